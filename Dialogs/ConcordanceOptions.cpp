@@ -67,8 +67,8 @@ bool CT_ConcordanceOptionsBinder::b_Scroll(unsigned n_Code, unsigned n_Position,
 void CT_ConcordanceOptionsBinder::v_Browse()
 {
   CT_WinFile o_File;
-  if (!CT_LV_UI::sb_GetFilename(m_pco_Dialog->h_GetWindow(), sn_BrowseTitle, false, sn_BrowseTitle, sn_TMFilter,
-                                "tmq", &o_File))
+  if (!CT_LV_UI::sb_GetFilename(m_pco_Dialog->h_GetWindow(), sn_BrowseTitle, false, sn_BrowseTitle, sn_TMFilter, "tmq",
+                                &o_File))
     return;
   SetDlgItemTextW(m_pco_Dialog->h_GetWindow(), si_Path,
                   reinterpret_cast<const WCHAR*>(o_File.o_GetPath().qcuz_GetString()));

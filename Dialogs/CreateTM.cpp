@@ -31,9 +31,9 @@ struct st_Box
   unsigned n_Bit;
 };
 constexpr st_Box saso_Boxes[] = {
-    {CT_DialogCreateTM::sn_CreationDate, 1}, {CT_DialogCreateTM::sn_ChangeDate, 2},
-    {CT_DialogCreateTM::sn_UsedDate, 4},     {CT_DialogCreateTM::sn_UsageCounter, 8},
-    {CT_DialogCreateTM::sn_CreationUser, 16}, {CT_DialogCreateTM::sn_ChangeUser, 32},
+  {CT_DialogCreateTM::sn_CreationDate, 1},  {CT_DialogCreateTM::sn_ChangeDate, 2},
+  {CT_DialogCreateTM::sn_UsedDate, 4},      {CT_DialogCreateTM::sn_UsageCounter, 8},
+  {CT_DialogCreateTM::sn_CreationUser, 16}, {CT_DialogCreateTM::sn_ChangeUser, 32},
 };
 
 // The text limits of the setup's name, copyright notice and description
@@ -80,8 +80,8 @@ std::string so_SetKey(const CT_WinFile& o_File)
 }  // namespace
 
 CT_DialogCreateTM::CT_DialogCreateTM(HINSTANCE h_Instance, HWND h_Parent, CT_TranslationMemory** ppco_Created)
-  : CT_Dialog("CreateTM", h_Instance, h_Parent, 1),
-    m_pco_Settings(CT_LV_Globals::spco_GetGlobals()->pco_GetSettings()), m_ppco_Created(ppco_Created)
+  : CT_Dialog("CreateTM", h_Instance, h_Parent, 1), m_pco_Settings(CT_LV_Globals::spco_GetGlobals()->pco_GetSettings()),
+    m_ppco_Created(ppco_Created)
 {
 }
 
@@ -122,7 +122,7 @@ unsigned sn_Language(const CT_Dialog& ro, unsigned n_List, int i_Entry)
 {
   return i_Entry < 0 ? 0u
                      : static_cast<unsigned>(
-                           ro.n_Send(static_cast<int>(n_List), LB_GETITEMDATA, static_cast<WPARAM>(i_Entry), 0));
+                         ro.n_Send(static_cast<int>(n_List), LB_GETITEMDATA, static_cast<WPARAM>(i_Entry), 0));
 }
 }  // namespace
 
@@ -396,7 +396,7 @@ void CT_DialogCreateTM::v_ShowCopySource()
     m_i_LastSource = i;
   }
   m_ao_Fonts[n_Source] =
-      CT_UString(std::u16string_view(ro_Source.au_Font, std::char_traits<char16_t>::length(ro_Source.au_Font)));
+    CT_UString(std::u16string_view(ro_Source.au_Font, std::char_traits<char16_t>::length(ro_Source.au_Font)));
 }
 
 int CT_DialogCreateTM::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND)
@@ -425,8 +425,13 @@ int CT_DialogCreateTM::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND)
       v_Copy(o_File);
     return 1;
   }
-  case IDCANCEL: EndDialog(m_h_Dialog, 0); return 1;
-  case sn_Help: v_Help(sn_HelpContext); return 1;
-  default: return 0;
+  case IDCANCEL:
+    EndDialog(m_h_Dialog, 0);
+    return 1;
+  case sn_Help:
+    v_Help(sn_HelpContext);
+    return 1;
+  default:
+    return 0;
   }
 }

@@ -7,8 +7,8 @@
 #include "Platform/Win32/User/Window.h"
 
 BEGIN_MESSAGE_MAP(CT_DlgSessionSettings, CDialog)
-  ON_BN_CLICKED(CT_DlgSessionSettings::si_Help, OnHelp)
-  ON_CONTROL(CBN_SELCHANGE, CT_DlgSessionSettings::si_List, OnSelChange)
+ON_BN_CLICKED(CT_DlgSessionSettings::si_Help, OnHelp)
+ON_CONTROL(CBN_SELCHANGE, CT_DlgSessionSettings::si_List, OnSelChange)
 END_MESSAGE_MAP()
 
 CT_DlgSessionSettings::CT_DlgSessionSettings(CWnd* pco_Parent) : CDialog(sn_Template, pco_Parent) {}
@@ -42,9 +42,15 @@ void CT_DlgSessionSettings::v_EnableOK()
   ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), m_o_List.GetCurSel() != CB_ERR ? TRUE : FALSE);
 }
 
-void CT_DlgSessionSettings::OnSelChange() { v_EnableOK(); }
+void CT_DlgSessionSettings::OnSelChange()
+{
+  v_EnableOK();
+}
 
-void CT_DlgSessionSettings::OnHelp() { CT_LV_Globals::spco_GetGlobals()->v_ShowHelp(sn_HelpContext); }
+void CT_DlgSessionSettings::OnHelp()
+{
+  CT_LV_Globals::spco_GetGlobals()->v_ShowHelp(sn_HelpContext);
+}
 
 void CT_DlgSessionSettings::OnOK()
 {

@@ -28,7 +28,10 @@ bool sb_SameBytes(const CT_Buffer* pcco_First, const CT_Buffer* pcco_Second)
           std::memcmp(pcco_First->pcv_GetData(), pcco_Second->pcv_GetData(), pcco_First->n_GetSize()) == 0);
 }
 
-CT_ErrorManager* spco_Errors() { return CT_ErrorManager::spco_ErrorManager; }
+CT_ErrorManager* spco_Errors()
+{
+  return CT_ErrorManager::spco_ErrorManager;
+}
 }  // namespace
 
 CT_DialogEditTU::CT_DialogEditTU(HINSTANCE h_Instance, HWND h_Parent, CT_TURecord* pco_TU,
@@ -63,11 +66,10 @@ std::string CT_DialogEditTU::so_Encode(std::u16string_view o_Text, unsigned n_Co
   {
     // A surrogate pair is tried whole; what the page cannot hold becomes
     // \uN? per UTF-16 unit (N signed, as the stored-segment writer does).
-    const size_t n_Units =
-        (o_Text[n] >= 0xD800 && o_Text[n] < 0xDC00 && n + 1 < o_Text.size() && o_Text[n + 1] >= 0xDC00 &&
-         o_Text[n + 1] < 0xE000)
-            ? 2
-            : 1;
+    const size_t n_Units = (o_Text[n] >= 0xD800 && o_Text[n] < 0xDC00 && n + 1 < o_Text.size() &&
+                            o_Text[n + 1] >= 0xDC00 && o_Text[n + 1] < 0xE000)
+                             ? 2
+                             : 1;
     std::string o_Bytes;
     bool b_Default = false;
     CT_CodePage::sb_FromUnicode(n_CodePage, o_Text.data() + n, n_Units, o_Bytes, &b_Default);
@@ -119,9 +121,11 @@ int CT_DialogEditTU::vb_InitDialog()
   const st_TMLanguage* pcso_Target = m_pco_TM->pcso_GetCurrentTarget();
   CT_UString o_Name;
   CT_Language::sv_MakeLanguageString(&o_Name, m_pco_TM->n_GetSourcePrimary(), m_pco_TM->n_GetSourceSub());
-  SetDlgItemTextW(m_h_Dialog, static_cast<int>(sn_SourceLabel), reinterpret_cast<const WCHAR*>(o_Name.qcuz_GetString()));
+  SetDlgItemTextW(m_h_Dialog, static_cast<int>(sn_SourceLabel),
+                  reinterpret_cast<const WCHAR*>(o_Name.qcuz_GetString()));
   CT_Language::sv_MakeLanguageString(&o_Name, pcso_Target->n_Primary, pcso_Target->n_Sub);
-  SetDlgItemTextW(m_h_Dialog, static_cast<int>(sn_TargetLabel), reinterpret_cast<const WCHAR*>(o_Name.qcuz_GetString()));
+  SetDlgItemTextW(m_h_Dialog, static_cast<int>(sn_TargetLabel),
+                  reinterpret_cast<const WCHAR*>(o_Name.qcuz_GetString()));
 
   m_n_SourcePage = sn_CodePage(m_pco_TM->n_GetSourcePrimary(), m_pco_TM->n_GetSourceSub());
   m_n_TargetPage = sn_CodePage(pcso_Target->n_Primary, pcso_Target->n_Sub);
@@ -139,8 +143,8 @@ int CT_DialogEditTU::vb_InitDialog()
   m_po_TargetFont = so_SetSegmentFont(m_h_Dialog, m_pco_TM, 0, {sn_Target});
 
   if (!m_pco_TM->b_IsExclusive())
-    for (const unsigned n_Id : {sn_CreationDate, sn_ChangeDate, sn_UsageDate, sn_UsageCount, sn_CreationUser,
-                                sn_ChangeUser})
+    for (const unsigned n_Id :
+         {sn_CreationDate, sn_ChangeDate, sn_UsageDate, sn_UsageCount, sn_CreationUser, sn_ChangeUser})
       if (const HWND h = h_Control(n_Id))
         EnableWindow(h, FALSE);
 
@@ -164,31 +168,36 @@ int CT_DialogEditTU::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND h_Con
     return 1;
   switch (n_Id)
   {
-    case IDOK:
-      if (b_Save())
-        EndDialog(m_h_Dialog, 1);
-      return 1;
-    case IDCANCEL: EndDialog(m_h_Dialog, 0); return 1;
-    case sn_Help: v_Help(sn_HelpContext); return 1;
-    case sn_StyleSheet:
-    {
-      CT_DialogStyleSheet o_Viewer(m_h_Instance, m_h_Dialog, m_pco_TM);
-      o_Viewer.b_Dialog();
-      return 1;
-    }
-    case sn_FontTable:
-    {
-      CT_DialogFontTable o_Viewer(m_h_Instance, m_h_Dialog, m_pco_TM);
-      o_Viewer.b_Dialog();
-      return 1;
-    }
-    case sn_Source:
-    case sn_Target:
-      if (n_NotifyCode == EN_CHANGE)
-        if (const HWND h = this->h_Control(IDOK))
-          EnableWindow(h, GetWindowTextLengthW(this->h_Control(n_Id)) > 0 ? TRUE : FALSE);
-      return 1;
-    default: return 0;
+  case IDOK:
+    if (b_Save())
+      EndDialog(m_h_Dialog, 1);
+    return 1;
+  case IDCANCEL:
+    EndDialog(m_h_Dialog, 0);
+    return 1;
+  case sn_Help:
+    v_Help(sn_HelpContext);
+    return 1;
+  case sn_StyleSheet:
+  {
+    CT_DialogStyleSheet o_Viewer(m_h_Instance, m_h_Dialog, m_pco_TM);
+    o_Viewer.b_Dialog();
+    return 1;
+  }
+  case sn_FontTable:
+  {
+    CT_DialogFontTable o_Viewer(m_h_Instance, m_h_Dialog, m_pco_TM);
+    o_Viewer.b_Dialog();
+    return 1;
+  }
+  case sn_Source:
+  case sn_Target:
+    if (n_NotifyCode == EN_CHANGE)
+      if (const HWND h = this->h_Control(IDOK))
+        EnableWindow(h, GetWindowTextLengthW(this->h_Control(n_Id)) > 0 ? TRUE : FALSE);
+    return 1;
+  default:
+    return 0;
   }
 }
 
@@ -201,8 +210,8 @@ bool CT_DialogEditTU::b_ReadSegment(unsigned n_Id, unsigned n_CodePage, bool b_D
   {
     vv_Message(sn_BracesMessage, CT_MessageWindow::es_BeepExclamation, CT_MessageWindow::sn_Held);
     // The brace's place in the edit: the units its bytes came from.
-    const std::u16string o_Before = so_Decode(std::string_view(o_Raw).substr(0, static_cast<size_t>(i_Brace)),
-                                              n_CodePage, false);
+    const std::u16string o_Before =
+      so_Decode(std::string_view(o_Raw).substr(0, static_cast<size_t>(i_Brace)), n_CodePage, false);
     n_Send(static_cast<int>(n_Id), EM_SETSEL, o_Before.size(), o_Before.size() + 1);
     v_SetFocus(n_Id);
     return false;
@@ -211,7 +220,10 @@ bool CT_DialogEditTU::b_ReadSegment(unsigned n_Id, unsigned n_CodePage, bool b_D
   return true;
 }
 
-void CT_DialogEditTU::v_ShowPendingError() { v_DisplayError(CT_MessageWindow::sn_Held); }
+void CT_DialogEditTU::v_ShowPendingError()
+{
+  v_DisplayError(CT_MessageWindow::sn_Held);
+}
 
 bool CT_DialogEditTU::b_Save()
 {

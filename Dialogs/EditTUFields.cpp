@@ -18,7 +18,10 @@ namespace
 // Text the date and count fields are read up to, as the user can type it.
 constexpr size_t sn_FieldChars = 128;
 
-unsigned sn_Bits(const CT_TranslationMemory* pcco_TM) { return pcco_TM->pcso_GetSetup()->n_SystemFields; }
+unsigned sn_Bits(const CT_TranslationMemory* pcco_TM)
+{
+  return pcco_TM->pcso_GetSetup()->n_SystemFields;
+}
 }  // namespace
 
 CT_DialogEditTUFields::CT_DialogEditTUFields(const char* qccz_TemplateName, HINSTANCE h_Instance, HWND h_Parent,
@@ -52,10 +55,14 @@ unsigned CT_DialogEditTUFields::n_GetDate(unsigned n_Code) const
 {
   switch (n_Code)
   {
-    case CT_TURecord::es_CreationDate: return m_n_CreationDate;
-    case CT_TURecord::es_ChangeDate: return m_n_ChangeDate;
-    case CT_TURecord::es_UsageDate: return m_n_UsageDate;
-    default: return 0;
+  case CT_TURecord::es_CreationDate:
+    return m_n_CreationDate;
+  case CT_TURecord::es_ChangeDate:
+    return m_n_ChangeDate;
+  case CT_TURecord::es_UsageDate:
+    return m_n_UsageDate;
+  default:
+    return 0;
   }
 }
 
@@ -98,21 +105,26 @@ void CT_DialogEditTUFields::v_ShowSystemField(unsigned n_Bit, unsigned n_Id, uns
   CT_UString o_Text;
   switch (n_Bit)
   {
-    case CT_TURecord::es_CreationDate:
-    case CT_TURecord::es_ChangeDate:
-    case CT_TURecord::es_UsageDate:
-      if (const unsigned n_Date = n_GetDate(n_Bit); n_Date != 0)
-        CT_Time::sv_Format(&o_Text, n_Date, ", ", CT_Time::sn_FORMAT_STANDARD);
-      break;
-    case CT_TURecord::es_CreationUser: o_Text = m_o_CreationUser; break;
-    case CT_TURecord::es_ChangeUser: o_Text = m_o_ChangeUser; break;
-    case CT_TURecord::es_UsageCount:
-      if (m_i_UsageCount == -1)
-        o_Text = u"0";
-      else if (m_i_UsageCount != 0)
-        o_Text = std::u16string_view(CT_UString(std::to_string(m_i_UsageCount)).o_GetText());
-      break;
-    default: break;
+  case CT_TURecord::es_CreationDate:
+  case CT_TURecord::es_ChangeDate:
+  case CT_TURecord::es_UsageDate:
+    if (const unsigned n_Date = n_GetDate(n_Bit); n_Date != 0)
+      CT_Time::sv_Format(&o_Text, n_Date, ", ", CT_Time::sn_FORMAT_STANDARD);
+    break;
+  case CT_TURecord::es_CreationUser:
+    o_Text = m_o_CreationUser;
+    break;
+  case CT_TURecord::es_ChangeUser:
+    o_Text = m_o_ChangeUser;
+    break;
+  case CT_TURecord::es_UsageCount:
+    if (m_i_UsageCount == -1)
+      o_Text = u"0";
+    else if (m_i_UsageCount != 0)
+      o_Text = std::u16string_view(CT_UString(std::to_string(m_i_UsageCount)).o_GetText());
+    break;
+  default:
+    break;
   }
   // Sends EN_CHANGE, which parses the value back unchanged.
   SetWindowTextW(h, reinterpret_cast<const WCHAR*>(o_Text.qcuz_GetString()));
@@ -162,8 +174,8 @@ void CT_DialogEditTUFields::v_CreateSummaryView(int i_BottomRoom)
   const int i_Width = so_Picklist.right - 5 - so_Attributes.left;
   m_po_Summary = std::make_unique<CT_MultiFontControl>(m_h_Instance);
   m_po_Summary->v_Create(m_h_Dialog, so_Attributes.left, so_Picklist.bottom + 10,
-                         static_cast<unsigned>(i_Width > 0 ? i_Width : 0), static_cast<unsigned>(i_Height > 0 ? i_Height : 0),
-                         true, false, 0x800000, 0xBEBEBE);
+                         static_cast<unsigned>(i_Width > 0 ? i_Width : 0),
+                         static_cast<unsigned>(i_Height > 0 ? i_Height : 0), true, false, 0x800000, 0xBEBEBE);
   CT_UString o_Face;
   int i_Size = 0;
   CT_FontManager::sv_GetSystemDefaultFont(&o_Face, &i_Size);
@@ -181,11 +193,9 @@ void CT_DialogEditTUFields::v_RefreshSummary()
     CT_UString o_Heading;
     o_Heading.v_Append(o_Name);
     o_Heading.v_Append(u": ");
-    m_po_Summary->pv_AddParagraph(h_DC, 1, 0, 1, 1, 0, 0, 0, nullptr, CT_MFL_Field::es_Left, CLR_INVALID,
-                                   CLR_INVALID);
+    m_po_Summary->pv_AddParagraph(h_DC, 1, 0, 1, 1, 0, 0, 0, nullptr, CT_MFL_Field::es_Left, CLR_INVALID, CLR_INVALID);
     m_po_Summary->pv_AddText(h_DC, &o_Heading, nullptr, nullptr, CLR_INVALID, CLR_INVALID, false);
-    m_po_Summary->pv_AddParagraph(h_DC, 0, 1, 10, 1, 0, 5, 0, nullptr, CT_MFL_Field::es_Left, CLR_INVALID,
-                                   CLR_INVALID);
+    m_po_Summary->pv_AddParagraph(h_DC, 0, 1, 10, 1, 0, 5, 0, nullptr, CT_MFL_Field::es_Left, CLR_INVALID, CLR_INVALID);
     m_po_Summary->pv_AddText(h_DC, &o_Value, nullptr, nullptr, CLR_INVALID, CLR_INVALID, false);
   };
   const CT_StringOrdinalMap* pcco_FieldNames = m_pco_TM->pco_GetTextFieldNames();
@@ -207,35 +217,38 @@ int CT_DialogEditTUFields::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND
 {
   switch (n_Id)
   {
-    case sn_CreationDate:
-    case sn_ChangeDate:
-    case sn_UsageDate:
-      if (n_NotifyCode == EN_CHANGE)
-        v_ChangeDate(n_Id);
-      return 1;
-    case sn_UsageCount:
-      if (n_NotifyCode == EN_CHANGE)
-        v_ChangeUsageCount();
-      return 1;
-    case sn_CreationUser:
-    case sn_ChangeUser: v_ChangeUser(n_Id); return 1;
-    case sn_TextFieldList:
-      if (n_NotifyCode == LBN_SELCHANGE)
-        v_SelectTextField();
-      return 1;
-    case sn_TextFieldContent:
-      if (n_NotifyCode == EN_CHANGE)
-        v_ChangeTextField();
-      return 1;
-    case sn_AttributeList:
-      if (n_NotifyCode == LBN_SELCHANGE)
-        v_SelectAttribute();
-      return 1;
-    case sn_Picklist:
-      if (n_NotifyCode == LBN_SELCHANGE)
-        v_SelectValues();
-      return 1;
-    default: return 0;
+  case sn_CreationDate:
+  case sn_ChangeDate:
+  case sn_UsageDate:
+    if (n_NotifyCode == EN_CHANGE)
+      v_ChangeDate(n_Id);
+    return 1;
+  case sn_UsageCount:
+    if (n_NotifyCode == EN_CHANGE)
+      v_ChangeUsageCount();
+    return 1;
+  case sn_CreationUser:
+  case sn_ChangeUser:
+    v_ChangeUser(n_Id);
+    return 1;
+  case sn_TextFieldList:
+    if (n_NotifyCode == LBN_SELCHANGE)
+      v_SelectTextField();
+    return 1;
+  case sn_TextFieldContent:
+    if (n_NotifyCode == EN_CHANGE)
+      v_ChangeTextField();
+    return 1;
+  case sn_AttributeList:
+    if (n_NotifyCode == LBN_SELCHANGE)
+      v_SelectAttribute();
+    return 1;
+  case sn_Picklist:
+    if (n_NotifyCode == LBN_SELCHANGE)
+      v_SelectValues();
+    return 1;
+  default:
+    return 0;
   }
 }
 

@@ -58,14 +58,14 @@ class CT_DialogEditTUFields : public CT_Dialog
 {
 public:
   // Control ids the base serves.
-  static constexpr unsigned sn_CreationDate = 1008, sn_ChangeDate = 1009, sn_UsageDate = 1011,
-                            sn_UsageCount = 1010, sn_CreationUser = 1013, sn_ChangeUser = 1012;
+  static constexpr unsigned sn_CreationDate = 1008, sn_ChangeDate = 1009, sn_UsageDate = 1011, sn_UsageCount = 1010,
+                            sn_CreationUser = 1013, sn_ChangeUser = 1012;
   static constexpr unsigned sn_TextFieldList = 1024, sn_TextFieldContent = 1021, sn_AttributeList = 1025,
                             sn_Picklist = 1028;
   static constexpr unsigned sn_MaxTextFieldContent = 36;
   // Message ids.
-  static constexpr unsigned sn_InvalidDateMessage = 6017, sn_NotNumericMessage = 6012,
-                            sn_NoPermissionMessage = 4180, sn_UnknownUserMessage = 4195;
+  static constexpr unsigned sn_InvalidDateMessage = 6017, sn_NotNumericMessage = 6012, sn_NoPermissionMessage = 4180,
+                            sn_UnknownUserMessage = 4195;
 
   CT_DialogEditTUFields(const char* qccz_TemplateName, HINSTANCE h_Instance, HWND h_Parent,
                         CT_TranslationMemory* pco_TM, int b_WithMessageWindow);

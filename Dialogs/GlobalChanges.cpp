@@ -64,13 +64,18 @@ int CT_DialogGlobalChanges::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWN
     return 1;
   switch (n_Id)
   {
-    case IDOK:
-      if (b_Store())
-        EndDialog(m_h_Dialog, 1);
-      return 1;
-    case IDCANCEL: EndDialog(m_h_Dialog, 0); return 1;
-    case sn_Help: v_Help(sn_HelpContext); return 1;
-    default: return CT_Dialog::vb_Command(n_Id, n_NotifyCode, h_Control);
+  case IDOK:
+    if (b_Store())
+      EndDialog(m_h_Dialog, 1);
+    return 1;
+  case IDCANCEL:
+    EndDialog(m_h_Dialog, 0);
+    return 1;
+  case sn_Help:
+    v_Help(sn_HelpContext);
+    return 1;
+  default:
+    return CT_Dialog::vb_Command(n_Id, n_NotifyCode, h_Control);
   }
 }
 
@@ -119,9 +124,10 @@ bool CT_DialogGlobalChanges::b_Store()
   m_pco_Changes->n_SetSystemField(CT_TURecord::es_ChangeUser, pcco_GetChangeUser());
   m_pco_Changes->v_SetTextFields(pcco_GetTextFields(), false);
   m_pco_Changes->v_SetAttributes(pcco_GetAttributes());
-  const unsigned n_Options = (IsDlgButtonChecked(m_h_Dialog, sn_Overwrite) == BST_CHECKED ? CT_TURecord::sn_Replace : 0) |
-                             (IsDlgButtonChecked(m_h_Dialog, sn_MatchCase) == BST_CHECKED ? CT_TURecord::sn_MatchCase : 0) |
-                             (IsDlgButtonChecked(m_h_Dialog, sn_WholeWords) == BST_CHECKED ? CT_TURecord::sn_WholeWords : 0);
+  const unsigned n_Options =
+    (IsDlgButtonChecked(m_h_Dialog, sn_Overwrite) == BST_CHECKED ? CT_TURecord::sn_Replace : 0) |
+    (IsDlgButtonChecked(m_h_Dialog, sn_MatchCase) == BST_CHECKED ? CT_TURecord::sn_MatchCase : 0) |
+    (IsDlgButtonChecked(m_h_Dialog, sn_WholeWords) == BST_CHECKED ? CT_TURecord::sn_WholeWords : 0);
   m_pco_Changes->n_SetSystemField(CT_TURecord::es_Field2048, n_Options);
   v_StoreSide(true, sn_SourceFind, sn_SourceReplace);
   v_StoreSide(false, sn_TargetFind, sn_TargetReplace);

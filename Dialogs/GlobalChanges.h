@@ -29,8 +29,7 @@ class CT_DialogGlobalChanges : public CT_DialogEditTUFields
 public:
   static constexpr unsigned sn_Help = 1005, sn_HelpContext = 3014;
   static constexpr unsigned sn_Merge = 1062, sn_Overwrite = 1063, sn_SourceFind = 1217, sn_SourceReplace = 1220,
-                            sn_TargetFind = 1218, sn_TargetReplace = 1219, sn_MatchCase = 1222,
-                            sn_WholeWords = 1221;
+                            sn_TargetFind = 1218, sn_TargetReplace = 1219, sn_MatchCase = 1222, sn_WholeWords = 1221;
   static constexpr unsigned sn_MaxSegmentText = 4095;
 
   CT_DialogGlobalChanges(HINSTANCE h_Instance, HWND h_Parent, CT_TranslationMemory* pco_TM, CT_TURecord* pco_Changes);

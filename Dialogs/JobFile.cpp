@@ -39,8 +39,8 @@ bool sb_ReadExport(const CT_JobFile& ro_File, const char16_t* qcuz_Section, cons
 
 // A switch of the dialog: any number is taken (a radio group maps the
 // values it does not know to its "don't" button).
-bool sb_GetSwitch(const CT_JobFile& ro_File, const char16_t* qcuz_Section, const char16_t* qcuz_Key,
-                  uint32_t n_Default, uint32_t* pn_Value)
+bool sb_GetSwitch(const CT_JobFile& ro_File, const char16_t* qcuz_Section, const char16_t* qcuz_Key, uint32_t n_Default,
+                  uint32_t* pn_Value)
 {
   return ro_File.b_GetNumber(qcuz_Section, qcuz_Key, n_Default, 0, UINT32_MAX, pn_Value);
 }
@@ -93,7 +93,7 @@ bool CT_JobFile::b_GetText(const char16_t* qcuz_Section, const char16_t* qcuz_Ke
 {
   std::u16string o_Buffer(sn_ReadBuffer, u'\0');
   const uint32_t n =
-      GetPrivateProfileStringW(qcuz_Section, qcuz_Key, u"", o_Buffer.data(), sn_ReadBuffer, m_o_Path.c_str());
+    GetPrivateProfileStringW(qcuz_Section, qcuz_Key, u"", o_Buffer.data(), sn_ReadBuffer, m_o_Path.c_str());
   if (n > sn_MaxValue)
     return b_Invalid();
   o_Buffer.resize(n);
@@ -159,7 +159,7 @@ void CT_JobFile::v_ReadSettingsSection(CT_JobFileTarget* pco_Target) const
   {
     std::u16string o_Buffer(sn_MaxValue + 1, u'\0');
     const uint32_t n_Length =
-        GetPrivateProfileStringW(u"Settings", aqcuz_Keys[n], u"", o_Buffer.data(), sn_MaxValue + 1, m_o_Path.c_str());
+      GetPrivateProfileStringW(u"Settings", aqcuz_Keys[n], u"", o_Buffer.data(), sn_MaxValue + 1, m_o_Path.c_str());
     o_Buffer.resize(std::min<uint32_t>(n_Length, sn_MaxSettingsPath));
     ao_Paths[n] = std::move(o_Buffer);
   }
@@ -203,8 +203,8 @@ bool sb_ReadAnalyzeTask(const CT_JobFile& ro_File, unsigned n_Task, uint32_t n_D
   if (o_Kind == u"ExportUnknown")
   {
     pso_Task->eo_Kind = st_AnalyzeTask::es_ExportUnknown;
-    return sb_ReadExport(ro_File, qcuz_Section, u"MaxMatch", n_DefaultMaxMatch, sn_MaxMatchMinimum,
-                         sn_MaxMatchMaximum, pso_Task);
+    return sb_ReadExport(ro_File, qcuz_Section, u"MaxMatch", n_DefaultMaxMatch, sn_MaxMatchMinimum, sn_MaxMatchMaximum,
+                         pso_Task);
   }
   if (o_Kind == u"ExportFrequent")
   {

@@ -162,9 +162,9 @@ bool sb_ReadTrademarkSection(const CT_JobFile& ro_File, CT_JobFileTarget* pco_Ta
 // ---- Translate, section "Translate".
 struct st_TranslateJob
 {
-  uint32_t n_WhenChanged = 0;    // 1 update TM, 2 update document, other don't
-  uint32_t n_TranslateTerms = 0; // 1 replace, 2 insert, other don't
-  uint32_t n_MinMatch = 100;     // 30..100
+  uint32_t n_WhenChanged = 0;     // 1 update TM, 2 update document, other don't
+  uint32_t n_TranslateTerms = 0;  // 1 replace, 2 insert, other don't
+  uint32_t n_MinMatch = 100;      // 30..100
   bool b_SegmentUnknown = false;
 };
 inline constexpr uint32_t sn_MinMatchMinimum = 30, sn_MinMatchMaximum = 100;

@@ -75,9 +75,14 @@ int CT_DialogUserid::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND)
     EndDialog(m_h_Dialog, 1);
     return 1;
   }
-  case IDCANCEL: EndDialog(m_h_Dialog, 0); return 1;
-  case sn_Help: v_Help(sn_HelpContext); return 1;
-  default: return 0;
+  case IDCANCEL:
+    EndDialog(m_h_Dialog, 0);
+    return 1;
+  case sn_Help:
+    v_Help(sn_HelpContext);
+    return 1;
+  default:
+    return 0;
   }
 }
 
@@ -102,11 +107,11 @@ BOOL CT_DialogPassword::OnInitDialog()
   // A TM whose data file is read-only opens read-only or not at all: that
   // is the access offered, whatever was asked for (unless the mode is fixed).
   const int i_Level = *m_pi_Level;
-  const et_Mode eo_Mode = !m_b_LockMode && m_pco_TM->b_IsFileReadOnly()          ? es_ReadOnly
-                          : i_Level <= 0                                          ? es_Exclusive
+  const et_Mode eo_Mode = !m_b_LockMode && m_pco_TM->b_IsFileReadOnly()        ? es_ReadOnly
+                          : i_Level <= 0                                       ? es_Exclusive
                           : i_Level <= CT_TranslationMemory::si_LevelReadOnly  ? es_ReadOnly
                           : i_Level == CT_TranslationMemory::si_LevelReadWrite ? es_ReadWrite
-                                                                                : es_Exclusive;
+                                                                               : es_Exclusive;
   n_Send(sn_Mode, CB_SETCURSEL, static_cast<WPARAM>(eo_Mode), 0);
   if (m_b_LockMode)
     ::EnableWindow(::GetDlgItem(m_hWnd, static_cast<int>(sn_Mode)), FALSE);

@@ -34,9 +34,15 @@ constexpr unsigned sn_ProgressStep = 50;
 constexpr unsigned sn_PageSizeDefault = 5, sn_PageSizeMaximum = 99;
 constexpr unsigned sn_ShortMessage = 5, sn_ChangeAllMessage = 8;
 
-bool sb_Pending() { return CT_ErrorManager::spco_ErrorManager->b_IsPending(); }
+bool sb_Pending()
+{
+  return CT_ErrorManager::spco_ErrorManager->b_IsPending();
+}
 
-CT_LV_BusyFlag* spco_BusyFlag() { return CT_LV_Globals::spco_GetGlobals()->pco_GetBusyFlag(); }
+CT_LV_BusyFlag* spco_BusyFlag()
+{
+  return CT_LV_Globals::spco_GetGlobals()->pco_GetBusyFlag();
+}
 
 // The TM's fuzzy index, or null when the TM has none open.
 CT_Matrix* spco_Matrix(CT_TranslationMemory* pco_TM)
@@ -46,12 +52,10 @@ CT_Matrix* spco_Matrix(CT_TranslationMemory* pco_TM)
 }  // namespace
 
 CT_DialogMaintenance::CT_DialogMaintenance(HINSTANCE h_Instance, HWND h_Parent, CT_TMSet* pco_TMSet)
-  : CT_Dialog("Maintenance", h_Instance, h_Parent, 1),
-    m_pco_TM(pco_TMSet->pco_GetMainTM()),
+  : CT_Dialog("Maintenance", h_Instance, h_Parent, 1), m_pco_TM(pco_TMSet->pco_GetMainTM()),
     m_pco_Matrix(spco_Matrix(pco_TMSet->pco_GetMainTM())),
     m_po_ChangeRecord(std::make_unique<CT_TURecord>(pco_TMSet->pco_GetMainTM())),
-    m_pco_Filter(pco_TMSet->pco_GetMaintenanceFilter()),
-    m_po_List(std::make_unique<CT_TUList>())
+    m_pco_Filter(pco_TMSet->pco_GetMaintenanceFilter()), m_po_List(std::make_unique<CT_TUList>())
 {
   m_po_List->pco_ChangeRecord = nullptr;
   m_po_List->b_ChangesAllowed = 1;
@@ -145,26 +149,43 @@ int CT_DialogMaintenance::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND 
 {
   switch (n_Id)
   {
-    case IDOK:
-    case IDCANCEL: EndDialog(m_h_Dialog, 1); return 1;
-    case sn_Help: v_Help(sn_HelpContext); return 1;
-    case sn_Constraints: vv_EditConstraints(); return 1;
-    case sn_GlobalChanges:
-      if (vb_EditChanges())
-      {
-        m_b_ChangesDefined = b_HasChanges() ? 1 : 0;
-        m_po_List->pco_ChangeRecord = m_b_ChangesDefined ? m_po_ChangeRecord.get() : nullptr;
-        m_po_List->b_ChangesAllowed = 1;
-        EnableWindow(GetDlgItem(m_h_Dialog, sn_Change), m_b_ChangesDefined && m_po_List->n_GetEntries() > 0);
-        EnableWindow(GetDlgItem(m_h_Dialog, sn_ChangeAll), m_b_ChangesDefined);
-      }
-      return 1;
-    case sn_Previous: v_Page(false); return 1;
-    case sn_Next: v_Page(true); return 1;
-    case sn_Change: v_Change(); return 1;
-    case sn_ChangeAll: v_ChangeAll(); return 1;
-    case sn_Search: v_SearchButton(); return 1;
-    default: return CT_Dialog::vb_Command(n_Id, n_NotifyCode, h_Control);
+  case IDOK:
+  case IDCANCEL:
+    EndDialog(m_h_Dialog, 1);
+    return 1;
+  case sn_Help:
+    v_Help(sn_HelpContext);
+    return 1;
+  case sn_Constraints:
+    vv_EditConstraints();
+    return 1;
+  case sn_GlobalChanges:
+    if (vb_EditChanges())
+    {
+      m_b_ChangesDefined = b_HasChanges() ? 1 : 0;
+      m_po_List->pco_ChangeRecord = m_b_ChangesDefined ? m_po_ChangeRecord.get() : nullptr;
+      m_po_List->b_ChangesAllowed = 1;
+      EnableWindow(GetDlgItem(m_h_Dialog, sn_Change), m_b_ChangesDefined && m_po_List->n_GetEntries() > 0);
+      EnableWindow(GetDlgItem(m_h_Dialog, sn_ChangeAll), m_b_ChangesDefined);
+    }
+    return 1;
+  case sn_Previous:
+    v_Page(false);
+    return 1;
+  case sn_Next:
+    v_Page(true);
+    return 1;
+  case sn_Change:
+    v_Change();
+    return 1;
+  case sn_ChangeAll:
+    v_ChangeAll();
+    return 1;
+  case sn_Search:
+    v_SearchButton();
+    return 1;
+  default:
+    return CT_Dialog::vb_Command(n_Id, n_NotifyCode, h_Control);
   }
 }
 
@@ -221,22 +242,24 @@ void CT_DialogMaintenance::v_SearchButton()
 {
   switch (m_i_State)
   {
-    case es_Begin:
-      m_n_FirstRow = m_n_LastRow = 0;
-      v_Page(true);
-      break;
-    case es_Stop: m_b_StopRequest = 1; break;
-    default:
-      m_po_List->v_Clear();
-      m_po_List->v_Refresh();
-      v_ClearMessage();
-      v_SetSearchState(es_Begin);
-      v_SetCaption(sn_Caption);
-      for (const unsigned n_Id : {sn_Previous, sn_Next, sn_Change})
-        EnableWindow(GetDlgItem(m_h_Dialog, static_cast<int>(n_Id)), FALSE);
-      EnableWindow(GetDlgItem(m_h_Dialog, sn_ChangeAll), m_b_ChangesDefined);
-      SetFocus(GetDlgItem(m_h_Dialog, sn_Search));
-      break;
+  case es_Begin:
+    m_n_FirstRow = m_n_LastRow = 0;
+    v_Page(true);
+    break;
+  case es_Stop:
+    m_b_StopRequest = 1;
+    break;
+  default:
+    m_po_List->v_Clear();
+    m_po_List->v_Refresh();
+    v_ClearMessage();
+    v_SetSearchState(es_Begin);
+    v_SetCaption(sn_Caption);
+    for (const unsigned n_Id : {sn_Previous, sn_Next, sn_Change})
+      EnableWindow(GetDlgItem(m_h_Dialog, static_cast<int>(n_Id)), FALSE);
+    EnableWindow(GetDlgItem(m_h_Dialog, sn_ChangeAll), m_b_ChangesDefined);
+    SetFocus(GetDlgItem(m_h_Dialog, sn_Search));
+    break;
   }
 }
 

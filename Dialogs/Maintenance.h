@@ -52,8 +52,7 @@ class CT_DialogMaintenance : public CT_Dialog
 public:
   static constexpr unsigned sn_Help = 1005, sn_HelpContext = 2057;
   static constexpr unsigned sn_Constraints = 1198, sn_GlobalChanges = 1199, sn_PageSize = 1200, sn_ShowInfo = 1224,
-                            sn_Search = 1206, sn_Previous = 1202, sn_Next = 1203, sn_Change = 1204,
-                            sn_ChangeAll = 1205;
+                            sn_Search = 1206, sn_Previous = 1202, sn_Next = 1203, sn_Change = 1204, sn_ChangeAll = 1205;
   static constexpr unsigned sn_MinimumHeight = 260;
   static constexpr uint32_t sn_DeletedRow = 0xFFFFFFFFu;
   // Messages and captions.

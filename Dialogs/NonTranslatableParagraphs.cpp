@@ -46,7 +46,10 @@ void CT_DialogSkippedParagraphs::vv_ShowNote(unsigned n_StringID)
   vv_Message(n_StringID, CT_MessageWindow::es_Urgent, CT_MessageWindow::sn_Held);
 }
 
-void CT_DialogSkippedParagraphs::vv_ClearNote() { v_ClearMessage(); }
+void CT_DialogSkippedParagraphs::vv_ClearNote()
+{
+  v_ClearMessage();
+}
 
 void CT_DialogSkippedParagraphs::vv_ShowError()
 {

@@ -32,13 +32,18 @@ int CT_DialogFilter::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND h_Con
     return 1;
   switch (n_Id)
   {
-    case IDOK:
-      pco_FieldsTM()->pco_GetFilterValues()->v_Assign(pcco_GetAttributes());
-      EndDialog(m_h_Dialog, 1);
-      return 1;
-    case IDCANCEL: EndDialog(m_h_Dialog, 0); return 1;
-    case sn_Help: v_Help(sn_HelpContext); return 1;
-    default: return 0;
+  case IDOK:
+    pco_FieldsTM()->pco_GetFilterValues()->v_Assign(pcco_GetAttributes());
+    EndDialog(m_h_Dialog, 1);
+    return 1;
+  case IDCANCEL:
+    EndDialog(m_h_Dialog, 0);
+    return 1;
+  case sn_Help:
+    v_Help(sn_HelpContext);
+    return 1;
+  default:
+    return 0;
   }
 }
 
@@ -62,13 +67,18 @@ int CT_DialogProjectSettings::vb_Command(unsigned n_Id, unsigned n_NotifyCode, H
     return 1;
   switch (n_Id)
   {
-    case IDOK:
-      *pco_FieldsTM()->pco_GetProjectTextFields() = *pcco_GetTextFields();
-      pco_FieldsTM()->pco_GetProjectValues()->v_Assign(pcco_GetAttributes());
-      EndDialog(m_h_Dialog, 1);
-      return 1;
-    case IDCANCEL: EndDialog(m_h_Dialog, 0); return 1;
-    case sn_Help: v_Help(sn_HelpContext); return 1;
-    default: return 0;
+  case IDOK:
+    *pco_FieldsTM()->pco_GetProjectTextFields() = *pcco_GetTextFields();
+    pco_FieldsTM()->pco_GetProjectValues()->v_Assign(pcco_GetAttributes());
+    EndDialog(m_h_Dialog, 1);
+    return 1;
+  case IDCANCEL:
+    EndDialog(m_h_Dialog, 0);
+    return 1;
+  case sn_Help:
+    v_Help(sn_HelpContext);
+    return 1;
+  default:
+    return 0;
   }
 }

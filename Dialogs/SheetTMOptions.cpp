@@ -11,15 +11,13 @@
 // ---- the sheet
 
 CT_SheetTMOptions::CT_SheetTMOptions(const char* qccz_Caption, CWnd* pco_Parent, unsigned n_StartPage)
-  : CPropertySheet(reinterpret_cast<const WCHAR*>(CT_UString(qccz_Caption).qcuz_GetString()), pco_Parent,
-                   n_StartPage)
+  : CPropertySheet(reinterpret_cast<const WCHAR*>(CT_UString(qccz_Caption).qcuz_GetString()), pco_Parent, n_StartPage)
 {
   v_AddPages();
 }
 
 CT_SheetTMOptions::CT_SheetTMOptions(unsigned n_CaptionID, CWnd* pco_Parent, unsigned n_StartPage)
-  : CPropertySheet(reinterpret_cast<const WCHAR*>(so_LoadOptionsText(n_CaptionID).c_str()), pco_Parent,
-                   n_StartPage)
+  : CPropertySheet(reinterpret_cast<const WCHAR*>(so_LoadOptionsText(n_CaptionID).c_str()), pco_Parent, n_StartPage)
 {
   v_AddPages();
 }
@@ -34,21 +32,19 @@ void CT_SheetTMOptions::v_AddPages()
   m_po_Substitutions = std::make_unique<CT_PageTMOptionsSubstitutions>();
   m_po_Concordance = std::make_unique<CT_PageTMOptionsConcordance>();
   m_po_Tools = std::make_unique<CT_PageTMOptionsTools>();
-  for (CPropertyPage* pco : {static_cast<CPropertyPage*>(m_po_General.get()),
-                             static_cast<CPropertyPage*>(m_po_Penalties.get()),
-                             static_cast<CPropertyPage*>(m_po_Substitutions.get()),
-                             static_cast<CPropertyPage*>(m_po_Concordance.get()),
-                             static_cast<CPropertyPage*>(m_po_Tools.get())})
+  for (CPropertyPage* pco :
+       {static_cast<CPropertyPage*>(m_po_General.get()), static_cast<CPropertyPage*>(m_po_Penalties.get()),
+        static_cast<CPropertyPage*>(m_po_Substitutions.get()), static_cast<CPropertyPage*>(m_po_Concordance.get()),
+        static_cast<CPropertyPage*>(m_po_Tools.get())})
     AddPage(pco);
 }
 
 void CT_SheetTMOptions::v_SetTM(CT_TranslationMemory* pco_TM)
 {
-  for (CT_PageTMOptions* pco : {static_cast<CT_PageTMOptions*>(m_po_General.get()),
-                                static_cast<CT_PageTMOptions*>(m_po_Penalties.get()),
-                                static_cast<CT_PageTMOptions*>(m_po_Substitutions.get()),
-                                static_cast<CT_PageTMOptions*>(m_po_Concordance.get()),
-                                static_cast<CT_PageTMOptions*>(m_po_Tools.get())})
+  for (CT_PageTMOptions* pco :
+       {static_cast<CT_PageTMOptions*>(m_po_General.get()), static_cast<CT_PageTMOptions*>(m_po_Penalties.get()),
+        static_cast<CT_PageTMOptions*>(m_po_Substitutions.get()),
+        static_cast<CT_PageTMOptions*>(m_po_Concordance.get()), static_cast<CT_PageTMOptions*>(m_po_Tools.get())})
     pco->v_SetTM(pco_TM);
 }
 

@@ -144,8 +144,8 @@ private:
   void v_EnableGroups();
 
   unsigned m_n_Locale = 0;
-  unsigned m_n_Switches = 0;    // the TM's substitution switches; all with no TM
-  unsigned m_n_Calendar = 0;    // 0 the locale's calendar, 1 its alternate
+  unsigned m_n_Switches = 0;  // the TM's substitution switches; all with no TM
+  unsigned m_n_Calendar = 0;  // 0 the locale's calendar, 1 its alternate
   bool m_b_TwoCalendars = false;
 };
 

@@ -13,10 +13,8 @@ struct st_Penalty
   uint32_t CT_TMOptions::*pn_Setting;
 };
 constexpr st_Penalty saso_Penalties[] = {
-  {1029, 1030, 20, &CT_TMOptions::n_FormatMalus},
-  {1034, 1044, 20, &CT_TMOptions::n_AttrMalus},
-  {1038, 1048, 20, &CT_TMOptions::n_TagMalus},
-  {1037, 1046, 30, &CT_TMOptions::n_ParvolMalus},
+  {1029, 1030, 20, &CT_TMOptions::n_FormatMalus}, {1034, 1044, 20, &CT_TMOptions::n_AttrMalus},
+  {1038, 1048, 20, &CT_TMOptions::n_TagMalus},    {1037, 1046, 30, &CT_TMOptions::n_ParvolMalus},
   {1039, 1049, 30, &CT_TMOptions::n_MTMalus},
 };
 constexpr int si_TagDifferPenalty = 1075;

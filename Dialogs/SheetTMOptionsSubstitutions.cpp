@@ -221,8 +221,7 @@ void CT_PageTMOptionsSubstitutions::v_DateSample(int i_Combo, int i_Sample, bool
 {
   const CT_UString o_Picture(o_ComboText(i_Combo, b_Chosen));
   CT_UString o_Out;
-  CT_Time().v_GetDate(&o_Out, &o_Picture, m_n_Locale,
-                      m_n_Calendar != 0 ? CT_Time::sn_DATE_USE_ALT_CALENDAR : 0);
+  CT_Time().v_GetDate(&o_Out, &o_Picture, m_n_Locale, m_n_Calendar != 0 ? CT_Time::sn_DATE_USE_ALT_CALENDAR : 0);
   v_SetText(i_Sample, o_Out.o_GetText());
 }
 

@@ -14,10 +14,8 @@ struct st_Switch
   int CT_LV_Settings::*pi_Setting;
 };
 constexpr st_Switch saso_Switches[] = {
-  {1052, &CT_LV_Settings::i_StripUnusedFonts},
-  {1069, &CT_LV_Settings::i_StripUnusedStyles},
-  {1070, &CT_LV_Settings::i_StripQuelixStyles},
-  {1071, &CT_LV_Settings::i_KeepBackup},
+  {1052, &CT_LV_Settings::i_StripUnusedFonts},      {1069, &CT_LV_Settings::i_StripUnusedStyles},
+  {1070, &CT_LV_Settings::i_StripQuelixStyles},     {1071, &CT_LV_Settings::i_KeepBackup},
   {1073, &CT_LV_Settings::i_MultiSegmentFootnotes},
 };
 constexpr int si_HTMLFile = 1084, si_HTMLButton = 1085, si_SGMLFile = 1086, si_SGMLButton = 1088;

@@ -34,9 +34,9 @@ std::unique_ptr<CT_SheetTMSetupPage> spo_Make()
 }
 
 std::array<CT_SheetTMSetup::pf_MakePage, CT_SheetTMSetup::es_TabCount> sapf_Makers = {
-    &spo_Make<CT_PageGeneral>,          &spo_Make<CT_PageTMFields>,         &spo_Make<CT_PageTMFonts>,
-    &spo_Make<CT_PageSubstitutions>,    &spo_Make<CT_PageSegmentationRules>, &spo_Make<CT_PageNonXlatableText>,
-    &spo_Make<CT_PageAccessRights>};
+  &spo_Make<CT_PageGeneral>,       &spo_Make<CT_PageTMFields>,          &spo_Make<CT_PageTMFonts>,
+  &spo_Make<CT_PageSubstitutions>, &spo_Make<CT_PageSegmentationRules>, &spo_Make<CT_PageNonXlatableText>,
+  &spo_Make<CT_PageAccessRights>};
 }  // namespace
 
 // ---- the page base
@@ -156,10 +156,13 @@ std::u16string CT_SheetTMSetupPage::o_GetListText(int i_Id, int i_Index) const
 
 // ---- the sheet
 
-void CT_SheetTMSetup::sv_SetPageMaker(et_Tab eo_Tab, pf_MakePage pf_Make) { sapf_Makers.at(eo_Tab) = pf_Make; }
+void CT_SheetTMSetup::sv_SetPageMaker(et_Tab eo_Tab, pf_MakePage pf_Make)
+{
+  sapf_Makers.at(eo_Tab) = pf_Make;
+}
 
-CT_SheetTMSetup::CT_SheetTMSetup(const st_TMSetupContext* pcso_Context, const WCHAR* qcuz_Caption,
-                                 CWnd* pco_Parent, UINT n_StartPage)
+CT_SheetTMSetup::CT_SheetTMSetup(const st_TMSetupContext* pcso_Context, const WCHAR* qcuz_Caption, CWnd* pco_Parent,
+                                 UINT n_StartPage)
   : CPropertySheet(qcuz_Caption, pco_Parent, n_StartPage)
 {
   v_Build(pcso_Context);
@@ -259,8 +262,8 @@ bool b_ApplyTMSetup(CT_TranslationMemory* pco_TM, const CT_UString* pcco_Rules, 
   if (!ro_Errors.b_IsPending())
   {
     const st_TMSetup* pcso = pco_TM->pcso_GetSetup();
-    const CT_CString o_Password(std::string(pcso->ac_SuperuserPassword,
-                                            strnlen(pcso->ac_SuperuserPassword, sizeof pcso->ac_SuperuserPassword)));
+    const CT_CString o_Password(
+      std::string(pcso->ac_SuperuserPassword, strnlen(pcso->ac_SuperuserPassword, sizeof pcso->ac_SuperuserPassword)));
     pco_TM->v_Open(i_Level, &o_Password);
   }
   if (ro_Errors.b_IsPending())

@@ -45,11 +45,11 @@ class CT_TranslationMemory;
 // component registry; tests fill it themselves.
 struct st_TMSetupContext
 {
-  CT_TranslationMemory* pco_TM = nullptr;     // borrowed; the TM being set up
-  CT_UString* pco_Rules = nullptr;            // the segmentation rules text, in and out
+  CT_TranslationMemory* pco_TM = nullptr;         // borrowed; the TM being set up
+  CT_UString* pco_Rules = nullptr;                // the segmentation rules text, in and out
   const CT_LV_Settings* pcco_Settings = nullptr;  // languages allowed as targets; null: every one
-  CT_LV_Error* pco_Reporter = nullptr;        // the status line; null: messages are dropped
-  int i_Client = 0;                           // the connected word processor (1: WordPerfect)
+  CT_LV_Error* pco_Reporter = nullptr;            // the status line; null: messages are dropped
+  int i_Client = 0;                               // the connected word processor (1: WordPerfect)
   // The font families the font lists offer; null: the installed families.
   std::function<std::vector<std::u16string>()> f_FontFamilies;
 };
@@ -131,8 +131,7 @@ public:
   static void sv_SetPageMaker(et_Tab eo_Tab, pf_MakePage pf_Make);
 
   // Builds the sheet and its pages; the context must outlive the sheet.
-  CT_SheetTMSetup(const st_TMSetupContext* pcso_Context, const WCHAR* qcuz_Caption, CWnd* pco_Parent,
-                  UINT n_StartPage);
+  CT_SheetTMSetup(const st_TMSetupContext* pcso_Context, const WCHAR* qcuz_Caption, CWnd* pco_Parent, UINT n_StartPage);
   // The caption from a string id, formatted with the TM's path shortened to
   // sn_CaptionPathLength characters.
   CT_SheetTMSetup(const st_TMSetupContext* pcso_Context, UINT n_CaptionID, CWnd* pco_Parent, UINT n_StartPage);

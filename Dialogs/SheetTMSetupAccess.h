@@ -34,8 +34,8 @@ class CT_PageAccessRights : public CT_SheetTMSetupPage
 public:
   static constexpr UINT sn_Template = 143;
   static constexpr int si_Superuser = 1057, si_Confirm = 1060, si_Maintenance = 1062, si_ReadWrite = 1061,
-                       si_ReadOnly = 1058, si_Values = 1025, si_Password = 1059, si_Passwords = 1038,
-                       si_Add = 1017, si_Delete = 1019;
+                       si_ReadOnly = 1058, si_Values = 1025, si_Password = 1059, si_Passwords = 1038, si_Add = 1017,
+                       si_Delete = 1019;
   static constexpr unsigned sn_MaxPassword = 14;
   static constexpr unsigned sn_CannotStore = 6019;
 

@@ -22,7 +22,10 @@ std::u16string so_Folded(std::u16string_view o)
   return o_Out;
 }
 
-void sv_Raise(unsigned* pn, unsigned n) { *pn = std::max(*pn, n); }
+void sv_Raise(unsigned* pn, unsigned n)
+{
+  *pn = std::max(*pn, n);
+}
 }  // namespace
 
 void CT_PageTMFields::vv_Open()
@@ -193,9 +196,9 @@ void CT_PageTMFields::v_Add()
     unsigned n_Maximum, n_Message;
   };
   static constexpr st_Limit sao_Limits[] = {
-      {si_TextFields, CT_TranslationMemory::sn_MaxTextFields, sn_TooManyTextFields},
-      {si_Attributes, CT_TranslationMemory::sn_MaxAttributes, sn_TooManyAttributes},
-      {si_Values, CT_TranslationMemory::sn_MaxValues, sn_TooManyValues},
+    {si_TextFields, CT_TranslationMemory::sn_MaxTextFields, sn_TooManyTextFields},
+    {si_Attributes, CT_TranslationMemory::sn_MaxAttributes, sn_TooManyAttributes},
+    {si_Values, CT_TranslationMemory::sn_MaxValues, sn_TooManyValues},
   };
   for (const st_Limit& ro : sao_Limits)
     if (ro.i_List == m_i_List && n_Count(m_i_List) >= ro.n_Maximum)

@@ -43,8 +43,8 @@ class CT_PageTMFields : public CT_SheetTMSetupPage
 {
 public:
   static constexpr UINT sn_Template = 137;
-  static constexpr int si_Field = 1021, si_Add = 1017, si_Delete = 1019, si_TextFields = 1024,
-                       si_Attributes = 1025, si_Values = 1028;
+  static constexpr int si_Field = 1021, si_Add = 1017, si_Delete = 1019, si_TextFields = 1024, si_Attributes = 1025,
+                       si_Values = 1028;
   static constexpr unsigned sn_MaxName = 36;
   static constexpr unsigned sn_TooManyTextFields = 6014, sn_TooManyAttributes = 6015, sn_TooManyValues = 6016,
                             sn_InUse = 6018;
@@ -63,8 +63,8 @@ private:
   struct st_Attribute
   {
     std::unique_ptr<CT_StringOrdinalMap> po_Values;  // null until first selected (added attributes)
-    unsigned n_StoredValues = 1;  // values the TM holds for it (1 for an added attribute)
-    unsigned n_UsedValues = 0;    // highest value number something stored names
+    unsigned n_StoredValues = 1;                     // values the TM holds for it (1 for an added attribute)
+    unsigned n_UsedValues = 0;                       // highest value number something stored names
   };
 
   void v_Select(int i_List);
@@ -84,9 +84,9 @@ private:
 
   bool m_b_NoTUs = false;
   std::vector<st_Attribute> m_ao_Attributes;  // parallel to the attribute list
-  int m_i_List = 0;       // the current list (0: none)
-  int m_i_Index = -1;     // its current entry (-1: none)
-  int m_i_Attribute = -1; // the attribute whose values are shown
+  int m_i_List = 0;                           // the current list (0: none)
+  int m_i_Index = -1;                         // its current entry (-1: none)
+  int m_i_Attribute = -1;                     // the attribute whose values are shown
   unsigned m_n_StoredTextFields = 0, m_n_StoredAttributes = 0;
   unsigned m_n_UsedTextFields = 0, m_n_UsedAttributes = 0;
 };

@@ -17,11 +17,14 @@ constexpr int sai_TabStops[2] = {106, 123};
 int si_CollectFamily(const LOGFONTW* pso_Font, const TEXTMETRICW*, DWORD, LPARAM i_Param)
 {
   reinterpret_cast<std::vector<std::u16string>*>(i_Param)->emplace_back(
-      reinterpret_cast<const char16_t*>(pso_Font->lfFaceName));
+    reinterpret_cast<const char16_t*>(pso_Font->lfFaceName));
   return 1;
 }
 
-std::u16string so_Text(const CT_UString* pcco) { return pcco != nullptr ? std::u16string(pcco->o_GetText()) : u""; }
+std::u16string so_Text(const CT_UString* pcco)
+{
+  return pcco != nullptr ? std::u16string(pcco->o_GetText()) : u"";
+}
 }  // namespace
 
 void CT_PageTMFonts::v_FillFonts()
@@ -141,7 +144,8 @@ void CT_PageTMFonts::v_Add()
   const std::u16string o = o_GetListText(si_SourceFonts, static_cast<int>(i_Source)) + sqcuz_Joint +
                            o_GetListText(si_TargetFonts, static_cast<int>(i_Target));
   const LRESULT i_At = n_Send(si_Pairs, LB_GETCURSEL, 0, 0);
-  const LRESULT i_New = n_Send(si_Pairs, LB_INSERTSTRING, static_cast<WPARAM>(i_At), reinterpret_cast<LPARAM>(o.c_str()));
+  const LRESULT i_New =
+    n_Send(si_Pairs, LB_INSERTSTRING, static_cast<WPARAM>(i_At), reinterpret_cast<LPARAM>(o.c_str()));
   v_SetCurSel(si_Pairs, static_cast<unsigned>(i_New));
 }
 
@@ -222,7 +226,7 @@ void CT_PageTMFonts::OnOK()
     const size_t n_At = o_Entry.find(o_Joint);
     pco_Sources->v_Insert(std::u16string_view(o_Entry).substr(0, n_At));
     pco_Targets->v_Insert(n_At == std::u16string::npos ? std::u16string_view()
-                                                        : std::u16string_view(o_Entry).substr(n_At + o_Joint.size()));
+                                                       : std::u16string_view(o_Entry).substr(n_At + o_Joint.size()));
   }
   m_pco_TM->pso_GetSetup()->n_FixedTargetFont = n_Send(si_OtherFonts, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
 }

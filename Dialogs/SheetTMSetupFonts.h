@@ -31,10 +31,9 @@ class CT_PageTMFonts : public CT_SheetTMSetupPage
 {
 public:
   static constexpr UINT sn_Template = 139;
-  static constexpr int si_SourceDefault = 1018, si_Targets = 1021, si_TargetDefault = 1020,
-                       si_SourceLabel = 1196, si_SourceFonts = 1024, si_TargetLabel = 1197,
-                       si_TargetFonts = 1025, si_Add = 1017, si_Pairs = 1127, si_Delete = 1019,
-                       si_OtherFonts = 1128;
+  static constexpr int si_SourceDefault = 1018, si_Targets = 1021, si_TargetDefault = 1020, si_SourceLabel = 1196,
+                       si_SourceFonts = 1024, si_TargetLabel = 1197, si_TargetFonts = 1025, si_Add = 1017,
+                       si_Pairs = 1127, si_Delete = 1019, si_OtherFonts = 1128;
   static constexpr unsigned sn_SourceFontLabel = 4125, sn_TargetFontLabel = 4126, sn_IsoFontLabel = 4127,
                             sn_WordPerfectFontLabel = 4128;
   static constexpr int si_WordPerfect = 1;
@@ -57,7 +56,7 @@ private:
   void v_Delete();
   std::u16string o_ComboText(int i_Id) const;
 
-  std::vector<std::u16string> m_ao_TargetFonts;  // by target index, as edited
+  std::vector<std::u16string> m_ao_TargetFonts;       // by target index, as edited
   std::vector<std::u16string> m_ao_ShownTargetFonts;  // as shown at opening
   std::u16string m_o_ShownSource;
 };

@@ -73,8 +73,7 @@ std::u16string so_LanguageName(unsigned n_Primary, unsigned n_Sub)
 }
 }  // namespace
 
-bool CT_PageGeneral::sb_EntryMatches(unsigned n_Primary, unsigned n_Sub, unsigned n_TargetPrimary,
-                                     unsigned n_TargetSub)
+bool CT_PageGeneral::sb_EntryMatches(unsigned n_Primary, unsigned n_Sub, unsigned n_TargetPrimary, unsigned n_TargetSub)
 {
   return n_Primary == n_TargetPrimary && (n_Sub < sn_AnySubBelow || n_Sub == n_TargetSub);
 }
@@ -89,8 +88,7 @@ void CT_PageGeneral::vv_Open()
   n_Send(si_Copyright, EM_LIMITTEXT, sizeof pcso->ac_Copyright, 0);
   n_Send(si_Description, EM_LIMITTEXT, sizeof pcso->ac_Description, 0);
   for (size_t n = 0; n < std::size(sai_SystemFields); ++n)
-    n_Send(sai_SystemFields[n], BM_SETCHECK, (pcso->n_SystemFields & san_SystemFieldBits[n]) != 0 ? BST_CHECKED : 0,
-           0);
+    n_Send(sai_SystemFields[n], BM_SETCHECK, (pcso->n_SystemFields & san_SystemFieldBits[n]) != 0 ? BST_CHECKED : 0, 0);
   v_SetText(si_Creator, std::u16string_view(pcso->au_Creator, std::char_traits<char16_t>::length(pcso->au_Creator)));
   CT_UString o_Time;
   CT_Time::sv_Format(&o_Time, pcso->n_CreationTime, ", ", CT_Time::sn_FORMAT_STANDARD);
@@ -148,7 +146,8 @@ void CT_PageGeneral::v_TargetsChanged()
   for (unsigned t = 0; t < pcso->n_Targets; ++t)
   {
     const std::u16string o_Name = so_LanguageName(pcso->aso_Targets[t].n_Primary, pcso->aso_Targets[t].n_Sub);
-    const LRESULT i = n_Send(si_Targets, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(o_Name.c_str()));
+    const LRESULT i =
+      n_Send(si_Targets, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(o_Name.c_str()));
     if (i != LB_ERR && n_Send(si_Targets, LB_GETSEL, static_cast<WPARAM>(i), 0) == 0)
     {
       n_Send(si_Targets, LB_SETSEL, TRUE, i);
@@ -156,7 +155,8 @@ void CT_PageGeneral::v_TargetsChanged()
     }
   }
   const std::u16string o_Source = so_LanguageName(pcso->so_Source.n_Primary, pcso->so_Source.n_Sub);
-  const LRESULT i = n_Send(si_Targets, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(o_Source.c_str()));
+  const LRESULT i =
+    n_Send(si_Targets, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(o_Source.c_str()));
   if (i != LB_ERR)
     n_Send(si_Targets, LB_SETSEL, FALSE, i);
 }
@@ -168,7 +168,10 @@ bool CT_PageGeneral::b_DateIsValid() const
   return o_Text.empty() || sb_ReadDate(o_Text, &o_Time);
 }
 
-void CT_PageGeneral::vv_Validate() { v_SetValid(b_DateIsValid()); }
+void CT_PageGeneral::vv_Validate()
+{
+  v_SetValid(b_DateIsValid());
+}
 
 int CT_PageGeneral::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND h_Control)
 {

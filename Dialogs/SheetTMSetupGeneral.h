@@ -32,8 +32,8 @@ class CT_PageGeneral : public CT_SheetTMSetupPage
 {
 public:
   static constexpr UINT sn_Template = 134;
-  static constexpr int si_Name = 1000, si_Copyright = 1255, si_Description = 1254, si_Source = 1006,
-                       si_Creator = 1017, si_Created = 1018, si_UseableUntil = 1014, si_Targets = 1007;
+  static constexpr int si_Name = 1000, si_Copyright = 1255, si_Description = 1254, si_Source = 1006, si_Creator = 1017,
+                       si_Created = 1018, si_UseableUntil = 1014, si_Targets = 1007;
   // The system-field boxes and the switch each shows.
   static constexpr int sai_SystemFields[6] = {1008, 1013, 1009, 1012, 1011, 1010};
   static constexpr unsigned san_SystemFieldBits[6] = {1, 16, 2, 32, 4, 8};

@@ -7,8 +7,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "TranslationMemory/TranslationMemory.h"
 
-CT_PageNonXlatableText::CT_PageNonXlatableText()
-  : CT_SheetTMSetupPage(sn_Template), m_o_Editor(this, this, "cs", true)
+CT_PageNonXlatableText::CT_PageNonXlatableText() : CT_SheetTMSetupPage(sn_Template), m_o_Editor(this, this, "cs", true)
 {
 }
 
@@ -33,7 +32,10 @@ void CT_PageNonXlatableText::vv_ShowNote(unsigned n_StringID)
   v_Status(n_StringID, CT_LV_StatusLine::es_ModeUrgent, CT_MessageWindow::sn_Held);
 }
 
-void CT_PageNonXlatableText::vv_ClearNote() { v_ClearStatus(); }
+void CT_PageNonXlatableText::vv_ClearNote()
+{
+  v_ClearStatus();
+}
 
 void CT_PageNonXlatableText::vv_ShowError()
 {

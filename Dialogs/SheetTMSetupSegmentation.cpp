@@ -73,7 +73,10 @@ unsigned CT_PageSegmentationRules::sn_LeastTrailingWhiteSpace(unsigned n_SourceP
   return o_Stops.find_first_of(u".!?:") != std::u16string_view::npos ? 1 : 0;
 }
 
-unsigned CT_PageSegmentationRules::n_SourcePrimary() const { return m_pco_TM->pcso_GetSetup()->so_Source.n_Primary; }
+unsigned CT_PageSegmentationRules::n_SourcePrimary() const
+{
+  return m_pco_TM->pcso_GetSetup()->so_Source.n_Primary;
+}
 
 // ---- opening and loading
 
@@ -161,9 +164,9 @@ void CT_PageSegmentationRules::v_StoreChecks()
 
 void CT_PageSegmentationRules::v_EnableRule(bool b_Rule, bool b_Dot)
 {
-  for (const int i_Id : {si_Stops, si_StopsLabel, si_LeadingCharacters, si_LeadingCharactersLabel, si_LeadingWords,
-                         si_LeadingWordsLabel, si_TrailingWhiteSpace, si_TrailingWhiteSpaceLabel, si_NumberStop,
-                         si_FollowedByLowerCase, si_FollowedByTab})
+  for (const int i_Id :
+       {si_Stops, si_StopsLabel, si_LeadingCharacters, si_LeadingCharactersLabel, si_LeadingWords, si_LeadingWordsLabel,
+        si_TrailingWhiteSpace, si_TrailingWhiteSpaceLabel, si_NumberStop, si_FollowedByLowerCase, si_FollowedByTab})
     v_Enable(i_Id, b_Rule);
   for (const int i_Id : {si_DotGroup, si_NumberOfDots, si_NumberOfDotsLabel, si_SingleLetterDot, si_OrdinalFollower,
                          si_GuessedAbbreviation, si_ListAbbreviation})
@@ -185,8 +188,8 @@ void CT_PageSegmentationRules::v_Select()
   // this rule's stops; the list's choice follows the field.
   const std::u16string o_Stops = so_ShowStops(rcso.o_StopCharacters.o_GetText());
   n_Send(si_Stops, CB_SETCURSEL,
-         static_cast<WPARAM>(n_Send(si_Stops, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                    reinterpret_cast<LPARAM>(o_Stops.c_str()))),
+         static_cast<WPARAM>(
+           n_Send(si_Stops, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(o_Stops.c_str()))),
          0);
   v_SetText(si_Stops, o_Stops);
   const std::pair<int, uint32_t> ao_Numbers[] = {{si_LeadingCharacters, rcso.n_LeadingCharacters},
@@ -309,13 +312,15 @@ CT_PageSegmentationRules::st_Range CT_PageSegmentationRules::so_Range(int i_Id) 
   switch (i_Id)
   {
   case si_LeadingCharacters:
-  case si_LeadingWords: return {0, sn_MaxLeading};
+  case si_LeadingWords:
+    return {0, sn_MaxLeading};
   case si_TrailingWhiteSpace:
     return {m_pso_Current == nullptr
-                ? 0
-                : sn_LeastTrailingWhiteSpace(n_SourcePrimary(), m_pso_Current->o_StopCharacters.o_GetText()),
+              ? 0
+              : sn_LeastTrailingWhiteSpace(n_SourcePrimary(), m_pso_Current->o_StopCharacters.o_GetText()),
             sn_MaxShort};
-  default: return {0, sn_MaxShort};
+  default:
+    return {0, sn_MaxShort};
   }
 }
 
@@ -343,10 +348,18 @@ void CT_PageSegmentationRules::v_NumberChanged(int i_Id)
     const auto n_Value = static_cast<uint32_t>(i_Value);
     switch (i_Id)
     {
-    case si_LeadingCharacters: m_pso_Current->n_LeadingCharacters = n_Value; break;
-    case si_LeadingWords: m_pso_Current->n_LeadingWords = n_Value; break;
-    case si_NumberOfDots: m_pso_Current->n_NumberOfDots = n_Value; break;
-    default: m_pso_Current->n_TrailingWhiteSpace = n_Value; break;
+    case si_LeadingCharacters:
+      m_pso_Current->n_LeadingCharacters = n_Value;
+      break;
+    case si_LeadingWords:
+      m_pso_Current->n_LeadingWords = n_Value;
+      break;
+    case si_NumberOfDots:
+      m_pso_Current->n_NumberOfDots = n_Value;
+      break;
+    default:
+      m_pso_Current->n_TrailingWhiteSpace = n_Value;
+      break;
     }
     v_ClearStatus();
   }
@@ -418,13 +431,26 @@ int CT_PageSegmentationRules::vb_Command(unsigned n_Id, unsigned n_NotifyCode, H
       break;
     switch (i_Id)
     {
-    case si_EndRules: v_ShowKind(0); return 1;
-    case si_SkipRules: v_ShowKind(1); return 1;
-    case si_Add: v_Add(); return 1;
-    case si_Delete: v_Delete(); return 1;
-    case si_Reset: v_Reset(); return 1;
-    case si_UserLists: v_UserLists(); return 1;
-    default: break;
+    case si_EndRules:
+      v_ShowKind(0);
+      return 1;
+    case si_SkipRules:
+      v_ShowKind(1);
+      return 1;
+    case si_Add:
+      v_Add();
+      return 1;
+    case si_Delete:
+      v_Delete();
+      return 1;
+    case si_Reset:
+      v_Reset();
+      return 1;
+    case si_UserLists:
+      v_UserLists();
+      return 1;
+    default:
+      break;
     }
     break;
   }

@@ -57,23 +57,22 @@ public:
 
   static constexpr UINT sn_Template = 141;
   static constexpr int si_EndRules = 1107, si_SkipRules = 1106, si_Rules = 1119, si_Name = 1021, si_Add = 1017,
-                       si_Delete = 1019, si_Reset = 1126, si_UserLists = 1120, si_Stops = 1030,
-                       si_StopsLabel = 1033, si_LeadingCharacters = 1105, si_LeadingCharactersLabel = 1122,
-                       si_LeadingWords = 1108, si_LeadingWordsLabel = 1123, si_TrailingWhiteSpace = 1110,
-                       si_TrailingWhiteSpaceLabel = 1121, si_NumberOfDots = 1109, si_NumberOfDotsLabel = 1125,
-                       si_DotGroup = 1032, si_SingleLetterDot = 1118, si_NumberStop = 1117,
-                       si_ListAbbreviation = 1116, si_GuessedAbbreviation = 1115, si_FollowedByTab = 1114,
-                       si_FollowedByLowerCase = 1113, si_OrdinalFollower = 1111, si_AbbreviationFile = 1029,
-                       si_OrdinalFollowerFile = 1031;
+                       si_Delete = 1019, si_Reset = 1126, si_UserLists = 1120, si_Stops = 1030, si_StopsLabel = 1033,
+                       si_LeadingCharacters = 1105, si_LeadingCharactersLabel = 1122, si_LeadingWords = 1108,
+                       si_LeadingWordsLabel = 1123, si_TrailingWhiteSpace = 1110, si_TrailingWhiteSpaceLabel = 1121,
+                       si_NumberOfDots = 1109, si_NumberOfDotsLabel = 1125, si_DotGroup = 1032,
+                       si_SingleLetterDot = 1118, si_NumberStop = 1117, si_ListAbbreviation = 1116,
+                       si_GuessedAbbreviation = 1115, si_FollowedByTab = 1114, si_FollowedByLowerCase = 1113,
+                       si_OrdinalFollower = 1111, si_AbbreviationFile = 1029, si_OrdinalFollowerFile = 1031;
   // The condition boxes and the condition each shows.
   static constexpr int sai_Conditions[7] = {si_SingleLetterDot,     si_NumberStop,    si_ListAbbreviation,
                                             si_GuessedAbbreviation, si_FollowedByTab, si_FollowedByLowerCase,
                                             si_OrdinalFollower};
   static constexpr unsigned san_Conditions[7] = {
-      CT_RTF_Segmentator::ec_SingleLetterDot,     CT_RTF_Segmentator::ec_NumberStop,
-      CT_RTF_Segmentator::ec_ListAbbreviation,    CT_RTF_Segmentator::ec_GuessedAbbreviation,
-      CT_RTF_Segmentator::ec_TabsAfter,           CT_RTF_Segmentator::ec_FollowedByLowerCase,
-      CT_RTF_Segmentator::ec_OrdinalFollower};
+    CT_RTF_Segmentator::ec_SingleLetterDot,  CT_RTF_Segmentator::ec_NumberStop,
+    CT_RTF_Segmentator::ec_ListAbbreviation, CT_RTF_Segmentator::ec_GuessedAbbreviation,
+    CT_RTF_Segmentator::ec_TabsAfter,        CT_RTF_Segmentator::ec_FollowedByLowerCase,
+    CT_RTF_Segmentator::ec_OrdinalFollower};
   static constexpr unsigned sn_MaxName = 32, sn_FileDisplayLength = 40;
 
   CT_PageSegmentationRules() : CT_SheetTMSetupPage(sn_Template) {}

@@ -11,15 +11,18 @@
 
 namespace
 {
-bool sb_Checked(HWND h_Page, int i_Id) { return SendDlgItemMessageW(h_Page, i_Id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool sb_Checked(HWND h_Page, int i_Id)
+{
+  return SendDlgItemMessageW(h_Page, i_Id, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
 }  // namespace
 
 std::u16string CT_PageSubstitutions::so_EntryText(const CT_UString& ro_Path, const CT_UString& ro_TMFolder)
 {
   const std::u16string_view o_Path = ro_Path.o_GetText();
   const size_t n_Slash = o_Path.find_last_of(u"/\\");
-  const std::u16string_view o_Folder = n_Slash == std::u16string_view::npos ? std::u16string_view()
-                                                                             : o_Path.substr(0, n_Slash + 1);
+  const std::u16string_view o_Folder =
+    n_Slash == std::u16string_view::npos ? std::u16string_view() : o_Path.substr(0, n_Slash + 1);
   if (!o_Folder.empty() && o_Folder == ro_TMFolder.o_GetText())
     return std::u16string(o_Path.substr(n_Slash + 1));
   return std::u16string(o_Path);
@@ -139,11 +142,20 @@ int CT_PageSubstitutions::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND 
   if (n_NotifyCode == BN_CLICKED)
     switch (static_cast<int>(n_Id))
     {
-    case si_Variables: v_EnableLists(); return 1;
-    case si_AddFile: v_AddFile(); return 1;
-    case si_Delete: v_Delete(); return 1;
-    case si_Reload: v_Reload(); return 1;
-    default: break;
+    case si_Variables:
+      v_EnableLists();
+      return 1;
+    case si_AddFile:
+      v_AddFile();
+      return 1;
+    case si_Delete:
+      v_Delete();
+      return 1;
+    case si_Reload:
+      v_Reload();
+      return 1;
+    default:
+      break;
     }
   return CT_SheetTMSetupPage::vb_Command(n_Id, n_NotifyCode, h_Control);
 }

@@ -29,12 +29,12 @@ class CT_PageSubstitutions : public CT_SheetTMSetupPage
 {
 public:
   static constexpr UINT sn_Template = 140;
-  static constexpr int si_Numbers = 1093, si_Acronyms = 1095, si_Dates = 1101, si_Times = 1098,
-                       si_Measurements = 1243, si_Names = 1103, si_Variables = 1104, si_ListLabel = 1037,
-                       si_Lists = 1026, si_AddFile = 1017, si_Delete = 1019, si_Reload = 1020;
+  static constexpr int si_Numbers = 1093, si_Acronyms = 1095, si_Dates = 1101, si_Times = 1098, si_Measurements = 1243,
+                       si_Names = 1103, si_Variables = 1104, si_ListLabel = 1037, si_Lists = 1026, si_AddFile = 1017,
+                       si_Delete = 1019, si_Reload = 1020;
   // The check boxes and the switch each shows.
-  static constexpr int sai_Switches[7] = {si_Numbers, si_Acronyms, si_Dates, si_Times,
-                                          si_Measurements, si_Names, si_Variables};
+  static constexpr int sai_Switches[7] = {si_Numbers,      si_Acronyms, si_Dates,    si_Times,
+                                          si_Measurements, si_Names,    si_Variables};
   static constexpr unsigned san_SwitchBits[7] = {1, 2, 4, 8, 16, 32, 64};
   static constexpr unsigned sn_FileTitle = 4172, sn_FileFilter = 4173;
 

@@ -83,8 +83,8 @@ int CT_StyleListEditor::i_Insert(std::u16string_view o_Name, bool b_External)
   if (b_Listed)
     return static_cast<int>(n_At);
   const std::u16string o_Text = o_Entry(o_Name, b_External);
-  const auto i_At = static_cast<int>(m_pco_Dialog->n_Send(si_Styles, LB_INSERTSTRING, n_At,
-                                                          reinterpret_cast<LPARAM>(o_Text.c_str())));
+  const auto i_At =
+    static_cast<int>(m_pco_Dialog->n_Send(si_Styles, LB_INSERTSTRING, n_At, reinterpret_cast<LPARAM>(o_Text.c_str())));
   m_pco_Dialog->n_Send(si_Styles, LB_SETITEMDATA, static_cast<WPARAM>(i_At), b_External ? 1 : 0);
   m_b_Changed = true;
   return i_At;
@@ -317,10 +317,18 @@ bool CT_StyleListEditor::b_Command(unsigned n_Id, unsigned n_NotifyCode)
     return false;
   switch (static_cast<int>(n_Id))
   {
-  case si_Add: v_Add(); return true;
-  case si_Copy: v_Copy(); return true;
-  case si_Delete: v_Delete(); return true;
-  case si_OpenFile: v_OpenFile(); return true;
+  case si_Add:
+    v_Add();
+    return true;
+  case si_Copy:
+    v_Copy();
+    return true;
+  case si_Delete:
+    v_Delete();
+    return true;
+  case si_OpenFile:
+    v_OpenFile();
+    return true;
   case si_External:
   case si_Internal:
     if (!m_b_Kinds)
@@ -329,6 +337,7 @@ bool CT_StyleListEditor::b_Command(unsigned n_Id, unsigned n_NotifyCode)
     CheckRadioButton(m_pco_Dialog->h_GetWindow(), si_External, si_Internal, static_cast<int>(n_Id));
     v_SetKind(n_Id == si_External);
     return true;
-  default: return false;
+  default:
+    return false;
   }
 }

@@ -60,8 +60,7 @@ class CT_StyleListEditor
 {
 public:
   static constexpr int si_Name = 1021, si_Styles = 1102, si_Add = 1017, si_Delete = 1019, si_Copy = 1056,
-                       si_Title = 1016, si_Document = 1103, si_External = 1195, si_Internal = 1196,
-                       si_OpenFile = 1015;
+                       si_Title = 1016, si_Document = 1103, si_External = 1195, si_Internal = 1196, si_OpenFile = 1015;
   static constexpr unsigned sn_NameLength = 64;
   static constexpr unsigned sn_FileTitle = 4095, sn_FileFilter = 4065, sn_TitleMessage = 4096,
                             sn_ConvertingMessage = 4080, sn_TitlePathLength = 32;

@@ -34,10 +34,22 @@ constexpr std::array<unsigned, 6> san_SystemFields = {1, 2, 4, 8, 16, 32};
 // The files a TM is made of, by extension.
 constexpr std::array<const char16_t*, 5> saqcuz_TMExtensions = {u"tmq", u"iix", u"mdf", u"mtf", u"mwf"};
 
-bool sb_IsDate(unsigned n_Code) { return n_Code == sn_Date1 || n_Code == sn_Date2 || n_Code == sn_Date4; }
-bool sb_IsNumeric(unsigned n_Code) { return sb_IsDate(n_Code) || n_Code == sn_Usage; }
-unsigned sn_Code(uintptr_t n_Data) { return static_cast<unsigned>(n_Data & sn_CodeMask); }
-unsigned sn_Number(uintptr_t n_Data) { return static_cast<unsigned>(n_Data >> 16); }
+bool sb_IsDate(unsigned n_Code)
+{
+  return n_Code == sn_Date1 || n_Code == sn_Date2 || n_Code == sn_Date4;
+}
+bool sb_IsNumeric(unsigned n_Code)
+{
+  return sb_IsDate(n_Code) || n_Code == sn_Usage;
+}
+unsigned sn_Code(uintptr_t n_Data)
+{
+  return static_cast<unsigned>(n_Data & sn_CodeMask);
+}
+unsigned sn_Number(uintptr_t n_Data)
+{
+  return static_cast<unsigned>(n_Data >> 16);
+}
 
 // The text after the first tab; empty without one.
 std::u16string_view so_AfterTab(std::u16string_view o_Row)
@@ -88,26 +100,26 @@ CT_UString CT_DialogTMExport::o_FieldName(unsigned n_Code, unsigned n_Number) co
   CT_UString o;
   switch (n_Code)
   {
-    case st_FilterCondition::es_Attribute:
-      if (const CT_UString* pcco = m_pco_TM->pco_GetAttributeNames()->pcco_Get(n_Number))
-        o = *pcco;
-      break;
-    case st_FilterCondition::es_TextField:
-      if (const CT_UString* pcco = m_pco_TM->pco_GetTextFieldNames()->pcco_Get(n_Number))
-        o = *pcco;
-      break;
-    case st_FilterCondition::es_SourceText:
-    case st_FilterCondition::es_TargetText:
-    {
-      unsigned n_Primary = 0, n_Sub = 0;
-      CT_Language::sv_GetLanguages(n_Number, &n_Primary, &n_Sub);
-      CT_Language::sv_MakeLanguageString(&o, n_Primary, n_Sub);
-      break;
-    }
-    default:
-      if (const unsigned n_Label = CT_LV_InfoWindow::sn_GetSystemFieldLabel(n_Code); n_Label != 0)
-        sv_LV_LoadText(&o, n_Label);
-      break;
+  case st_FilterCondition::es_Attribute:
+    if (const CT_UString* pcco = m_pco_TM->pco_GetAttributeNames()->pcco_Get(n_Number))
+      o = *pcco;
+    break;
+  case st_FilterCondition::es_TextField:
+    if (const CT_UString* pcco = m_pco_TM->pco_GetTextFieldNames()->pcco_Get(n_Number))
+      o = *pcco;
+    break;
+  case st_FilterCondition::es_SourceText:
+  case st_FilterCondition::es_TargetText:
+  {
+    unsigned n_Primary = 0, n_Sub = 0;
+    CT_Language::sv_GetLanguages(n_Number, &n_Primary, &n_Sub);
+    CT_Language::sv_MakeLanguageString(&o, n_Primary, n_Sub);
+    break;
+  }
+  default:
+    if (const unsigned n_Label = CT_LV_InfoWindow::sn_GetSystemFieldLabel(n_Code); n_Label != 0)
+      sv_LV_LoadText(&o, n_Label);
+    break;
   }
   return o;
 }
@@ -137,7 +149,8 @@ CT_UString CT_DialogTMExport::o_Criterion(const st_FilterCondition* pcso) const
     o = static_cast<char16_t>(c);
   if (n_Code == st_FilterCondition::es_Attribute)
   {
-    if (const CT_UString* pcco_Name = m_pco_TM->pco_GetAttributeNames()->pcco_Get(static_cast<unsigned>(pcso->i_Number)))
+    if (const CT_UString* pcco_Name =
+          m_pco_TM->pco_GetAttributeNames()->pcco_Get(static_cast<unsigned>(pcso->i_Number)))
       if (const CT_StringOrdinalMap* pcco_Values = m_pco_TM->pco_GetAttributeValueMap(pcco_Name))
         if (const CT_UString* pcco_Value = pcco_Values->pcco_Get(static_cast<unsigned>(pcso->i_Value)))
           o += pcco_Value->o_GetText();
@@ -174,7 +187,7 @@ void CT_DialogTMExport::v_RowToCondition(uintptr_t n_Data, std::u16string_view o
   {
     const CT_UString* pcco_Name = m_pco_TM->pco_GetAttributeNames()->pcco_Get(sn_Number(n_Data));
     const CT_StringOrdinalMap* pcco_Values =
-        pcco_Name != nullptr ? m_pco_TM->pco_GetAttributeValueMap(pcco_Name) : nullptr;
+      pcco_Name != nullptr ? m_pco_TM->pco_GetAttributeValueMap(pcco_Name) : nullptr;
     pso->i_Value = pcco_Values != nullptr ? static_cast<int>(pcco_Values->n_Get(o_Text)) : 0;
     return;
   }
@@ -186,10 +199,20 @@ void CT_DialogTMExport::v_RowToCondition(uintptr_t n_Data, std::u16string_view o
   if (!o_Text.empty())
     switch (o_Text.front())
     {
-      case u'<': pso->i_Operator = st_FilterCondition::es_Less; o_Text.remove_prefix(1); break;
-      case u'=': pso->i_Operator = st_FilterCondition::es_Equal; o_Text.remove_prefix(1); break;
-      case u'>': pso->i_Operator = st_FilterCondition::es_Greater; o_Text.remove_prefix(1); break;
-      default: break;
+    case u'<':
+      pso->i_Operator = st_FilterCondition::es_Less;
+      o_Text.remove_prefix(1);
+      break;
+    case u'=':
+      pso->i_Operator = st_FilterCondition::es_Equal;
+      o_Text.remove_prefix(1);
+      break;
+    case u'>':
+      pso->i_Operator = st_FilterCondition::es_Greater;
+      o_Text.remove_prefix(1);
+      break;
+    default:
+      break;
     }
   // A bare value asks for equality; a numeric field has no "not".
   const bool b_Bare = pso->i_Operator == 0 || pso->i_Operator == st_FilterCondition::es_Not;
@@ -235,8 +258,8 @@ int CT_DialogTMExport::vb_InitDialog()
   v_AddField(o_FieldName(st_FilterCondition::es_SourceText,
                          CT_Language::sn_MakeLanguageID(pcso->so_Source.n_Primary, pcso->so_Source.n_Sub)),
              static_cast<uintptr_t>(CT_Language::sn_MakeLanguageID(pcso->so_Source.n_Primary, pcso->so_Source.n_Sub))
-                     << 16 |
-                 st_FilterCondition::es_SourceText);
+                 << 16 |
+               st_FilterCondition::es_SourceText);
   for (unsigned n = 0; n < pcso->n_Targets && n < st_TMSetup::sn_MaxTargets; ++n)
   {
     const unsigned n_Id = CT_Language::sn_MakeLanguageID(pcso->aso_Targets[n].n_Primary, pcso->aso_Targets[n].n_Sub);
@@ -279,13 +302,13 @@ int CT_DialogTMExport::vb_InitDialog()
       n_LBAddString(sn_Constraints, &o, 0);
       continue;
     }
-    CT_UString o = o_FieldName(static_cast<unsigned>(pcso_Condition->i_Field),
-                               static_cast<unsigned>(pcso_Condition->i_Number));
+    CT_UString o =
+      o_FieldName(static_cast<unsigned>(pcso_Condition->i_Field), static_cast<unsigned>(pcso_Condition->i_Number));
     o.v_Append(u"\t");
     o.v_Append(o_Criterion(pcso_Condition));
     n_LBAddString(sn_Constraints, &o,
                   static_cast<uintptr_t>(static_cast<unsigned>(pcso_Condition->i_Number)) << 16 |
-                      (static_cast<unsigned>(pcso_Condition->i_Field) & sn_CodeMask));
+                    (static_cast<unsigned>(pcso_Condition->i_Field) & sn_CodeMask));
   }
 
   EnableWindow(m_h_Delete, FALSE);
@@ -312,30 +335,45 @@ int CT_DialogTMExport::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND h_C
   v_ClearMessage();
   switch (n_Id)
   {
-    case sn_Fields: v_SelectField(n_NotifyCode); return 1;
-    case sn_Constraints:
-      if (n_NotifyCode == LBN_SELCHANGE)
-        v_SelectConstraint();
-      return 1;
-    case sn_Add: v_Add(); return 1;
-    case sn_Delete: v_Delete(); return 1;
-    case sn_Or: v_Or(); return 1;
-    case sn_Not: v_Not(); return 1;
-    case sn_Criterion:
-      if (n_NotifyCode == EN_CHANGE && IsWindowEnabled(m_h_Criterion))
-        v_ChangeCriterion();
-      return 1;
-    case sn_Picklist:
-      if (n_NotifyCode == LBN_SELCHANGE && IsWindowEnabled(m_h_Picklist))
-        v_SelectValue();
-      return 1;
-    case IDOK:
-      if (b_Store())
-        EndDialog(m_h_Dialog, 1);
-      return 1;
-    case IDCANCEL: EndDialog(m_h_Dialog, 0); return 1;
-    case sn_Help: v_Help(sn_HelpContext); return 1;
-    default: return CT_Dialog::vb_Command(n_Id, n_NotifyCode, h_Control);
+  case sn_Fields:
+    v_SelectField(n_NotifyCode);
+    return 1;
+  case sn_Constraints:
+    if (n_NotifyCode == LBN_SELCHANGE)
+      v_SelectConstraint();
+    return 1;
+  case sn_Add:
+    v_Add();
+    return 1;
+  case sn_Delete:
+    v_Delete();
+    return 1;
+  case sn_Or:
+    v_Or();
+    return 1;
+  case sn_Not:
+    v_Not();
+    return 1;
+  case sn_Criterion:
+    if (n_NotifyCode == EN_CHANGE && IsWindowEnabled(m_h_Criterion))
+      v_ChangeCriterion();
+    return 1;
+  case sn_Picklist:
+    if (n_NotifyCode == LBN_SELCHANGE && IsWindowEnabled(m_h_Picklist))
+      v_SelectValue();
+    return 1;
+  case IDOK:
+    if (b_Store())
+      EndDialog(m_h_Dialog, 1);
+    return 1;
+  case IDCANCEL:
+    EndDialog(m_h_Dialog, 0);
+    return 1;
+  case sn_Help:
+    v_Help(sn_HelpContext);
+    return 1;
+  default:
+    return CT_Dialog::vb_Command(n_Id, n_NotifyCode, h_Control);
   }
 }
 
@@ -394,7 +432,7 @@ void CT_DialogTMExport::v_SelectConstraint()
     n_Send(sn_Picklist, LB_RESETCONTENT, 0, 0);
     const CT_UString* pcco_Name = m_pco_TM->pco_GetAttributeNames()->pcco_Get(sn_Number(m_n_ConstraintData));
     if (const CT_StringOrdinalMap* pcco_Values =
-            pcco_Name != nullptr ? m_pco_TM->pco_GetAttributeValueMap(pcco_Name) : nullptr)
+          pcco_Name != nullptr ? m_pco_TM->pco_GetAttributeValueMap(pcco_Name) : nullptr)
       v_Map2ListBox(pcco_Values, sn_Picklist);
     if (!o_Value.empty() && o_Value.front() == u'!')
       o_Value.remove_prefix(1);
@@ -454,7 +492,7 @@ void CT_DialogTMExport::v_Add()
   {
     const CT_UString* pcco_Name = m_pco_TM->pco_GetAttributeNames()->pcco_Get(sn_Number(m_n_FieldCode));
     const CT_StringOrdinalMap* pcco_Values =
-        pcco_Name != nullptr ? m_pco_TM->pco_GetAttributeValueMap(pcco_Name) : nullptr;
+      pcco_Name != nullptr ? m_pco_TM->pco_GetAttributeValueMap(pcco_Name) : nullptr;
     if (pcco_Values != nullptr && pcco_Values->n_GetCount() != 0)
       o.v_Append(*pcco_Values->pcco_Get(1));
   }
@@ -520,10 +558,8 @@ void CT_DialogTMExport::v_ChangeCriterion()
   const unsigned n_Code = sn_Code(m_n_ConstraintData);
   if (n_Code <= sn_User32)
   {
-    const size_t n_Start = !o_Criterion.empty() && (o_Criterion[0] == u'<' || o_Criterion[0] == u'=' ||
-                                                    o_Criterion[0] == u'>')
-                               ? 1
-                               : 0;
+    const size_t n_Start =
+      !o_Criterion.empty() && (o_Criterion[0] == u'<' || o_Criterion[0] == u'=' || o_Criterion[0] == u'>') ? 1 : 0;
     const std::u16string_view o_Value = std::u16string_view(o_Criterion).substr(n_Start);
     if (sb_IsDate(n_Code) && !o_Value.empty() && o_Value != u"0")
     {
@@ -630,10 +666,18 @@ bool CT_DialogTMExport::b_MakeExportFile()
   CT_FlatFileDatabase o_Database(&o_File, 1, 0);
   switch (n_Entry)
   {
-    case 2: m_ppo_Export->reset(new CT_TMWINFile(&o_Database, m_pco_TM, nullptr, 0, nullptr, 0)); break;
-    case 3: m_ppo_Export->reset(new CT_TMDOSFile(&o_Database, m_pco_TM, nullptr)); break;
-    case 4: m_ppo_Export->reset(new CT_TMXFile(&o_Database, m_pco_TM, nullptr)); break;
-    default: m_ppo_Export->reset(new CT_TMWINFile(&o_Database, m_pco_TM, nullptr, 1, nullptr, 0)); break;
+  case 2:
+    m_ppo_Export->reset(new CT_TMWINFile(&o_Database, m_pco_TM, nullptr, 0, nullptr, 0));
+    break;
+  case 3:
+    m_ppo_Export->reset(new CT_TMDOSFile(&o_Database, m_pco_TM, nullptr));
+    break;
+  case 4:
+    m_ppo_Export->reset(new CT_TMXFile(&o_Database, m_pco_TM, nullptr));
+    break;
+  default:
+    m_ppo_Export->reset(new CT_TMWINFile(&o_Database, m_pco_TM, nullptr, 1, nullptr, 0));
+    break;
   }
   return true;
 }

@@ -57,8 +57,8 @@ public:
   static constexpr unsigned sn_Constraints = 1068, sn_Fields = 1026, sn_Criterion = 1070, sn_Picklist = 1028,
                             sn_Add = 1017, sn_Delete = 1019, sn_Or = 1000, sn_Not = 1001;
   static constexpr unsigned sn_MaxCriterion = 36;
-  static constexpr unsigned sn_OrText = 4107, sn_TitleExport = 4047, sn_TitleConstraints = 4160,
-                            sn_SaveTitle = 4032, sn_SaveFilter = 4033, sn_OwnFileMessage = 6061;
+  static constexpr unsigned sn_OrText = 4107, sn_TitleExport = 4047, sn_TitleConstraints = 4160, sn_SaveTitle = 4032,
+                            sn_SaveFilter = 4033, sn_OwnFileMessage = 6061;
   // 1 January 1998, 12:00:00: the date a new date row starts from.
   static constexpr unsigned sn_DefaultDate = 883656000;
 

@@ -12,18 +12,14 @@ namespace
 {
 // The radio button of each update mode, by mode.
 constexpr std::array<unsigned, 5> san_ModeButtons = {CT_DialogTMImport::sn_Leave, CT_DialogTMImport::sn_Merge,
-                                                     CT_DialogTMImport::sn_Overwrite,
-                                                     CT_DialogTMImport::sn_KeepRecent,
+                                                     CT_DialogTMImport::sn_Overwrite, CT_DialogTMImport::sn_KeepRecent,
                                                      CT_DialogTMImport::sn_KeepOldest};
 }  // namespace
 
 CT_DialogTMImport::CT_DialogTMImport(HINSTANCE h_Instance, HWND h_Parent, CT_TranslationMemory* pco_TM,
                                      st_TMExchangeSettings* pso_Settings)
-  : CT_Dialog("TMImport", h_Instance, h_Parent, 0),
-    m_pco_TM(pco_TM),
-    m_pso_Settings(pso_Settings),
-    m_i_UpdateMode(pso_Settings->i_ExistingTUMode),
-    m_i_Reorganise(pso_Settings->i_LargeImport),
+  : CT_Dialog("TMImport", h_Instance, h_Parent, 0), m_pco_TM(pco_TM), m_pso_Settings(pso_Settings),
+    m_i_UpdateMode(pso_Settings->i_ExistingTUMode), m_i_Reorganise(pso_Settings->i_LargeImport),
     m_i_IgnoreNewFields(pso_Settings->i_IgnoreNewFields)
 {
   if (m_i_UpdateMode < 0 || m_i_UpdateMode >= static_cast<int>(san_ModeButtons.size()))
@@ -33,7 +29,7 @@ CT_DialogTMImport::CT_DialogTMImport(HINSTANCE h_Instance, HWND h_Parent, CT_Tra
 
 int CT_DialogTMImport::si_FormatOfEntry(unsigned n_Entry)
 {
-  static constexpr std::array<int, 7> sai_Formats = {es_FormatTMWIN,   es_FormatTMDOS, es_FormatTM2, es_FormatSystran,
+  static constexpr std::array<int, 7> sai_Formats = {es_FormatTMWIN, es_FormatTMDOS, es_FormatTM2, es_FormatSystran,
                                                      es_FormatLogos, es_FormatTMX,   es_FormatTSV};
   if (n_Entry < 1 || n_Entry > sai_Formats.size())
     return es_FormatNone;
@@ -47,7 +43,8 @@ int CT_DialogTMImport::vb_InitDialog()
   CheckRadioButton(m_h_Dialog, sn_Leave, sn_Overwrite,
                    static_cast<int>(san_ModeButtons[static_cast<size_t>(m_i_UpdateMode)]));
   CheckRadioButton(m_h_Dialog, sn_IgnoreNew, sn_AddNew, m_i_IgnoreNewFields != 0 ? sn_IgnoreNew : sn_AddNew);
-  CheckDlgButton(m_h_Dialog, sn_CheckSubLanguages, m_pso_Settings->i_CheckSubLanguages != 0 ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(m_h_Dialog, sn_CheckSubLanguages,
+                 m_pso_Settings->i_CheckSubLanguages != 0 ? BST_CHECKED : BST_UNCHECKED);
   return 1;
 }
 
@@ -61,24 +58,39 @@ int CT_DialogTMImport::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND h_C
     }
   switch (n_Id)
   {
-    case sn_IgnoreNew: m_i_IgnoreNewFields = 1; return 1;
-    case sn_AddNew: m_i_IgnoreNewFields = 0; return 1;
-    case sn_Small: m_i_Reorganise = 0; return 1;
-    case sn_Large: m_i_Reorganise = 1; return 1;
-    case IDOK:
-      if (b_ChooseFile())
-        EndDialog(m_h_Dialog, 1);
-      return 1;
-    case IDCANCEL: EndDialog(m_h_Dialog, 0); return 1;
-    case sn_Help: v_Help(sn_HelpContext); return 1;
-    default: (void)n_NotifyCode; (void)h_Control; return 0;
+  case sn_IgnoreNew:
+    m_i_IgnoreNewFields = 1;
+    return 1;
+  case sn_AddNew:
+    m_i_IgnoreNewFields = 0;
+    return 1;
+  case sn_Small:
+    m_i_Reorganise = 0;
+    return 1;
+  case sn_Large:
+    m_i_Reorganise = 1;
+    return 1;
+  case IDOK:
+    if (b_ChooseFile())
+      EndDialog(m_h_Dialog, 1);
+    return 1;
+  case IDCANCEL:
+    EndDialog(m_h_Dialog, 0);
+    return 1;
+  case sn_Help:
+    v_Help(sn_HelpContext);
+    return 1;
+  default:
+    (void)n_NotifyCode;
+    (void)h_Control;
+    return 0;
   }
 }
 
 bool CT_DialogTMImport::vb_ChooseFile(CT_WinFile* pco_File, unsigned* pn_Entry)
 {
-  return CT_LV_UI::sb_GetFilename(m_h_Dialog, sn_HelpContext, false, sn_Title, sn_Filter, "txt", pco_File, 0,
-                                  nullptr, pn_Entry);
+  return CT_LV_UI::sb_GetFilename(m_h_Dialog, sn_HelpContext, false, sn_Title, sn_Filter, "txt", pco_File, 0, nullptr,
+                                  pn_Entry);
 }
 
 bool CT_DialogTMImport::b_ChooseFile()

@@ -100,7 +100,8 @@ int CT_DialogTMProperties::vb_InitDialog()
   CT_FormatString::sb_FormatNumber(o_Number, o_Version, 2, 1033, 3);
   v_SetText(sn_Version, CT_UString(o_Number));
 
-  v_SetText(sn_Creator, CT_UString(std::u16string_view(pcso->au_Creator, std::char_traits<char16_t>::length(pcso->au_Creator))));
+  v_SetText(sn_Creator,
+            CT_UString(std::u16string_view(pcso->au_Creator, std::char_traits<char16_t>::length(pcso->au_Creator))));
   CT_Time::sv_Format(&o_Text, pcso->n_CreationTime, ", ", 14);
   v_SetText(sn_Created, o_Text);
   if (pcso->n_UseableUntil == 0)
@@ -119,8 +120,8 @@ int CT_DialogTMProperties::vb_InitDialog()
 
   const CT_DatabaseMatrix* pcco_Matrix = m_pco_TM->pcco_GetMatrix();
   const uint32_t n_Used = pcco_Matrix != nullptr ? const_cast<CT_DatabaseMatrix*>(pcco_Matrix)->vn_GetUsedColumns() : 0;
-  sv_LV_LoadText(&o_Text, sn_Advice(m_pco_TM->b_IsSourceDBCS(), m_pco_TM->n_GetRows(), n_Used,
-                                    m_pco_TM->n_GetColumns(), n_Growth));
+  sv_LV_LoadText(
+    &o_Text, sn_Advice(m_pco_TM->b_IsSourceDBCS(), m_pco_TM->n_GetRows(), n_Used, m_pco_TM->n_GetColumns(), n_Growth));
   v_SetText(sn_AdviceField, o_Text);
 
   v_SetText(sn_Name, so_SetupText(pcso->ac_Name, sizeof pcso->ac_Name));
@@ -136,8 +137,12 @@ int CT_DialogTMProperties::vb_Command(unsigned n_Id, unsigned, HWND)
   switch (n_Id)
   {
   case IDOK:
-  case IDCANCEL: EndDialog(m_h_Dialog, 1); return 1;
-  case sn_Help: v_Help(sn_HelpContext); return 1;
+  case IDCANCEL:
+    EndDialog(m_h_Dialog, 1);
+    return 1;
+  case sn_Help:
+    v_Help(sn_HelpContext);
+    return 1;
   case sn_UserList:
   {
     CT_DialogTMUsers o_Users(m_h_Instance, m_h_Dialog, m_pco_TM);
@@ -156,7 +161,8 @@ int CT_DialogTMProperties::vb_Command(unsigned n_Id, unsigned, HWND)
     o_Viewer.b_Dialog();
     break;
   }
-  default: return 0;
+  default:
+    return 0;
   }
   v_SetDefaultButton(IDCANCEL);
   return 1;
@@ -207,8 +213,13 @@ int CT_DialogTargetLanguage::vb_Command(unsigned n_Id, unsigned, HWND)
     EndDialog(m_h_Dialog, 1);
     return 1;
   }
-  case IDCANCEL: EndDialog(m_h_Dialog, 0); return 1;
-  case sn_Help: v_Help(sn_HelpContext); return 1;
-  default: return 0;
+  case IDCANCEL:
+    EndDialog(m_h_Dialog, 0);
+    return 1;
+  case sn_Help:
+    v_Help(sn_HelpContext);
+    return 1;
+  default:
+    return 0;
   }
 }

@@ -49,7 +49,8 @@ int CT_DialogTMUsers::vb_InitDialog()
     return 1;
   }
   m_pco_TM->v_ReadUserList();
-  const unsigned n_Users = CT_ErrorManager::spco_ErrorManager->b_IsPending() ? 0 : m_pco_TM->pco_GetUsers()->n_GetCount();
+  const unsigned n_Users =
+    CT_ErrorManager::spco_ErrorManager->b_IsPending() ? 0 : m_pco_TM->pco_GetUsers()->n_GetCount();
   for (unsigned n = 1; n <= n_Users; ++n)
   {
     CT_UString o_Name;
@@ -82,9 +83,14 @@ int CT_DialogTMUsers::vb_Command(unsigned n_Id, unsigned, HWND)
   switch (n_Id)
   {
   case IDOK:
-  case IDCANCEL: EndDialog(m_h_Dialog, 1); return 1;
-  case sn_Help: v_Help(sn_HelpContext); return 1;
-  default: return 0;
+  case IDCANCEL:
+    EndDialog(m_h_Dialog, 1);
+    return 1;
+  case sn_Help:
+    v_Help(sn_HelpContext);
+    return 1;
+  default:
+    return 0;
   }
 }
 

@@ -11,16 +11,19 @@
 #include <algorithm>
 
 const std::array<COLORREF, CT_DialogColors::sn_Colours> CT_DialogColors::sao_RGB = {
-  RGB(0, 0, 0),     RGB(0, 0, 0),       RGB(0, 0, 255),     RGB(0, 255, 255), RGB(0, 255, 0),   RGB(255, 0, 255),
-  RGB(255, 0, 0),   RGB(255, 255, 0),   RGB(255, 255, 255), RGB(0, 0, 128),   RGB(0, 128, 128), RGB(0, 128, 0),
-  RGB(128, 0, 128), RGB(128, 0, 0),     RGB(128, 128, 0),   RGB(128, 128, 128), RGB(192, 192, 192)};
+  RGB(0, 0, 0),     RGB(0, 0, 0),     RGB(0, 0, 255),     RGB(0, 255, 255),   RGB(0, 255, 0),    RGB(255, 0, 255),
+  RGB(255, 0, 0),   RGB(255, 255, 0), RGB(255, 255, 255), RGB(0, 0, 128),     RGB(0, 128, 128),  RGB(0, 128, 0),
+  RGB(128, 0, 128), RGB(128, 0, 0),   RGB(128, 128, 0),   RGB(128, 128, 128), RGB(192, 192, 192)};
 
 namespace
 {
 constexpr unsigned sn_ComboIds[] = {CT_DialogColors::sn_Source, CT_DialogColors::sn_Exact, CT_DialogColors::sn_Fuzzy};
 
 // An index from the settings, kept inside the table.
-unsigned sn_Index(uint32_t n) { return std::min<uint32_t>(n, CT_DialogColors::sn_Colours - 1); }
+unsigned sn_Index(uint32_t n)
+{
+  return std::min<uint32_t>(n, CT_DialogColors::sn_Colours - 1);
+}
 }  // namespace
 
 CT_DialogColors::CT_DialogColors(HINSTANCE h_Instance, HWND h_Parent, CT_LV_Settings* pco_Settings)

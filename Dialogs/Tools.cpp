@@ -67,7 +67,10 @@ bool sb_Spawn(const std::vector<std::string>& ao_Argv)
   return true;
 }
 
-const char* sqccz_HelpFile() { return CT_LV_Globals::spco_GetGlobals()->qccz_GetHelpFilePath(); }
+const char* sqccz_HelpFile()
+{
+  return CT_LV_Globals::spco_GetGlobals()->qccz_GetHelpFilePath();
+}
 
 CT_DialogTools::f_Launcher& rf_Launcher()
 {
@@ -103,9 +106,7 @@ CT_DialogTools::CT_DialogTools(CT_Type* pco_Type) : CT_Dialog(pco_Type) {}
 CT_DialogTools::CT_DialogTools(const char* qccz_TemplateName, HINSTANCE h_Instance, HWND h_Parent,
                                CT_TranslationMemory* pco_TM, const CT_JobFile* pcco_JobFile)
   : CT_Dialog(qccz_TemplateName, h_Instance, h_Parent, 1),
-    m_pco_Settings(CT_LV_Globals::spco_GetGlobals()->pco_GetSettings()),
-    m_pco_TM(pco_TM),
-    m_pcco_JobFile(pcco_JobFile),
+    m_pco_Settings(CT_LV_Globals::spco_GetGlobals()->pco_GetSettings()), m_pco_TM(pco_TM), m_pcco_JobFile(pcco_JobFile),
     m_qccz_Template(qccz_TemplateName)
 {
 }
@@ -125,7 +126,10 @@ void CT_DialogTools::v_SetJob(CT_LV_FileProcessing* pco_Job)
   m_pco_Job->v_SetMessagePump([this] { v_Pump(); });
 }
 
-void CT_DialogTools::v_Pump() { QLX_PumpPending(); }
+void CT_DialogTools::v_Pump()
+{
+  QLX_PumpPending();
+}
 
 int CT_DialogTools::vb_InitDialog()
 {
@@ -153,8 +157,8 @@ int CT_DialogTools::vb_InitDialog()
       (m_pco_Settings->o_LogFile.vb_IsEmpty() || b_IsAnotherTMsLog(m_pco_Settings->o_LogFile.o_GetText())))
     m_pco_Settings->o_LogFile = CT_UString(o_DefaultLogFile());
   n_Send(sn_LogFile, EM_LIMITTEXT, sn_MaxPath, 0);
-  v_SetText(sn_LogFile, m_pco_Settings != nullptr ? std::u16string(m_pco_Settings->o_LogFile.o_GetText())
-                                                  : o_DefaultLogFile());
+  v_SetText(sn_LogFile,
+            m_pco_Settings != nullptr ? std::u16string(m_pco_Settings->o_LogFile.o_GetText()) : o_DefaultLogFile());
 
   m_h_StartButton = GetDlgItem(m_h_Dialog, sn_Start);
   v_Enable(sn_Start, false);
@@ -175,17 +179,30 @@ int CT_DialogTools::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND h_Cont
 {
   switch (n_Id)
   {
-    case sn_Start: v_Run(); return 1;
-    case sn_Cancel:
-      if (!b_QueryCancel())
-        EndDialog(m_h_Dialog, 0);
-      return 1;
-    case sn_Add: v_AddFiles(); return 1;
-    case sn_Remove: v_RemoveFile(); return 1;
-    case sn_Clear: v_ClearFiles(); return 1;
-    case sn_LogFileButton: v_ChooseLogFile(); return 1;
-    case sn_ViewLog: v_ViewLogFile(); return 1;
-    default: return CT_Dialog::vb_Command(n_Id, n_NotifyCode, h_Control);
+  case sn_Start:
+    v_Run();
+    return 1;
+  case sn_Cancel:
+    if (!b_QueryCancel())
+      EndDialog(m_h_Dialog, 0);
+    return 1;
+  case sn_Add:
+    v_AddFiles();
+    return 1;
+  case sn_Remove:
+    v_RemoveFile();
+    return 1;
+  case sn_Clear:
+    v_ClearFiles();
+    return 1;
+  case sn_LogFileButton:
+    v_ChooseLogFile();
+    return 1;
+  case sn_ViewLog:
+    v_ViewLogFile();
+    return 1;
+  default:
+    return CT_Dialog::vb_Command(n_Id, n_NotifyCode, h_Control);
   }
 }
 
@@ -207,20 +224,28 @@ void CT_DialogTools::vv_Listen(CT_Forum* pco_Speaker, unsigned n_Code, CT_ArgLis
 {
   switch (n_Code)
   {
-    case CT_LV_FileProcessing::sn_NotifyError: v_DisplayError(sn_MessageSeconds); break;
-    case CT_LV_FileProcessing::sn_NotifyFileStart: v_ShowFile(static_cast<int>(o_Args.n_GetUnsigned(0)) - 1); break;
-    case CT_LV_FileProcessing::sn_NotifyProgress:
-      // Bars and counts on every report: a long document may report the
-      // same file percent many times while its counts grow.
-      m_po_FileBar->v_SetPercent(static_cast<unsigned>(o_Args.n_GetUnsigned(0)));
-      m_po_JobBar->v_SetPercent(static_cast<unsigned>(o_Args.n_GetUnsigned(1)));
-      vv_ShowCounts(static_cast<const CT_LV_Counter*>(o_Args.pv_GetPointer(2)));
-      break;
-    case CT_LV_FileConversion::sn_NotifyConversionStart:
-      vv_Message(sn_Converting, CT_MessageWindow::es_Urgent, CT_MessageWindow::sn_Held);
-      break;
-    case CT_LV_FileConversion::sn_NotifyConversionEnd: v_ClearMessage(); break;
-    default: CT_Dialog::vv_Listen(pco_Speaker, n_Code, o_Args); break;
+  case CT_LV_FileProcessing::sn_NotifyError:
+    v_DisplayError(sn_MessageSeconds);
+    break;
+  case CT_LV_FileProcessing::sn_NotifyFileStart:
+    v_ShowFile(static_cast<int>(o_Args.n_GetUnsigned(0)) - 1);
+    break;
+  case CT_LV_FileProcessing::sn_NotifyProgress:
+    // Bars and counts on every report: a long document may report the
+    // same file percent many times while its counts grow.
+    m_po_FileBar->v_SetPercent(static_cast<unsigned>(o_Args.n_GetUnsigned(0)));
+    m_po_JobBar->v_SetPercent(static_cast<unsigned>(o_Args.n_GetUnsigned(1)));
+    vv_ShowCounts(static_cast<const CT_LV_Counter*>(o_Args.pv_GetPointer(2)));
+    break;
+  case CT_LV_FileConversion::sn_NotifyConversionStart:
+    vv_Message(sn_Converting, CT_MessageWindow::es_Urgent, CT_MessageWindow::sn_Held);
+    break;
+  case CT_LV_FileConversion::sn_NotifyConversionEnd:
+    v_ClearMessage();
+    break;
+  default:
+    CT_Dialog::vv_Listen(pco_Speaker, n_Code, o_Args);
+    break;
   }
 }
 
@@ -338,7 +363,7 @@ void CT_DialogTools::v_SetCaption(unsigned n_StringId, const CT_TranslationMemor
   const st_TMLanguage* pcso_Target = pcco_TM->pcso_GetCurrentTarget();
   const std::u16string o_Source = so_FromAscii(CT_Language::sqccz_GetLanguage(pcco_TM->n_GetSourcePrimary()));
   const std::u16string o_Target =
-      so_FromAscii(pcso_Target != nullptr ? CT_Language::sqccz_GetLanguage(pcso_Target->n_Primary) : "");
+    so_FromAscii(pcso_Target != nullptr ? CT_Language::sqccz_GetLanguage(pcso_Target->n_Primary) : "");
   const std::u16string o_Caption = o_Format(n_StringId, so_Parts.o_Name.c_str(), o_Source.c_str(), o_Target.c_str());
   SetWindowTextW(m_h_Dialog, o_Caption.c_str());
 }
@@ -486,8 +511,7 @@ void CT_DialogTools::v_PostStart()
   PostMessageW(m_h_Dialog, WM_COMMAND, MAKEWPARAM(sn_Start, BN_CLICKED), reinterpret_cast<LPARAM>(m_h_StartButton));
 }
 
-void CT_DialogTools::v_ShowSegmentsAndWords(unsigned n_FirstId,
-                                            std::initializer_list<const st_LV_Counts*> apcso_Blocks)
+void CT_DialogTools::v_ShowSegmentsAndWords(unsigned n_FirstId, std::initializer_list<const st_LV_Counts*> apcso_Blocks)
 {
   unsigned n_Id = n_FirstId;
   for (const st_LV_Counts* pcso : apcso_Blocks)
@@ -519,7 +543,10 @@ void CT_DialogTools::v_SetText(unsigned n_Id, std::u16string_view o_Text)
   SetDlgItemTextW(m_h_Dialog, static_cast<int>(n_Id), o.c_str());
 }
 
-void CT_DialogTools::v_SetTextId(unsigned n_Id, unsigned n_StringId) { v_SetText(n_Id, o_Format(n_StringId)); }
+void CT_DialogTools::v_SetTextId(unsigned n_Id, unsigned n_StringId)
+{
+  v_SetText(n_Id, o_Format(n_StringId));
+}
 
 void CT_DialogTools::v_Enable(unsigned n_Id, bool b_Enable) const
 {
@@ -553,6 +580,12 @@ void CT_DialogTools::vv_JobSettings(const std::u16string& o_SGMLSettingsFile, co
     m_pco_Settings->o_HTMLSettingsFile = CT_UString(o_HTMLSettingsFile);
 }
 
-void CT_DialogTools::vv_JobLogFile(const std::u16string& o_Path) { v_SetText(sn_LogFile, o_Path.substr(0, sn_MaxPath)); }
+void CT_DialogTools::vv_JobLogFile(const std::u16string& o_Path)
+{
+  v_SetText(sn_LogFile, o_Path.substr(0, sn_MaxPath));
+}
 
-void CT_DialogTools::vv_JobDocument(const std::u16string& o_Path) { b_AddDocument(o_Path); }
+void CT_DialogTools::vv_JobDocument(const std::u16string& o_Path)
+{
+  b_AddDocument(o_Path);
+}

@@ -99,19 +99,24 @@ int CT_DialogAnalyze::si_FollowUpPercent(unsigned n_Code, bool b_Project, uint64
 {
   switch (n_Code)
   {
-    case sn_ReorganiseStep:
-    case sn_ReorganiseSort:
-    {
-      const uint64_t k = n_Code == sn_ReorganiseStep ? 0 : 1;
-      if (b_Project)
-        return static_cast<int>(sn_Percent(n_First + (k + 2) * n_Exported, 4 * n_Exported));
-      return static_cast<int>(sn_Percent(n_First + k * n_Rows, 2 * n_Rows));
-    }
-    case sn_ReorganiseDone: return b_Project ? 100 : -1;
-    case sn_ImportStep: return static_cast<int>(sn_Percent(n_Exported + n_First, 4 * n_Exported));
-    case sn_ExportStep: return static_cast<int>(sn_Percent(n_Second, (b_Project ? 4 : 1) * n_Rows));
-    case sn_ExportFinished: return b_Project ? -1 : 100;
-    default: return -1;
+  case sn_ReorganiseStep:
+  case sn_ReorganiseSort:
+  {
+    const uint64_t k = n_Code == sn_ReorganiseStep ? 0 : 1;
+    if (b_Project)
+      return static_cast<int>(sn_Percent(n_First + (k + 2) * n_Exported, 4 * n_Exported));
+    return static_cast<int>(sn_Percent(n_First + k * n_Rows, 2 * n_Rows));
+  }
+  case sn_ReorganiseDone:
+    return b_Project ? 100 : -1;
+  case sn_ImportStep:
+    return static_cast<int>(sn_Percent(n_Exported + n_First, 4 * n_Exported));
+  case sn_ExportStep:
+    return static_cast<int>(sn_Percent(n_Second, (b_Project ? 4 : 1) * n_Rows));
+  case sn_ExportFinished:
+    return b_Project ? -1 : 100;
+  default:
+    return -1;
   }
 }
 
@@ -124,9 +129,8 @@ int CT_DialogAnalyze::vb_InitDialog()
                              sn_ExportFrequent);
   v_RegisterNumericEditField(sn_MaxMatch, sn_MaxMatchMinimum, sn_MaxMatchMaximum, 100 - std::min(n_Malus, 100u),
                              sn_ExportUnknown);
-  for (const unsigned n :
-       {sn_ExportUnknown, sn_ExportFrequent, sn_Occurrences, sn_MaxMatch, sn_CreateProjectTM, sn_ResultsGroup,
-        sn_UsePrevious})
+  for (const unsigned n : {sn_ExportUnknown, sn_ExportFrequent, sn_Occurrences, sn_MaxMatch, sn_CreateProjectTM,
+                           sn_ResultsGroup, sn_UsePrevious})
     v_Enable(n, false);
   v_SetAnalyseCaption();
   if (m_pcco_JobFile == nullptr)
@@ -156,29 +160,36 @@ int CT_DialogAnalyze::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND h_Co
   m_n_LastCommand = n_Id;
   switch (n_Id)
   {
-    case sn_Start: v_Analyse(); return 1;
-    case sn_Help: CT_LV_Globals::spco_GetGlobals()->v_ShowHelp(sn_HelpContext); return 1;
-    case sn_CreateProjectTM:
+  case sn_Start:
+    v_Analyse();
+    return 1;
+  case sn_Help:
+    CT_LV_Globals::spco_GetGlobals()->v_ShowHelp(sn_HelpContext);
+    return 1;
+  case sn_CreateProjectTM:
+  {
+    CT_WinFile o_File;
+    if (CT_LV_UI::sb_GetFilename(m_h_Dialog, sn_TMTitle, true, sn_TMTitle, sn_TMFilter, "tmq", &o_File))
     {
-      CT_WinFile o_File;
-      if (CT_LV_UI::sb_GetFilename(m_h_Dialog, sn_TMTitle, true, sn_TMTitle, sn_TMFilter, "tmq", &o_File))
-      {
-        // The save dialog asked before it named an existing TM.
-        v_CreateProjectTM(o_File.o_GetPath(), true);
-        v_SetFocus(sn_CreateProjectTM);
-      }
-      return 1;
+      // The save dialog asked before it named an existing TM.
+      v_CreateProjectTM(o_File.o_GetPath(), true);
+      v_SetFocus(sn_CreateProjectTM);
     }
-    case sn_ExportFrequent:
-      v_ExportFrequent(nullptr, si_ButtonFormat);
-      v_SetFocus(sn_ExportFrequent);
-      return 1;
-    case sn_ExportUnknown:
-      v_ExportUnknown(nullptr, si_ButtonFormat);
-      v_SetFocus(sn_ExportUnknown);
-      return 1;
-    case sn_UsePrevious: v_SetAnalyseCaption(); return 1;
-    default: return CT_DialogTools::vb_Command(n_Id, n_NotifyCode, h_Control);
+    return 1;
+  }
+  case sn_ExportFrequent:
+    v_ExportFrequent(nullptr, si_ButtonFormat);
+    v_SetFocus(sn_ExportFrequent);
+    return 1;
+  case sn_ExportUnknown:
+    v_ExportUnknown(nullptr, si_ButtonFormat);
+    v_SetFocus(sn_ExportUnknown);
+    return 1;
+  case sn_UsePrevious:
+    v_SetAnalyseCaption();
+    return 1;
+  default:
+    return CT_DialogTools::vb_Command(n_Id, n_NotifyCode, h_Control);
   }
 }
 
@@ -248,26 +259,28 @@ void CT_DialogAnalyze::v_RunJobFile()
   const CT_UString o_File(so_Task.o_File);
   switch (so_Task.eo_Kind)
   {
-    case st_AnalyzeTask::es_Analyze:
-      CheckDlgButton(m_h_Dialog, sn_UsePrevious, so_Task.b_UsePrevious ? BST_CHECKED : BST_UNCHECKED);
-      v_PostStart();
-      return;
-    case st_AnalyzeTask::es_CreateProjectTM: v_CreateProjectTM(o_File, so_Task.b_Replace); break;
-    case st_AnalyzeTask::es_ExportUnknown:
-    case st_AnalyzeTask::es_ExportFrequent:
+  case st_AnalyzeTask::es_Analyze:
+    CheckDlgButton(m_h_Dialog, sn_UsePrevious, so_Task.b_UsePrevious ? BST_CHECKED : BST_UNCHECKED);
+    v_PostStart();
+    return;
+  case st_AnalyzeTask::es_CreateProjectTM:
+    v_CreateProjectTM(o_File, so_Task.b_Replace);
+    break;
+  case st_AnalyzeTask::es_ExportUnknown:
+  case st_AnalyzeTask::es_ExportFrequent:
+  {
+    const bool b_Frequent = so_Task.eo_Kind == st_AnalyzeTask::es_ExportFrequent;
+    // An export needs an analysis: its button is enabled only after one.
+    if (!IsWindowEnabled(GetDlgItem(m_h_Dialog, b_Frequent ? sn_ExportFrequent : sn_ExportUnknown)))
     {
-      const bool b_Frequent = so_Task.eo_Kind == st_AnalyzeTask::es_ExportFrequent;
-      // An export needs an analysis: its button is enabled only after one.
-      if (!IsWindowEnabled(GetDlgItem(m_h_Dialog, b_Frequent ? sn_ExportFrequent : sn_ExportUnknown)))
-      {
-        m_pcco_JobFile->b_Invalid();
-        EndDialog(m_h_Dialog, 0);
-        return;
-      }
-      SetDlgItemInt(m_h_Dialog, b_Frequent ? sn_Occurrences : sn_MaxMatch, so_Task.n_Limit, FALSE);
-      v_Export(&o_File, sn_FileTypeToFormat(so_Task.n_FileType), b_Frequent);
-      break;
+      m_pcco_JobFile->b_Invalid();
+      EndDialog(m_h_Dialog, 0);
+      return;
     }
+    SetDlgItemInt(m_h_Dialog, b_Frequent ? sn_Occurrences : sn_MaxMatch, so_Task.n_Limit, FALSE);
+    v_Export(&o_File, sn_FileTypeToFormat(so_Task.n_FileType), b_Frequent);
+    break;
+  }
   }
   if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
   {
@@ -321,8 +334,7 @@ void CT_DialogAnalyze::v_CreateProjectTM(const CT_UString& o_File, bool b_Replac
   m_po_Job->v_SetReplaceTM(b_Replace);
   v_BeginFollowUp();
   pco_GetFileBar()->v_SetPercent(0);
-  v_SetText(sn_JobStatus,
-            o_Format(sn_CreatingProjectTM, so_Shorten(std::u16string(o_File.o_GetText()), 24).c_str()));
+  v_SetText(sn_JobStatus, o_Format(sn_CreatingProjectTM, so_Shorten(std::u16string(o_File.o_GetText()), 24).c_str()));
   m_po_Job->v_CreateProjectTM(this, o_File);
   b_EndFollowUp();
 }
@@ -369,35 +381,36 @@ void CT_DialogAnalyze::vv_Listen(CT_Forum* pco_Speaker, unsigned n_Code, CT_ArgL
   const auto n_Arg = [&](size_t n) -> uint64_t { return n < o_Args.n_GetCount() ? o_Args.n_GetUnsigned(n) : 0; };
   switch (n_Code)
   {
-    case sn_ReorganiseStep:
-    case sn_ReorganiseSort:
-    case sn_ImportStep:
-    case sn_ExportStep:
-    case sn_ReorganiseDone:
-    case sn_ExportFinished:
-    {
-      if (n_Code == sn_ExportFinished && b_Project)
-        m_n_Exported = n_Arg(0);
-      const int i_Percent = si_FollowUpPercent(n_Code, b_Project, m_n_Exported, m_n_AnalysisRows, n_Arg(0), n_Arg(1));
-      if (i_Percent >= 0)
-        pco_GetJobBar()->v_SetPercent(static_cast<unsigned>(i_Percent));
-      if (n_Code == sn_ReorganiseDone && b_Project)
-        vv_Message(sn_ProjectTMDone, CT_MessageWindow::es_BeepOk, CT_MessageWindow::sn_Held,
-                   static_cast<long>(n_Arg(0)));
-      else if (n_Code == sn_ExportStep && !b_Project)
-        vv_Message(sn_ExportingOf, CT_MessageWindow::es_Urgent, CT_MessageWindow::sn_Held, static_cast<long>(n_Arg(0)),
-                   static_cast<long>(n_Arg(1)));
-      else if (n_Code == sn_ExportFinished && !b_Project)
-        vv_Message(sn_ExportDone, CT_MessageWindow::es_BeepOk, CT_MessageWindow::sn_Held,
-                   static_cast<long>(n_Arg(0)), static_cast<long>(n_Arg(1)));
-      return;
-    }
-    case CT_LV_FileProcessing::sn_NotifyError:
-      if (m_b_InFollowUp)
-        m_b_FollowUpFailed = true;
-      v_DisplayError(sn_Seconds);
-      return;
-    default: CT_DialogTools::vv_Listen(pco_Speaker, n_Code, o_Args); return;
+  case sn_ReorganiseStep:
+  case sn_ReorganiseSort:
+  case sn_ImportStep:
+  case sn_ExportStep:
+  case sn_ReorganiseDone:
+  case sn_ExportFinished:
+  {
+    if (n_Code == sn_ExportFinished && b_Project)
+      m_n_Exported = n_Arg(0);
+    const int i_Percent = si_FollowUpPercent(n_Code, b_Project, m_n_Exported, m_n_AnalysisRows, n_Arg(0), n_Arg(1));
+    if (i_Percent >= 0)
+      pco_GetJobBar()->v_SetPercent(static_cast<unsigned>(i_Percent));
+    if (n_Code == sn_ReorganiseDone && b_Project)
+      vv_Message(sn_ProjectTMDone, CT_MessageWindow::es_BeepOk, CT_MessageWindow::sn_Held, static_cast<long>(n_Arg(0)));
+    else if (n_Code == sn_ExportStep && !b_Project)
+      vv_Message(sn_ExportingOf, CT_MessageWindow::es_Urgent, CT_MessageWindow::sn_Held, static_cast<long>(n_Arg(0)),
+                 static_cast<long>(n_Arg(1)));
+    else if (n_Code == sn_ExportFinished && !b_Project)
+      vv_Message(sn_ExportDone, CT_MessageWindow::es_BeepOk, CT_MessageWindow::sn_Held, static_cast<long>(n_Arg(0)),
+                 static_cast<long>(n_Arg(1)));
+    return;
+  }
+  case CT_LV_FileProcessing::sn_NotifyError:
+    if (m_b_InFollowUp)
+      m_b_FollowUpFailed = true;
+    v_DisplayError(sn_Seconds);
+    return;
+  default:
+    CT_DialogTools::vv_Listen(pco_Speaker, n_Code, o_Args);
+    return;
   }
 }
 
@@ -415,12 +428,13 @@ void CT_DialogAnalyze::vv_ShowCounts(const CT_LV_Counter* pcco_Counter)
 void CT_DialogAnalyze::vv_EnableControls(int b_Enable)
 {
   CT_DialogTools::vv_EnableControls(b_Enable);
-  for (const unsigned n : {sn_ExportUnknown, sn_ExportFrequent, sn_Occurrences, sn_MaxMatch, sn_UsePrevious,
-                           sn_ResultsGroup})
+  for (const unsigned n :
+       {sn_ExportUnknown, sn_ExportFrequent, sn_Occurrences, sn_MaxMatch, sn_UsePrevious, sn_ResultsGroup})
     v_Enable(n, b_Enable != 0);
   bool b_Matches = false;
   const CT_LV_AnalyzeCounter* pcco_Counter = m_po_Job != nullptr ? m_po_Job->pco_GetAnalyzeCounter() : nullptr;
-  for (unsigned n = CT_LV_AnalyzeCounter::es_Exact; pcco_Counter != nullptr && n <= CT_LV_AnalyzeCounter::es_Band50; ++n)
+  for (unsigned n = CT_LV_AnalyzeCounter::es_Exact; pcco_Counter != nullptr && n <= CT_LV_AnalyzeCounter::es_Band50;
+       ++n)
     b_Matches = b_Matches || pcco_Counter->m_aso_JobBands[n].an_Counts[st_LV_Counts::es_Segments] != 0;
   v_Enable(sn_CreateProjectTM, b_Enable != 0 && b_Matches);
 }

@@ -83,8 +83,8 @@ public:
   // project TM's road (b_Project) runs through an export and a
   // reorganisation, so it weighs its parts by the exported count; an export
   // alone by the analysis rows. A zero divisor gives 100.
-  static int si_FollowUpPercent(unsigned n_Code, bool b_Project, uint64_t n_Exported, uint64_t n_Rows,
-                                uint64_t n_First, uint64_t n_Second);
+  static int si_FollowUpPercent(unsigned n_Code, bool b_Project, uint64_t n_Exported, uint64_t n_Rows, uint64_t n_First,
+                                uint64_t n_Second);
 
 protected:
   void vv_JobDocument(const std::u16string& o_Path) override;

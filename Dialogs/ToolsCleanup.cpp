@@ -14,7 +14,10 @@ namespace
 constexpr unsigned sn_Caption = 4090;
 }  // namespace
 
-CT_TranslationMemory* CT_DialogCleanup::spco_MainTM(CT_TMSet* pco_TMSet) { return pco_TMSet->pco_GetMainTM(); }
+CT_TranslationMemory* CT_DialogCleanup::spco_MainTM(CT_TMSet* pco_TMSet)
+{
+  return pco_TMSet->pco_GetMainTM();
+}
 
 CT_DialogCleanup::CT_DialogCleanup(HINSTANCE h_Instance, HWND h_Parent, CT_LV_Error* pco_Error, CT_TMSet* pco_TMSet,
                                    const CT_JobFile* pcco_JobFile)
@@ -35,10 +38,14 @@ unsigned CT_DialogCleanup::sn_JobFileButton(uint32_t n_WhenChanged)
 {
   switch (n_WhenChanged)
   {
-    case 1: return sn_DontCleanUp;
-    case 2: return sn_UpdateTM;
-    case 3: return sn_UpdateDocument;
-    default: return sn_DontUpdate;
+  case 1:
+    return sn_DontCleanUp;
+  case 2:
+    return sn_UpdateTM;
+  case 3:
+    return sn_UpdateDocument;
+  default:
+    return sn_DontUpdate;
   }
 }
 
@@ -80,9 +87,14 @@ int CT_DialogCleanup::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND h_Co
 {
   switch (n_Id)
   {
-    case sn_Start: v_CleanUp(); return 1;
-    case sn_Help: CT_LV_Globals::spco_GetGlobals()->v_ShowHelp(sn_HelpContext); return 1;
-    default: return CT_DialogTools::vb_Command(n_Id, n_NotifyCode, h_Control);
+  case sn_Start:
+    v_CleanUp();
+    return 1;
+  case sn_Help:
+    CT_LV_Globals::spco_GetGlobals()->v_ShowHelp(sn_HelpContext);
+    return 1;
+  default:
+    return CT_DialogTools::vb_Command(n_Id, n_NotifyCode, h_Control);
   }
 }
 

@@ -140,9 +140,13 @@ int CT_DialogTrademarkCheck::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HW
 {
   switch (n_Id)
   {
-    case sn_Start: v_Check(); return 1;
-    case sn_Help: return 1;  // no help topic of its own
-    default: return CT_DialogTools::vb_Command(n_Id, n_NotifyCode, h_Control);
+  case sn_Start:
+    v_Check();
+    return 1;
+  case sn_Help:
+    return 1;  // no help topic of its own
+  default:
+    return CT_DialogTools::vb_Command(n_Id, n_NotifyCode, h_Control);
   }
 }
 

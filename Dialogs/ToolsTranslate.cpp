@@ -35,9 +35,12 @@ unsigned CT_DialogTranslate::sn_UpdateButton(uint32_t n_Mode)
 {
   switch (n_Mode)
   {
-    case CT_LV_FileTranslate::es_UpdateTM: return sn_UpdateTM;
-    case CT_LV_FileTranslate::es_UpdateDocument: return sn_UpdateDocument;
-    default: return sn_DontUpdate;
+  case CT_LV_FileTranslate::es_UpdateTM:
+    return sn_UpdateTM;
+  case CT_LV_FileTranslate::es_UpdateDocument:
+    return sn_UpdateDocument;
+  default:
+    return sn_DontUpdate;
   }
 }
 
@@ -45,9 +48,12 @@ unsigned CT_DialogTranslate::sn_TermButton(uint32_t n_Mode)
 {
   switch (n_Mode)
   {
-    case CT_LV_FileTranslate::es_TermsReplace: return sn_TermsReplace;
-    case CT_LV_FileTranslate::es_TermsAnnotate: return sn_TermsInsert;
-    default: return sn_TermsNone;
+  case CT_LV_FileTranslate::es_TermsReplace:
+    return sn_TermsReplace;
+  case CT_LV_FileTranslate::es_TermsAnnotate:
+    return sn_TermsInsert;
+  default:
+    return sn_TermsNone;
   }
 }
 
@@ -55,9 +61,12 @@ unsigned CT_DialogTranslate::sn_JobFileUpdateButton(uint32_t n_WhenChanged)
 {
   switch (n_WhenChanged)
   {
-    case 1: return sn_UpdateTM;
-    case 2: return sn_UpdateDocument;
-    default: return sn_DontUpdate;
+  case 1:
+    return sn_UpdateTM;
+  case 2:
+    return sn_UpdateDocument;
+  default:
+    return sn_DontUpdate;
   }
 }
 
@@ -117,9 +126,14 @@ int CT_DialogTranslate::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND h_
 {
   switch (n_Id)
   {
-    case sn_Start: v_Translate(); return 1;
-    case sn_Help: CT_LV_Globals::spco_GetGlobals()->v_ShowHelp(sn_HelpContext); return 1;
-    default: return CT_DialogTools::vb_Command(n_Id, n_NotifyCode, h_Control);
+  case sn_Start:
+    v_Translate();
+    return 1;
+  case sn_Help:
+    CT_LV_Globals::spco_GetGlobals()->v_ShowHelp(sn_HelpContext);
+    return 1;
+  default:
+    return CT_DialogTools::vb_Command(n_Id, n_NotifyCode, h_Control);
   }
 }
 
@@ -154,7 +168,7 @@ void CT_DialogTranslate::vv_ShowCounts(const CT_LV_Counter* pcco_Counter)
 void CT_DialogTranslate::vv_EnableControls(int b_Enable)
 {
   CT_DialogTools::vv_EnableControls(b_Enable);
-  for (const unsigned n : {sn_MinMatch, sn_SegmentUnknown, sn_TermsNone, sn_TermsReplace, sn_TermsInsert,
-                           sn_DontUpdate, sn_UpdateTM, sn_UpdateDocument})
+  for (const unsigned n : {sn_MinMatch, sn_SegmentUnknown, sn_TermsNone, sn_TermsReplace, sn_TermsInsert, sn_DontUpdate,
+                           sn_UpdateTM, sn_UpdateDocument})
     v_Enable(n, b_Enable != 0);
 }

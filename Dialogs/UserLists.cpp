@@ -43,8 +43,8 @@ BOOL CT_DialogUserLists::OnInitDialog()
 bool CT_DialogUserLists::b_Accept(int i_Id, std::u16string* po_Stored)
 {
   std::u16string o_Name(sn_MaxName + 1, u'\0');
-  const int i_Length = GetDlgItemTextW(m_hWnd, i_Id, reinterpret_cast<WCHAR*>(o_Name.data()),
-                                       static_cast<int>(o_Name.size()));
+  const int i_Length =
+    GetDlgItemTextW(m_hWnd, i_Id, reinterpret_cast<WCHAR*>(o_Name.data()), static_cast<int>(o_Name.size()));
   o_Name.resize(static_cast<size_t>(i_Length > 0 ? i_Length : 0));
   po_Stored->clear();
   if (o_Name.empty())
@@ -86,7 +86,8 @@ void CT_DialogUserLists::v_Browse()
   const bool b_Abbreviations = m_i_Focus == si_Abbreviations;
   const unsigned n_Title = b_Abbreviations ? sn_AbbreviationTitle : sn_OrdinalTitle;
   CT_WinFile o_File;
-  if (!CT_LV_UI::sb_GetFilename(m_hWnd, n_Title, false, n_Title, b_Abbreviations ? sn_AbbreviationFilter : sn_OrdinalFilter,
+  if (!CT_LV_UI::sb_GetFilename(m_hWnd, n_Title, false, n_Title,
+                                b_Abbreviations ? sn_AbbreviationFilter : sn_OrdinalFilter,
                                 b_Abbreviations ? "abr" : "ord", &o_File))
     return;
   const std::u16string o_Name = CT_PageSubstitutions::so_EntryText(o_File.o_GetPath(), CT_UString(m_o_TMFolder));

@@ -56,6 +56,6 @@ private:
 
   CT_UString* m_pco_Abbreviations;
   CT_UString* m_pco_OrdinalFollowers;
-  std::u16string m_o_TMFolder;      // with its closing '/'; empty without a TM file
+  std::u16string m_o_TMFolder;       // with its closing '/'; empty without a TM file
   int m_i_Focus = si_Abbreviations;  // the field Browse... fills
 };

@@ -67,7 +67,8 @@ int CT_DialogTableViewer::vb_InitDialog()
     MapWindowPoints(nullptr, m_h_Dialog, reinterpret_cast<POINT*>(pso), 2);
   const int i_Width = so_Help.right - so_Example.left, i_Height = so_List.bottom - so_Example.bottom;
   m_po_Sample = std::make_unique<CT_MultiFontControl>(m_h_Instance);
-  m_po_Sample->v_Create(m_h_Dialog, so_Example.left, so_Example.bottom, static_cast<unsigned>(i_Width > 0 ? i_Width : 0),
+  m_po_Sample->v_Create(m_h_Dialog, so_Example.left, so_Example.bottom,
+                        static_cast<unsigned>(i_Width > 0 ? i_Width : 0),
                         static_cast<unsigned>(i_Height > 0 ? i_Height : 0), true, false, 0x800000, CLR_INVALID);
 
   n_Send(static_cast<int>(m_n_ListId), LB_SETCURSEL, 0, 0);
@@ -115,7 +116,10 @@ CT_DialogFontTable::CT_DialogFontTable(HINSTANCE h_Instance, HWND h_Parent, CT_T
 {
 }
 
-CT_DialogFontTable::~CT_DialogFontTable() { CT_FontManager::sv_FreeUnused(); }
+CT_DialogFontTable::~CT_DialogFontTable()
+{
+  CT_FontManager::sv_FreeUnused();
+}
 
 void CT_DialogFontTable::vv_FillList()
 {
@@ -147,7 +151,7 @@ void CT_DialogFontTable::vv_DrawSample(unsigned n_Entry, HDC h_DC)
     pco_View->v_SetPoints(n_Points);
     pco_View->v_SetTypeface(pcco_Font->pcco_GetName());
     pco_View->v_SetLocale(
-        CT_LocaleInfo::sn_GetDefaultCharsetLocale(static_cast<unsigned>(pcco_Font->i_GetCharacterSet())));
+      CT_LocaleInfo::sn_GetDefaultCharsetLocale(static_cast<unsigned>(pcco_Font->i_GetCharacterSet())));
     pco_View->pv_AddText(h_DC, &o_Sample, nullptr, nullptr, CLR_INVALID, CLR_INVALID, false);
     if (n_Points != 18)
       pco_View->pv_AddParagraph(h_DC, 1, 0, 0, 0, 0, 0, 0, nullptr, CT_MFL_Field::es_Left, CLR_INVALID, CLR_INVALID);

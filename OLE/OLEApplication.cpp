@@ -47,22 +47,22 @@ constexpr VARTYPE san_I4[] = {VT_I4};
 }  // namespace
 
 const CT_AutoObject::st_Member CT_LV_OLEApplication::sao_Members[] = {
-    {"PinOnTop", DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT, {}, VT_BOOL, shr_PinOnTop},
-    {"TranslationMemory", DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT, {}, VT_DISPATCH, shr_TranslationMemory},
-    {"EnableInteraction", DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT, {}, VT_BOOL, shr_EnableInteraction},
-    {"CopySource", DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT, {}, VT_BOOL, shr_CopySource},
-    {"Quit", DISPATCH_METHOD, {}, VT_EMPTY, shr_Quit},
-    {"Clear", DISPATCH_METHOD, {}, VT_EMPTY, shr_Clear},
-    {"RegisterClient", DISPATCH_METHOD, san_I4, VT_EMPTY, shr_RegisterClient},
-    {"OpenLastTM", DISPATCH_METHOD, {}, VT_EMPTY, shr_OpenLastTM},
-    {"Build", DISPATCH_PROPERTYGET, {}, VT_I4, shr_Version},
-    {"Version", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_Version},
-    {"VersionEx", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_Version},
-    {"VersionStatus", DISPATCH_PROPERTYGET, {}, VT_BOOL, shr_Version},
+  {"PinOnTop", DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT, {}, VT_BOOL, shr_PinOnTop},
+  {"TranslationMemory", DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT, {}, VT_DISPATCH, shr_TranslationMemory},
+  {"EnableInteraction", DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT, {}, VT_BOOL, shr_EnableInteraction},
+  {"CopySource", DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT, {}, VT_BOOL, shr_CopySource},
+  {"Quit", DISPATCH_METHOD, {}, VT_EMPTY, shr_Quit},
+  {"Clear", DISPATCH_METHOD, {}, VT_EMPTY, shr_Clear},
+  {"RegisterClient", DISPATCH_METHOD, san_I4, VT_EMPTY, shr_RegisterClient},
+  {"OpenLastTM", DISPATCH_METHOD, {}, VT_EMPTY, shr_OpenLastTM},
+  {"Build", DISPATCH_PROPERTYGET, {}, VT_I4, shr_Version},
+  {"Version", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_Version},
+  {"VersionEx", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_Version},
+  {"VersionStatus", DISPATCH_PROPERTYGET, {}, VT_BOOL, shr_Version},
 };
 
 CT_LV_OLEApplication::CT_LV_OLEApplication(bool b_StartedForAutomation)
-    : CT_AutoObject(sao_Members), m_b_Locked(b_StartedForAutomation)
+  : CT_AutoObject(sao_Members), m_b_Locked(b_StartedForAutomation)
 {
   if (m_b_Locked)
     AfxOleLockApp();

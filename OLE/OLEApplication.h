@@ -76,8 +76,7 @@ struct st_LV_OLEFrame
   // Opens the TM at the path with the password and mode (null: none) for
   // an automation client; true when it is the open main TM. The user id is
   // already in the settings.
-  std::function<bool(const CT_String* pcco_Path, const CT_String* pcco_Password, const CT_String* pcco_Mode)>
-      pf_OpenTM;
+  std::function<bool(const CT_String* pcco_Path, const CT_String* pcco_Password, const CT_String* pcco_Mode)> pf_OpenTM;
   // The Close TM command.
   std::function<void()> pf_CloseTM;
   // Opens the most recent TM of the history (nothing when it is empty).
@@ -99,9 +98,9 @@ public:
   // The dispatch interfaces of the four objects.
   static constexpr IID sco_ApplicationIID{0x2E8F67D0, 0x72EF, 0x11D1, {0x8F, 0x6F, 0x00, 0xA0, 0xC9, 0x10, 0x1C, 0xA1}};
   static constexpr IID sco_TranslationMemoryIID{
-      0x2E8F67D2, 0x72EF, 0x11D1, {0x8F, 0x6F, 0x00, 0xA0, 0xC9, 0x10, 0x1C, 0xA1}};
+    0x2E8F67D2, 0x72EF, 0x11D1, {0x8F, 0x6F, 0x00, 0xA0, 0xC9, 0x10, 0x1C, 0xA1}};
   static constexpr IID sco_TranslationUnitIID{
-      0x2E8F67D4, 0x72EF, 0x11D1, {0x8F, 0x6F, 0x00, 0xA0, 0xC9, 0x10, 0x1C, 0xA1}};
+    0x2E8F67D4, 0x72EF, 0x11D1, {0x8F, 0x6F, 0x00, 0xA0, 0xC9, 0x10, 0x1C, 0xA1}};
   static constexpr IID sco_TermIID{0x2E8F67D6, 0x72EF, 0x11D1, {0x8F, 0x6F, 0x00, 0xA0, 0xC9, 0x10, 0x1C, 0xA1}};
 
   // Client kinds and the codes RegisterClient takes.
@@ -144,8 +143,8 @@ private:
 
   static const st_Member sao_Members[];
 
-  bool m_b_PinOnTop = false;     // the last put, for a program without settings
+  bool m_b_PinOnTop = false;      // the last put, for a program without settings
   uint32_t m_n_Registration = 0;  // active-object cookie, 0 when not registered
   int m_i_ClientKind = si_ClientOLE;
-  bool m_b_Locked = false;        // holds the app lock
+  bool m_b_Locked = false;  // holds the app lock
 };

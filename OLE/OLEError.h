@@ -46,11 +46,11 @@ void v_RaiseAutomationError(st_AutoCall& o_Call);
 // the location given is added first.
 bool sb_RaisePending(st_AutoCall& o_Call, const char* qccz_File, unsigned n_Line);
 
-#define QLX_OLE_RAISE(call)                                  \
-  do                                                         \
-  {                                                          \
-    if (sb_RaisePending((call), __FILE__, __LINE__))         \
-      return DISP_E_EXCEPTION;                               \
+#define QLX_OLE_RAISE(call)                                                                                            \
+  do                                                                                                                   \
+  {                                                                                                                    \
+    if (sb_RaisePending((call), __FILE__, __LINE__))                                                                   \
+      return DISP_E_EXCEPTION;                                                                                         \
   } while (false)
 
 // Clears an error that is pending and not held (members that must not fail

@@ -27,9 +27,8 @@ st_Started& rso_Started()
 bool b_LV_StartAutomation(bool b_StartedForAutomation, std::u16string_view o_ProgramPath)
 {
   st_Started& rso = rso_Started();
-  const HRESULT hr = CT_ClassRegistry::shr_RegisterLocalServer(CT_LV_OLEApplication::sqcuz_ProgID,
-                                                               CT_LV_OLEApplication::sco_Clsid, o_ProgramPath,
-                                                               u"/Automation");
+  const HRESULT hr = CT_ClassRegistry::shr_RegisterLocalServer(
+    CT_LV_OLEApplication::sqcuz_ProgID, CT_LV_OLEApplication::sco_Clsid, o_ProgramPath, u"/Automation");
   if (FAILED(hr))
   {
     CT_ErrorManager::spco_ErrorManager->v_SetError(static_cast<uint32_t>(hr) & 0xFFFF,
@@ -45,12 +44,12 @@ bool b_LV_StartAutomation(bool b_StartedForAutomation, std::u16string_view o_Pro
     return true;
   }
   CoRegisterClassObject(
-      CT_LV_OLEApplication::sco_Clsid,
-      [](CT_AutoObject** ppco_Object) {
-        *ppco_Object = new CT_LV_OLEApplication(true);
-        return S_OK;
-      },
-      &rso.n_FactoryCookie);
+    CT_LV_OLEApplication::sco_Clsid,
+    [](CT_AutoObject** ppco_Object) {
+      *ppco_Object = new CT_LV_OLEApplication(true);
+      return S_OK;
+    },
+    &rso.n_FactoryCookie);
   CT_AutoServer& ro_Server = CT_AutoServer::so_Get();
   ro_Server.v_SetQuitHandler([] { PostQuitMessage(0); });
   if (!ro_Server.b_ServeStartEndpoint())

@@ -23,11 +23,11 @@ const CT_LV_TermWindow* pcco_TermPane()
 }  // namespace
 
 const CT_AutoObject::st_Member CT_LV_OLETerm::sao_Members[] = {
-    {"Source", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_PaneText},
-    {"Target", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_Target},
-    {"Found", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_PaneText},
-    {"Next", DISPATCH_METHOD, {}, VT_EMPTY, shr_Move},
-    {"Previous", DISPATCH_METHOD, {}, VT_EMPTY, shr_Move},
+  {"Source", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_PaneText},
+  {"Target", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_Target},
+  {"Found", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_PaneText},
+  {"Next", DISPATCH_METHOD, {}, VT_EMPTY, shr_Move},
+  {"Previous", DISPATCH_METHOD, {}, VT_EMPTY, shr_Move},
 };
 
 CT_LV_OLETerm::CT_LV_OLETerm() : CT_AutoObject(sao_Members) {}
@@ -37,8 +37,8 @@ HRESULT CT_LV_OLETerm::shr_PaneText(CT_AutoObject&, st_AutoCall& o_Call)
   CT_UString o_Text;
   if (const CT_LV_TermWindow* pcco_Pane = pcco_TermPane())
   {
-    const bool b_Found = o_Call.n_Id == es_Source ? pcco_Pane->b_GetCurrentTermText(&o_Text)
-                                                  : pcco_Pane->b_GetCurrentEntryText(&o_Text);
+    const bool b_Found =
+      o_Call.n_Id == es_Source ? pcco_Pane->b_GetCurrentTermText(&o_Text) : pcco_Pane->b_GetCurrentEntryText(&o_Text);
     if (!b_Found)
       o_Text.v_Set(u"");
   }

@@ -32,10 +32,8 @@ CT_CString so_ToRtfBytes(std::u16string_view o_Text, uint32_t n_CodePage, bool b
       continue;
     }
     // A surrogate pair is converted (or written as \u) as one character.
-    const size_t n_Units = (u >= 0xD800 && u < 0xDC00 && n + 1 < o_Text.size() && o_Text[n + 1] >= 0xDC00 &&
-                            o_Text[n + 1] < 0xE000)
-                               ? 2
-                               : 1;
+    const size_t n_Units =
+      (u >= 0xD800 && u < 0xDC00 && n + 1 < o_Text.size() && o_Text[n + 1] >= 0xDC00 && o_Text[n + 1] < 0xE000) ? 2 : 1;
     std::string o_Char;
     bool b_Default = false;
     CT_CodePage::sb_FromUnicode(n_CodePage, o_Text.data() + n, n_Units, o_Char, &b_Default);

@@ -74,30 +74,30 @@ bool b_OptionalText(const CT_Variant& rco_Arg, bool* pb_Given, CT_UString* pco_T
 }  // namespace
 
 const CT_AutoObject::st_Member CT_LV_OLETranslationMemory::sao_Members[] = {
-    {"TranslationUnit", DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT, {}, VT_DISPATCH, shr_TranslationUnit},
-    {"HitCount", DISPATCH_PROPERTYGET, {}, VT_I4, shr_HitCount},
-    {"Filename", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_Filename},
-    {"SourceLanguage", DISPATCH_PROPERTYGET, {}, VT_I4, shr_Language},
-    {"TargetLanguage", DISPATCH_PROPERTYGET, {}, VT_I4, shr_Language},
-    {"AnalyzeFiles", DISPATCH_METHOD, san_Text, VT_EMPTY, shr_BatchTool},
-    {"CleanupFiles", DISPATCH_METHOD, san_Text, VT_EMPTY, shr_BatchTool},
-    {"Close", DISPATCH_METHOD, {}, VT_EMPTY, shr_Close},
-    {"Concordance", DISPATCH_METHOD, san_Text, VT_EMPTY, shr_Concordance},
-    {"Open", DISPATCH_METHOD, san_Open, VT_EMPTY, shr_Open},
-    {"Search", DISPATCH_METHOD, san_Text, VT_EMPTY, shr_Search},
-    {"TranslateFiles", DISPATCH_METHOD, san_Text, VT_EMPTY, shr_BatchTool},
-    {"FindSegment", DISPATCH_METHOD, san_FindSegment, VT_BOOL, shr_Segment},
-    {"SourceDefaultFont", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_DefaultFont},
-    {"TargetDefaultFont", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_DefaultFont},
-    {"ResizeSegment", DISPATCH_METHOD, san_ResizeSegment, VT_I4, shr_Segment},
-    {"Reorganize", DISPATCH_METHOD, {}, VT_EMPTY, shr_NotImplemented},
-    {"Export", DISPATCH_METHOD, san_Text, VT_EMPTY, shr_NotImplemented},
-    {"TrademarkCheckFiles", DISPATCH_METHOD, san_Text, VT_EMPTY, shr_BatchTool},
-    {"Import", DISPATCH_METHOD, san_Text, VT_EMPTY, shr_NotImplemented},
+  {"TranslationUnit", DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT, {}, VT_DISPATCH, shr_TranslationUnit},
+  {"HitCount", DISPATCH_PROPERTYGET, {}, VT_I4, shr_HitCount},
+  {"Filename", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_Filename},
+  {"SourceLanguage", DISPATCH_PROPERTYGET, {}, VT_I4, shr_Language},
+  {"TargetLanguage", DISPATCH_PROPERTYGET, {}, VT_I4, shr_Language},
+  {"AnalyzeFiles", DISPATCH_METHOD, san_Text, VT_EMPTY, shr_BatchTool},
+  {"CleanupFiles", DISPATCH_METHOD, san_Text, VT_EMPTY, shr_BatchTool},
+  {"Close", DISPATCH_METHOD, {}, VT_EMPTY, shr_Close},
+  {"Concordance", DISPATCH_METHOD, san_Text, VT_EMPTY, shr_Concordance},
+  {"Open", DISPATCH_METHOD, san_Open, VT_EMPTY, shr_Open},
+  {"Search", DISPATCH_METHOD, san_Text, VT_EMPTY, shr_Search},
+  {"TranslateFiles", DISPATCH_METHOD, san_Text, VT_EMPTY, shr_BatchTool},
+  {"FindSegment", DISPATCH_METHOD, san_FindSegment, VT_BOOL, shr_Segment},
+  {"SourceDefaultFont", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_DefaultFont},
+  {"TargetDefaultFont", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_DefaultFont},
+  {"ResizeSegment", DISPATCH_METHOD, san_ResizeSegment, VT_I4, shr_Segment},
+  {"Reorganize", DISPATCH_METHOD, {}, VT_EMPTY, shr_NotImplemented},
+  {"Export", DISPATCH_METHOD, san_Text, VT_EMPTY, shr_NotImplemented},
+  {"TrademarkCheckFiles", DISPATCH_METHOD, san_Text, VT_EMPTY, shr_BatchTool},
+  {"Import", DISPATCH_METHOD, san_Text, VT_EMPTY, shr_NotImplemented},
 };
 
 CT_LV_OLETranslationMemory::CT_LV_OLETranslationMemory(int i_ClientKind)
-    : CT_AutoObject(sao_Members), m_i_ClientKind(i_ClientKind)
+  : CT_AutoObject(sao_Members), m_i_ClientKind(i_ClientKind)
 {
 }
 
@@ -117,7 +117,7 @@ HRESULT CT_LV_OLETranslationMemory::shr_HitCount(CT_AutoObject&, st_AutoCall& o_
   QLX_OLE_RAISE(o_Call);
   CT_LumivarServer* pco_Server = spco_GetServer();
   o_Call.o_Result = CT_Variant::so_I4(
-      pco_Server != nullptr ? static_cast<int32_t>(pco_Server->pco_GetMatch()->pcco_GetHits()->n_GetHits()) : 0);
+    pco_Server != nullptr ? static_cast<int32_t>(pco_Server->pco_GetMatch()->pcco_GetHits()->n_GetHits()) : 0);
   return S_OK;
 }
 
@@ -126,15 +126,15 @@ HRESULT CT_LV_OLETranslationMemory::shr_Filename(CT_AutoObject&, st_AutoCall& o_
   const CT_TMSet* pcco_Set = CT_LV_Globals::spco_GetGlobals()->pco_GetTMSet();
   const CT_TranslationMemory* pcco_TM = pcco_Set != nullptr ? pcco_Set->pco_GetMainTM() : nullptr;
   const CT_WinFile* pcco_File = pcco_TM != nullptr ? pcco_TM->pcco_GetFile() : nullptr;
-  o_Call.o_Result = CT_Variant::so_Text(pcco_File != nullptr ? std::u16string(pcco_File->o_GetPath().o_GetText())
-                                                             : std::u16string());
+  o_Call.o_Result =
+    CT_Variant::so_Text(pcco_File != nullptr ? std::u16string(pcco_File->o_GetPath().o_GetText()) : std::u16string());
   return S_OK;
 }
 
 HRESULT CT_LV_OLETranslationMemory::shr_Language(CT_AutoObject&, st_AutoCall& o_Call)
 {
   const CT_TranslationMemory* pcco_TM = spco_GetOpenMainTM();
-  const st_TMLanguage* pcso = pcco_TM == nullptr                ? nullptr
+  const st_TMLanguage* pcso = pcco_TM == nullptr                 ? nullptr
                               : o_Call.n_Id == es_SourceLanguage ? &pcco_TM->pcso_GetSetup()->so_Source
                                                                  : pcco_TM->pcso_GetCurrentTarget();
   o_Call.o_Result = CT_Variant::so_I4(pcso != nullptr ? static_cast<int32_t>(sn_LanguageIdOf(*pcso)) : 0);
@@ -162,8 +162,8 @@ HRESULT CT_LV_OLETranslationMemory::shr_BatchTool(CT_AutoObject&, st_AutoCall& o
   if (!sb_IsBusy())
     sb_Guard();
   QLX_OLE_RAISE(o_Call);
-  const et_LV_BatchTool eo_Tool = o_Call.n_Id == es_AnalyzeFiles   ? et_LV_BatchTool::es_Analyze
-                                  : o_Call.n_Id == es_CleanupFiles ? et_LV_BatchTool::es_Cleanup
+  const et_LV_BatchTool eo_Tool = o_Call.n_Id == es_AnalyzeFiles     ? et_LV_BatchTool::es_Analyze
+                                  : o_Call.n_Id == es_CleanupFiles   ? et_LV_BatchTool::es_Cleanup
                                   : o_Call.n_Id == es_TranslateFiles ? et_LV_BatchTool::es_Translate
                                                                      : et_LV_BatchTool::es_TrademarkCheck;
   const CT_JobFile o_JobFile(o_Call.v_Args[0].qcu_Text());
@@ -241,15 +241,13 @@ HRESULT CT_LV_OLETranslationMemory::shr_Open(CT_AutoObject&, st_AutoCall& o_Call
       // after this open is the open's own.
       if (ro_Errors.b_IsHoldError())
         ro_Errors.v_ClearError();
-      if (!pf_Open(&o_Path, b_Password ? &o_Password : nullptr, b_Mode ? &o_Mode : nullptr) &&
-          !ro_Errors.b_IsPending())
+      if (!pf_Open(&o_Path, b_Password ? &o_Password : nullptr, b_Mode ? &o_Mode : nullptr) && !ro_Errors.b_IsPending())
       {
         // The frame has shown the failure to the person at the window and
         // held its error (or the person cancelled a question): the client
         // learns of it too, with no TM open.
         if (!ro_Errors.b_IsHoldError())
-          ro_Errors.v_SetError(sn_CodeNotOpened, u"The translation memory %s was not opened.",
-                               o_Path.qcuz_GetString());
+          ro_Errors.v_SetError(sn_CodeNotOpened, u"The translation memory %s was not opened.", o_Path.qcuz_GetString());
         QLX_ADD_LOCATION();
         v_RaiseAutomationError(o_Call);
         return DISP_E_EXCEPTION;
@@ -306,10 +304,9 @@ HRESULT CT_LV_OLETranslationMemory::shr_Segment(CT_AutoObject& o_Self, st_AutoCa
   const st_TMLanguage& rcso_Source = spco_GetOpenMainTM()->pcso_GetSetup()->so_Source;
   const CT_CString o_Rtf = so_ToRtfBytes(o_Call.v_Args[0].qcu_Text(), sn_CodePageOf(rcso_Source), false);
   const unsigned n_Offset = static_cast<unsigned>(std::max(o_Call.v_Args[1].n_I4(), 0));
-  const CT_RTF_Segmentator* pcco_Segmentator =
-      pco_Server != nullptr && pco_Server->pco_GetContext() != nullptr
-          ? pco_Server->pco_GetContext()->pco_GetSegmentator()
-          : nullptr;
+  const CT_RTF_Segmentator* pcco_Segmentator = pco_Server != nullptr && pco_Server->pco_GetContext() != nullptr
+                                                 ? pco_Server->pco_GetContext()->pco_GetSegmentator()
+                                                 : nullptr;
   const unsigned n_Language = sn_LanguageIdOf(rcso_Source);
   if (b_Find)
   {
@@ -325,7 +322,7 @@ HRESULT CT_LV_OLETranslationMemory::shr_Segment(CT_AutoObject& o_Self, st_AutoCa
     return S_OK;
   }
   const unsigned n_End =
-      CT_TextActors::sn_ResizeSegment(o_Call.v_Args[2].n_I4(), &o_Rtf, n_Offset, pcco_Segmentator, n_Language);
+    CT_TextActors::sn_ResizeSegment(o_Call.v_Args[2].n_I4(), &o_Rtf, n_Offset, pcco_Segmentator, n_Language);
   QLX_OLE_RAISE(o_Call);
   o_Call.o_Result = CT_Variant::so_I4(static_cast<int32_t>(n_End));
   return S_OK;

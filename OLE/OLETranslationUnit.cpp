@@ -46,13 +46,12 @@ enum : DISPID
 };
 
 // System-field codes of the TU header.
-constexpr unsigned sn_FieldCreated = 1, sn_FieldChanged = 2, sn_FieldUsed = 4, sn_FieldUsage = 8,
-                   sn_FieldCreator = 16, sn_FieldChanger = 32;
+constexpr unsigned sn_FieldCreated = 1, sn_FieldChanged = 2, sn_FieldUsed = 4, sn_FieldUsage = 8, sn_FieldCreator = 16,
+                   sn_FieldChanger = 32;
 
 constexpr VARTYPE san_Text[] = {VT_BSTR};
 constexpr VARTYPE san_Step[] = {VT_I4};
 constexpr VARTYPE san_TwoTexts[] = {VT_BSTR, VT_BSTR};
-
 
 // The two TU records of the controller's main match: the TU read from the
 // TM and the document segment with its prepared target.
@@ -99,27 +98,27 @@ void v_Close(CT_Output& ro_Out)
 }  // namespace
 
 const CT_AutoObject::st_Member CT_LV_OLETranslationUnit::sao_Members[] = {
-    {"Term", DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT, {}, VT_DISPATCH, shr_Term},
-    {"Source", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_Text},
-    {"Target", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_Text},
-    {"Score", DISPATCH_PROPERTYGET, {}, VT_I4, shr_Number},
-    {"CreationUser", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_User},
-    {"ChangeUser", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_User},
-    {"TermCount", DISPATCH_PROPERTYGET, {}, VT_I4, shr_Number},
-    {"ChangeDate", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_Date},
-    {"CreationDate", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_Date},
-    {"UsedDate", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_Date},
-    {"UsageCounter", DISPATCH_PROPERTYGET, {}, VT_I4, shr_Number},
-    {"Save", DISPATCH_METHOD, san_Text, VT_EMPTY, shr_Save},
-    {"Next", DISPATCH_METHOD, {}, VT_BOOL, shr_Scroll},
-    {"Previous", DISPATCH_METHOD, {}, VT_BOOL, shr_Scroll},
-    {"Placeable", DISPATCH_METHOD, san_Step, VT_BSTR, shr_Placeable},
-    {"RichTarget", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_RichTarget},
-    {"MachineTranslation", DISPATCH_PROPERTYGET, {}, VT_BOOL, shr_Flag},
-    {"ChangedTarget", DISPATCH_PROPERTYGET, {}, VT_BOOL, shr_Flag},
-    {"PlaceableCount", DISPATCH_PROPERTYGET, {}, VT_I4, shr_Number},
-    {"GetTextFieldValue", DISPATCH_METHOD, san_Text, VT_BSTR, shr_NotImplemented},
-    {"GetAttributeValue", DISPATCH_METHOD, san_TwoTexts, VT_BOOL, shr_NotImplemented},
+  {"Term", DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT, {}, VT_DISPATCH, shr_Term},
+  {"Source", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_Text},
+  {"Target", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_Text},
+  {"Score", DISPATCH_PROPERTYGET, {}, VT_I4, shr_Number},
+  {"CreationUser", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_User},
+  {"ChangeUser", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_User},
+  {"TermCount", DISPATCH_PROPERTYGET, {}, VT_I4, shr_Number},
+  {"ChangeDate", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_Date},
+  {"CreationDate", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_Date},
+  {"UsedDate", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_Date},
+  {"UsageCounter", DISPATCH_PROPERTYGET, {}, VT_I4, shr_Number},
+  {"Save", DISPATCH_METHOD, san_Text, VT_EMPTY, shr_Save},
+  {"Next", DISPATCH_METHOD, {}, VT_BOOL, shr_Scroll},
+  {"Previous", DISPATCH_METHOD, {}, VT_BOOL, shr_Scroll},
+  {"Placeable", DISPATCH_METHOD, san_Step, VT_BSTR, shr_Placeable},
+  {"RichTarget", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_RichTarget},
+  {"MachineTranslation", DISPATCH_PROPERTYGET, {}, VT_BOOL, shr_Flag},
+  {"ChangedTarget", DISPATCH_PROPERTYGET, {}, VT_BOOL, shr_Flag},
+  {"PlaceableCount", DISPATCH_PROPERTYGET, {}, VT_I4, shr_Number},
+  {"GetTextFieldValue", DISPATCH_METHOD, san_Text, VT_BSTR, shr_NotImplemented},
+  {"GetAttributeValue", DISPATCH_METHOD, san_TwoTexts, VT_BOOL, shr_NotImplemented},
 };
 
 CT_LV_OLETranslationUnit::CT_LV_OLETranslationUnit() : CT_AutoObject(sao_Members) {}
@@ -156,7 +155,7 @@ HRESULT CT_LV_OLETranslationUnit::shr_Text(CT_AutoObject&, st_AutoCall& o_Call)
     const CT_LumivarMatch* pcco_Match = spco_GetMatch();
     if (o_Call.n_Id == es_Source)
       o_Text = so_FromStored(pcco_Found(pcco_Match)->pc_GetSourceSegment(),
-                            sn_CodePageOf(pcco_TM->pcso_GetSetup()->so_Source));
+                             sn_CodePageOf(pcco_TM->pcso_GetSetup()->so_Source));
     else if (const st_TMLanguage* pcso_Target = pcco_TM->pcso_GetCurrentTarget())
       o_Text = so_FromStored(pcco_Document(pcco_Match)->pc_GetTargetSegment(), sn_CodePageOf(*pcso_Target));
   }
@@ -197,7 +196,7 @@ HRESULT CT_LV_OLETranslationUnit::shr_User(CT_AutoObject&, st_AutoCall& o_Call)
   {
     sv_ClearPending();
     if (!pcco_Found(spco_GetMatch())
-             ->b_GetUserName(o_Call.n_Id == es_CreationUser ? sn_FieldCreator : sn_FieldChanger, &o_Name))
+           ->b_GetUserName(o_Call.n_Id == es_CreationUser ? sn_FieldCreator : sn_FieldChanger, &o_Name))
       o_Name.v_Set(u"");
   }
   o_Call.o_Result = CT_Variant::so_Text(std::u16string(o_Name.o_GetText()));
@@ -229,7 +228,7 @@ HRESULT CT_LV_OLETranslationUnit::shr_Save(CT_AutoObject&, st_AutoCall& o_Call)
   CT_TranslationMemory* pco_TM = spco_GetOpenMainTM();
   const st_TMLanguage* pcso_Target = pco_TM->pcso_GetCurrentTarget();
   CT_CString o_Stored =
-      so_ToRtfBytes(o_Call.v_Args[0].qcu_Text(), pcso_Target != nullptr ? sn_CodePageOf(*pcso_Target) : 0, false);
+    so_ToRtfBytes(o_Call.v_Args[0].qcu_Text(), pcso_Target != nullptr ? sn_CodePageOf(*pcso_Target) : 0, false);
   {
     CT_RTF_Text o_Parsed;
     const CT_CString o_Rtf = o_Stored;
@@ -279,9 +278,7 @@ HRESULT CT_LV_OLETranslationUnit::shr_RichTarget(CT_AutoObject&, st_AutoCall& o_
 {
   CT_CString o_Rtf;
   const CT_TranslationMemory* pcco_TM = spco_GetOpenMainTM();
-  const CT_RTF_Text* pcco_Text = sb_HasMatch()
-                                     ? pcco_Document(spco_GetMatch())->pco_GetTargetText()
-                                     : nullptr;
+  const CT_RTF_Text* pcco_Text = sb_HasMatch() ? pcco_Document(spco_GetMatch())->pco_GetTargetText() : nullptr;
   const st_TMLanguage* pcso_Target = pcco_TM != nullptr ? pcco_TM->pcso_GetCurrentTarget() : nullptr;
   if (pcco_Text != nullptr && pcso_Target != nullptr)
   {

@@ -71,7 +71,10 @@ const char16_t* qcuz_GetErrorText(uint32_t n_Code, int)
   return pso ? pso->qcuz_Text : nullptr;
 }
 
-bool b_IsErrorCode(uint32_t n_Code) { return pso_FindErrorEntry(n_Code) != nullptr; }
+bool b_IsErrorCode(uint32_t n_Code)
+{
+  return pso_FindErrorEntry(n_Code) != nullptr;
+}
 
 uint32_t n_GetErrorStringID(uint32_t n_Code)
 {

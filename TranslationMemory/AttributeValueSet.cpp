@@ -5,7 +5,10 @@
 
 namespace
 {
-bool sb_IsAttribute(int i_Attribute) { return i_Attribute >= 1 && i_Attribute <= st_AttributeValues::sn_MaxAttribute; }
+bool sb_IsAttribute(int i_Attribute)
+{
+  return i_Attribute >= 1 && i_Attribute <= st_AttributeValues::sn_MaxAttribute;
+}
 }  // namespace
 
 void st_AttributeValues::v_AddValue(uint8_t n_Value)
@@ -21,7 +24,10 @@ int st_AttributeValues::si_CompareValues(const void* pv_First, const void* pv_Se
   return n_First > n_Second ? 1 : n_First < n_Second ? -1 : 0;
 }
 
-CT_AttributeValueSet::CT_AttributeValueSet(const CT_AttributeValueSet& o_Other) { v_MergeSet(&o_Other); }
+CT_AttributeValueSet::CT_AttributeValueSet(const CT_AttributeValueSet& o_Other)
+{
+  v_MergeSet(&o_Other);
+}
 
 void CT_AttributeValueSet::v_RemoveAll()
 {

@@ -36,8 +36,8 @@ bool sb_Same(const CT_RTF_Formatting* pcco_A, const CT_RTF_Formatting* pcco_B)
 
 const CT_RTF_Formatting* CT_RTF_FormatSubstitute::spcco_GetFormatting(const CT_RTF_Item* pcco_Item)
 {
-  const auto* pcco = static_cast<const CT_RTF_FormattingItem*>(
-    pcco_Item->vpv_IsKindOf(CT_RTF_FormattingItem::spcco_GetType()));
+  const auto* pcco =
+    static_cast<const CT_RTF_FormattingItem*>(pcco_Item->vpv_IsKindOf(CT_RTF_FormattingItem::spcco_GetType()));
   return pcco ? pcco->pco_GetFormatting() : nullptr;
 }
 

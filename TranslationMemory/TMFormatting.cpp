@@ -11,7 +11,10 @@
 
 namespace
 {
-unsigned sn_LanguageID(const st_TMLanguage* pcso) { return CT_Language::sn_MakeLanguageID(pcso->n_Primary, pcso->n_Sub); }
+unsigned sn_LanguageID(const st_TMLanguage* pcso)
+{
+  return CT_Language::sn_MakeLanguageID(pcso->n_Primary, pcso->n_Sub);
+}
 }  // namespace
 
 bool CT_TranslationMemory::b_AddFont(const CT_String* pcco_Name, unsigned n_LanguageID)
@@ -20,7 +23,8 @@ bool CT_TranslationMemory::b_AddFont(const CT_String* pcco_Name, unsigned n_Lang
   o_Name.v_Set(pcco_Name);
   if (m_pco_FontTable->n_GetFont(o_Name.qcuz_GetString()) != 0)
     return false;
-  CT_TextActors::spco_AddFont(m_pco_FontTable, &o_Name, static_cast<int>(CT_LocaleInfo::sn_GetDefaultCharset(n_LanguageID)));
+  CT_TextActors::spco_AddFont(m_pco_FontTable, &o_Name,
+                              static_cast<int>(CT_LocaleInfo::sn_GetDefaultCharset(n_LanguageID)));
   return true;
 }
 
@@ -87,9 +91,11 @@ void CT_TranslationMemory::v_MakeTargetFormatting(CT_RTF_Formatting* pco_Formatt
   if (pco_Formatting->pcco_GetControls()->n_GetItem(sh_Font, &i_Font) != 0)
   {
     pcco_Font = m_pco_FontTable->pco_GetFont(i_Font);
-    const unsigned k = pcco_Font && !m_pco_SourceFonts->b_IsEmpty() ? m_pco_SourceFonts->n_Get(pcco_Font->pcco_GetName()) : 0;
+    const unsigned k =
+      pcco_Font && !m_pco_SourceFonts->b_IsEmpty() ? m_pco_SourceFonts->n_Get(pcco_Font->pcco_GetName()) : 0;
     const CT_UString* pcco_Pair = k ? m_pco_TargetFonts->pcco_Get(k) : nullptr;
-    if (const CT_RTF_Font* pcco_Target = pcco_Pair ? m_pco_FontTable->pco_GetFont(pcco_Pair->qcuz_GetString()) : nullptr)
+    if (const CT_RTF_Font* pcco_Target =
+          pcco_Pair ? m_pco_FontTable->pco_GetFont(pcco_Pair->qcuz_GetString()) : nullptr)
     {
       pco_Formatting->n_TakeItem(sh_Font, pcco_Target->i_GetNumber(), nullptr);
       return;

@@ -87,7 +87,10 @@ bool CT_TranslationMemory::b_AddTargetLanguage(unsigned n_Primary, unsigned n_Su
   return true;
 }
 
-void CT_TranslationMemory::v_ClearTargetLanguages() { m_so_Setup.n_Targets = 0; }
+void CT_TranslationMemory::v_ClearTargetLanguages()
+{
+  m_so_Setup.n_Targets = 0;
+}
 
 void CT_TranslationMemory::v_SetTargetFont(unsigned n_Index, const CT_String* pcco_Font)
 {
@@ -138,9 +141,15 @@ bool CT_TranslationMemory::b_FindLanguage(unsigned n_Primary, unsigned* pn_Sub) 
   return false;
 }
 
-bool CT_TranslationMemory::b_IsSourceDBCS() const { return sb_IsDBCS(n_GetSourcePrimary()); }
+bool CT_TranslationMemory::b_IsSourceDBCS() const
+{
+  return sb_IsDBCS(n_GetSourcePrimary());
+}
 
-bool CT_TranslationMemory::b_IsTargetDBCS() const { return sb_IsDBCS(pcso_GetCurrentTarget()->n_Primary); }
+bool CT_TranslationMemory::b_IsTargetDBCS() const
+{
+  return sb_IsDBCS(pcso_GetCurrentTarget()->n_Primary);
+}
 
 bool CT_TranslationMemory::b_IsSourceLanguage(unsigned n_Primary, unsigned* pn_Sub) const
 {

@@ -40,7 +40,10 @@ bool sb_Equals(const CT_String* pcco_Password, const char* qcc_Slot)
   return o_Given.vi_Compare(o_Slot) == 0;
 }
 
-bool sb_IsEmpty(const CT_String* pcco_Password) { return pcco_Password == nullptr || pcco_Password->vb_IsEmpty(); }
+bool sb_IsEmpty(const CT_String* pcco_Password)
+{
+  return pcco_Password == nullptr || pcco_Password->vb_IsEmpty();
+}
 }  // namespace
 
 // ---- access levels
@@ -60,7 +63,7 @@ int CT_TranslationMemory::n_GetAccessLevel(const CT_String* pcco_Password)
   m_i_ProjectPassword = 0;
   if (b_IsFileReadOnly())
     return so.ac_ReadOnlyPassword[0] == 0 || sb_Equals(pcco_Password, so.ac_ReadOnlyPassword) ? si_LevelReadOnlyFile
-                                                                                                : 0;
+                                                                                              : 0;
   const bool b_Superuser = so.ac_SuperuserPassword[0] == 0 || sb_Equals(pcco_Password, so.ac_SuperuserPassword);
   if (!sb_Equals(pcco_Password, so.ac_SuperuserPassword))
   {
@@ -71,10 +74,9 @@ int CT_TranslationMemory::n_GetAccessLevel(const CT_String* pcco_Password)
     const CT_String& ro_Given = pcco_Password ? *pcco_Password : o_Empty;
     for (unsigned n = 1; n <= m_pco_ProjectPasswords->n_GetCount(); ++n)
     {
-      const bool b_Given = sb_ForEachWord(m_pco_ProjectPasswords->pcco_GetTextAt(n)->o_GetText(), u'\n',
-                                          [&](std::u16string_view o_Word) {
-                                            return CT_UString(o_Word).vi_Compare(ro_Given) == 0;
-                                          });
+      const bool b_Given =
+        sb_ForEachWord(m_pco_ProjectPasswords->pcco_GetTextAt(n)->o_GetText(), u'\n',
+                       [&](std::u16string_view o_Word) { return CT_UString(o_Word).vi_Compare(ro_Given) == 0; });
       if (b_Given)
         m_i_ProjectPassword = 1;
       else
@@ -85,8 +87,7 @@ int CT_TranslationMemory::n_GetAccessLevel(const CT_String* pcco_Password)
     return si_LevelSuperuser;
   if (!sb_IsEmpty(pcco_Password) && sb_Equals(pcco_Password, so.ac_ExclusivePassword))
     return si_LevelExclusive;
-  if (so.ac_ReadWritePassword[0] == 0 || sb_Equals(pcco_Password, so.ac_ReadWritePassword) ||
-      m_i_ProjectPassword != 0)
+  if (so.ac_ReadWritePassword[0] == 0 || sb_Equals(pcco_Password, so.ac_ReadWritePassword) || m_i_ProjectPassword != 0)
     return si_LevelReadWrite;
   if (so.ac_ReadOnlyPassword[0] == 0 || sb_Equals(pcco_Password, so.ac_ReadOnlyPassword))
     return si_LevelReadOnly;
@@ -104,7 +105,6 @@ unsigned CT_TranslationMemory::n_GetTUCount() const
 }
 
 // ---- create
-
 
 void CT_TranslationMemory::vv_Create(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub,
                                      CT_Matrix::et_MatrixSource eo_Source, unsigned n_ExtraFeatures,

@@ -90,8 +90,7 @@ void CT_TranslationMemory::v_AddVariableLists(CT_TokenizerParameters* pco_Parame
       pco_Matrix->v_SetTokenizer(m_pco_SourceTokenizer);
 }
 
-bool CT_TranslationMemory::b_CompileVariableList(const CT_String* pcco_Name, unsigned n_CodePage,
-                                                 unsigned n_Resource)
+bool CT_TranslationMemory::b_CompileVariableList(const CT_String* pcco_Name, unsigned n_CodePage, unsigned n_Resource)
 {
   CT_WinFile o_File;
   v_NameInFolder(pcco_Name, &o_File);
@@ -153,12 +152,13 @@ void CT_TranslationMemory::v_SetVariableLists(const CT_StringOrdinalMap* pcco_Na
   // Resource 13 is rewritten after every list stored, so that whatever
   // stops the loop, the names it holds are exactly the lists stored.
   v_WriteVariableListNames();
-  const unsigned n_CodePage = CT_LocaleInfo::sn_GetDefaultANSICodePage(
-    CT_Language::sn_MakeLanguageID(n_GetSourcePrimary(), n_GetSourceSub()));
+  const unsigned n_CodePage =
+    CT_LocaleInfo::sn_GetDefaultANSICodePage(CT_Language::sn_MakeLanguageID(n_GetSourcePrimary(), n_GetSourceSub()));
   for (unsigned n = 1; n <= o_Names.n_GetCount() && !CT_ErrorManager::spco_ErrorManager->b_IsPending(); ++n)
   {
     const CT_UString* pcco_Name = o_Names.pcco_Get(n);
-    if (!b_CompileVariableList(pcco_Name, n_CodePage, tm_resources::sn_VariableListBase + m_pco_VariableLists->n_GetCount() + 1))
+    if (!b_CompileVariableList(pcco_Name, n_CodePage,
+                               tm_resources::sn_VariableListBase + m_pco_VariableLists->n_GetCount() + 1))
       continue;
     m_pco_VariableLists->v_Insert(pcco_Name);
     v_WriteVariableListNames();

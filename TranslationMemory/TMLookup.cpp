@@ -363,7 +363,7 @@ unsigned CT_TranslationMemory::sn_FuzzyThreshold(unsigned n_Minimum)
 }
 
 std::unique_ptr<CT_MatrixHits> CT_TranslationMemory::po_SearchIdentity(const CT_String* pcco_Key, unsigned n_Capacity,
-                                                                      unsigned* pn_Count)
+                                                                       unsigned* pn_Count)
 {
   std::unique_ptr<CT_MatrixHits> po_Hits;
   for (;;)
@@ -639,14 +639,14 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
   };
   // The wider looks are made only when the first one filled its list
   // (n_Weak set to 0 below otherwise).
-  st_Look aso_Looks[] = {
-    {n_Candidates * sn_WiderGather, n_Threshold, eo_Mode, 0, b_Short ? sn_WeakValue : 0},
-    {n_Candidates * sn_LowGather, n_Threshold / 2, eo_Mode, 0, b_Short ? sn_WeakValue : 0},
-    {sn_SequenceGather, sn_SequenceThreshold, CT_KVTMatrix::et_ScoreQuery, sn_SequenceNearest,
-     b_ByText ? sn_SequenceValue : 0}};
+  st_Look aso_Looks[] = {{n_Candidates * sn_WiderGather, n_Threshold, eo_Mode, 0, b_Short ? sn_WeakValue : 0},
+                         {n_Candidates * sn_LowGather, n_Threshold / 2, eo_Mode, 0, b_Short ? sn_WeakValue : 0},
+                         {sn_SequenceGather, sn_SequenceThreshold, CT_KVTMatrix::et_ScoreQuery, sn_SequenceNearest,
+                          b_ByText ? sn_SequenceValue : 0}};
   constexpr unsigned sn_Looks = std::size(aso_Looks);
   const auto b_MayLook = [&](unsigned n_Best) {
-    return std::any_of(std::begin(aso_Looks), std::end(aso_Looks), [&](const st_Look& so) { return n_Best < so.n_Weak; });
+    return std::any_of(std::begin(aso_Looks), std::end(aso_Looks),
+                       [&](const st_Look& so) { return n_Best < so.n_Weak; });
   };
 
   // A TM held alone finds the first look's rows and those of the wider

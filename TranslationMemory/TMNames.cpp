@@ -121,7 +121,8 @@ void sv_AppendText(CT_String* pco_Out, std::u16string_view o_Text)
 void CT_TranslationMemory::v_AppendAttributeValues(CT_String* pco_Out, const CT_AttributeValueSet* pcco_Set,
                                                    int i_Entry, int i_Value) const
 {
-  if (pco_Out == nullptr || pcco_Set == nullptr || i_Entry < 1 || static_cast<unsigned>(i_Entry) > pcco_Set->n_GetCount())
+  if (pco_Out == nullptr || pcco_Set == nullptr || i_Entry < 1 ||
+      static_cast<unsigned>(i_Entry) > pcco_Set->n_GetCount())
     return;
   const st_AttributeValues* pcso = pcco_Set->pcso_GetAt(static_cast<unsigned>(i_Entry));
   const CT_StringOrdinalMap* pcco_Map = pcco_GetValueMap(static_cast<unsigned>(pcso->i_Attribute));
@@ -149,7 +150,8 @@ void CT_TranslationMemory::v_AppendAttributes(CT_String* pco_Out, const CT_Attri
   if (pco_Out == nullptr || pcco_Set == nullptr)
     return;
   auto v_AppendEntry = [&](unsigned n_Entry) {
-    const CT_UString* pcco_Name = m_pco_Attributes->pcco_Get(static_cast<unsigned>(pcco_Set->pcso_GetAt(n_Entry)->i_Attribute));
+    const CT_UString* pcco_Name =
+      m_pco_Attributes->pcco_Get(static_cast<unsigned>(pcco_Set->pcso_GetAt(n_Entry)->i_Attribute));
     if (pcco_Name)
       pco_Out->vv_Append(*pcco_Name);
     if (i_Value != 0)

@@ -81,11 +81,12 @@ CT_RTF_Mark* CT_TranslationMemory::pco_ParseText(CT_RTF_Text* pco_Text, const CT
   // The segment starts at item 2, right after the paragraph.
   const auto* pcco_Start = static_cast<const CT_RTF_Position*>(
     pco_Text->pco_InGetItem(2) ? pco_Text->pco_InGetItem(2)->vpv_IsA(CT_RTF_Position::spcco_GetType()) : nullptr);
-  auto* pco_Segment = pcco_Start ? static_cast<CT_RTF_CoarseSegment*>(
-                                     pcco_Start->pco_GetMark()
-                                       ? pcco_Start->pco_GetMark()->vpv_IsA(CT_RTF_CoarseSegment::spcco_GetType())
-                                       : nullptr)
-                                 : nullptr;
+  auto* pco_Segment =
+    pcco_Start
+      ? static_cast<CT_RTF_CoarseSegment*>(pcco_Start->pco_GetMark()
+                                             ? pcco_Start->pco_GetMark()->vpv_IsA(CT_RTF_CoarseSegment::spcco_GetType())
+                                             : nullptr)
+      : nullptr;
   if (pco_Segment == nullptr)
     return nullptr;
   if (const auto* pcco_Paragraph = static_cast<const CT_RTF_FormattingItem*>(

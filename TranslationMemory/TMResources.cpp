@@ -87,9 +87,15 @@ void CT_TranslationMemory::v_PutList(unsigned n_Resource, const CT_StringOrdinal
   v_PutResource(n_Resource, &o_Bytes, b_Add);
 }
 
-void CT_TranslationMemory::v_ReadUserListLocked() { v_GetList<CT_UString>(sn_UserResource, m_pco_Users); }
+void CT_TranslationMemory::v_ReadUserListLocked()
+{
+  v_GetList<CT_UString>(sn_UserResource, m_pco_Users);
+}
 
-void CT_TranslationMemory::v_WriteUserListLocked() { v_PutList<CT_UString>(sn_UserResource, m_pco_Users, false); }
+void CT_TranslationMemory::v_WriteUserListLocked()
+{
+  v_PutList<CT_UString>(sn_UserResource, m_pco_Users, false);
+}
 
 void CT_TranslationMemory::v_MergeUserListLocked()
 {
@@ -116,7 +122,10 @@ void CT_TranslationMemory::v_PutResource(unsigned n_Resource, const CT_Buffer* p
   QLX_RETURN_IF_ERROR();
 }
 
-void CT_TranslationMemory::v_Scramble(CT_Buffer* pco_Buffer) { CT_TMSetupBlock::sv_Scramble(pco_Buffer); }
+void CT_TranslationMemory::v_Scramble(CT_Buffer* pco_Buffer)
+{
+  CT_TMSetupBlock::sv_Scramble(pco_Buffer);
+}
 
 void CT_TranslationMemory::v_ReadSetupRecord()
 {
@@ -135,8 +144,7 @@ void CT_TranslationMemory::v_ReadSetupRecordLocked()
   pcco_GetDataFile()->vv_GetResource(sn_SetupResource, &o_Bytes);
   QLX_RETURN_IF_ERROR();
   v_Scramble(&o_Bytes);
-  if (!CT_TMSetupBlock::sb_Read(static_cast<const uint8_t*>(o_Bytes.pcv_GetData()), o_Bytes.n_GetSize(),
-                                &m_so_Setup))
+  if (!CT_TMSetupBlock::sb_Read(static_cast<const uint8_t*>(o_Bytes.pcv_GetData()), o_Bytes.n_GetSize(), &m_so_Setup))
   {
     sv_RaiseAppError(es_AppInconsistentData);
     QLX_ADD_LOCATION();

@@ -20,11 +20,11 @@ struct st_TMSetup
 {
   static constexpr unsigned sn_MaxTargets = 16;
 
-  uint32_t n_SystemFields;     // TU header fields the TM keeps (system-field codes)
-  uint32_t n_Placeables;       // placeable switches by token type
-  uint32_t n_Targets;          // target languages in use, 0..16
-  uint32_t n_TextFields;       // text-field names
-  uint32_t n_Attributes;       // attribute names
+  uint32_t n_SystemFields;  // TU header fields the TM keeps (system-field codes)
+  uint32_t n_Placeables;    // placeable switches by token type
+  uint32_t n_Targets;       // target languages in use, 0..16
+  uint32_t n_TextFields;    // text-field names
+  uint32_t n_Attributes;    // attribute names
   char ac_SuperuserPassword[15];
   char ac_ExclusivePassword[15];
   char ac_ReadOnlyPassword[15];
@@ -38,8 +38,8 @@ struct st_TMSetup
   uint32_t n_DatabaseVersion;  // hundredths: 200 ("2.00") in a new TM
   uint32_t n_UseableUntil;
   uint32_t n_FixedTargetFont;
-  uint32_t n_SourceFont;       // font number of the source language's default font
-  uint32_t n_TargetFont;       // font number of the current target's default font
+  uint32_t n_SourceFont;  // font number of the source language's default font
+  uint32_t n_TargetFont;  // font number of the current target's default font
   uint32_t n_ProjectPasswords;
   uint8_t an_Reserved1384[512];
   char ac_Name[80];

@@ -37,29 +37,29 @@ bool CT_TranslationMemory::b_SetSetupText(unsigned n_Kind, const CT_String* pcco
   std::u16string o_Text = so_Wide(pcco_Text);
   switch (n_Kind)
   {
-    case es_ReadOnlyPassword:
-    case es_ReadWritePassword:
-    case es_MaintenancePassword:
-    case es_SuperuserPassword:
-    {
-      if (o_Text.size() > 14)
-        o_Text.resize(14);
-      char(&ac_Slot)[15] = n_Kind == es_ReadOnlyPassword    ? m_so_Setup.ac_ReadOnlyPassword
-                           : n_Kind == es_ReadWritePassword ? m_so_Setup.ac_ReadWritePassword
-                           : n_Kind == es_MaintenancePassword ? m_so_Setup.ac_ExclusivePassword
-                                                              : m_so_Setup.ac_SuperuserPassword;
-      return CT_TMSetupBlock::sb_SetPassword(ac_Slot, o_Text);
-    }
-    case es_Name:
-      sv_SetNarrowText(m_so_Setup.ac_Name, pcco_Text);
-      return true;
-    case es_Copyright:
-      sv_SetNarrowText(m_so_Setup.ac_Copyright, pcco_Text);
-      return true;
-    case es_Description:
-      sv_SetNarrowText(m_so_Setup.ac_Description, pcco_Text);
-      return true;
-    default:
-      return false;
+  case es_ReadOnlyPassword:
+  case es_ReadWritePassword:
+  case es_MaintenancePassword:
+  case es_SuperuserPassword:
+  {
+    if (o_Text.size() > 14)
+      o_Text.resize(14);
+    char(&ac_Slot)[15] = n_Kind == es_ReadOnlyPassword      ? m_so_Setup.ac_ReadOnlyPassword
+                         : n_Kind == es_ReadWritePassword   ? m_so_Setup.ac_ReadWritePassword
+                         : n_Kind == es_MaintenancePassword ? m_so_Setup.ac_ExclusivePassword
+                                                            : m_so_Setup.ac_SuperuserPassword;
+    return CT_TMSetupBlock::sb_SetPassword(ac_Slot, o_Text);
+  }
+  case es_Name:
+    sv_SetNarrowText(m_so_Setup.ac_Name, pcco_Text);
+    return true;
+  case es_Copyright:
+    sv_SetNarrowText(m_so_Setup.ac_Copyright, pcco_Text);
+    return true;
+  case es_Description:
+    sv_SetNarrowText(m_so_Setup.ac_Description, pcco_Text);
+    return true;
+  default:
+    return false;
   }
 }

@@ -123,9 +123,15 @@ void CT_TranslationMemory::v_UnderLock(bool b_Write, void (CT_TranslationMemory:
     QLX_ADD_LOCATION();
 }
 
-void CT_TranslationMemory::v_WriteTableStep(unsigned n_Resource) { v_TableResource(n_Resource, false); }
+void CT_TranslationMemory::v_WriteTableStep(unsigned n_Resource)
+{
+  v_TableResource(n_Resource, false);
+}
 
-void CT_TranslationMemory::v_ReadFontTable() { v_UnderLock(false, &CT_TranslationMemory::v_ReadTableLocked, sn_FontTable); }
+void CT_TranslationMemory::v_ReadFontTable()
+{
+  v_UnderLock(false, &CT_TranslationMemory::v_ReadTableLocked, sn_FontTable);
+}
 
 void CT_TranslationMemory::v_ReadStyleSheet()
 {

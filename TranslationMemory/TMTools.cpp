@@ -22,8 +22,8 @@ void CT_TranslationMemory::v_LoadTools(bool b_Source)
     n_Primary = pcso_GetCurrentTarget()->n_Primary;
     n_Sub = pcso_GetCurrentTarget()->n_Sub;
   }
-  rpco_Tools = pco_Manager->pco_Hire(static_cast<CT_Language::et_Primary>(n_Primary),
-                                     static_cast<CT_Language::et_Sub>(n_Sub));
+  rpco_Tools =
+    pco_Manager->pco_Hire(static_cast<CT_Language::et_Primary>(n_Primary), static_cast<CT_Language::et_Sub>(n_Sub));
   QLX_RETURN_IF_ERROR();
   v_SetupTokenizer(*ppco_SideTokenizer(b_Source));
   // The fuzzy index cuts texts with the TM's own source tokenizer.
@@ -32,9 +32,15 @@ void CT_TranslationMemory::v_LoadTools(bool b_Source)
       pco_Matrix->v_SetTokenizer(m_pco_SourceTokenizer);
 }
 
-void CT_TranslationMemory::v_LoadSourceTools() { v_LoadTools(true); }
+void CT_TranslationMemory::v_LoadSourceTools()
+{
+  v_LoadTools(true);
+}
 
-void CT_TranslationMemory::v_LoadTargetTools() { v_LoadTools(false); }
+void CT_TranslationMemory::v_LoadTargetTools()
+{
+  v_LoadTools(false);
+}
 
 void CT_TranslationMemory::v_SetupTokenizer(CT_Tokenizer* pco_Tokenizer)
 {
@@ -78,16 +84,31 @@ bool CT_TranslationMemory::b_IsPlaceableType(unsigned n_Type) const
   uint32_t n_Switch = 0;
   switch (n_Type)
   {
-  case CT_Token::es_Acr: n_Switch = 0x02; break;
+  case CT_Token::es_Acr:
+    n_Switch = 0x02;
+    break;
   case CT_Token::es_Num:
   case CT_Token::es_Nrng:
-  case CT_Token::es_Money: n_Switch = 0x01; break;
-  case CT_Token::es_Date: n_Switch = 0x04; break;
-  case CT_Token::es_Time: n_Switch = 0x08; break;
-  case CT_Token::es_Measure: n_Switch = 0x10; break;
-  case CT_Token::es_Pn: n_Switch = 0x20; break;
-  case CT_Token::es_UserDefined: n_Switch = 0x40; break;
-  default: return false;
+  case CT_Token::es_Money:
+    n_Switch = 0x01;
+    break;
+  case CT_Token::es_Date:
+    n_Switch = 0x04;
+    break;
+  case CT_Token::es_Time:
+    n_Switch = 0x08;
+    break;
+  case CT_Token::es_Measure:
+    n_Switch = 0x10;
+    break;
+  case CT_Token::es_Pn:
+    n_Switch = 0x20;
+    break;
+  case CT_Token::es_UserDefined:
+    n_Switch = 0x40;
+    break;
+  default:
+    return false;
   }
   return (m_so_Setup.n_Placeables & n_Switch) != 0;
 }

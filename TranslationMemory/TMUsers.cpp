@@ -23,9 +23,15 @@ constexpr unsigned sn_LastSavedOffset = 8;
 constexpr char16_t sqcuz_Guest[] = u"GUEST";
 constexpr char16_t su_StyleSeparator = 11;
 
-unsigned sn_Resource(unsigned n_User) { return tm_resources::sn_UserRecordBase + n_User; }
+unsigned sn_Resource(unsigned n_User)
+{
+  return tm_resources::sn_UserRecordBase + n_User;
+}
 
-const uint8_t* spcb(const CT_Buffer* pcco) { return static_cast<const uint8_t*>(pcco->pcv_GetData()); }
+const uint8_t* spcb(const CT_Buffer* pcco)
+{
+  return static_cast<const uint8_t*>(pcco->pcv_GetData());
+}
 
 // A user record is rewritten at every logon and logoff with bytes of the
 // same length (the stamps change): where the data file can, in place, so
@@ -41,7 +47,10 @@ void sv_RewriteUserRecord(CT_DatabaseDataFile* pco_File, unsigned n_User, const 
 
 // ---- the record
 
-unsigned CT_TranslationMemory::n_CurrentUser() const { return m_pco_Users->n_Get(&m_o_User); }
+unsigned CT_TranslationMemory::n_CurrentUser() const
+{
+  return m_pco_Users->n_Get(&m_o_User);
+}
 
 bool CT_TranslationMemory::b_ReadUserRecord(unsigned n_User, CT_Buffer* pco_Bytes, unsigned* pn_First)
 {
@@ -373,8 +382,11 @@ unsigned CT_TranslationMemory::n_GetUserPenalty(const CT_String* pcco_User) cons
 {
   switch (m_pco_PenaltyUsers->n_Get(pcco_User))
   {
-  case sn_PenaltyMachineTranslation: return m_so_Penalties.n_MachineTranslation;
-  case sn_PenaltyAlignment: return m_so_Penalties.n_Alignment;
-  default: return 0;
+  case sn_PenaltyMachineTranslation:
+    return m_so_Penalties.n_MachineTranslation;
+  case sn_PenaltyAlignment:
+    return m_so_Penalties.n_Alignment;
+  default:
+    return 0;
   }
 }

@@ -29,11 +29,16 @@ char CT_TUFilter::c_GetFilterOperator(int i_Operator)
 {
   switch (i_Operator)
   {
-  case st_FilterCondition::es_Or: return '|';
-  case st_FilterCondition::es_Less: return '<';
-  case st_FilterCondition::es_Greater: return '>';
-  case st_FilterCondition::es_Not: return '!';
-  default: return 0;
+  case st_FilterCondition::es_Or:
+    return '|';
+  case st_FilterCondition::es_Less:
+    return '<';
+  case st_FilterCondition::es_Greater:
+    return '>';
+  case st_FilterCondition::es_Not:
+    return '!';
+  default:
+    return 0;
   }
 }
 
@@ -62,11 +67,13 @@ bool CT_TUFilter::b_Evaluate(const st_FilterCondition* pcso, const CT_TURecord* 
   switch (pcso->i_Field)
   {
   case st_FilterCondition::es_Attribute:
-    return b_Not != (pcso->i_Value >= 0 && pcso->i_Value <= 255 &&
-                     pcco_Record->pcco_GetAttributes()->b_HasValue(pcso->i_Number, static_cast<uint8_t>(pcso->i_Value)));
+    return b_Not !=
+           (pcso->i_Value >= 0 && pcso->i_Value <= 255 &&
+            pcco_Record->pcco_GetAttributes()->b_HasValue(pcso->i_Number, static_cast<uint8_t>(pcso->i_Value)));
   case st_FilterCondition::es_TextField:
-    return b_Not != (pcso->i_Number > 0 && pcco_Record->b_GetTextField(&m_o_Scratch, static_cast<unsigned>(pcso->i_Number)) &&
-                     m_o_Scratch.vb_Match(pcso->o_Pattern));
+    return b_Not !=
+           (pcso->i_Number > 0 && pcco_Record->b_GetTextField(&m_o_Scratch, static_cast<unsigned>(pcso->i_Number)) &&
+            m_o_Scratch.vb_Match(pcso->o_Pattern));
   case st_FilterCondition::es_SourceText:
   case st_FilterCondition::es_TargetText:
   {
@@ -84,7 +91,8 @@ bool CT_TUFilter::b_Evaluate(const st_FilterCondition* pcso, const CT_TURecord* 
     m_o_Scratch.vv_Clear();
     pcco_Record->b_GetUserName(static_cast<unsigned>(pcso->i_Field), &m_o_Scratch);
     return b_Not != m_o_Scratch.vb_Match(pcso->o_Pattern);
-  default: break;
+  default:
+    break;
   }
   const bool b_Numeric = (pcso->i_Field > 0 && pcso->i_Field <= 32) || pcso->i_Field == CT_TURecord::es_Field1024 ||
                          pcso->i_Field == CT_TURecord::es_Field2048;
@@ -94,9 +102,13 @@ bool CT_TUFilter::b_Evaluate(const st_FilterCondition* pcso, const CT_TURecord* 
   const unsigned n_Value = static_cast<unsigned>(pcso->i_Value);
   switch (pcso->i_Operator)
   {
-  case st_FilterCondition::es_Equal: return n_Field == n_Value;
-  case st_FilterCondition::es_Less: return n_Field < n_Value;
-  case st_FilterCondition::es_Greater: return n_Field > n_Value;
-  default: return b_Result;
+  case st_FilterCondition::es_Equal:
+    return n_Field == n_Value;
+  case st_FilterCondition::es_Less:
+    return n_Field < n_Value;
+  case st_FilterCondition::es_Greater:
+    return n_Field > n_Value;
+  default:
+    return b_Result;
   }
 }

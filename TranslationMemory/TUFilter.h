@@ -54,8 +54,8 @@ struct st_FilterCondition
 
   int i_Operator = 0;
   int i_Field = 0;
-  int i_Number = 0;   // attribute, text field or language id
-  int i_Value = 0;    // value ordinal (64) or the number compared
+  int i_Number = 0;  // attribute, text field or language id
+  int i_Value = 0;   // value ordinal (64) or the number compared
   CT_UString o_Pattern;
 };
 

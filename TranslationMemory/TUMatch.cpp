@@ -138,15 +138,15 @@ int CT_TUMatch::n_GetScore() const
   if (m_i_Value == 0)
     return 0;
   const st_MatchPenalties& r = m_so_Penalties;
-  const int64_t n_Net = int64_t{m_i_Value} - r.n_Alignment - r.n_MachineTranslation - r.n_Attribute -
-                        r.n_Formatting - r.n_Placeable - r.n_Unused - r.n_AutoSubstitution;
+  const int64_t n_Net = int64_t{m_i_Value} - r.n_Alignment - r.n_MachineTranslation - r.n_Attribute - r.n_Formatting -
+                        r.n_Placeable - r.n_Unused - r.n_AutoSubstitution;
   return n_Net > 0 ? static_cast<int>(n_Net) : 0;
 }
 
 bool CT_TUMatch::b_IsExactMatch() const
 {
-  const int64_t n_Value = int64_t{m_i_Value} - m_so_Penalties.n_Formatting - m_so_Penalties.n_Placeable -
-                          m_so_Penalties.n_AutoSubstitution;
+  const int64_t n_Value =
+    int64_t{m_i_Value} - m_so_Penalties.n_Formatting - m_so_Penalties.n_Placeable - m_so_Penalties.n_AutoSubstitution;
   return n_Value == 100 && m_i_SubSegmentDelta == 0 && m_pco_Found != nullptr;
 }
 

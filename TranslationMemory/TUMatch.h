@@ -141,7 +141,7 @@ private:
   // The document's source holds a placeable (document TU present).
   bool b_HasPlaceables() const;
 
-  int m_i_Value = 0;              // 0..100; 0 = no match
+  int m_i_Value = 0;  // 0..100; 0 = no match
   int m_i_SubSegmentDelta = 0;
   int m_i_AutoSubstitutions = 0;
   CT_TokenDiff m_o_Diff;
@@ -149,5 +149,5 @@ private:
   CT_TURecord* m_pco_Document = nullptr;  // owned
   CT_TURecord* m_pco_Found = nullptr;     // owned
   CT_RTF_Text m_o_Placeables;
-  int m_i_CurrentPlaceable = 0;   // 1-based; 0 when there are no placeables
+  int m_i_CurrentPlaceable = 0;  // 1-based; 0 when there are no placeables
 };

@@ -27,8 +27,7 @@ bool sb_IsPlaceableGroup(const CT_RTF_Group* pcco_Group)
   if (pcco_Group->vpv_IsKindOf(CT_RTF_Field::spcco_GetType()) != nullptr)
     return true;
   const std::string_view o_ID(pcco_Group->qccz_GetID());
-  return !o_ID.empty() &&
-         (pcco_Group->h_GetControl() == 0 || o_ID == "PICT" || o_ID == "OBJECT" || o_ID == "DO");
+  return !o_ID.empty() && (pcco_Group->h_GetControl() == 0 || o_ID == "PICT" || o_ID == "OBJECT" || o_ID == "DO");
 }
 
 // The token's class name is the identifier of the group it was read from.
@@ -168,7 +167,7 @@ void CT_TUMatch::v_BuildDocumentSegment(const CT_RTF_CoarseSegment* pcco_Segment
     CT_RTF_Item* pco_Last = nullptr;
     unsigned n_FirstOffset = 0, n_LastOffset = 0;
     if (i_NextValue > i_To || !pcco_Text->b_Find(pcco_Token->vpcco_GetString(), i_NextValue, i_To, &pco_First,
-                                                  &n_FirstOffset, &pco_Last, &n_LastOffset))
+                                                 &n_FirstOffset, &pco_Last, &n_LastOffset))
       continue;
     if (CT_TURecord::sb_LocalizeToken(&o_Value, pcco_Token, n_Language))
       ++m_i_AutoSubstitutions;

@@ -25,19 +25,34 @@ unsigned sn_FieldOffset(unsigned n_Code, unsigned* pn_Width)
   *pn_Width = 4;
   switch (n_Code)
   {
-  case CT_TURecord::es_CreationDate: return 0;
-  case CT_TURecord::es_ChangeDate: return 4;
-  case CT_TURecord::es_UsageDate: return 8;
-  case CT_TURecord::es_UsageCount: return 12;
-  case CT_TURecord::es_CreationUser: *pn_Width = 2; return 16;
-  case CT_TURecord::es_ChangeUser: *pn_Width = 2; return 18;
-  case CT_TURecord::es_Field1024: return 24;
-  case CT_TURecord::es_Field2048: return 28;
-  default: *pn_Width = 0; return 0;
+  case CT_TURecord::es_CreationDate:
+    return 0;
+  case CT_TURecord::es_ChangeDate:
+    return 4;
+  case CT_TURecord::es_UsageDate:
+    return 8;
+  case CT_TURecord::es_UsageCount:
+    return 12;
+  case CT_TURecord::es_CreationUser:
+    *pn_Width = 2;
+    return 16;
+  case CT_TURecord::es_ChangeUser:
+    *pn_Width = 2;
+    return 18;
+  case CT_TURecord::es_Field1024:
+    return 24;
+  case CT_TURecord::es_Field2048:
+    return 28;
+  default:
+    *pn_Width = 0;
+    return 0;
   }
 }
 
-uint8_t sn_SubByte(unsigned n_Sub) { return n_Sub == 0 ? CT_TURecord::sn_AnySub : static_cast<uint8_t>(n_Sub); }
+uint8_t sn_SubByte(unsigned n_Sub)
+{
+  return n_Sub == 0 ? CT_TURecord::sn_AnySub : static_cast<uint8_t>(n_Sub);
+}
 }  // namespace
 
 CT_TURecord::CT_TURecord() : CT_TURecord(nullptr, nullptr, nullptr) {}
@@ -62,7 +77,10 @@ CT_TURecord::CT_TURecord(const CT_TURecord* pcco_Other)
     m_pco_TargetFormatting = new CT_RTF_Formatting(*pcco_Other->m_pco_TargetFormatting);
 }
 
-CT_TURecord::~CT_TURecord() { v_FreeOwned(); }
+CT_TURecord::~CT_TURecord()
+{
+  v_FreeOwned();
+}
 
 void CT_TURecord::v_FreeOwned()
 {
@@ -164,7 +182,10 @@ CT_TURecord::CT_ItemsKept::CT_ItemsKept(const CT_TURecord* pcco_Record)
 {
 }
 
-CT_TURecord::CT_ItemsKept::~CT_ItemsKept() { QLX_ASSERT_EXPENSIVE(!m_b_Valid || m_pcco_Record->b_HasValidItems()); }
+CT_TURecord::CT_ItemsKept::~CT_ItemsKept()
+{
+  QLX_ASSERT_EXPENSIVE(!m_b_Valid || m_pcco_Record->b_HasValidItems());
+}
 
 void CT_TURecord::v_MakeWritable()
 {

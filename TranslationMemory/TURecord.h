@@ -261,8 +261,8 @@ public:
   // placeable-difference switch is set; one without a counterpart costs
   // one, and so does a differing "HYPERLINK" without "\l", which the
   // target keeps. Returns the number that cost.
-  unsigned n_MatchPlaceables(const CT_RTF_Text* pcco_Document, int i_First, int i_Last,
-                             const CT_TURecord* pcco_Found, CT_TokenDiff* pco_Diff);
+  unsigned n_MatchPlaceables(const CT_RTF_Text* pcco_Document, int i_First, int i_Last, const CT_TURecord* pcco_Found,
+                             CT_TokenDiff* pco_Diff);
   // The sub-segment delta of the pair: a note, index or contents entry of
   // this source whose text the TM does not know exactly while its partner
   // in the found source differs costs 13 (its target sub-segment stays);
@@ -281,7 +281,7 @@ public:
 
   // ---- global change (TURecordGlobalChange.cpp)
   // Option bits of a global-change template (its field 2048).
-  static constexpr unsigned sn_Replace = 1;     // attributes replaced, text fields cleared first
+  static constexpr unsigned sn_Replace = 1;  // attributes replaced, text fields cleared first
   static constexpr unsigned sn_MatchCase = 2;
   static constexpr unsigned sn_WholeWords = 4;  // a find counts between blanks or punctuation
   // Applies the template: its dates and usage count when not 0
@@ -358,8 +358,8 @@ private:
   mutable CT_UString m_o_IdentityKey;
   mutable CT_RTF_Text m_o_SourceText;
   mutable CT_RTF_Text m_o_TargetText;
-  CT_RTF_Header* m_pco_FontHeader = nullptr;   // owned
-  CT_RTF_Header* m_pco_StyleHeader = nullptr;  // owned
+  CT_RTF_Header* m_pco_FontHeader = nullptr;            // owned
+  CT_RTF_Header* m_pco_StyleHeader = nullptr;           // owned
   CT_RTF_Formatting* m_pco_SourceFormatting = nullptr;  // owned
   CT_RTF_Formatting* m_pco_TargetFormatting = nullptr;  // owned
   mutable CT_CString m_o_ScratchC;

@@ -15,7 +15,10 @@ namespace
 {
 constexpr unsigned sn_ClearValue = 0xFFFFFFFFu;
 
-bool sb_IsBoundary(char16_t u) { return CT_CharProperties::sb_IsSpace(u) || CT_CharProperties::sb_IsPunct(u); }
+bool sb_IsBoundary(char16_t u)
+{
+  return CT_CharProperties::sb_IsSpace(u) || CT_CharProperties::sb_IsPunct(u);
+}
 
 // Replaces the occurrences of the find text in the item's string; true when
 // any was replaced. The search runs on a copy (lower-cased when case does
@@ -67,7 +70,8 @@ bool CT_TURecord::b_ReplaceSide(const CT_TURecord* pcco_Template, bool b_Source,
   // "find LF replacement", 8-bit in the code page of the side's language.
   const unsigned n_Primary = b_Source ? m_pco_TM->n_GetSourcePrimary() : m_pco_TM->pcso_GetCurrentTarget()->n_Primary;
   const unsigned n_Sub = b_Source ? m_pco_TM->n_GetSourceSub() : m_pco_TM->pcso_GetCurrentTarget()->n_Sub;
-  const unsigned n_CodePage = CT_LocaleInfo::sn_GetDefaultANSICodePage(CT_Language::sn_MakeLanguageID(n_Primary, n_Sub));
+  const unsigned n_CodePage =
+    CT_LocaleInfo::sn_GetDefaultANSICodePage(CT_Language::sn_MakeLanguageID(n_Primary, n_Sub));
   const std::string_view o_Template(pcc_Template);
   const size_t n_Break = o_Template.find('\n');
   const CT_UString o_Find(o_Template.substr(0, n_Break), n_CodePage);
@@ -89,9 +93,10 @@ bool CT_TURecord::b_ReplaceSide(const CT_TURecord* pcco_Template, bool b_Source,
   bool b_Changed = false;
   for (unsigned n = 2; n <= pcco_Text->n_GetItems(); ++n)
   {
-    auto* pco_Item = static_cast<CT_RTF_StringItem*>(pcco_Text->pco_AtGetItem(n)->vpv_IsA(CT_RTF_StringItem::spcco_GetType()));
-    if (pco_Item != nullptr &&
-        sb_ReplaceIn(pco_Item->pco_GetString(), o_Find, o_Replace, n_Options, b_Source ? +pf_BuildTokens : nullptr, this))
+    auto* pco_Item =
+      static_cast<CT_RTF_StringItem*>(pcco_Text->pco_AtGetItem(n)->vpv_IsA(CT_RTF_StringItem::spcco_GetType()));
+    if (pco_Item != nullptr && sb_ReplaceIn(pco_Item->pco_GetString(), o_Find, o_Replace, n_Options,
+                                            b_Source ? +pf_BuildTokens : nullptr, this))
       b_Changed = true;
   }
   if (!b_Changed)

@@ -114,9 +114,9 @@ unsigned CT_TURecord::n_AutoSubstitute(const CT_TURecord* pcco_Found, CT_TokenDi
     if (t == 0)
       continue;
     ab_Taken[t] = true;
-    aso_Pairs.insert(std::upper_bound(aso_Pairs.begin(), aso_Pairs.end(), t,
-                                      [](unsigned n, const st_Pair& so) { return n < so.t; }),
-                     st_Pair{i, d, t});
+    aso_Pairs.insert(
+      std::upper_bound(aso_Pairs.begin(), aso_Pairs.end(), t, [](unsigned n, const st_Pair& so) { return n < so.t; }),
+      st_Pair{i, d, t});
     pco_Diff->v_SetDiff1At(CT_TokenDiff::es_Aligned, i, d);
     pco_Diff->v_SetDiff2At(CT_TokenDiff::es_Aligned, d, i);
   }
@@ -163,8 +163,8 @@ bool CT_TURecord::sb_LocalizeToken(CT_UString* pco_Out, const CT_Token* pcco_Tok
   case CT_Token::es_Num:
   case CT_Token::es_Money:
     if (pcco_Settings->i_LocalizeNumbers != 0)
-      if (const auto* pcco_Number = static_cast<const CT_NumericToken*>(
-            pcco_Token->vpv_IsKindOf(CT_NumericToken::spcco_GetType())))
+      if (const auto* pcco_Number =
+            static_cast<const CT_NumericToken*>(pcco_Token->vpv_IsKindOf(CT_NumericToken::spcco_GetType())))
       {
         // A recognised number carries its value without the separators it
         // was written with; read from its text, it keeps its grouping.
@@ -186,10 +186,9 @@ bool CT_TURecord::sb_LocalizeToken(CT_UString* pco_Out, const CT_Token* pcco_Tok
     if (pcco_Settings->i_LocalizeMeasurements != 0)
       if (const auto* pcco_Measure = pco_IsA<CT_MeasureToken>(pcco_Token))
       {
-        pcco_Measure->v_FormatToSystem(n_LanguageID, u_Group, u_Decimal,
-                                       pcco_Settings->i_MeasurementSystem != 0 ? CT_PhysicalUnit::es_British
-                                                                               : CT_PhysicalUnit::es_Metric,
-                                       pco_Out);
+        pcco_Measure->v_FormatToSystem(
+          n_LanguageID, u_Group, u_Decimal,
+          pcco_Settings->i_MeasurementSystem != 0 ? CT_PhysicalUnit::es_British : CT_PhysicalUnit::es_Metric, pco_Out);
         return pco_Out->vi_Compare(*pcco_Text) != 0;
       }
     break;
@@ -214,7 +213,8 @@ bool CT_TURecord::sb_LocalizeToken(CT_UString* pco_Out, const CT_Token* pcco_Tok
       return pco_Out->vi_Compare(*pcco_Text) != 0;
     }
     break;
-  default: break;
+  default:
+    break;
   }
   pco_Out->v_Set(pcco_Text);
   return false;
@@ -252,8 +252,7 @@ unsigned CT_TURecord::n_EvaluateMatch(const CT_RTF_Text* pco_DocumentText, int i
     const CT_RTF_Text* pcco_FoundSource = pco_Found->pco_GetSourceText();
     pco_GetTargetText();
     QLX_RETURN_IF_ERROR(0);
-    const unsigned f =
-      CT_RTF_FormatSubstitute().n_Substitute(pcco_Source, pcco_FoundSource, &m_o_TargetText, m_pco_TM);
+    const unsigned f = CT_RTF_FormatSubstitute().n_Substitute(pcco_Source, pcco_FoundSource, &m_o_TargetText, m_pco_TM);
     QLX_RETURN_IF_ERROR(0);
     pso_Match->n_Formatting = f * pcso_TM->n_Formatting;
   }

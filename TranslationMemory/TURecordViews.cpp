@@ -47,9 +47,9 @@ CT_RTF_Text* CT_TURecord::pco_ParseSegment(CT_RTF_Text* pco_Out, unsigned n_Prim
   QLX_RETURN_IF_ERROR(nullptr);
   // The text is one segment of its side; its sub-segment markers (notes,
   // index entries kept elsewhere) become its sub-segments.
-  CT_RTF_BuildCoarseSegments(nullptr, pco_Out,
-                             i_Mode == es_TargetMode ? CT_RTF_CoarseSegment::es_Target : CT_RTF_CoarseSegment::es_Source,
-                             1, 0);
+  CT_RTF_BuildCoarseSegments(
+    nullptr, pco_Out, i_Mode == es_TargetMode ? CT_RTF_CoarseSegment::es_Target : CT_RTF_CoarseSegment::es_Source, 1,
+    0);
   QLX_RETURN_IF_ERROR(nullptr);
   // The record's paragraph formatting of this side, when it has one,
   // becomes the paragraph's.
@@ -195,7 +195,10 @@ void sv_AppendClassName(K* pco_Key, const CT_Token* pcco_Token)
 namespace
 {
 // A kana, an ideograph or an ideographic iteration mark.
-bool sb_IsIdeographic(char16_t u) { return (u >= u'\u3041' && u <= u'\u9FFF') || u == u'\u3005' || u == u'\u3006'; }
+bool sb_IsIdeographic(char16_t u)
+{
+  return (u >= u'\u3041' && u <= u'\u9FFF') || u == u'\u3005' || u == u'\u3006';
+}
 
 // Would the tokenizer's fall-back cutting (no rule of the language applying)
 // keep the ideographic character b in the run that a ends? It cuts where
@@ -287,13 +290,16 @@ void sv_MakeIdentityKey(const CT_TranslationMemory* pcco_TM, const CT_TokenArray
     case CT_Token::es_Time:
     case CT_Token::es_Measure:
     case CT_Token::es_Pn:
-    case CT_Token::es_Money: sv_AppendClassName(pco_Key, pcco_Token); break;
+    case CT_Token::es_Money:
+      sv_AppendClassName(pco_Key, pcco_Token);
+      break;
     case CT_Token::es_Predefined:
     case CT_Token::es_UserDefined:
       pco_Key->v_Append(std::u16string_view(u"xtk"));
       sv_AppendClassName(pco_Key, pcco_Token);
       break;
-    default: break;
+    default:
+      break;
     }
   }
 }

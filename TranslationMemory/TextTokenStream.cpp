@@ -17,11 +17,20 @@ namespace
 {
 CT_TextTokenStreamPosition so_Prototype(&CT_TextTokenStreamPosition::sco_Type);
 
-bool sb_IsKind(const CT_RTF_Item* pcco, const CT_Type* pcco_Type) { return pcco->vpv_IsKindOf(pcco_Type) != nullptr; }
-bool sb_IsA(const CT_RTF_Item* pcco, const CT_Type* pcco_Type) { return pcco->vpv_IsA(pcco_Type) != nullptr; }
+bool sb_IsKind(const CT_RTF_Item* pcco, const CT_Type* pcco_Type)
+{
+  return pcco->vpv_IsKindOf(pcco_Type) != nullptr;
+}
+bool sb_IsA(const CT_RTF_Item* pcco, const CT_Type* pcco_Type)
+{
+  return pcco->vpv_IsA(pcco_Type) != nullptr;
+}
 }  // namespace
 
-CT_TextTokenStreamPosition::CT_TextTokenStreamPosition(CT_Type* pco_Type) { pco_Type->v_SetPrototype(this); }
+CT_TextTokenStreamPosition::CT_TextTokenStreamPosition(CT_Type* pco_Type)
+{
+  pco_Type->v_SetPrototype(this);
+}
 
 // Where each string item's characters start in the text taken, in order.
 class CT_TextTokenStream::CT_Pieces final : public CT_TokenPositionSource
@@ -80,7 +89,10 @@ CT_TextTokenStream& CT_TextTokenStream::operator=(const CT_TextTokenStream& o)
   return *this;
 }
 
-CT_TextTokenStream::~CT_TextTokenStream() { v_DropPieces(); }
+CT_TextTokenStream::~CT_TextTokenStream()
+{
+  v_DropPieces();
+}
 
 void CT_TextTokenStream::v_DropPieces()
 {
@@ -242,7 +254,8 @@ bool CT_TextTokenStream::vb_TakePlainText(std::u16string_view* po_Text)
     if (sb_IsA(pcco_Item, CT_RTF_StringItem::spcco_GetType()))
       v_Add(pcco_Item, static_cast<const CT_RTF_StringItem*>(pcco_Item)->pco_GetString(), 0);
     else if (sb_IsA(pcco_Item, CT_RTF_SpecialItem::spcco_GetType()) ||
-             (sb_IsKind(pcco_Item, CT_RTF_Group::spcco_GetType()) && !sb_IsKind(pcco_Item, CT_RTF_Unit::spcco_GetType())))
+             (sb_IsKind(pcco_Item, CT_RTF_Group::spcco_GetType()) &&
+              !sb_IsKind(pcco_Item, CT_RTF_Unit::spcco_GetType())))
       return false;
   }
   m_o_Joined.clear();
@@ -259,7 +272,8 @@ bool CT_TextTokenStream::vb_TakePlainText(std::u16string_view* po_Text)
   {
     m_o_Joined.reserve(n_Length);
     for (const st_Piece& so : aso_Pieces)
-      m_o_Joined.append(static_cast<const CT_RTF_StringItem*>(so.pcco_Item)->pco_GetString()->o_GetText().substr(so.n_Offset));
+      m_o_Joined.append(
+        static_cast<const CT_RTF_StringItem*>(so.pcco_Item)->pco_GetString()->o_GetText().substr(so.n_Offset));
     *po_Text = m_o_Joined;
   }
   v_DropPieces();

@@ -50,7 +50,10 @@ class CT_TextTokenStreamPosition : public CT_TokenStreamPosition
 {
   QLX_TYPE(CT_TextTokenStreamPosition)
 public:
-  CT_TextTokenStreamPosition(const CT_RTF_Item* pcco_Item, unsigned n_Offset) : m_pcco_Item(pcco_Item), m_n_Offset(n_Offset) {}
+  CT_TextTokenStreamPosition(const CT_RTF_Item* pcco_Item, unsigned n_Offset)
+    : m_pcco_Item(pcco_Item), m_n_Offset(n_Offset)
+  {
+  }
   CT_TextTokenStreamPosition(const CT_TextTokenStreamPosition& o)
     : CT_TokenStreamPosition(), m_pcco_Item(o.m_pcco_Item), m_n_Offset(o.m_n_Offset)
   {
@@ -122,9 +125,9 @@ private:
   // The token of a group, and the nested stream of a HYPERLINK result.
   CT_TokenStreamPosition* pco_MakeToken(const CT_RTF_Item* pcco_Group, char16_t* pu_Char, CT_Token** ppco_Token);
 
-  const CT_RTF_Text* m_pcco_Text = nullptr;  // not owned
-  const CT_RTF_Item* m_pcco_Item = nullptr;  // the current item
-  const CT_UString* m_pcco_String = nullptr; // the string being delivered, or null
+  const CT_RTF_Text* m_pcco_Text = nullptr;   // not owned
+  const CT_RTF_Item* m_pcco_Item = nullptr;   // the current item
+  const CT_UString* m_pcco_String = nullptr;  // the string being delivered, or null
   int m_i_Last = 0;
   int m_i_Current = 0;
   unsigned m_n_Offset = 0;

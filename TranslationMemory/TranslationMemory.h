@@ -391,7 +391,8 @@ public:
   void v_AppendAttributes(CT_String* pco_Out, const CT_AttributeValueSet* pcco_Set, int i_Entry, int i_Value) const;
   // The value names of entry i_Entry (1..n): the one at place i_Value, or
   // for -1 all of them joined by ", ".
-  void v_AppendAttributeValues(CT_String* pco_Out, const CT_AttributeValueSet* pcco_Set, int i_Entry, int i_Value) const;
+  void v_AppendAttributeValues(CT_String* pco_Out, const CT_AttributeValueSet* pcco_Set, int i_Entry,
+                               int i_Value) const;
 
   // ---- languages and their default fonts (TMLanguages.cpp)
   // Languages are CT_Language pairs; a sub-language below 3 given to a test
@@ -584,8 +585,7 @@ public:
   // 0 and the error pending.
   static constexpr unsigned sn_IdentityFirstCapacity = 64;
   static constexpr unsigned sn_IdentityMaxCapacity = 1u << 20;
-  std::unique_ptr<CT_MatrixHits> po_SearchIdentity(const CT_String* pcco_Key, unsigned n_Capacity,
-                                                   unsigned* pn_Count);
+  std::unique_ptr<CT_MatrixHits> po_SearchIdentity(const CT_String* pcco_Key, unsigned n_Capacity, unsigned* pn_Count);
   // One pass of the fuzzy lookup: asks the fuzzy index for n_Candidates
   // rows into the list and scores each with its value after penalties (0:
   // dropped, below the minimum, or a record listed in pcco_Known, which is
@@ -599,8 +599,8 @@ public:
   unsigned n_ScoreFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Candidates, unsigned n_Threshold,
                         unsigned n_Minimum, const CT_MatrixHits* pcco_Known,
                         std::vector<std::optional<std::string>>* pao_Sources,
-                        CT_KVTMatrix::et_ScoringMode eo_Mode = CT_KVTMatrix::et_ScoreDice,
-                        unsigned n_Nearest = 0, bool b_Found = false);
+                        CT_KVTMatrix::et_ScoringMode eo_Mode = CT_KVTMatrix::et_ScoreDice, unsigned n_Nearest = 0,
+                        bool b_Found = false);
 
   // ---- fonts and target formatting (TMFormatting.cpp)
   CT_RTF_FontTable* pco_GetFontTable() const { return m_pco_FontTable; }
@@ -709,7 +709,10 @@ private:
   void v_LoadUserRecord(const CT_Buffer* pcco_Bytes, unsigned n_First);
   // The name as the maps hold it, or false when it cannot be a name.
   static bool sb_IsName(const CT_String* pcco_Name, unsigned n_MaxLength);
-  CT_Tokenizer** ppco_SideTokenizer(bool b_Source) { return b_Source ? &m_pco_SourceTokenizer : &m_pco_TargetTokenizer; }
+  CT_Tokenizer** ppco_SideTokenizer(bool b_Source)
+  {
+    return b_Source ? &m_pco_SourceTokenizer : &m_pco_TargetTokenizer;
+  }
   void v_LoadTools(bool b_Source);
   // The variable lists as user classes and classifiers of the parameters;
   // the source tokenizer then goes to the fuzzy index (TMLinguistic.cpp).
@@ -749,9 +752,9 @@ private:
   template <class S>
   void v_PutList(unsigned n_Resource, const CT_StringOrdinalMap* pcco_Map, bool b_Add);
 
-  CT_TURecord* m_pco_WorkRecord = nullptr;            // owned; user records
-  CT_Array<uint32_t> m_an_ProtectedValues;            // attribute | value << 16
-  bool m_b_ForRepair = false;  // v_OpenForRepair's open is under way
+  CT_TURecord* m_pco_WorkRecord = nullptr;  // owned; user records
+  CT_Array<uint32_t> m_an_ProtectedValues;  // attribute | value << 16
+  bool m_b_ForRepair = false;               // v_OpenForRepair's open is under way
   // While open: the in-use mark on the data file (CT_ShareLock), so that
   // no other process replaces the TM under it, also between its locks.
   int m_h_InUse = -1;
@@ -759,14 +762,14 @@ private:
   int m_i_GrantedLevel = 0;
   int m_i_ProjectPassword = 0;
   CT_UString m_o_User;
-  int m_i_CurrentTarget = 0;                          // 0-based target entry
+  int m_i_CurrentTarget = 0;  // 0-based target entry
   int m_i_UserPenaltySwitch = 0;
   st_TMSetup m_so_Setup{};
   CT_UString m_o_Rules;
   CT_StringOrdinalMap* m_pco_Users = nullptr;
   CT_StringOrdinalMap* m_pco_TextFields = nullptr;
   CT_StringOrdinalMap* m_pco_Attributes = nullptr;
-  CT_Array<CT_StringOrdinalMap*> m_apco_ValueMaps;    // owned; place a = attribute a
+  CT_Array<CT_StringOrdinalMap*> m_apco_ValueMaps;  // owned; place a = attribute a
   CT_StringOrdinalMap* m_pco_VariableLists = nullptr;
   CT_StringNumberMap* m_pco_ProjectPasswords = nullptr;
   CT_AttributeValueSet* m_pco_ProjectValues = nullptr;
@@ -776,14 +779,14 @@ private:
   CT_StringOrdinalMap* m_pco_NonXlatableCharStyles = nullptr;
   CT_StringOrdinalMap* m_pco_SourceFonts = nullptr;
   CT_StringOrdinalMap* m_pco_TargetFonts = nullptr;
-  CT_LinguisticTools* m_pco_SourceTools = nullptr;    // hired
-  CT_LinguisticTools* m_pco_TargetTools = nullptr;    // hired
+  CT_LinguisticTools* m_pco_SourceTools = nullptr;  // hired
+  CT_LinguisticTools* m_pco_TargetTools = nullptr;  // hired
   CT_Tokenizer* m_pco_SourceTokenizer = nullptr;
   CT_Tokenizer* m_pco_TargetTokenizer = nullptr;
-  CT_RTF_StyleSheet* m_pco_StyleSheet = nullptr;      // owned by m_pco_Header
-  CT_RTF_FontTable* m_pco_FontTable = nullptr;        // owned by m_pco_Header
+  CT_RTF_StyleSheet* m_pco_StyleSheet = nullptr;  // owned by m_pco_Header
+  CT_RTF_FontTable* m_pco_FontTable = nullptr;    // owned by m_pco_Header
   CT_RTF_GroupPatterns* m_pco_GroupPatterns = nullptr;
-  CT_StringNumberMap* m_pco_PenaltyUsers = nullptr;   // user name -> 1 MT, 2 alignment
+  CT_StringNumberMap* m_pco_PenaltyUsers = nullptr;  // user name -> 1 MT, 2 alignment
   CT_RTF_Header* m_pco_Header = nullptr;
   CT_RTF_Formatting* m_pco_DefaultSource = nullptr;
   CT_RTF_Formatting* m_pco_DefaultTarget = nullptr;

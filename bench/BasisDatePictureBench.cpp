@@ -23,7 +23,8 @@ void BM_DatePictureLongPicture(benchmark::State& o_State)
   {
     int64_t i_Days = 0;
     unsigned n_Second = 0;
-    benchmark::DoNotOptimize(CT_DatePicture::sb_Read(u"5", o_Picture, sn_Unknown, CT_Calendar::eo_Gregorian, &i_Days, &n_Second));
+    benchmark::DoNotOptimize(
+      CT_DatePicture::sb_Read(u"5", o_Picture, sn_Unknown, CT_Calendar::eo_Gregorian, &i_Days, &n_Second));
   }
 }
 BENCHMARK(BM_DatePictureLongPicture)

@@ -15,8 +15,7 @@ void BM_FormatMessage16(benchmark::State& o_State)
   {
     o_Out.clear();
     CT_ArgPack o_Args(n_Read, 2031l, 118000l, 314l);
-    v_FormatArgs(o_Out,
-                 u"Import finished successfully. %ld TUs read: %ld updated, %ld added, %ld invalid.",
+    v_FormatArgs(o_Out, u"Import finished successfully. %ld TUs read: %ld updated, %ld added, %ld invalid.",
                  CT_ArgList(o_Args).ao_Get());
     benchmark::DoNotOptimize(o_Out.data());
   }

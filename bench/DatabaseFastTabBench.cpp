@@ -69,8 +69,8 @@ void BM_FastTab(benchmark::State& o_State)
   const uint32_t n_First = o_Imp.n_GetListStart(n_Column);
   for (auto _ : o_State)
   {
-    auto pco_Tab = KVTMatrix::pco_CreateFastTab(o_Imp.o_GetDataCache(), n_First, o_Imp.n_GetBlockSpaceStart(),
-                                                o_Imp.n_GetSlot(11));
+    auto pco_Tab =
+      KVTMatrix::pco_CreateFastTab(o_Imp.o_GetDataCache(), n_First, o_Imp.n_GetBlockSpaceStart(), o_Imp.n_GetSlot(11));
     uint32_t n_Left = pco_Tab->n_Remaining();
     uint64_t n_Sum = 0;
     while (n_Left != 0)

@@ -174,9 +174,8 @@ struct st_Pairs
     if (it != ao_Built.end())
       return it->second;
     const std::filesystem::path o_Base = o_Folder / std::to_string(ao_Built.size());
-    CT_KVTMatrix o_Matrix =
-        CT_KVTMatrix::sco_RAMCreate(so_Name(o_Base.string() + ".mdf"), so_Name(o_Base.string() + ".mtf"),
-                                    so_Load.n_Columns, 4);
+    CT_KVTMatrix o_Matrix = CT_KVTMatrix::sco_RAMCreate(so_Name(o_Base.string() + ".mdf"),
+                                                        so_Name(o_Base.string() + ".mtf"), so_Load.n_Columns, 4);
     o_Matrix.v_Lock(CT_KVTMatrix::et_LockExclusive, 1);
     o_Matrix.v_StartStatistics();
     for (const auto& an : so_Load.aan_Rows)
@@ -245,9 +244,9 @@ st_Hits so_Find(CT_KVTMatrix& o_Matrix, bool b_Literal, const std::vector<uint32
     so.n_Hits = sn_LiteralFind(*o_Matrix.pcco_GetMatrixImp(), an_Query.data(), nullptr, unsigned(an_Query.size()),
                                n_Mode, n_Threshold, so.an_Rows, so.an_Scores, nullptr, sn_MaxHits, pso_Statistics);
   else
-    so.n_Hits = o_Matrix.dt_FastFind(an_Query.data(), nullptr, unsigned(an_Query.size()),
-                                     CT_KVTMatrix::et_ScoringMode(n_Mode), n_Threshold, so.an_Rows, so.an_Scores,
-                                     nullptr, sn_MaxHits, pso_Statistics);
+    so.n_Hits =
+      o_Matrix.dt_FastFind(an_Query.data(), nullptr, unsigned(an_Query.size()), CT_KVTMatrix::et_ScoringMode(n_Mode),
+                           n_Threshold, so.an_Rows, so.an_Scores, nullptr, sn_MaxHits, pso_Statistics);
   o_Matrix.v_Lock(CT_KVTMatrix::et_LockNone, 1);
   return so;
 }
@@ -332,12 +331,13 @@ struct st_Register
       for (et_Source eo_Source : {et_Source::RAM, et_Source::Mapped, et_Source::Pages})
         for (bool b_Literal : {true, false})
         {
-          const char* qccz_Source =
-              eo_Source == et_Source::RAM ? "RAM" : eo_Source == et_Source::Mapped ? "Mapped" : "Pages";
+          const char* qccz_Source = eo_Source == et_Source::RAM      ? "RAM"
+                                    : eo_Source == et_Source::Mapped ? "Mapped"
+                                                                     : "Pages";
           const std::string o_Name = "Find/" + o_Load + "/" + qccz_Source + (b_Literal ? "/Literal/" : "/Fast/") +
                                      std::to_string(n_Mode) + "@" + std::to_string(n_Threshold);
           benchmark::RegisterBenchmark(o_Name.c_str(), v_Find, pso, eo_Source, b_Literal, n_Mode, n_Threshold)
-              ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond);
         }
   }
 };

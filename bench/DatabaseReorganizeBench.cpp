@@ -82,8 +82,7 @@ std::vector<st_Load> sao_Loads()
   else
     std::cerr << "TM_BENCH_DATA is not set; running on the committed pairs\n";
   if (ao.empty())
-    ao.push_back({"coreutils-de", so_SourcePath("bench/data/coreutils-de-pairs.tsv"),
-                  true});
+    ao.push_back({"coreutils-de", so_SourcePath("bench/data/coreutils-de-pairs.tsv"), true});
   return ao;
 }
 

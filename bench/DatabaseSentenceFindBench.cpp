@@ -119,9 +119,9 @@ std::vector<st_Load> sao_Loads()
       if (!std::filesystem::exists(o_Tm) || !std::filesystem::exists(o_Queries))
         continue;
       ao.emplace_back(std::string("tm-") + qccz_Size, [o_Tm, o_Queries](st_Load* pso) {
-                      pso->ao_Sources = sao_Column(o_Tm, 1, false);
-                      pso->ao_Queries = sao_Column(o_Queries, 2, true);
-                    });
+        pso->ao_Sources = sao_Column(o_Tm, 1, false);
+        pso->ao_Queries = sao_Column(o_Queries, 2, true);
+      });
     }
     if (ao.empty())
       std::cerr << "no TMs with queries under " << o_Folder << "; running on the committed pairs\n";
@@ -130,16 +130,15 @@ std::vector<st_Load> sao_Loads()
     std::cerr << "TM_BENCH_DATA is not set; running on the committed pairs\n";
   if (ao.empty())
     ao.emplace_back("coreutils-de", [](st_Load* pso) {
-                    pso->ao_Sources = sao_Column(so_CommittedPairs(), 0, false);
-                    if (pso->ao_Sources.empty())
-                    {
-                      std::cerr << "cannot read " << so_CommittedPairs()
-                                << "\n";
-                      std::exit(1);
-                    }
-                    for (const std::u16string& o : pso->ao_Sources)
-                      pso->ao_Queries.push_back(o.substr(0, std::max<size_t>(o.rfind(u' '), 1)));
-                  });
+      pso->ao_Sources = sao_Column(so_CommittedPairs(), 0, false);
+      if (pso->ao_Sources.empty())
+      {
+        std::cerr << "cannot read " << so_CommittedPairs() << "\n";
+        std::exit(1);
+      }
+      for (const std::u16string& o : pso->ao_Sources)
+        pso->ao_Queries.push_back(o.substr(0, std::max<size_t>(o.rfind(u' '), 1)));
+    });
   return ao;
 }
 
@@ -195,7 +194,7 @@ struct st_Built
       const CT_UString o_Text(o);
       const std::unique_ptr<CT_TokenArray> po_Tokens(o_Matrix.pco_MakeTokenArray(&o_Text));
       n_Features += pco_Encoder->vn_ComputeKey(po_Tokens.get(), an, CT_SentenceMatrix::sn_MaxFeatures,
-                                                CT_MatrixEncoder::sn_NoLimit, 1);
+                                               CT_MatrixEncoder::sn_NoLimit, 1);
     }
     d_FeaturesPerRow = double(n_Features) / std::max<size_t>(so_Load.ao_Sources.size(), 1);
     o_Matrix.vv_Close();
@@ -364,7 +363,8 @@ void v_Find(benchmark::State& o_State, st_Case so_Case, et_Finder eo_Finder)
   {
     std::sort(pad->begin(), pad->end());
     o_State.counters[std::string("median_") + qccz_Name + "us"] = (*pad)[pad->size() / 2];
-    o_State.counters[std::string("p99_") + qccz_Name + "us"] = (*pad)[std::min(pad->size() - 1, size_t(d_Finds * 0.99))];
+    o_State.counters[std::string("p99_") + qccz_Name + "us"] =
+      (*pad)[std::min(pad->size() - 1, size_t(d_Finds * 0.99))];
   }
   if (eo_Finder != et_Finder::Whole)
   {
@@ -375,8 +375,7 @@ void v_Find(benchmark::State& o_State, st_Case so_Case, et_Finder eo_Finder)
   }
   o_State.counters["rows"] = double(so.o.n_GetRows());
   o_State.counters["features_per_row"] = so_Built.d_FeaturesPerRow;
-  o_State.counters["files_mb"] =
-    double(so.o.n_GetDataFileSize() + so.o.n_GetTableFileSize()) / (1024 * 1024);
+  o_State.counters["files_mb"] = double(so.o.n_GetDataFileSize() + so.o.n_GetTableFileSize()) / (1024 * 1024);
   o_State.counters["base_mb"] = d_Base;
   o_State.counters["peak_mb"] = sd_StatusMb("VmHWM:");
 }
@@ -434,9 +433,11 @@ struct st_Register
         for (et_Finder eo : {et_Finder::Fast, et_Finder::Literal, et_Finder::Whole})
         {
           const std::string o_Name = "SentenceFind/" + so_Load.o_Name + (b_Learned ? "/Learned/" : "/Grown/") +
-                                     (eo == et_Finder::Fast ? "Fast" : eo == et_Finder::Literal ? "Literal" : "Whole");
+                                     (eo == et_Finder::Fast      ? "Fast"
+                                      : eo == et_Finder::Literal ? "Literal"
+                                                                 : "Whole");
           benchmark::RegisterBenchmark(o_Name.c_str(), v_Find, st_Case{&so_Load, b_Learned, &ao_Built}, eo)
-              ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond);
         }
   }
   ~st_Register() { ao_Built.clear(); }

@@ -148,8 +148,8 @@ void v_Find(benchmark::State& o_State, et_Case eo_Case)
     }
     const auto o_Start = std::chrono::steady_clock::now();
     if (eo_Case == et_Case::MatrixOwn)
-      benchmark::DoNotOptimize(o_Set.pcco_GetMatrix()->vn_Find(&o_Query, o_Hits.paso_GetHits(), sn_MaxHits,
-                                                               sn_Threshold, eo_Mode));
+      benchmark::DoNotOptimize(
+        o_Set.pcco_GetMatrix()->vn_Find(&o_Query, o_Hits.paso_GetHits(), sn_MaxHits, sn_Threshold, eo_Mode));
     else
       benchmark::DoNotOptimize(o_Set.vn_Find(&o_Query, &o_Hits, sn_MaxHits, sn_Threshold, eo_Mode));
     ad_Micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - o_Start).count());

@@ -163,7 +163,8 @@ void BM_WordCompare(benchmark::State& o_State)
         for (unsigned k = 1; k <= ao_Source[n]->n_GetCount() && k <= pcco_Other->n_GetCount(); ++k)
           if (ao_Source[n]->pcco_GetAt(k)->eo_GetType() == CT_Token::es_Word &&
               pcco_Other->pcco_GetAt(k)->eo_GetType() == CT_Token::es_Word)
-            ao.emplace_back(*ao_Source[n]->pcco_GetAt(k)->vpcco_GetString(), *pcco_Other->pcco_GetAt(k)->vpcco_GetString());
+            ao.emplace_back(*ao_Source[n]->pcco_GetAt(k)->vpcco_GetString(),
+                            *pcco_Other->pcco_GetAt(k)->vpcco_GetString());
     return ao;
   }();
   if (sao_Words.empty())

@@ -25,9 +25,9 @@ struct st_Row
 };
 
 const st_Row aso_Rows[] = {
-  {u"(a|b){32768}", true},    {u"(a|b){32768}", false}, {u"(a|b){4096}", true},  {u"(a|b){4096}", false},
+  {u"(a|b){32768}", true},     {u"(a|b){32768}", false},   {u"(a|b){4096}", true}, {u"(a|b){4096}", false},
   {u"(a|b)*a(a|b){20}", true}, {u"(a|b)*a(a|b){8}", true}, {u"[^a]{1024}", true},  {u"[^a]{4}", true},
-  {u"(a?){1024}", true},      {u"(a?){4096}", false},   {u"(a?){64}", true},
+  {u"(a?){1024}", true},       {u"(a?){4096}", false},     {u"(a?){64}", true},
 };
 
 // The limits of every stage: the defaults, or a 64th of them in a smoke run.

@@ -50,7 +50,8 @@ const std::vector<CT_UString>& sao_Messages(unsigned n_LanguageID)
     unsigned n_Primary = 0;
     unsigned n_Sub = 0;
     CT_Language::sv_GetLanguages(n_LanguageID, &n_Primary, &n_Sub);
-    for (const std::u16string& o : sao_ReadGettextExtract(o_Path.string(), CT_Language::sqccz_GetLanguageCode(n_Primary)))
+    for (const std::u16string& o :
+         sao_ReadGettextExtract(o_Path.string(), CT_Language::sqccz_GetLanguageCode(n_Primary)))
       ao.emplace_back(o);
   }
   return ao;
@@ -125,7 +126,8 @@ void BM_RealTextIcuWords(benchmark::State& o_State)
     {
       po_Words->setText(o);
       int32_t i_Start = po_Words->first();
-      for (int32_t i_End = po_Words->next(); i_End != icu::BreakIterator::DONE; i_Start = i_End, i_End = po_Words->next())
+      for (int32_t i_End = po_Words->next(); i_End != icu::BreakIterator::DONE;
+           i_Start = i_End, i_End = po_Words->next())
         n_Tokens += u_isUWhiteSpace(o.char32At(i_Start)) ? 0 : 1;
       n_Characters += static_cast<size_t>(o.length());
     }

@@ -23,7 +23,7 @@ namespace
 {
 struct st_Case
 {
-  const char16_t* qcuz_Pattern;   // the same text in both syntaxes
+  const char16_t* qcuz_Pattern;  // the same text in both syntaxes
   std::vector<std::u16string> ao_Texts;
 };
 
@@ -134,8 +134,14 @@ void sv_Pcre(benchmark::State& o_State, bool b_Jit)
   pcre2_code_free_16(pso_Code);
 }
 
-void sv_PcreInterpreted(benchmark::State& o_State) { sv_Pcre(o_State, false); }
-void sv_PcreJit(benchmark::State& o_State) { sv_Pcre(o_State, true); }
+void sv_PcreInterpreted(benchmark::State& o_State)
+{
+  sv_Pcre(o_State, false);
+}
+void sv_PcreJit(benchmark::State& o_State)
+{
+  sv_Pcre(o_State, true);
+}
 
 // From pattern text to the deterministic automaton (parse, NFA, epsilon
 // elimination, set members, subset construction).

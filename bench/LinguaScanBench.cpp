@@ -363,15 +363,42 @@ void BM_OutputLongNumber(benchmark::State& o_State)
   o_State.SetLabel(std::to_string(o_Output.vn_GetLength()) + " units written");
 }
 
-void BM_ScanAutomaton(benchmark::State& o_State) { sv_Scan(o_State, er_Interpreter); }
-void BM_ScanCache(benchmark::State& o_State) { sv_Scan(o_State, er_Cache); }
-void BM_ScanSteps(benchmark::State& o_State) { sv_Scan(o_State, er_Steps); }
-void BM_ScanPcreInterpreted(benchmark::State& o_State) { sv_ScanPcre(o_State, false); }
-void BM_ScanPcreJit(benchmark::State& o_State) { sv_ScanPcre(o_State, true); }
-void BM_ClassifyAutomaton(benchmark::State& o_State) { sv_Classify(o_State, er_Interpreter); }
-void BM_ClassifyCache(benchmark::State& o_State) { sv_Classify(o_State, er_Cache); }
-void BM_ClassifyPcreInterpreted(benchmark::State& o_State) { sv_ClassifyPcre(o_State, false); }
-void BM_ClassifyPcreJit(benchmark::State& o_State) { sv_ClassifyPcre(o_State, true); }
+void BM_ScanAutomaton(benchmark::State& o_State)
+{
+  sv_Scan(o_State, er_Interpreter);
+}
+void BM_ScanCache(benchmark::State& o_State)
+{
+  sv_Scan(o_State, er_Cache);
+}
+void BM_ScanSteps(benchmark::State& o_State)
+{
+  sv_Scan(o_State, er_Steps);
+}
+void BM_ScanPcreInterpreted(benchmark::State& o_State)
+{
+  sv_ScanPcre(o_State, false);
+}
+void BM_ScanPcreJit(benchmark::State& o_State)
+{
+  sv_ScanPcre(o_State, true);
+}
+void BM_ClassifyAutomaton(benchmark::State& o_State)
+{
+  sv_Classify(o_State, er_Interpreter);
+}
+void BM_ClassifyCache(benchmark::State& o_State)
+{
+  sv_Classify(o_State, er_Cache);
+}
+void BM_ClassifyPcreInterpreted(benchmark::State& o_State)
+{
+  sv_ClassifyPcre(o_State, false);
+}
+void BM_ClassifyPcreJit(benchmark::State& o_State)
+{
+  sv_ClassifyPcre(o_State, true);
+}
 }  // namespace
 
 // Argument: the pattern (see the top of the file).

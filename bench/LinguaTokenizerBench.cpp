@@ -129,9 +129,8 @@ void BM_TokenizeLongText(benchmark::State& o_State)
       n_Read += o_Tokens.pcco_GetAt(n)->vpcco_GetString()->vn_GetLength();
     benchmark::DoNotOptimize(n_Read);
   }
-  o_State.counters["chars"] =
-    benchmark::Counter(static_cast<double>(o_All.size()) * static_cast<double>(o_State.iterations()),
-                       benchmark::Counter::kIsRate);
+  o_State.counters["chars"] = benchmark::Counter(
+    static_cast<double>(o_All.size()) * static_cast<double>(o_State.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TokenizeLongText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -84,13 +84,13 @@ struct st_QuelixPerThread : st_Quelix
 
 // Objects of pooled classes, as the libraries declare them; one class per
 // benchmark thread, because one thread owns the objects of a pooled class.
-#define QLX_BENCH_POOLED_CLASS(Class)                                                    \
-  class Class                                                                           \
-  {                                                                                     \
-    QLX_CLASS_POOL                                                                      \
-  public:                                                                               \
-    char ac_Payload[48];                                                                \
-  };                                                                                    \
+#define QLX_BENCH_POOLED_CLASS(Class)                                                                                  \
+  class Class                                                                                                          \
+  {                                                                                                                    \
+    QLX_CLASS_POOL                                                                                                     \
+  public:                                                                                                              \
+    char ac_Payload[48];                                                                                               \
+  };                                                                                                                   \
   QLX_DEFINE_CLASS_POOL(Class, 64)
 QLX_BENCH_POOLED_CLASS(CT_PooledObject0)
 QLX_BENCH_POOLED_CLASS(CT_PooledObject1)
@@ -167,17 +167,28 @@ void sv_ClassBatches(benchmark::State& o_State)
 }
 
 // All threads on one class pool.
-void BM_ClassPoolShared(benchmark::State& o_State) { sv_ClassBatches<CT_PooledObject0>(o_State); }
+void BM_ClassPoolShared(benchmark::State& o_State)
+{
+  sv_ClassBatches<CT_PooledObject0>(o_State);
+}
 
 // Every thread has its own class here, so the pools' locks are uncontended.
 void BM_ClassPool(benchmark::State& o_State)
 {
   switch (o_State.thread_index() % 4)
   {
-  case 0: sv_ClassBatches<CT_PooledObject0>(o_State); break;
-  case 1: sv_ClassBatches<CT_PooledObject1>(o_State); break;
-  case 2: sv_ClassBatches<CT_PooledObject2>(o_State); break;
-  default: sv_ClassBatches<CT_PooledObject3>(o_State); break;
+  case 0:
+    sv_ClassBatches<CT_PooledObject0>(o_State);
+    break;
+  case 1:
+    sv_ClassBatches<CT_PooledObject1>(o_State);
+    break;
+  case 2:
+    sv_ClassBatches<CT_PooledObject2>(o_State);
+    break;
+  default:
+    sv_ClassBatches<CT_PooledObject3>(o_State);
+    break;
   }
 }
 }  // namespace

@@ -26,16 +26,19 @@ void v_Fill(CT_MultiFontLayout* pco_Layout, int n_Paragraphs)
   for (int n = 0; n < n_Paragraphs; ++n)
   {
     pco_Layout->pv_AddParagraph(nullptr, 2, 2, 4, 4, n % 3 == 0 ? 12 : 0, 6, 1, nullptr,
-                                n % 5 == 0 ? CT_MFL_Field::es_Centred : CT_MFL_Field::es_Left, static_cast<COLORREF>(-1),
-                                static_cast<COLORREF>(-1));
+                                n % 5 == 0 ? CT_MFL_Field::es_Centred : CT_MFL_Field::es_Left,
+                                static_cast<COLORREF>(-1), static_cast<COLORREF>(-1));
     pco_Layout->v_SetBold(false);
-    pco_Layout->pv_AddText(nullptr, &o_Source, nullptr, nullptr, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1), false);
+    pco_Layout->pv_AddText(nullptr, &o_Source, nullptr, nullptr, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1),
+                           false);
     pco_Layout->v_SetBold(true);
     pco_Layout->pv_AddText(nullptr, &o_Difference, nullptr, nullptr, 0xff, static_cast<COLORREF>(-1), true);
     pco_Layout->v_SetBold(false);
     pco_Layout->pv_AddText(nullptr, &o_Term, nullptr, nullptr, static_cast<COLORREF>(-1), 0xffff00, true);
-    pco_Layout->pv_AddText(nullptr, &o_Tail, nullptr, nullptr, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1), false);
-    pco_Layout->pv_AddGraphic(nullptr, nullptr, 16, 16, nullptr, nullptr, CT_MFL_Field::es_OnBaseline, static_cast<COLORREF>(-1), true);
+    pco_Layout->pv_AddText(nullptr, &o_Tail, nullptr, nullptr, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1),
+                           false);
+    pco_Layout->pv_AddGraphic(nullptr, nullptr, 16, 16, nullptr, nullptr, CT_MFL_Field::es_OnBaseline,
+                              static_cast<COLORREF>(-1), true);
   }
 }
 
@@ -79,7 +82,8 @@ void BM_FindPoints(benchmark::State& o_State)
     for (auto _ : o_State)
       for (const CT_MFL_Line* pcco = o_Layout.pcco_GetFirstLine(); pcco; pcco = o_Layout.pcco_GetNextLine(pcco))
         for (unsigned k = pcco->n_FromField; k <= pcco->n_IntoField; ++k)
-          if (const CT_MFL_DataField* pcco_Field = pco_AsDataField(static_cast<const CT_MFL_Field*>(o_Layout.pv_GetField(k))))
+          if (const CT_MFL_DataField* pcco_Field =
+                pco_AsDataField(static_cast<const CT_MFL_Field*>(o_Layout.pv_GetField(k))))
           {
             benchmark::DoNotOptimize(o_Layout.pcco_FindLine(k, o_Layout.n_GetFieldFromOffset(pcco, pcco_Field)));
             const unsigned n_Upto = o_Layout.n_GetFieldUptoOffset(pcco, pcco_Field);

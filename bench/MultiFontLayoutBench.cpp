@@ -42,8 +42,8 @@ struct st_Fixture
 CT_FontBackend* const spco_WindowBackend = CT_FontBackend::spco_GetBackend();
 CT_FakeFontBackend so_FakeBackend;
 
-void v_AddText(CT_MultiFontLayout* pco, const char16_t* qcuz_Face, unsigned n_Points, bool b_Bold, const char16_t* qcuz_Text,
-               COLORREF n_Color, void** ppv_Field)
+void v_AddText(CT_MultiFontLayout* pco, const char16_t* qcuz_Face, unsigned n_Points, bool b_Bold,
+               const char16_t* qcuz_Text, COLORREF n_Color, void** ppv_Field)
 {
   const CT_UString o_Face(qcuz_Face), o_Text(qcuz_Text);
   pco->v_SetTypeface(&o_Face);
@@ -69,15 +69,17 @@ st_Fixture& sro_Fixture(bool b_Window)
   {
     pco->pv_AddParagraph(nullptr, 2, 2, 4, 4, 0, 6, 1, nullptr, CT_MFL_Field::es_Left, sn_Unset, sn_Unset);
     void *pv_First, *pv_Differ, *pv_Field, *pv_Last;
-    v_AddText(pco, u"Liberation Sans", 10, false, u"The source segment of this unit holds a sentence that the memory found with ", sn_Unset,
-              &pv_First);
+    v_AddText(pco, u"Liberation Sans", 10, false,
+              u"The source segment of this unit holds a sentence that the memory found with ", sn_Unset, &pv_First);
     v_AddText(pco, u"Liberation Sans", 10, true, u"differing", 0x0000C0, &pv_Differ);
     v_AddText(pco, u"Liberation Serif", 12, false, u" words in another face and a larger size, ", sn_Unset, &pv_Field);
     v_AddText(pco, u"Liberation Mono", 10, false, u"code 42", 0x804000, &pv_Field);
-    v_AddText(pco, u"Liberation Sans", 10, false, n + 1 == n_Paragraphs ? u" and the closing word zanzibar." : u" and a few words to end it.",
-              sn_Unset, &pv_Last);
+    v_AddText(pco, u"Liberation Sans", 10, false,
+              n + 1 == n_Paragraphs ? u" and the closing word zanzibar." : u" and a few words to end it.", sn_Unset,
+              &pv_Last);
     pco->pv_AddBreak(nullptr, nullptr);
-    pco->v_SetMark(nullptr, pco->pv_AddBackgroundMark(nullptr, 0xC0FFFF), pv_Differ, 0, pv_Differ, static_cast<unsigned>(-1));
+    pco->v_SetMark(nullptr, pco->pv_AddBackgroundMark(nullptr, 0xC0FFFF), pv_Differ, 0, pv_Differ,
+                   static_cast<unsigned>(-1));
     pco->v_SetMark(nullptr, pco->pv_AddBracketMark(nullptr, 0x808080, CT_MFL_Mark::es_Top), pv_First, 0, pv_Last,
                    static_cast<unsigned>(-1));
     if (n == n_Paragraphs / 2)
@@ -145,7 +147,8 @@ BENCHMARK(BM_DrawPages)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillise
 void BM_Reformat(benchmark::State& o_State)
 {
   st_Fixture& ro = sro_Fixture(o_State.range(0) != 0);
-  const CT_UString ao_Texts[2] = {CT_UString(u" words in another face, changed, "), CT_UString(u" words in another face and a larger size, ")};
+  const CT_UString ao_Texts[2] = {CT_UString(u" words in another face, changed, "),
+                                  CT_UString(u" words in another face and a larger size, ")};
   int n = 0;
   for (auto _ : o_State)
   {
@@ -201,7 +204,8 @@ void BM_HitTest(benchmark::State& o_State)
       POINT so_Point{static_cast<LONG>(o_Random() % sn_Width), static_cast<LONG>(o_Random() % sn_Height)};
       void *pv_Line = nullptr, *pv_Field = nullptr, *pv_Bracket = nullptr;
       unsigned n_Offset = 0;
-      benchmark::DoNotOptimize(pco->b_LocatePoint(nullptr, true, &so_Point, &pv_Line, &pv_Field, &n_Offset, &pv_Bracket));
+      benchmark::DoNotOptimize(
+        pco->b_LocatePoint(nullptr, true, &so_Point, &pv_Line, &pv_Field, &n_Offset, &pv_Bracket));
     }
   o_State.counters["points/s"] = benchmark::Counter(static_cast<double>(n_Points), benchmark::Counter::kIsRate);
 }

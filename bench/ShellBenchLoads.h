@@ -33,7 +33,7 @@ inline void sv_SetFigures(benchmark::State& o_State, const char* qccz_Name, std:
   std::sort(pad_Us->begin(), pad_Us->end());
   o_State.counters[std::string(qccz_Name) + "_median_us"] = (*pad_Us)[pad_Us->size() / 2];
   o_State.counters[std::string(qccz_Name) + "_p99_us"] =
-      (*pad_Us)[std::min(pad_Us->size() - 1, pad_Us->size() * 99 / 100)];
+    (*pad_Us)[std::min(pad_Us->size() - 1, pad_Us->size() * 99 / 100)];
 }
 
 // Builds the load's TM (once), makes it the set's main TM and opens it

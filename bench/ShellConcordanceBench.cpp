@@ -92,7 +92,8 @@ void v_Concordance(benchmark::State& o_State, st_Load* pso)
       break;
     }
   }
-  o_State.counters["hits_mean"] = ad_Concordance.empty() ? 0.0 : static_cast<double>(n_Hits) / static_cast<double>(ad_Concordance.size());
+  o_State.counters["hits_mean"] =
+    ad_Concordance.empty() ? 0.0 : static_cast<double>(n_Hits) / static_cast<double>(ad_Concordance.size());
   sv_SetFigures(o_State, "lookup", &ad_Lookup);
   sv_SetFigures(o_State, "concordance", &ad_Concordance);
   o_State.counters["units"] = static_cast<double>(pso->ao_Pairs.size());

@@ -84,7 +84,8 @@ void v_Open(benchmark::State& o_State, st_Load* pso)
     for (size_t n = 1; sn_Words(o_Paragraph) < 200 && n < n_Queries; ++n)
       o_Paragraph += " " + so_Rtf(pso->ao_Queries[(n_Query + n) % n_Queries]) + ".";
     ++n_Query;
-    const std::string o_Rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard \\_\\{\\}\\_" + o_Paragraph + "\\par}";
+    const std::string o_Rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard \\_\\{\\}\\_" + o_Paragraph + "\\par}";
     const CT_Buffer o_Bytes(o_Rtf.data(), static_cast<unsigned>(o_Rtf.size()));
     const auto v_LookUp = [&] {
       const auto o_Start = t_Clock::now();

@@ -38,8 +38,9 @@ namespace
 {
 std::string so_Words(unsigned n_Seed, unsigned n_Words)
 {
-  static const char* const sapcc[] = {"the", "memory", "proposes", "a", "sentence", "with", "several", "words", "changed",
-                                      "house", "river", "bold", "table", "quick", "green", "paper", "engine", "light"};
+  static const char* const sapcc[] = {"the",     "memory", "proposes", "a",     "sentence", "with",
+                                      "several", "words",  "changed",  "house", "river",    "bold",
+                                      "table",   "quick",  "green",    "paper", "engine",   "light"};
   std::string o;
   for (unsigned n = 0; n < n_Words; ++n)
   {
@@ -79,13 +80,14 @@ void BM_TUListFillAndScroll(benchmark::State& o_State)
     std::vector<std::unique_ptr<CT_TokenDiff>> apo_Diffs;
     for (const auto& po : apo)
     {
-      apo_Diffs.push_back(std::make_unique<CT_TokenDiff>(o_Document.pcco_GetSourceTokens(), po->pcco_GetSourceTokens(), nullptr));
+      apo_Diffs.push_back(
+        std::make_unique<CT_TokenDiff>(o_Document.pcco_GetSourceTokens(), po->pcco_GetSourceTokens(), nullptr));
       apo_Diffs.back()->n_Diff();
     }
 
     CT_MessageLog o_Log{u"QlxTUListBench"};
-    HWND h_Top = CreateWindowExW(0, o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr,
-                                 nullptr, nullptr);
+    HWND h_Top = CreateWindowExW(0, o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr,
+                                 nullptr, nullptr, nullptr);
     CT_TUList o_List;
     o_List.v_Create(h_Top, 0, 0, 600, 400, 1, 1, 0, static_cast<COLORREF>(-1));
     o_List.v_SetTM(&o_TM);

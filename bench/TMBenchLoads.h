@@ -87,7 +87,8 @@ inline bool sb_Build(st_Load* pso)
   pco_TM->vv_Close();
   if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
   {
-    std::cerr << "building " << pso->o_Name << " failed: " << CT_ErrorManager::spco_ErrorManager->n_GetErrorCode() << "\n";
+    std::cerr << "building " << pso->o_Name << " failed: " << CT_ErrorManager::spco_ErrorManager->n_GetErrorCode()
+              << "\n";
     return false;
   }
   return true;

@@ -54,7 +54,8 @@ void sv_ReadCatalog(const std::filesystem::path& o_File, std::vector<t_Pair>* pa
   if (n_Magic != 0x950412de && n_Magic != 0xde120495)
     return;
   const bool b_Swap = n_Magic == 0xde120495;
-  const uint32_t n_Count = sn_U32(o, 8, b_Swap), n_Originals = sn_U32(o, 12, b_Swap), n_Translations = sn_U32(o, 16, b_Swap);
+  const uint32_t n_Count = sn_U32(o, 8, b_Swap), n_Originals = sn_U32(o, 12, b_Swap),
+                 n_Translations = sn_U32(o, 16, b_Swap);
   const auto o_Text = [&](uint32_t n_Table, uint32_t n) -> std::string {
     const uint32_t n_Length = sn_U32(o, n_Table + 8 * n, b_Swap), n_At = sn_U32(o, n_Table + 8 * n + 4, b_Swap);
     return n_At + uint64_t{n_Length} <= o.size() ? o.substr(n_At, n_Length) : std::string();
@@ -63,7 +64,8 @@ void sv_ReadCatalog(const std::filesystem::path& o_File, std::vector<t_Pair>* pa
   {
     std::string o_Source = o_Text(n_Originals, n), o_Target = o_Text(n_Translations, n);
     const auto b_Plain = [](const std::string& s) {
-      return !s.empty() && std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+      return !s.empty() &&
+             std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
     };
     if (b_Plain(o_Source) && b_Plain(o_Target))
       pao_Pairs->emplace_back(std::move(o_Source), std::move(o_Target));
@@ -181,9 +183,8 @@ void BM_ImportTMX(benchmark::State& state)
     state.ResumeTiming();
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n_Units));
-  state.counters["us_per_TU"] = benchmark::Counter(static_cast<double>(n_Units) * 1e-6,
-                                                   benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
+  state.counters["us_per_TU"] = benchmark::Counter(
+    static_cast<double>(n_Units) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["units"] = static_cast<double>(n_Units);
 }
 BENCHMARK(BM_ImportTMX)->Arg(10000)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -209,8 +210,8 @@ void BM_CatchUpLaggingRows(benchmark::State& state)
       for (unsigned n = 0; n < n_Units; ++n)
       {
         CT_TURecord o(&o_TM);
-        const std::string o_Source = "Printer " + std::to_string(n) + " prints page " + std::to_string(n % 97) +
-                                     " of the manual quickly.";
+        const std::string o_Source =
+          "Printer " + std::to_string(n) + " prints page " + std::to_string(n % 97) + " of the manual quickly.";
         o.v_SetSourceSegment(o_Source.c_str());
         o.v_SetTargetSegment("Ziel.");
         o_TM.v_PartialAdd(&o);
@@ -243,7 +244,8 @@ void BM_TranslateToolkitLoad(benchmark::State& state)
   const size_t n_Units = sn_Units(state.range(0));
   const std::string o_File = so_WriteTMX(so_Folder(), n_Units);
   const std::string o_Load = "/usr/bin/python3 -c 'import sys; from translate.storage import tmx; "
-                             "tmx.tmxfile.parsefile(sys.argv[1])' " + o_File;
+                             "tmx.tmxfile.parsefile(sys.argv[1])' " +
+                             o_File;
   const std::string o_Empty = "/usr/bin/python3 -c 'from translate.storage import tmx'";
   for (auto _ : state)
   {

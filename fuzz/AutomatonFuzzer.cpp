@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   o_Errors.v_ClearError();
 
   // A sound automaton first, so that a refusal can be seen to keep it.
-  static const uint32_t san_Empty[] = {0x0130BAFF, 0, 78, 0, 0, 0, 0, 14, 0, 0, 0, 0, 0, 0, 0, 0,
-                                       0xFE, 0, 0, 0x0000FF00u};
+  static const uint32_t san_Empty[] = {0x0130BAFF, 0, 78, 0, 0, 0, 0,    14, 0, 0,
+                                       0,          0, 0,  0, 0, 0, 0xFE, 0,  0, 0x0000FF00u};
   const CT_Buffer o_Before(san_Empty, 78);
   CT_CompiledFSA o_Fsa;
   sv_Check(o_Fsa.b_SetBuffer(&o_Before));

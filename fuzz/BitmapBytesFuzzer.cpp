@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pso_Info->bmiHeader = {sizeof(BITMAPINFOHEADER), so.bmWidth, so.bmHeight, 1, n_Bits, BI_RGB, 0, 0, 0, 0, 0};
     sv_Check(GetDIBits(h_Dc, h_Bitmap, 0, 0, nullptr, pso_Info, DIB_RGB_COLORS) == so.bmHeight);
     std::vector<uint8_t> ac_Bits(pso_Info->bmiHeader.biSizeImage);
-    sv_Check(GetDIBits(h_Dc, h_Bitmap, 0, static_cast<UINT>(so.bmHeight), ac_Bits.data(), pso_Info,
-                       DIB_RGB_COLORS) == so.bmHeight);
+    sv_Check(GetDIBits(h_Dc, h_Bitmap, 0, static_cast<UINT>(so.bmHeight), ac_Bits.data(), pso_Info, DIB_RGB_COLORS) ==
+             so.bmHeight);
   }
   SelectObject(h_Dc, h_Old);
   DeleteObject(h_Target);

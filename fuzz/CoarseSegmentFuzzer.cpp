@@ -86,7 +86,8 @@ unsigned n_ErrorMarks(const CT_RTF_Text& o_Text)
 {
   unsigned n = 0;
   for (unsigned k = 1; k <= o_Text.n_GetItems(); ++k)
-    if (const auto* pcco = static_cast<const CT_RTF_StringItem*>(o_Text.pco_AtGetItem(k)->vpv_IsA(CT_RTF_StringItem::spcco_GetType())))
+    if (const auto* pcco =
+          static_cast<const CT_RTF_StringItem*>(o_Text.pco_AtGetItem(k)->vpv_IsA(CT_RTF_StringItem::spcco_GetType())))
       for (char16_t u : pcco->pco_GetString()->o_GetText())
         n += u == CT_RTF_BuildCoarseSegments::su_ErrorBefore || u == CT_RTF_BuildCoarseSegments::su_ErrorAfter;
   return n;
@@ -149,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
   if (n_Size < 1 || n_Size > 4096)
     return 0;
   const unsigned n_Mode = pb_Data[0] & 3;
-  const auto eo_StartType = n_Mode >= 2 ? static_cast<CT_RTF_CoarseSegment::et_Type>(n_Mode) : CT_RTF_CoarseSegment::es_None;
+  const auto eo_StartType =
+    n_Mode >= 2 ? static_cast<CT_RTF_CoarseSegment::et_Type>(n_Mode) : CT_RTF_CoarseSegment::es_None;
   CT_RTF_Formatting o_Hidden;
   o_Hidden.n_TakeItem(CT_RTF_Control::sh_GetControl("v"), 1, nullptr);
 

@@ -10,8 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  static const uint32_t san_Pages[] = {874,  932,  936,  949,  950,  1250, 1251, 1252, 1253, 1254,
-                                       1255, 1256, 1257, 1258, 437,  850,  866,  65001, 20127, 28591};
+  static const uint32_t san_Pages[] = {874,  932,  936,  949,  950, 1250, 1251, 1252,  1253,  1254,
+                                       1255, 1256, 1257, 1258, 437, 850,  866,  65001, 20127, 28591};
   if (size == 0)
     return 0;
   const uint32_t n_Page = san_Pages[data[0] % (sizeof san_Pages / sizeof san_Pages[0])];

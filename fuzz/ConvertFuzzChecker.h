@@ -40,9 +40,9 @@ public:
   {
     // A tag of the tokenizer whose quote is left open (an odd number of
     // one quote character in it) ended at its first '>'.
-    m_b_OpenQuote = m_b_OpenQuote || (o.size() > 1 && o[0] == u'<' &&
-                                      (std::count(o.begin(), o.end(), u'"') % 2 != 0 ||
-                                       std::count(o.begin(), o.end(), u'\'') % 2 != 0));
+    m_b_OpenQuote = m_b_OpenQuote ||
+                    (o.size() > 1 && o[0] == u'<' &&
+                     (std::count(o.begin(), o.end(), u'"') % 2 != 0 || std::count(o.begin(), o.end(), u'\'') % 2 != 0));
     if (eo == es_External)
     {
       sv_Check(!o.empty() && m_b_Begun && !m_b_Ended);

@@ -15,8 +15,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   static const std::string so_File = so_FuzzFolder("qlx-dtd-fuzz") + "/fuzz.ini";
-  std::ofstream(so_File, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                    static_cast<std::streamsize>(size));
+  std::ofstream(so_File, std::ios::binary | std::ios::trunc)
+    .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   CT_ErrorManager* pco_Errors = CT_ErrorManager::spco_ErrorManager;
   CT_Convert_SGMLSettings o_Strict;
   const bool b_Strict =

@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
   // The record's form: NUL-ended items, none empty, one more NUL.
   const std::u16string o_Record = CT_FileDialogText::so_FilterBuffer(o_Filter);
   sv_Check(!o_Record.empty() && o_Record.back() == u'\0');
-  sv_Check(o_Record.size() == 1 || (o_Record.size() >= 3 && o_Record.find(std::u16string_view(u"\0\0", 2)) == o_Record.size() - 2));
+  sv_Check(o_Record.size() == 1 ||
+           (o_Record.size() >= 3 && o_Record.find(std::u16string_view(u"\0\0", 2)) == o_Record.size() - 2));
   sv_CheckExtension(CT_FileDialogText::so_FilterExtension(o_Record, n_Index));
   // A list from elsewhere, not ended as the record's form.
   sv_CheckExtension(CT_FileDialogText::so_FilterExtension(o_Buffer, n_Index));

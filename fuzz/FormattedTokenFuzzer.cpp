@@ -21,7 +21,8 @@
 
 namespace
 {
-constexpr std::u16string_view so_Alphabet = u"0123456789.,' -+\u2212\u2013\u00A0\u2019dMyhHmstgLeEnNkKcgVl%\u00B0C#$DF:/'a";
+constexpr std::u16string_view so_Alphabet =
+  u"0123456789.,' -+\u2212\u2013\u00A0\u2019dMyhHmstgLeEnNkKcgVl%\u00B0C#$DF:/'a";
 constexpr unsigned san_Locales[] = {0x0409, 0x0407, 0x040C, 0x0807, 0x0411, 0x0401, 0x7777, 0};
 
 std::u16string so_Decode(const uint8_t* pn_Data, size_t n_Size)
@@ -65,11 +66,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pn_Data, size_t n_Size)
   std::unique_ptr<CT_FormattedToken> po_Token;
   switch (n_Kind)
   {
-  case 0: po_Token.reset(new CT_DateToken(&o_Surface, nullptr, nullptr)); break;
-  case 1: po_Token.reset(new CT_TimeToken(&o_Surface, nullptr, nullptr)); break;
-  case 2: po_Token.reset(new CT_NumericToken(&o_Surface, nullptr, nullptr)); break;
-  case 3: po_Token.reset(new CT_MeasureToken(&o_Surface, nullptr, nullptr)); break;
-  default: po_Token.reset(new CT_MoneyToken(&o_Surface, nullptr, nullptr)); break;
+  case 0:
+    po_Token.reset(new CT_DateToken(&o_Surface, nullptr, nullptr));
+    break;
+  case 1:
+    po_Token.reset(new CT_TimeToken(&o_Surface, nullptr, nullptr));
+    break;
+  case 2:
+    po_Token.reset(new CT_NumericToken(&o_Surface, nullptr, nullptr));
+    break;
+  case 3:
+    po_Token.reset(new CT_MeasureToken(&o_Surface, nullptr, nullptr));
+    break;
+  default:
+    po_Token.reset(new CT_MoneyToken(&o_Surface, nullptr, nullptr));
+    break;
   }
   po_Token->vv_SetValue(&o_Value, n_Locale);
   sv_Check(po_Token->vb_IsSimilar(po_Token.get()));

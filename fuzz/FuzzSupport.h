@@ -39,8 +39,8 @@ inline const std::string& so_FuzzFolder(const char* qccz_Name, bool b_InMemory =
   // Registered once the folder's name is complete, so that it runs before
   // that name is destroyed at exit.
   [[maybe_unused]] static const bool sb_RemovedAtExit = std::atexit([] {
-    std::error_code o_Ignored;
-    std::filesystem::remove_all(so_Folder, o_Ignored);
-  }) == 0;
+                                                          std::error_code o_Ignored;
+                                                          std::filesystem::remove_all(so_Folder, o_Ignored);
+                                                        }) == 0;
   return so_Folder;
 }

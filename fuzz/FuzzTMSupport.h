@@ -7,7 +7,6 @@
 #include "Platform/Basis/Strings/String.h"
 #include "TranslationMemory/TranslationMemory.h"
 
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -65,8 +65,8 @@ std::u16string so_Get(const char16_t* qcuz_Section, const char16_t* qcuz_Key, co
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
 {
   const std::string& o_Path = so_File();
-  std::ofstream(o_Path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(pb_Data),
-                                                                  static_cast<std::streamsize>(n_Size));
+  std::ofstream(o_Path, std::ios::binary | std::ios::trunc)
+    .write(reinterpret_cast<const char*>(pb_Data), static_cast<std::streamsize>(n_Size));
   const std::u16string o_File(o_Path.begin(), o_Path.end());
 
   std::map<std::pair<std::u16string, std::u16string>, std::u16string> ao_Values;

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
 {
   static const std::string so_Path = so_FuzzFolder("qlx-job-fuzz") + "/job.ini";
   std::ofstream(so_Path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(pb_Data), static_cast<std::streamsize>(n_Size));
+    .write(reinterpret_cast<const char*>(pb_Data), static_cast<std::streamsize>(n_Size));
   const CT_JobFile o_File(std::u16string(so_Path.begin(), so_Path.end()));
   CT_FakeDialog o_Dialog;
 
@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
     if (!b_Task)
       break;
     if (so_Task.eo_Kind == st_AnalyzeTask::es_ExportUnknown)
-      sv_Check(so_Task.n_Limit == 85 || (so_Task.n_Limit >= sn_MaxMatchMinimum && so_Task.n_Limit <= sn_MaxMatchMaximum));
+      sv_Check(so_Task.n_Limit == 85 ||
+               (so_Task.n_Limit >= sn_MaxMatchMinimum && so_Task.n_Limit <= sn_MaxMatchMaximum));
     if (so_Task.eo_Kind == st_AnalyzeTask::es_ExportFrequent)
       sv_Check(so_Task.n_Limit >= sn_OccurrencesMinimum && so_Task.n_Limit <= sn_OccurrencesMaximum);
     if (so_Task.eo_Kind != st_AnalyzeTask::es_Analyze)

@@ -41,8 +41,8 @@ struct st_World : st_LinkFuzzWorld
         pco_Text->v_Set(u"Drucker");
       return 1;
     };
-    po_Server = std::make_unique<CT_LV_DDEServer>(po_Error.get(), po_Settings.get(), &o_Set, &o_Display, nullptr,
-                                                  nullptr);
+    po_Server =
+      std::make_unique<CT_LV_DDEServer>(po_Error.get(), po_Settings.get(), &o_Set, &o_Display, nullptr, nullptr);
     po_Server->pco_GetServer()->v_SetTMSet(&o_Set);
     // One unit stored through the link itself.
     sv_PutClipboardRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard \\_\\{\\}\\_{\\v\\{0>}The printer is out of paper."
@@ -73,40 +73,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pcb_Data, size_t n_Size)
   CT_CString o_Reply;
   switch (pcb_Data[0] % 3)
   {
-    case 0:
-    {
-      const size_t n_Break = o_Text.find('\n');
-      pco->vb_Initiate(1, o_Text.substr(0, n_Break).c_str());
-      const std::string o_Item = n_Break == std::string::npos ? std::string() : o_Text.substr(n_Break + 1);
-      // No conversation 1 is open, so the answer is made and dropped.
-      pco->vb_Request(1, o_Item.c_str(), 1);
+  case 0:
+  {
+    const size_t n_Break = o_Text.find('\n');
+    pco->vb_Initiate(1, o_Text.substr(0, n_Break).c_str());
+    const std::string o_Item = n_Break == std::string::npos ? std::string() : o_Text.substr(n_Break + 1);
+    // No conversation 1 is open, so the answer is made and dropped.
+    pco->vb_Request(1, o_Item.c_str(), 1);
+    break;
+  }
+  case 1:
+  {
+    const uint16_t n_Atom = CT_AtomTable::sn_Add(o_Text.c_str());
+    o_Errors.v_ClearError();
+    if (n_Atom == 0)
       break;
-    }
-    case 1:
-    {
-      const uint16_t n_Atom = CT_AtomTable::sn_Add(o_Text.c_str());
-      o_Errors.v_ClearError();
-      if (n_Atom == 0)
-        break;
-      const int32_t i_Result = pco->i_RunAtomRequest(n_Atom);
-      // The reply atom is the sender's to read and delete; the incoming
-      // one is deleted by whoever serves the window when the handler has
-      // not done so.
-      if (i_Result >= CT_AtomTable::sn_First && i_Result <= 0xFFFF &&
-          CT_AtomTable::sn_GetCount(static_cast<uint16_t>(i_Result)) != 0 && i_Result != n_Atom)
-        sv_Check(CT_AtomTable::sn_Delete(static_cast<uint16_t>(i_Result)) == 0);
-      if (CT_AtomTable::sn_GetCount(n_Atom) != 0)
-        CT_AtomTable::sn_Delete(n_Atom);
-      sv_Check(CT_AtomTable::sn_Find(o_Text.c_str()) == 0);
-      break;
-    }
-    default:
-    {
-      pco->v_SetClientHeader(o_Text.c_str());
-      if (!pco->b_RunCommand(o_Text.c_str(), &i_Reply, &o_Reply))
-        sv_Check(o_Reply.vb_IsEmpty() || CT_LV_DDEServer::so_Field(o_Text.c_str(), 4) == "GetTerm");
-      break;
-    }
+    const int32_t i_Result = pco->i_RunAtomRequest(n_Atom);
+    // The reply atom is the sender's to read and delete; the incoming
+    // one is deleted by whoever serves the window when the handler has
+    // not done so.
+    if (i_Result >= CT_AtomTable::sn_First && i_Result <= 0xFFFF &&
+        CT_AtomTable::sn_GetCount(static_cast<uint16_t>(i_Result)) != 0 && i_Result != n_Atom)
+      sv_Check(CT_AtomTable::sn_Delete(static_cast<uint16_t>(i_Result)) == 0);
+    if (CT_AtomTable::sn_GetCount(n_Atom) != 0)
+      CT_AtomTable::sn_Delete(n_Atom);
+    sv_Check(CT_AtomTable::sn_Find(o_Text.c_str()) == 0);
+    break;
+  }
+  default:
+  {
+    pco->v_SetClientHeader(o_Text.c_str());
+    if (!pco->b_RunCommand(o_Text.c_str(), &i_Reply, &o_Reply))
+      sv_Check(o_Reply.vb_IsEmpty() || CT_LV_DDEServer::so_Field(o_Text.c_str(), 4) == "GetTerm");
+    break;
+  }
   }
   sv_Check(!pco->pco_GetBusyFlag()->b_IsBusy());
   o_Errors.v_ClearError();

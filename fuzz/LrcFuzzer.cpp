@@ -82,7 +82,8 @@ void sv_Run(const uint8_t* data, size_t size)
       CT_StemmingRuleSet o_Set;
       o_Set.v_Set(&o_Resource);
     }
-    else if (n_Kind >= CT_LinguisticToolsManager::eo_Abbreviations && n_Kind <= CT_LinguisticToolsManager::eo_OrdinalFollowers)
+    else if (n_Kind >= CT_LinguisticToolsManager::eo_Abbreviations &&
+             n_Kind <= CT_LinguisticToolsManager::eo_OrdinalFollowers)
     {
       CT_CompList o_List(2, 0, 0, 0, 128, 0);
       o_List.v_Set(&o_Resource);

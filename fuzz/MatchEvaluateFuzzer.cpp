@@ -74,8 +74,8 @@ void sv_Evaluate(CT_TUMatch* pco_Match, const std::string& o_FoundBytes, F f_Eva
   CT_UString o_Description;
   pco_Match->v_MakeDescription(&o_Description, 4135);
   // The lookup's value of the evaluated pair.
-  sv_Check(pco_Match->n_ApplyPenalties(static_cast<unsigned>(pco_Match->i_GetValue()), 0,
-                                       spco_TM()->pso_GetPenalties(), false) <= 100);
+  sv_Check(pco_Match->n_ApplyPenalties(static_cast<unsigned>(pco_Match->i_GetValue()), 0, spco_TM()->pso_GetPenalties(),
+                                       false) <= 100);
   o_Errors.v_ClearError();
 }
 

@@ -43,10 +43,18 @@ void sv_Script(unsigned n_Encoder, const uint8_t* data, size_t size)
   std::unique_ptr<CT_MatrixEncoder> po;
   switch (n_Encoder)
   {
-  case 0: po = std::make_unique<CT_JapaneseMatrixEncoder>(); break;
-  case 1: po = std::make_unique<CT_ChineseMatrixEncoder>(); break;
-  case 2: po = std::make_unique<CT_ThaiMatrixEncoder>(); break;
-  default: po = std::make_unique<CT_KoreanMatrixEncoder>(); break;
+  case 0:
+    po = std::make_unique<CT_JapaneseMatrixEncoder>();
+    break;
+  case 1:
+    po = std::make_unique<CT_ChineseMatrixEncoder>();
+    break;
+  case 2:
+    po = std::make_unique<CT_ThaiMatrixEncoder>();
+    break;
+  default:
+    po = std::make_unique<CT_KoreanMatrixEncoder>();
+    break;
   }
   const CT_UString o_String(o_Text);
   std::vector<unsigned> an(n_Max + 1u);

@@ -74,8 +74,8 @@ std::unique_ptr<CT_Cache> spco_Cache(unsigned n_Source, const std::string& o_Pat
 std::unique_ptr<CT_MatrixImp> spco_Open(unsigned n_Source, const std::string& o_Data, const std::string& o_Table,
                                         unsigned n_Mode)
 {
-  auto pco_Imp = std::make_unique<CT_MatrixImp>(spco_Cache(n_Source, o_Data, n_Mode),
-                                                spco_Cache(n_Source, o_Table, n_Mode));
+  auto pco_Imp =
+    std::make_unique<CT_MatrixImp>(spco_Cache(n_Source, o_Data, n_Mode), spco_Cache(n_Source, o_Table, n_Mode));
   pco_Imp->v_ReadHeader();
   return pco_Imp;
 }
@@ -148,9 +148,8 @@ t_Hits sao_Find(CT_KVTMatrix& o_Matrix, const std::vector<uint32_t>& an_Features
   uint32_t an_Rows[sn_MaxHits], an_Scores[sn_MaxHits];
   std::vector<uint8_t> ab_Users(std::min<uint32_t>(o_Matrix.n_GetUserRecordSize(), 4096) * sn_MaxHits);
   const uint32_t n_Hits = o_Matrix.dt_FastFind(
-      an_Features.data(), nullptr, unsigned(an_Features.size()), CT_KVTMatrix::et_ScoringMode(n_Mode), 0, an_Rows,
-      an_Scores, ab_Users.size() == o_Matrix.n_GetUserRecordSize() * sn_MaxHits ? ab_Users.data() : nullptr,
-      sn_MaxHits);
+    an_Features.data(), nullptr, unsigned(an_Features.size()), CT_KVTMatrix::et_ScoringMode(n_Mode), 0, an_Rows,
+    an_Scores, ab_Users.size() == o_Matrix.n_GetUserRecordSize() * sn_MaxHits ? ab_Users.data() : nullptr, sn_MaxHits);
   sv_Check(n_Hits <= sn_MaxHits);
   std::set<uint32_t> ao_Rows;
   t_Hits ao_Hits;
@@ -158,7 +157,8 @@ t_Hits sao_Find(CT_KVTMatrix& o_Matrix, const std::vector<uint32_t>& an_Features
   {
     sv_Check(an_Rows[n] >= 1 && an_Rows[n] <= o_Matrix.n4_QueryRows() && ao_Rows.insert(an_Rows[n]).second);
     sv_Check(an_Scores[n] <= CT_KVTMatrix::sn_FullScore);
-    sv_Check(n == 0 || an_Scores[n] < an_Scores[n - 1] || (an_Scores[n] == an_Scores[n - 1] && an_Rows[n] > an_Rows[n - 1]));
+    sv_Check(n == 0 || an_Scores[n] < an_Scores[n - 1] ||
+             (an_Scores[n] == an_Scores[n - 1] && an_Rows[n] > an_Rows[n - 1]));
     ao_Hits.emplace_back(an_Rows[n], an_Scores[n]);
   }
   return ao_Hits;
@@ -170,8 +170,8 @@ void sv_FindEach(CT_KVTMatrix& o_Matrix, const std::vector<uint32_t>& an_Feature
   uint32_t aan_Rows[4][sn_MaxHits], aan_Scores[4][sn_MaxHits];
   CT_KVTMatrix::st_FastAsk aso_Asks[4];
   for (unsigned n_Mode = 0; n_Mode < 4; ++n_Mode)
-    aso_Asks[n_Mode] = {CT_KVTMatrix::et_ScoringMode(n_Mode), 0, sn_MaxHits, aan_Rows[n_Mode], aan_Scores[n_Mode],
-                        nullptr, nullptr, 0};
+    aso_Asks[n_Mode] = {
+      CT_KVTMatrix::et_ScoringMode(n_Mode), 0, sn_MaxHits, aan_Rows[n_Mode], aan_Scores[n_Mode], nullptr, nullptr, 0};
   o_Matrix.dt_FastFindEach(an_Features.data(), nullptr, unsigned(an_Features.size()), aso_Asks, 4);
   for (unsigned n_Mode = 0; n_Mode < 4; ++n_Mode)
   {

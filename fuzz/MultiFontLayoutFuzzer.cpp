@@ -93,7 +93,8 @@ void v_Build(CT_Bytes& ro, CT_MultiFontLayout* pco_Layout)
       if (!ro.b_Take(1, &a) || !ro.b_Take(1, &b))
         return;
       void* pv_Mark = pco_Layout->pv_AddSelectionMark(nullptr);
-      pco_Layout->v_SetMark(nullptr, pv_Mark, pco_Layout->pv_GetField(a % 16), a >> 4, pco_Layout->pv_GetField(b % 16), b >> 4);
+      pco_Layout->v_SetMark(nullptr, pv_Mark, pco_Layout->pv_GetField(a % 16), a >> 4, pco_Layout->pv_GetField(b % 16),
+                            b >> 4);
       break;
     }
     case 7:  // a bracket over two fields, with data shared by every fourth one; then one selected
@@ -101,7 +102,8 @@ void v_Build(CT_Bytes& ro, CT_MultiFontLayout* pco_Layout)
       if (!ro.b_Take(1, &a) || !ro.b_Take(1, &b) || !ro.b_Take(1, &c))
         return;
       void* pv_Mark = pco_Layout->pv_AddBracketMark(&sac_Data[c % 4], 0, c >> 4);
-      pco_Layout->v_SetMark(nullptr, pv_Mark, pco_Layout->pv_GetField(a % 16), a >> 4, pco_Layout->pv_GetField(b % 16), b >> 4);
+      pco_Layout->v_SetMark(nullptr, pv_Mark, pco_Layout->pv_GetField(a % 16), a >> 4, pco_Layout->pv_GetField(b % 16),
+                            b >> 4);
       pco_Layout->v_SelectBracket(pco_Layout->pv_GetMark(&sac_Data[(c >> 2) % 4]), c & 3);
       break;
     }

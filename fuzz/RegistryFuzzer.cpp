@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)
 {
   const std::filesystem::path o_Store = so_Folder() / "registry.txt";
   std::filesystem::remove(so_Folder() / "registry.damaged");
-  std::ofstream(o_Store, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(pb_Data),
-                                                                   static_cast<std::streamsize>(n_Size));
+  std::ofstream(o_Store, std::ios::binary | std::ios::trunc)
+    .write(reinterpret_cast<const char*>(pb_Data), static_cast<std::streamsize>(n_Size));
   t_Snapshot ao_Before = ao_Snapshot();
   ao_Before.erase(u"3\\fuzz");
 

@@ -105,11 +105,10 @@ bool b_Same(const st_Seen& a, const st_Seen& b)
 {
   const CT_RTF_Scanner::st_Token& x = a.so_Token;
   const CT_RTF_Scanner::st_Token& y = b.so_Token;
-  return x.n_Start == y.n_Start && x.n_End == y.n_End && x.i_Level == y.i_Level &&
-         x.h_Destination == y.h_Destination && x.i_DestinationLevel == y.i_DestinationLevel &&
-         x.eo_Content == y.eo_Content && x.eo_Kind == y.eo_Kind && x.b_Ignorable == y.b_Ignorable &&
-         x.h_Control == y.h_Control && x.b_HasValue == y.b_HasValue && x.i_Value == y.i_Value &&
-         x.c_Terminator == y.c_Terminator && a.o_Data == b.o_Data;
+  return x.n_Start == y.n_Start && x.n_End == y.n_End && x.i_Level == y.i_Level && x.h_Destination == y.h_Destination &&
+         x.i_DestinationLevel == y.i_DestinationLevel && x.eo_Content == y.eo_Content && x.eo_Kind == y.eo_Kind &&
+         x.b_Ignorable == y.b_Ignorable && x.h_Control == y.h_Control && x.b_HasValue == y.b_HasValue &&
+         x.i_Value == y.i_Value && x.c_Terminator == y.c_Terminator && a.o_Data == b.o_Data;
 }
 
 void sv_CheckErrorAndClear()
@@ -188,7 +187,8 @@ void sv_CheckParagraph(const CT_RTF_Text* pcco)
   for (unsigned n = 1; n + 1 < n_Start; ++n)
   {
     const CT_RTF_Item* pcco_Item = pcco->pco_AtGetItem(n);
-    const CT_RTF_Group* pcco_Group = static_cast<const CT_RTF_Group*>(pcco_Item->vpv_IsA(CT_RTF_Group::spcco_GetType()));
+    const CT_RTF_Group* pcco_Group =
+      static_cast<const CT_RTF_Group*>(pcco_Item->vpv_IsA(CT_RTF_Group::spcco_GetType()));
     sv_Check(pcco_Item->vpv_IsA(CT_RTF_ControlItem::spcco_GetType()) || (pcco_Group && pcco_Group->h_GetControl()));
   }
   CT_UString o_Plain;

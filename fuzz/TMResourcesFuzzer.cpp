@@ -146,7 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pcb_Data, size_t n_Size)
     return 0;
   }
   const st_TMSetup* pcso = po->pcso_GetSetup();
-  sv_Check(pcso->n_Targets <= st_TMSetup::sn_MaxTargets && pcso->n_Attributes <= CT_TranslationMemory::sn_MaxAttributes &&
+  sv_Check(pcso->n_Targets <= st_TMSetup::sn_MaxTargets &&
+           pcso->n_Attributes <= CT_TranslationMemory::sn_MaxAttributes &&
            pcso->n_TextFields <= CT_TranslationMemory::sn_MaxTextFields);
   sv_Check(po->i_GetCurrentTarget() >= 0 && po->i_GetCurrentTarget() < 16);
   sv_Check(po->n_GetValueMapCount() == pcso->n_Attributes);

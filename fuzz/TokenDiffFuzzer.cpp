@@ -23,10 +23,9 @@
 namespace
 {
 const char16_t* const saqcuz_Texts[32] = {
-  u"a",     u"of",     u"the",    u"cat",    u"house",   u"houses", u"housing", u"House",
-  u"Tree",  u"tree",   u"12",     u"12.5",   u".",       u",",      u"!",       u"abc",
-  u"xabc",  u"unhappy", u"happy", u"Été",    u"été",     u"running", u"run",    u"in",
-  u"New",   u"York",   u"<b>",    u"</b>",   u"",        u"ab",     u"ba",      u"aaaaaaaaaa",
+  u"a",    u"of", u"the", u"cat",  u"house", u"houses", u"housing", u"House", u"Tree", u"tree",       u"12",
+  u"12.5", u".",  u",",   u"!",    u"abc",   u"xabc",   u"unhappy", u"happy", u"Été",  u"été",        u"running",
+  u"run",  u"in", u"New", u"York", u"<b>",   u"</b>",   u"",        u"ab",    u"ba",   u"aaaaaaaaaa",
 };
 
 // Stems by cutting a final "s" or "ing"; "un" is a prefix.
@@ -51,8 +50,8 @@ public:
 CT_Token* spco_Token(uint8_t b)
 {
   const CT_UString o_Text(saqcuz_Texts[b & 31]);
-  static const CT_Token::et_Type saeo_Types[8] = {CT_Token::es_Word,  CT_Token::es_Word,  CT_Token::es_Word,
-                                                  CT_Token::es_Punct, CT_Token::es_Num,   CT_Token::es_Alnum,
+  static const CT_Token::et_Type saeo_Types[8] = {CT_Token::es_Word,    CT_Token::es_Word,      CT_Token::es_Word,
+                                                  CT_Token::es_Punct,   CT_Token::es_Num,       CT_Token::es_Alnum,
                                                   CT_Token::es_Unknown, CT_Token::es_Predefined};
   if (b >> 5 == 7)
   {

@@ -37,7 +37,10 @@ std::vector<std::u16string> ao_Values(const CT_LV_Settings& o)
   return ao;
 }
 
-bool sb_NoZero(const std::vector<unsigned>& an) { return std::find(an.begin(), an.end(), 0u) == an.end(); }
+bool sb_NoZero(const std::vector<unsigned>& an)
+{
+  return std::find(an.begin(), an.end(), 0u) == an.end();
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pb_Data, size_t n_Size)

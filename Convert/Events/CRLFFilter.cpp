@@ -23,8 +23,7 @@ void CT_CRLFFilter::vv_Text(std::u16string_view o_Text)
   // Outside a preserve-space element a tab or form feed of the source is a
   // blank as the page renders it; passed on, it would be a tab stop.
   const bool b_Blanks = m_i_Mode == es_Blanks && m_n_PreserveDepth == 0;
-  if (m_i_Mode == es_PassThrough ||
-      o_Text.find_first_of(b_Blanks ? u"\r\n\t\f" : u"\r\n") == std::u16string_view::npos)
+  if (m_i_Mode == es_PassThrough || o_Text.find_first_of(b_Blanks ? u"\r\n\t\f" : u"\r\n") == std::u16string_view::npos)
   {
     m_pco_Next->vv_Text(o_Text);
     return;
@@ -66,8 +65,7 @@ void CT_CRLFFilter::vv_Tag(std::u16string_view o_Tag, et_TagKind eo_Kind)
       ++n;
     const bool b_Empty = o_Tag[o_Tag.size() - 2] == u'/';
     if (n > n_Name && !b_Empty &&
-        m_pcco_Settings->eo_GetClass(o_Tag.substr(n_Name, n - n_Name)) ==
-          et_Convert_ElementClass::es_PreserveSpace)
+        m_pcco_Settings->eo_GetClass(o_Tag.substr(n_Name, n - n_Name)) == et_Convert_ElementClass::es_PreserveSpace)
     {
       if (!b_End)
         ++m_n_PreserveDepth;

@@ -31,10 +31,7 @@ public:
   // Sends the pending text and ends the open paragraph (the document ends).
   void v_Finish();
 
-  static bool sb_IsSpace(char16_t c)
-  {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-  }
+  static bool sb_IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
 
 private:
   void v_Flush(bool b_ParagraphEnds);

@@ -36,9 +36,9 @@ tp_GumboOutput spo_Parse(std::string_view o_Utf8)
 
 enum class et_Piece : uint8_t
 {
-  es_Tag,      // a start or end tag
-  es_Whole,    // external material as written (a comment, a protected element)
-  es_Text,     // a text node: its decoded text is the node's
+  es_Tag,    // a start or end tag
+  es_Whole,  // external material as written (a comment, a protected element)
+  es_Text,   // a text node: its decoded text is the node's
 };
 
 struct st_Piece
@@ -101,18 +101,19 @@ bool sb_IsOneOf(std::string_view o_Name, std::span<const std::string_view> ao_So
 
 // Elements that never nest: void ones, and those their neighbours close (p,
 // li, td and the like).
-constexpr std::string_view sao_Loose[] = {
-  "area", "base", "br", "col", "colgroup", "dd", "dt", "embed", "hr", "img", "input", "li", "link", "meta",
-  "optgroup", "option", "p", "param", "rp", "rt", "source", "tbody", "td", "tfoot", "th", "thead", "tr", "track",
-  "wbr"};
+constexpr std::string_view sao_Loose[] = {"area", "base",  "br",    "col",   "colgroup", "dd",    "dt",       "embed",
+                                          "hr",   "img",   "input", "li",    "link",     "meta",  "optgroup", "option",
+                                          "p",    "param", "rp",    "rt",    "source",   "tbody", "td",       "tfoot",
+                                          "th",   "thead", "tr",    "track", "wbr"};
 // Elements whose content the tokenizer reads as text up to their end tag.
 constexpr std::string_view sao_Raw[] = {"iframe", "noembed", "noframes", "script", "style", "textarea", "title", "xmp"};
 // Start tags that leave SVG or MathML content for HTML (where "/>" closes
 // nothing).
 constexpr std::string_view sao_Breakout[] = {
-  "b", "big", "blockquote", "body", "br", "center", "code", "dd", "div", "dl", "dt", "em", "embed", "font", "h1",
-  "h2", "h3", "h4", "h5", "h6", "head", "hr", "i", "img", "li", "listing", "menu", "meta", "nobr", "ol", "p", "pre",
-  "ruby", "s", "small", "span", "strike", "strong", "sub", "sup", "table", "tt", "u", "ul", "var"};
+  "b",      "big",     "blockquote", "body", "br",    "center", "code", "dd",  "div",  "dl", "dt",    "em",
+  "embed",  "font",    "h1",         "h2",   "h3",    "h4",     "h5",   "h6",  "head", "hr", "i",     "img",
+  "li",     "listing", "menu",       "meta", "nobr",  "ol",     "p",    "pre", "ruby", "s",  "small", "span",
+  "strike", "strong",  "sub",        "sup",  "table", "tt",     "u",    "ul",  "var"};
 
 // Whether o holds at n the tag start o_Tag ("</title", letters compared
 // case-blind) ended by a space, '/' or '>', as an end tag of raw text is.
@@ -461,8 +462,8 @@ void CT_PageWalk::v_Collect(const GumboNode* pcso_Document)
           const GumboNode* pcso_Child = static_cast<const GumboNode*>(ro.children.data[n]);
           if (pcso_Child->type != GUMBO_NODE_ELEMENT && pcso_Child->type != GUMBO_NODE_TEMPLATE &&
               sb_Holds(pcso_Child->v.text.original_text))
-            n_End = std::max(n_End, n_Offset(pcso_Child->v.text.original_text.data) +
-                                      pcso_Child->v.text.original_text.length);
+            n_End = std::max(n_End,
+                             n_Offset(pcso_Child->v.text.original_text.data) + pcso_Child->v.text.original_text.length);
         }
       m_aso_Pieces.push_back({n_Start, n_End, et_Piece::es_Whole, nullptr});
       continue;  // its content is in the piece
@@ -558,8 +559,8 @@ void CT_PageWalk::v_Between(size_t n_Start, size_t n_End, const st_Piece* pcso_T
       // The node's own text when the range is exactly the node's and the
       // parser changed nothing but references in it.
       const std::string_view o_Source = o.substr(n, n_Markup - n);
-      if (pcso_Text != nullptr && n == n_Start && n_Markup == n_End &&
-          o_Source.find('&') != std::string_view::npos && !sb_AnyParserChanges(o_Source))
+      if (pcso_Text != nullptr && n == n_Start && n_Markup == n_End && o_Source.find('&') != std::string_view::npos &&
+          !sb_AnyParserChanges(o_Source))
         m_o_Builder.v_Text(CT_WinFile::so_FromUtf8(pcso_Text->pcso_Node->v.text.text));
       else
         v_LooseText(o_Source);

@@ -61,8 +61,8 @@ void CT_RTFEmitter::vv_BeginDocument(int32_t i_CodePage, bool)
     return;
   // The default font table with the text's font put first.
   std::string o_Fonts = CT_TextActors::sacz_DefaultFontTable;
-  const std::string o_Text = "{\\f0\\froman\\fcharset" + std::to_string(si_Charset(m_n_CodePage)) +
-                             "\\fprq2 Times New Roman;}";
+  const std::string o_Text =
+    "{\\f0\\froman\\fcharset" + std::to_string(si_Charset(m_n_CodePage)) + "\\fprq2 Times New Roman;}";
   o_Fonts.insert(o_Fonts.find('{', 1), o_Text);
   v_Append("{\\rtf1\\ansi\\ansicpg" + std::to_string(m_n_CodePage) + "\\deff0\\uc1" + o_Fonts + "\r\n" +
            CT_RTF_Defaults::sqccz_GetColorTable() + "\r\n" + CT_TextActors::sacz_DefaultStyleSheet +

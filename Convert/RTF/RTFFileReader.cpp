@@ -120,15 +120,20 @@ private:
   std::string m_o_Bytes;  // 8-bit text not yet decoded
   std::u16string m_o_Body;
   std::u16string m_o_Tag;
-  enum class et_Unit : uint8_t { es_None, es_Source, es_Target } m_eo_Unit = et_Unit::es_None;
+  enum class et_Unit : uint8_t
+  {
+    es_None,
+    es_Source,
+    es_Target
+  } m_eo_Unit = et_Unit::es_None;
   bool m_b_Failed = false;
 };
 
 bool CT_Walker::b_Fail(const char16_t* qcuz_Reason)
 {
   if (!m_b_Failed)
-    CT_ErrorManager::spco_ErrorManager->v_SetError(CT_RTFFileReader::sn_InputError, u"RTF input refused at offset %u: %s",
-                                                   m_o_Scanner.n_GetOffset(), qcuz_Reason);
+    CT_ErrorManager::spco_ErrorManager->v_SetError(
+      CT_RTFFileReader::sn_InputError, u"RTF input refused at offset %u: %s", m_o_Scanner.n_GetOffset(), qcuz_Reason);
   m_b_Failed = true;
   return false;
 }

@@ -87,9 +87,9 @@ void sv_Convert_DecodeDocument(std::string_view o_Bytes, const CT_Convert_Reader
   else
   {
     const std::string o_Declared = so_DeclaredEncoding(o_Bytes);
-    uint32_t n_Page = o_Declared.empty()
-                        ? (b_XML ? CT_CodePage::sn_Utf8 : ro_Settings.n_GetCodePage(CT_Convert_ReaderSettings::es_Document))
-                        : sn_Convert_CodePageOfName(o_Declared);
+    uint32_t n_Page = o_Declared.empty() ? (b_XML ? CT_CodePage::sn_Utf8
+                                                  : ro_Settings.n_GetCodePage(CT_Convert_ReaderSettings::es_Document))
+                                         : sn_Convert_CodePageOfName(o_Declared);
     if (!o_Declared.empty() && (n_Page == 0 || !CT_CodePage::sb_IsSupported(n_Page)))
       n_Page = ro_Settings.n_GetCodePage(CT_Convert_ReaderSettings::es_Fallback);
     n_Page = CT_CodePage::sn_Resolve(n_Page);

@@ -14,9 +14,9 @@ struct st_Name
 
 // The first name of a page is the one written.
 constexpr st_Name saso_Names[] = {
-  {"utf-8", 65001},      {"utf8", 65001},     {"shift_jis", 932}, {"shift-jis", 932},     {"sjis", 932},
-  {"x-sjis", 932},       {"gb2312", 936},     {"gbk", 936},       {"euc-kr", 949},        {"ks_c_5601-1987", 949},
-  {"big5", 950},         {"iso-8859-1", 1252}, {"latin1", 1252},  {"us-ascii", 1252},     {"ascii", 1252},
+  {"utf-8", 65001}, {"utf8", 65001},      {"shift_jis", 932}, {"shift-jis", 932}, {"sjis", 932},
+  {"x-sjis", 932},  {"gb2312", 936},      {"gbk", 936},       {"euc-kr", 949},    {"ks_c_5601-1987", 949},
+  {"big5", 950},    {"iso-8859-1", 1252}, {"latin1", 1252},   {"us-ascii", 1252}, {"ascii", 1252},
 };
 
 char sc_Lower(char c)

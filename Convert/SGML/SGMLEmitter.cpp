@@ -11,10 +11,9 @@ CT_SGMLEmitter::CT_SGMLEmitter(CT_Output* pco_Output, const CT_Convert_ReaderSet
                                int32_t i_CodePage)
   : m_pco_Output(pco_Output)
 {
-  const uint32_t n_Page =
-    i_CodePage == si_Unicode ? CT_CodePage::sn_Utf8
-    : i_CodePage == 0        ? pcco_Settings->n_GetCodePage(CT_Convert_ReaderSettings::es_Write)
-                             : static_cast<uint32_t>(i_CodePage);
+  const uint32_t n_Page = i_CodePage == si_Unicode ? CT_CodePage::sn_Utf8
+                          : i_CodePage == 0        ? pcco_Settings->n_GetCodePage(CT_Convert_ReaderSettings::es_Write)
+                                                   : static_cast<uint32_t>(i_CodePage);
   m_n_CodePage = CT_CodePage::sn_Resolve(n_Page);
 }
 
@@ -33,10 +32,8 @@ void CT_SGMLEmitter::v_Write(std::u16string_view o_Text, bool b_Escape)
   for (size_t n = 0; n < o_Text.size();)
   {
     const char16_t c = o_Text[n];
-    const size_t n_Units = c >= 0xD800 && c <= 0xDBFF && n + 1 < o_Text.size() && o_Text[n + 1] >= 0xDC00 &&
-                               o_Text[n + 1] <= 0xDFFF
-                             ? 2
-                             : 1;
+    const size_t n_Units =
+      c >= 0xD800 && c <= 0xDBFF && n + 1 < o_Text.size() && o_Text[n + 1] >= 0xDC00 && o_Text[n + 1] <= 0xDFFF ? 2 : 1;
     if (b_Escape && (c == u'&' || c == u'<'))
       m_o_Bytes += c == u'&' ? "&amp;" : "&lt;";
     else if (c < 0x80)

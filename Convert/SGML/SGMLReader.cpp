@@ -148,8 +148,7 @@ bool CT_SGMLReader::b_Markup()
     for (char16_t c : o_Keyword)
       if (!CT_Convert_ParagraphBuilder::sb_IsSpace(c))
         o_Key.push_back(c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c);
-    if ((o_Key == u"CDATA" || o_Key == u"RCDATA") && n_End >= n_Open + 1 + 3 &&
-        o_Text.substr(n_End - 3, 3) == u"]]>")
+    if ((o_Key == u"CDATA" || o_Key == u"RCDATA") && n_End >= n_Open + 1 + 3 && o_Text.substr(n_End - 3, 3) == u"]]>")
     {
       m_o_Builder.v_Text(o_Text.substr(n_Open + 1, n_End - 3 - n_Open - 1));
     }
@@ -324,7 +323,7 @@ bool CT_SGMLReader::b_Reference()
     for (; n < o_Text.size() && n - n_Digits < 8; ++n)
     {
       const char16_t c = o_Text[n];
-      const int i = c >= u'0' && c <= u'9'               ? c - u'0'
+      const int i = c >= u'0' && c <= u'9'            ? c - u'0'
                     : b_Hex && c >= u'a' && c <= u'f' ? c - u'a' + 10
                     : b_Hex && c >= u'A' && c <= u'F' ? c - u'A' + 10
                                                       : -1;
@@ -374,8 +373,8 @@ bool CT_SGMLReader::b_Reference()
       o_Name8.push_back(c < 0x80 ? static_cast<char>(c) : '?');
     const auto it = std::lower_bound(std::begin(saso_HTMLReferences), std::end(saso_HTMLReferences), o_Name8,
                                      [](const st_NamedReference& ro, const std::string& o) { return ro.o_Name < o; });
-    const bool b_Predefined = o_Name8 == "amp" || o_Name8 == "lt" || o_Name8 == "gt" || o_Name8 == "quot" ||
-                              o_Name8 == "apos";
+    const bool b_Predefined =
+      o_Name8 == "amp" || o_Name8 == "lt" || o_Name8 == "gt" || o_Name8 == "quot" || o_Name8 == "apos";
     if (it != std::end(saso_HTMLReferences) && it->o_Name == o_Name8 && (b_HTML || b_Predefined))
     {
       sv_AppendCode(it->n_Code, &o_Resolved);

@@ -95,8 +95,8 @@ std::u16string so_Decode(const std::string& o_Bytes)
     CT_CodePage::sb_ToUnicode(CT_CodePage::sn_Utf8, o_Bytes.data() + 3, o_Bytes.size() - 3, o_Text);
   else if (o_Bytes.size() >= 2 && o_Bytes.compare(0, 2, "\xFF\xFE") == 0)
     for (size_t n = 2; n + 1 < o_Bytes.size(); n += 2)
-      o_Text.push_back(static_cast<char16_t>(static_cast<uint8_t>(o_Bytes[n]) |
-                                             static_cast<uint8_t>(o_Bytes[n + 1]) << 8));
+      o_Text.push_back(
+        static_cast<char16_t>(static_cast<uint8_t>(o_Bytes[n]) | static_cast<uint8_t>(o_Bytes[n + 1]) << 8));
   else
     CT_CodePage::sb_ToUnicode(CT_CodePage::sn_AnsiCodePage, o_Bytes.data(), o_Bytes.size(), o_Text);
   return o_Text;
@@ -146,8 +146,8 @@ bool sb_Parse(const std::string& o_File, const std::u16string& o_Text, st_IniFil
     if (!b_InSection)
       return sv_Fail(o_File, n_Line, u"an entry before the first section"), false;
     if (pso_Section && o_Keys.insert(so_Lower(o_Key)).second)
-      pso_Section->ao_Entries.push_back({std::u16string(o_Key),
-                                         std::u16string(so_Unquote(so_Trim(o_Line.substr(n_Equal + 1)))), n_Line});
+      pso_Section->ao_Entries.push_back(
+        {std::u16string(o_Key), std::u16string(so_Unquote(so_Trim(o_Line.substr(n_Equal + 1)))), n_Line});
   }
   return true;
 }
@@ -199,9 +199,9 @@ bool sb_EntityText(uview o_Value, std::u16string* po_Text)
   uint32_t n_Code = 0;
   for (char16_t c : o_Digits)
   {
-    const int i = c >= u'0' && c <= u'9'                     ? c - u'0'
+    const int i = c >= u'0' && c <= u'9'                                ? c - u'0'
                   : b_Hex && sc_Lower(c) >= u'a' && sc_Lower(c) <= u'f' ? sc_Lower(c) - u'a' + 10
-                                                              : -1;
+                                                                        : -1;
     if (i < 0)
       return false;
     n_Code = n_Code * (b_Hex ? 16 : 10) + static_cast<uint32_t>(i);

@@ -77,7 +77,8 @@ private:
 CT_Convert_SGMLSettings so_HTMLSettings()
 {
   CT_Convert_SGMLSettings o;
-  EXPECT_TRUE(CT_Convert_SGMLSettingsFunctions::sb_InitializeSettings(&o, QUELIX_CONVERT_HTML4_INI, 0, nullptr, 1, 1, 1))
+  EXPECT_TRUE(
+    CT_Convert_SGMLSettingsFunctions::sb_InitializeSettings(&o, QUELIX_CONVERT_HTML4_INI, 0, nullptr, 1, 1, 1))
     << so_TakeError();
   o.ro_GetReaderSettings().v_SetCodePage(CT_Convert_ReaderSettings::es_Document, 1252);
   o.ro_GetReaderSettings().v_SetCodePage(CT_Convert_ReaderSettings::es_Fallback, 1252);
@@ -196,9 +197,8 @@ TEST(BilingualRoad, TMXOfAnotherOriginKeepsItsUnits)
   CT_MemoryInput o_Input(o_Export.data(), o_Export.size());
   CT_TMXReader o_Reader(&o_Recorder, "");
   ASSERT_TRUE(o_Reader.b_ReadInput(&o_Input)) << so_TakeError();
-  EXPECT_EQ(o_Recorder.o_Get(),
-            "B(-1,1) U[ T(Hello ) I(<b>) T(world) I(</b>) U|0 T(Hallo ) I(<b>) T(Welt) I(</b>) U] P"
-            " U[ T(Line) T(one) L T(and & two) U|0 T(Ligne) I({1}) U] P T(Only a source) P E");
+  EXPECT_EQ(o_Recorder.o_Get(), "B(-1,1) U[ T(Hello ) I(<b>) T(world) I(</b>) U|0 T(Hallo ) I(<b>) T(Welt) I(</b>) U] P"
+                                " U[ T(Line) T(one) L T(and & two) U|0 T(Ligne) I({1}) U] P T(Only a source) P E");
   EXPECT_EQ(so_U8(o_Reader.o_GetFileName()), "");
   EXPECT_EQ(so_U8(o_Reader.o_GetExtension()), "");
 
@@ -283,8 +283,8 @@ TEST(BilingualRoad, ReaderErrors)
     {"malformed", "<tmx version=\"1.4\"><body><tu>", "TMX input error in line 1"},
     {"not TMX", "<html/>", "TMX input error in line 1"},
     {"a unit past the size limit",
-     "<tmx version=\"1.4\"><body><tu><tuv xml:lang=\"en\"><seg>" + std::string(CT_TMXParser::sn_MaxSegmentBytes + 1, 'a') +
-       "</seg></tuv></tu></body></tmx>",
+     "<tmx version=\"1.4\"><body><tu><tuv xml:lang=\"en\"><seg>" +
+       std::string(CT_TMXParser::sn_MaxSegmentBytes + 1, 'a') + "</seg></tuv></tu></body></tmx>",
      "TMX input error in line 1"},
   };
   for (const auto& ro : aso_Cases)

@@ -44,8 +44,14 @@ inline std::string so_ReadFile(const std::string& o_Path)
   return {std::istreambuf_iterator<char>(o_In), std::istreambuf_iterator<char>()};
 }
 
-inline std::string so_U8(std::u16string_view o) { return CT_WinFile::so_ToUtf8(o); }
-inline std::u16string so_U16(std::string_view o) { return CT_WinFile::so_FromUtf8(o); }
+inline std::string so_U8(std::u16string_view o)
+{
+  return CT_WinFile::so_ToUtf8(o);
+}
+inline std::u16string so_U16(std::string_view o)
+{
+  return CT_WinFile::so_FromUtf8(o);
+}
 
 // The pending error's text (empty when none), cleared.
 inline std::string so_TakeError()

@@ -24,8 +24,8 @@ template <class Reader>
 std::string so_WalkPage(const std::string& o_Page)
 {
   CT_Convert_SGMLSettings o_Settings;
-  EXPECT_TRUE(CT_Convert_SGMLSettingsFunctions::sb_InitializeSettings(&o_Settings, QUELIX_CONVERT_HTML4_INI, 0,
-                                                                       nullptr, 1, 1, 1));
+  EXPECT_TRUE(CT_Convert_SGMLSettingsFunctions::sb_InitializeSettings(&o_Settings, QUELIX_CONVERT_HTML4_INI, 0, nullptr,
+                                                                      1, 1, 1));
   CT_Convert_ReaderSettings& ro_Reader = o_Settings.ro_GetReaderSettings();
   ro_Reader.v_SetCodePage(CT_Convert_ReaderSettings::es_Document, 1252);
   file_context_test::CT_Folder o_Folder;
@@ -67,14 +67,15 @@ TEST(ConvertFileContext, UnitsHoldTextAndInlineTagsOnly)
   const std::string o_Page = QUELIX_CONVERT_TEST_DATA "/page-1252.html";
   for (const std::string& o_Units : {so_WalkPage<CT_SGMLReader>(o_Page), so_WalkPage<CT_HTMLReader>(o_Page)})
   {
-    for (const char* qccz : {"Price list|", "Prices & terms|", "not six", "Second paragraph with a link and ",
-                             "One|", "Two|"})
+    for (const char* qccz :
+         {"Price list|", "Prices & terms|", "not six", "Second paragraph with a link and ", "One|", "Two|"})
       EXPECT_NE(o_Units.find(qccz), std::string::npos) << qccz << " in " << o_Units;
     EXPECT_EQ(o_Units.find("document.write"), std::string::npos);
     EXPECT_EQ(o_Units.find("margin"), std::string::npos);
   }
   // A LibreOffice page: a table, lists, footnotes and links.
-  const std::string o_Units = so_WalkPage<CT_HTMLReader>(QUELIX_CONVERT_TEST_DATA "/libreoffice/libreoffice-writer.html");
+  const std::string o_Units =
+    so_WalkPage<CT_HTMLReader>(QUELIX_CONVERT_TEST_DATA "/libreoffice/libreoffice-writer.html");
   EXPECT_EQ(o_Units.find("so-language"), std::string::npos);
   EXPECT_NE(o_Units.find("|"), std::string::npos);
 }

@@ -56,8 +56,7 @@ TEST(HTMLReader, EventsOfPages)
      "B(1252,0) X(<ul>) X(<li>) T(One) P X(<li>) T(Two) P X(</ul>) E"},
     {"misnested inline tags as written", "<p>a <b>b <i>c</b> d</i>",
      "B(1252,0) X(<p>) T(a ) I(<b>) T(b ) I(<i>) T(c) I(</b>) T( d) I(</i>) P E"},
-    {"a stray end tag in text stays in place", "<p>a</span>b</p>",
-     "B(1252,0) X(<p>) T(a) I(</span>) T(b) P X(</p>) E"},
+    {"a stray end tag in text stays in place", "<p>a</span>b</p>", "B(1252,0) X(<p>) T(a) I(</span>) T(b) P X(</p>) E"},
     {"protected content as written", "<script>if (a<b) w('</p>');</SCRIPT><p>x",
      "B(1252,0) X(<script>if (a<b) w('</p>');</SCRIPT>) X(<p>) T(x) P E"},
     {"protected without its end", "<style>p{}", "B(1252,0) X(<style>p{}) E"},
@@ -218,8 +217,8 @@ st_Reading so_Read(const std::string& o_Page, const CT_Convert_ReaderSettings& r
 TEST(HTMLRoundTrip, FixturesComeBackThroughTheWorkingRTF)
 {
   CT_Convert_SGMLSettings o_Settings;
-  ASSERT_TRUE(CT_Convert_SGMLSettingsFunctions::sb_InitializeSettings(&o_Settings, QUELIX_CONVERT_HTML4_INI, 0,
-                                                                       nullptr, 1, 1, 1));
+  ASSERT_TRUE(CT_Convert_SGMLSettingsFunctions::sb_InitializeSettings(&o_Settings, QUELIX_CONVERT_HTML4_INI, 0, nullptr,
+                                                                      1, 1, 1));
   CT_Convert_ReaderSettings& ro_Reader = o_Settings.ro_GetReaderSettings();
   ro_Reader.v_SetCodePage(CT_Convert_ReaderSettings::es_Document, 1252);
   for (const char* qccz_File :

@@ -40,8 +40,8 @@ public:
 // it n_References times.
 std::string so_EntityDocument(size_t n_EntityChars, size_t n_References)
 {
-  std::string o = "<?xml version=\"1.0\"?>\n<!DOCTYPE d [<!ENTITY e \"" + std::string(n_EntityChars, 'x') +
-                  "\">]>\n<d>";
+  std::string o =
+    "<?xml version=\"1.0\"?>\n<!DOCTYPE d [<!ENTITY e \"" + std::string(n_EntityChars, 'x') + "\">]>\n<d>";
   o.reserve(o.size() + 3 * n_References + 4);
   for (size_t n = 0; n < n_References; ++n)
     o += "&e;";

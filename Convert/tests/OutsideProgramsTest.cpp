@@ -104,7 +104,8 @@ TEST(OutsidePrograms, LibreOfficeOpensThePageWithTagsInTheirColours)
   if (!sb_Installed("soffice"))
     GTEST_SKIP() << "soffice is not installed (Debian package libreoffice-writer-nogui)";
   CT_ScratchFolder o_Folder;
-  const std::string o_Rtf = so_WorkingRtf(o_Folder, "html", "libreoffice/libreoffice-writer.html", QUELIX_CONVERT_HTML4_INI);
+  const std::string o_Rtf =
+    so_WorkingRtf(o_Folder, "html", "libreoffice/libreoffice-writer.html", QUELIX_CONVERT_HTML4_INI);
   const std::string o_Command = "soffice -env:UserInstallation=file://" + o_Folder.o_Path("profile") +
                                 " --headless --convert-to fodt --outdir " + o_Folder.o_Path("out") + " " + o_Rtf +
                                 " > /dev/null 2>&1";
@@ -141,9 +142,10 @@ TEST(OutsidePrograms, TranslateToolkitReadsTheBilingualFile)
     o_File.vv_Close();
   }
   const std::string o_Out = o_Folder.o_Path("units.txt");
-  const std::string o_Command = "/usr/bin/python3 -c \"import sys; from translate.storage import tmx; "
-                                "[print(repr(u.source), repr(u.target)) for u in tmx.tmxfile.parsefile(sys.argv[1]).units]\" " +
-                                o_Bif + " > " + o_Out + " 2>&1";
+  const std::string o_Command =
+    "/usr/bin/python3 -c \"import sys; from translate.storage import tmx; "
+    "[print(repr(u.source), repr(u.target)) for u in tmx.tmxfile.parsefile(sys.argv[1]).units]\" " +
+    o_Bif + " > " + o_Out + " 2>&1";
   ASSERT_EQ(std::system(o_Command.c_str()), 0) << so_ReadFile(o_Out);
   EXPECT_EQ(so_ReadFile(o_Out), "'<p>' None\n'Hallo <b>Welt & Co' 'Hello <b>world & Co'\n'</p>' None\n");
 }

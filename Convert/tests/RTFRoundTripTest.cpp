@@ -53,19 +53,20 @@ std::string so_ToRTF(int32_t i_CodePage, int32_t n_Header, int32_t n_HideSource,
 TEST(RTFEmitter, WritesTheDefaultSheetTagGroupsAndMarkers)
 {
   const std::string o = so_ToRTF(1251, 1, 1, 1);
-  EXPECT_EQ(o.rfind("{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1{\\fonttbl{\\f0\\froman\\fcharset204\\fprq2 Times New Roman;}"
-                    "{\\f1",
-                    0),
-            0u)
+  EXPECT_EQ(
+    o.rfind("{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1{\\fonttbl{\\f0\\froman\\fcharset204\\fprq2 Times New Roman;}"
+            "{\\f1",
+            0),
+    0u)
     << o;
-  for (const char* qccz :
-       {"{\\cs5\\f1\\cf15\\lang1024 quelixExternal;}{\\cs6\\f1\\cf6\\lang1024 quelixInternal;}", "{\\colortbl",
-        "{\\cs5\\f1\\cf15\\lang1024 <p class=\"\\{x\\}\">}", "Tab\\tab here, braces \\{\\\\\\}, \\'c4 \\u233? \\'88 "
-                                                              "\\u-10179?\\u-8704? {\\cs6\\f1\\cf6\\lang1024 <b>}bold",
-        "\\line line\\'0d\\'0a\\par\r\n{\\cs5\\f1\\cf15\\lang1024 </p>\\'0d\\'0a}",
-        "\r\n{\\plain\\cs1\\v\\f1\\fs24\\sub\\cf12 \\{0>}{\\v Hallo {\\cs6\\f1\\cf6\\lang1024 <i>}}"
-        "\r\n{\\plain\\cs1\\v\\f1\\fs24\\sub\\cf12 <\\}87\\{>}Hello ",
-        "\r\n{\\plain\\cs1\\v\\f1\\fs24\\sub\\cf12 <0\\}}\\par\r\n}\r\n"})
+  for (const char* qccz : {"{\\cs5\\f1\\cf15\\lang1024 quelixExternal;}{\\cs6\\f1\\cf6\\lang1024 quelixInternal;}",
+                           "{\\colortbl", "{\\cs5\\f1\\cf15\\lang1024 <p class=\"\\{x\\}\">}",
+                           "Tab\\tab here, braces \\{\\\\\\}, \\'c4 \\u233? \\'88 "
+                           "\\u-10179?\\u-8704? {\\cs6\\f1\\cf6\\lang1024 <b>}bold",
+                           "\\line line\\'0d\\'0a\\par\r\n{\\cs5\\f1\\cf15\\lang1024 </p>\\'0d\\'0a}",
+                           "\r\n{\\plain\\cs1\\v\\f1\\fs24\\sub\\cf12 \\{0>}{\\v Hallo {\\cs6\\f1\\cf6\\lang1024 <i>}}"
+                           "\r\n{\\plain\\cs1\\v\\f1\\fs24\\sub\\cf12 <\\}87\\{>}Hello ",
+                           "\r\n{\\plain\\cs1\\v\\f1\\fs24\\sub\\cf12 <0\\}}\\par\r\n}\r\n"})
     EXPECT_NE(o.find(qccz), std::string::npos) << qccz << "\nin\n" << o;
   // The switches: the body alone, the source visible, no code-page bytes.
   const std::string o_Bare = so_ToRTF(1251, 0, 0, 0);
@@ -105,11 +106,11 @@ TEST(RTFFileReader, MapsStylesByNameAndSkipsHeaderDestinations)
 // dropped with their text kept, outside one they are text.
 TEST(RTFFileReader, SubSegmentMarkersInUnitsAreNoText)
 {
-  const char sacz_Rtf[] = "{\\rtf1 a\\{1>b<1\\} \\{0>Hallo\\{1>Fu\\'dfnote<1\\}<\\}87\\{>Hello\\{01>footnote<01\\}<0\\}\\par}";
+  const char sacz_Rtf[] =
+    "{\\rtf1 a\\{1>b<1\\} \\{0>Hallo\\{1>Fu\\'dfnote<1\\}<\\}87\\{>Hello\\{01>footnote<01\\}<0\\}\\par}";
   CT_EventRecorder o_Recorder;
   ASSERT_TRUE(CT_RTFFileReader(&o_Recorder, "").b_ReadBytes(sacz_Rtf)) << so_TakeError();
-  EXPECT_EQ(o_Recorder.o_Get(),
-            "B(1252,0) T(a{1>b<1} ) U[ T(HalloFußnote) U|87 T(Hellofootnote) U] P E");
+  EXPECT_EQ(o_Recorder.o_Get(), "B(1252,0) T(a{1>b<1} ) U[ T(HalloFußnote) U|87 T(Hellofootnote) U] P E");
 }
 
 TEST(RTFFileReader, RefusedInputSendsNothing)
@@ -141,8 +142,7 @@ TEST(RTFFileReader, RefusedInputSendsNothing)
   }
   // Marker-like text that is no marker stays text.
   CT_EventRecorder o_Recorder;
-  ASSERT_TRUE(CT_RTFFileReader(&o_Recorder, "").b_ReadBytes("{\\rtf1 \\{1>x<1\\} <\\} \\{x> <x\\}}"))
-    << so_TakeError();
+  ASSERT_TRUE(CT_RTFFileReader(&o_Recorder, "").b_ReadBytes("{\\rtf1 \\{1>x<1\\} <\\} \\{x> <x\\}}")) << so_TakeError();
   EXPECT_EQ(o_Recorder.o_Get(), "B(1252,0) T({1>x<1} <} {x> <x}) E");
 }
 
@@ -164,7 +164,8 @@ TEST(RTFRoundTrip, MarkupThroughRTFComesBackUnchanged)
     CT_Convert_SGMLSettings o_Settings;
     const std::string o_Ini =
       ro.qccz_Settings ? std::string(QUELIX_CONVERT_TEST_DATA "/") + ro.qccz_Settings : QUELIX_CONVERT_HTML4_INI;
-    ASSERT_TRUE(CT_Convert_SGMLSettingsFunctions::sb_InitializeSettings(&o_Settings, o_Ini.c_str(), 0, nullptr, 1, 1, 1))
+    ASSERT_TRUE(
+      CT_Convert_SGMLSettingsFunctions::sb_InitializeSettings(&o_Settings, o_Ini.c_str(), 0, nullptr, 1, 1, 1))
       << so_TakeError();
     CT_Convert_ReaderSettings& ro_Reader = o_Settings.ro_GetReaderSettings();
     ro_Reader.v_SetCodePage(CT_Convert_ReaderSettings::es_Document, 1252);

@@ -55,13 +55,13 @@ TEST(SGMLReader, EventsOfMarkup)
      "B(1252,0) T(&nb&#0©&ÿ;x) P E"},
     {"XML knows only its own five", et_Convert_Markup::es_XML, "<p>&apos;&eacute;</p>",
      "B(-1,1) X(<p>) T(') I(&eacute;) P X(</p>) E"},
-    {"protected content as written", et_Convert_Markup::es_HTML,
-     "<script>if (a<b) w('</p>');</SCRIPT><p>x", "B(1252,0) X(<script>if (a<b) w('</p>');</SCRIPT>) X(<p>) T(x) P E"},
+    {"protected content as written", et_Convert_Markup::es_HTML, "<script>if (a<b) w('</p>');</SCRIPT><p>x",
+     "B(1252,0) X(<script>if (a<b) w('</p>');</SCRIPT>) X(<p>) T(x) P E"},
     {"protected without its end", et_Convert_Markup::es_HTML, "<script>a<b", "B(1252,0) X(<script>a<b) E"},
-    {"comments, declarations, instructions", et_Convert_Markup::es_SGML,
-     "<!-- <p> --><?pi x><!ELEMENT x - - ANY>t", "B(1252,0) X(<!-- <p> -->) X(<?pi x>) X(<!ELEMENT x - - ANY>) T(t) P E"},
-    {"quoted '>' and unquoted attributes", et_Convert_Markup::es_HTML,
-     "<a href=x.htm title=\"a>b\" alt='c>d'>L</a>", "B(1252,0) I(<a href=x.htm title=\"a>b\" alt='c>d'>) T(L) I(</a>) P E"},
+    {"comments, declarations, instructions", et_Convert_Markup::es_SGML, "<!-- <p> --><?pi x><!ELEMENT x - - ANY>t",
+     "B(1252,0) X(<!-- <p> -->) X(<?pi x>) X(<!ELEMENT x - - ANY>) T(t) P E"},
+    {"quoted '>' and unquoted attributes", et_Convert_Markup::es_HTML, "<a href=x.htm title=\"a>b\" alt='c>d'>L</a>",
+     "B(1252,0) I(<a href=x.htm title=\"a>b\" alt='c>d'>) T(L) I(</a>) P E"},
     {"an open quote ends at the first '>'", et_Convert_Markup::es_HTML, "<a title=\"x>L",
      "B(1252,0) I(<a title=\"x>) T(L) P E"},
     {"stray '<' is text", et_Convert_Markup::es_HTML, "a < b <3 <", "B(1252,0) T(a < b <3 <) P E"},
@@ -164,7 +164,8 @@ TEST(SGMLEmitter, FixturesComeBackWithEveryTag)
     CT_Convert_SGMLSettings o_Settings;
     const std::string o_Ini =
       ro.qccz_Settings ? std::string(QUELIX_CONVERT_TEST_DATA "/") + ro.qccz_Settings : QUELIX_CONVERT_HTML4_INI;
-    ASSERT_TRUE(CT_Convert_SGMLSettingsFunctions::sb_InitializeSettings(&o_Settings, o_Ini.c_str(), 0, nullptr, 1, 1, 1))
+    ASSERT_TRUE(
+      CT_Convert_SGMLSettingsFunctions::sb_InitializeSettings(&o_Settings, o_Ini.c_str(), 0, nullptr, 1, 1, 1))
       << so_TakeError();
     CT_Convert_ReaderSettings& ro_Reader = o_Settings.ro_GetReaderSettings();
     ro_Reader.v_SetCodePage(CT_Convert_ReaderSettings::es_Document, 1252);
@@ -257,8 +258,8 @@ TEST(SGMLEmitter, DeclaresTheEncodingItWrites)
 TEST(SGMLEmitter, PageTranslatedIntoAnotherCodePageReadsAsWritten)
 {
   CT_Convert_SGMLSettings o_Settings;
-  ASSERT_TRUE(CT_Convert_SGMLSettingsFunctions::sb_InitializeSettings(&o_Settings, QUELIX_CONVERT_HTML4_INI, 0,
-                                                                       nullptr, 1, 1, 1));
+  ASSERT_TRUE(CT_Convert_SGMLSettingsFunctions::sb_InitializeSettings(&o_Settings, QUELIX_CONVERT_HTML4_INI, 0, nullptr,
+                                                                      1, 1, 1));
   const CT_Convert_ReaderSettings& ro_Reader = o_Settings.ro_GetReaderSettings();
   const std::string o_Original = so_ReadFile(QUELIX_CONVERT_TEST_DATA "/page-1252.html") + "<p>Caf\xE9";
   const std::string o_Written = so_Rewrite(o_Original, ro_Reader, 1251);

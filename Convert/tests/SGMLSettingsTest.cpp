@@ -62,8 +62,8 @@ TEST(SGMLSettings, BadFilesNameTheirLine)
   const struct
   {
     const char* qccz_Name;
-    const char* qccz_Text;  // null: no file
-    const char* qccz_Error; // expected in the error text
+    const char* qccz_Text;   // null: no file
+    const char* qccz_Error;  // expected in the error text
   } aso_Cases[] = {
     {"missing", nullptr, "line 0: the file cannot be opened"},
     {"no-version", "[Settings]\nMarkup=HTML\n", "line 1: no Version in [Settings]"},
@@ -79,7 +79,8 @@ TEST(SGMLSettings, BadFilesNameTheirLine)
   for (const auto& ro : aso_Cases)
   {
     SCOPED_TRACE(ro.qccz_Name);
-    const std::string o_Path = ro.qccz_Text ? o_Folder.o_Write(ro.qccz_Name, ro.qccz_Text) : o_Folder.o_Path("none.ini");
+    const std::string o_Path =
+      ro.qccz_Text ? o_Folder.o_Write(ro.qccz_Name, ro.qccz_Text) : o_Folder.o_Path("none.ini");
     CT_Convert_SGMLSettings o;
     o.ro_GetReaderSettings().v_SetClass(u"stale", et_Convert_ElementClass::es_Internal);
     EXPECT_FALSE(CT_Convert_SGMLSettingsFunctions::sb_InitializeSettings(&o, o_Path.c_str(), 0, nullptr, 1, 1, 0));
@@ -110,16 +111,16 @@ TEST(SGMLSettings, SwitchesImposeMarkupAndChooseSections)
   EXPECT_EQ(o.ro_GetTagFormat().ro_Internal().n_Colour, 0xFF0000u);  // [TagFormat] not taken
   EXPECT_EQ(o.o_GetFileName(), o_First);
   // Strict, the unknown key of the second file is an error.
-  EXPECT_FALSE(CT_Convert_SGMLSettingsFunctions::sb_InitializeSettings(&o, o_First.c_str(), 0, o_Second.c_str(), 1,
-                                                                        1, 1));
+  EXPECT_FALSE(
+    CT_Convert_SGMLSettingsFunctions::sb_InitializeSettings(&o, o_First.c_str(), 0, o_Second.c_str(), 1, 1, 1));
   EXPECT_NE(so_TakeError().find("line 3: unknown key Colour"), std::string::npos);
 }
 
 TEST(SGMLSettings, InstalledHTML4ClassesTheCommonElements)
 {
   CT_Convert_SGMLSettings o;
-  ASSERT_TRUE(CT_Convert_SGMLSettingsFunctions::sb_InitializeSettings(&o, QUELIX_CONVERT_HTML4_INI, 0, nullptr, 1,
-                                                                       1, 1))
+  ASSERT_TRUE(
+    CT_Convert_SGMLSettingsFunctions::sb_InitializeSettings(&o, QUELIX_CONVERT_HTML4_INI, 0, nullptr, 1, 1, 1))
     << so_TakeError();
   const CT_Convert_ReaderSettings& ro = o.ro_GetReaderSettings();
   EXPECT_EQ(ro.eo_GetMarkup(), et_Convert_Markup::es_HTML);

@@ -142,8 +142,8 @@ TEST_F(ConcordanceOptionsTest, ToolsPageSwitchesAndSettingsFilesRoundTrip)
     int CT_LV_Settings::*pi_Setting;
   };
   const st_Switch aso_Switches[] = {
-    {1052, &CT_LV_Settings::i_StripUnusedFonts},  {1069, &CT_LV_Settings::i_StripUnusedStyles},
-    {1070, &CT_LV_Settings::i_StripQuelixStyles}, {1071, &CT_LV_Settings::i_KeepBackup},
+    {1052, &CT_LV_Settings::i_StripUnusedFonts},      {1069, &CT_LV_Settings::i_StripUnusedStyles},
+    {1070, &CT_LV_Settings::i_StripQuelixStyles},     {1071, &CT_LV_Settings::i_KeepBackup},
     {1073, &CT_LV_Settings::i_MultiSegmentFootnotes},
   };
   for (const int i_Start : {0, 1})

@@ -131,9 +131,8 @@ protected:
       for (int n = std::min(i, i_Anchor); n <= std::max(i, i_Anchor); ++n)
         ro.n_Send(C::sn_Targets, LB_SETSEL, TRUE, n);
     else
-      ro.n_Send(C::sn_Targets, LB_SETSEL, eo_Click == es_Ctrl && ro.n_Send(C::sn_Targets, LB_GETSEL, i, 0) > 0 ? FALSE
-                                                                                                               : TRUE,
-                i);
+      ro.n_Send(C::sn_Targets, LB_SETSEL,
+                eo_Click == es_Ctrl && ro.n_Send(C::sn_Targets, LB_GETSEL, i, 0) > 0 ? FALSE : TRUE, i);
     ro.n_Send(C::sn_Targets, LB_SETCARETINDEX, static_cast<WPARAM>(i), 0);
     ro.n_Command(C::sn_Targets, LBN_SELCHANGE);
   }
@@ -235,7 +234,7 @@ TEST_F(CreateTMTest, SourceAndTargetsAreKeptApart)
     EXPECT_EQ(si_Source(ro), i_German + 1);
     // On the last entry it moves up.
     const unsigned n_Last =
-        static_cast<unsigned>(ro.n_Send(C::sn_Sources, LB_GETITEMDATA, static_cast<WPARAM>(i_Count - 1), 0));
+      static_cast<unsigned>(ro.n_Send(C::sn_Sources, LB_GETITEMDATA, static_cast<WPARAM>(i_Count - 1), 0));
     sv_ClickTarget(ro, si_Entry(ro, C::sn_Targets, n_Last), es_Plain);
     sv_ClickSource(ro, i_Count - 1);
     EXPECT_EQ(si_Source(ro), i_Count - 2);

@@ -53,27 +53,30 @@ TEST_F(DialogLanguageTest, TheLinesAreSortedAndOkHandsBackTheLinesOwnPosition)
 // until a line is chosen; Cancel keeps the position given.
 TEST_F(DialogLanguageTest, WithoutASelectedLineOkIsDisabled)
 {
-  EXPECT_EQ(i_Run(m_ao_Lines, 3, [](HWND h) {
-              EXPECT_EQ(si_Selected(h), 0);  // "Deutsch", position 3
-              EXPECT_TRUE(sb_Enabled(h, IDOK));
-            }),
+  EXPECT_EQ(i_Run(m_ao_Lines, 3,
+                  [](HWND h) {
+                    EXPECT_EQ(si_Selected(h), 0);  // "Deutsch", position 3
+                    EXPECT_TRUE(sb_Enabled(h, IDOK));
+                  }),
             IDCANCEL);
   EXPECT_EQ(m_n_Chosen, 3u);
 
-  EXPECT_EQ(i_Run(m_ao_Lines, 7, [](HWND h) {
-              EXPECT_EQ(si_Selected(h), CB_ERR);
-              EXPECT_FALSE(sb_Enabled(h, IDOK));
-              SendDlgItemMessageW(h, D::si_List, CB_SETCURSEL, 0, 0);
-              sv_Notify(h, D::si_List, CBN_SELCHANGE);
-              EXPECT_TRUE(sb_Enabled(h, IDOK));
-            }),
+  EXPECT_EQ(i_Run(m_ao_Lines, 7,
+                  [](HWND h) {
+                    EXPECT_EQ(si_Selected(h), CB_ERR);
+                    EXPECT_FALSE(sb_Enabled(h, IDOK));
+                    SendDlgItemMessageW(h, D::si_List, CB_SETCURSEL, 0, 0);
+                    sv_Notify(h, D::si_List, CBN_SELCHANGE);
+                    EXPECT_TRUE(sb_Enabled(h, IDOK));
+                  }),
             IDCANCEL);
 
-  EXPECT_EQ(i_Run({}, 1, [](HWND h) {
-              EXPECT_FALSE(sb_Enabled(h, IDOK));
-              sv_Notify(h, IDOK, BN_CLICKED);
-              EXPECT_TRUE(IsWindowVisible(h));
-            }),
+  EXPECT_EQ(i_Run({}, 1,
+                  [](HWND h) {
+                    EXPECT_FALSE(sb_Enabled(h, IDOK));
+                    sv_Notify(h, IDOK, BN_CLICKED);
+                    EXPECT_TRUE(IsWindowVisible(h));
+                  }),
             IDCANCEL);
   EXPECT_EQ(m_n_Chosen, 1u);
 }

@@ -45,8 +45,8 @@ TEST_F(EditTUTest, SystemFieldsTheTMDoesNotKeepAreDisabledWithTheirLabels)
   i_Run(n, [](CT_EditTU& ro) {
     for (const unsigned n_Id : {D::sn_CreationDate, D::sn_CreationUser, 4098u, 4102u})
       EXPECT_TRUE(ro.b_Enabled(n_Id)) << n_Id;
-    for (const unsigned n_Id : {D::sn_ChangeDate, D::sn_UsageDate, D::sn_UsageCount, D::sn_ChangeUser, 4099u, 4100u,
-                                4101u, 4103u})
+    for (const unsigned n_Id :
+         {D::sn_ChangeDate, D::sn_UsageDate, D::sn_UsageCount, D::sn_ChangeUser, 4099u, 4100u, 4101u, 4103u})
       EXPECT_FALSE(ro.b_Enabled(n_Id)) << n_Id;
     EXPECT_EQ(ro.o_Text(D::sn_CreationUser), u"anna");
     CT_UString o_Date;
@@ -180,10 +180,11 @@ TEST_F(EditTUTest, AUsageCountAloneRewritesTheHeaderOnly)
   const unsigned n = n_Add("Hello.", "Hallo.");
   const auto po_Before = po_Read(n);
   m_o_Clock.v_Advance(3600 * 1000);
-  EXPECT_EQ(i_Run(n, [](CT_EditTU& ro) {
-              ro.v_Type(D::sn_UsageCount, u"9");
-              EXPECT_TRUE(ro.b_Press(IDOK));
-            }),
+  EXPECT_EQ(i_Run(n,
+                  [](CT_EditTU& ro) {
+                    ro.v_Type(D::sn_UsageCount, u"9");
+                    EXPECT_TRUE(ro.b_Press(IDOK));
+                  }),
             1);
   EXPECT_GT(m_po_TM->m_n_Locks, 0u);
   EXPECT_EQ(m_po_TM->n_Writes(), 0u);
@@ -249,15 +250,16 @@ TEST_F(EditTUTest, ATUDeletedMeanwhileIsNotStoredAgain)
     SCOPED_TRACE(n_Edited);
     v_MakeTM();
     const unsigned n = n_Add("Hello there.", "Hallo.");
-    EXPECT_EQ(i_Run(n, [this, n, n_Edited](CT_EditTU& ro) {
-                ro.v_Type(n_Edited, u"Changed.");
-                // Another user deletes the TU.
-                auto po = po_Read(n);
-                m_po_TM->vv_DeleteRecord(po.get());
-                ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
-                EXPECT_FALSE(ro.b_Press(IDOK));
-                EXPECT_TRUE(ro.b_Shown(D::sn_ChangedMeanwhileMessage));
-              }),
+    EXPECT_EQ(i_Run(n,
+                    [this, n, n_Edited](CT_EditTU& ro) {
+                      ro.v_Type(n_Edited, u"Changed.");
+                      // Another user deletes the TU.
+                      auto po = po_Read(n);
+                      m_po_TM->vv_DeleteRecord(po.get());
+                      ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+                      EXPECT_FALSE(ro.b_Press(IDOK));
+                      EXPECT_TRUE(ro.b_Shown(D::sn_ChangedMeanwhileMessage));
+                    }),
               77);
     EXPECT_EQ(m_po_TM->n_GetTUCount(), 0u);
     EXPECT_EQ(n_Exact("Changed."), 0u);
@@ -334,18 +336,18 @@ TEST(EditTUBraces, UnmatchedBracesAreFoundPastEscapesAndTrailBytes)
     int i_Expected;
   };
   const st_Case aso[] = {
-      {"", 0, -1},
-      {"{\\b bold}", 1252, -1},
-      {"an {unclosed group", 1252, 3},
-      {"a}b", 1252, 1},
-      {"{a}}", 1252, 3},
-      {"\\{escaped\\}", 1252, -1},
-      {"ends in \\", 1252, -1},
-      // Shift-JIS characters whose trail bytes are "\" and "{": balanced.
-      {"\x95\x5c\x88\x7b{x}", 932, -1},
-      // The same bytes read as single bytes: the "\" escapes the lead byte of
-      // the next character, and its trail byte "{" leaves the last "{" open.
-      {"\x95\x5c\x88\x7b{x}", 1252, 4},
+    {"", 0, -1},
+    {"{\\b bold}", 1252, -1},
+    {"an {unclosed group", 1252, 3},
+    {"a}b", 1252, 1},
+    {"{a}}", 1252, 3},
+    {"\\{escaped\\}", 1252, -1},
+    {"ends in \\", 1252, -1},
+    // Shift-JIS characters whose trail bytes are "\" and "{": balanced.
+    {"\x95\x5c\x88\x7b{x}", 932, -1},
+    // The same bytes read as single bytes: the "\" escapes the lead byte of
+    // the next character, and its trail byte "{" leaves the last "{" open.
+    {"\x95\x5c\x88\x7b{x}", 1252, 4},
   };
   for (const st_Case& ro : aso)
     EXPECT_EQ(D::si_FindUnmatchedBrace(ro.o_Text, ro.n_CodePage), ro.i_Expected) << ro.o_Text;
@@ -390,8 +392,9 @@ TEST_F(EditTUTest, SegmentsRoundTripInTheirLanguagesCodePage)
   // Japanese in 932 (characters whose trail byte is a backslash or "{" escaped, as
   // stored text keeps them), Russian in 1251.
   const st_Case aso[] = {
-      {CT_Language::eo_Japanese, CT_Language::eo_SubDefault, "\\'95\\'5c\x93\xfa\\'96\\'7b", u"\u8868\u65e5\u672c"},
-      {CT_Language::eo_Russian, CT_Language::eo_SubDefault, "\xcf\xf0\xe8\xe2\xe5\xf2", u"\u041f\u0440\u0438\u0432\u0435\u0442"},
+    {CT_Language::eo_Japanese, CT_Language::eo_SubDefault, "\\'95\\'5c\x93\xfa\\'96\\'7b", u"\u8868\u65e5\u672c"},
+    {CT_Language::eo_Russian, CT_Language::eo_SubDefault, "\xcf\xf0\xe8\xe2\xe5\xf2",
+     u"\u041f\u0440\u0438\u0432\u0435\u0442"},
   };
   for (const st_Case& ro_Case : aso)
   {
@@ -431,8 +434,8 @@ TEST_F(EditTUTest, TheTemplateMatchesItsGoldenPictures)
     const char* qccz_Name;
   };
   const st_Case aso[] = {
-      {CT_Language::eo_German, CT_Language::eo_GermanGermany, "Hallo {\\b Welt}.", "edit-tu"},
-      {CT_Language::eo_Japanese, CT_Language::eo_SubDefault, "\x93\xfa\\'96\\'7b\x8c\xea", "edit-tu-japanese"},
+    {CT_Language::eo_German, CT_Language::eo_GermanGermany, "Hallo {\\b Welt}.", "edit-tu"},
+    {CT_Language::eo_Japanese, CT_Language::eo_SubDefault, "\x93\xfa\\'96\\'7b\x8c\xea", "edit-tu-japanese"},
   };
   for (const st_Case& ro_Case : aso)
   {

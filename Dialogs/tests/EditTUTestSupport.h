@@ -115,8 +115,8 @@ protected:
   // Creates the TM as "anna" with the target language, two text fields
   // ("Project", "Client") and two attributes ("Domain": Law, Medicine,
   // Tax; "Status": Draft, Final).
-  void v_MakeTM(unsigned n_TargetPrimary = CT_Language::eo_German,
-                unsigned n_TargetSub = CT_Language::eo_GermanGermany, unsigned n_SystemFields = 0x3F)
+  void v_MakeTM(unsigned n_TargetPrimary = CT_Language::eo_German, unsigned n_TargetSub = CT_Language::eo_GermanGermany,
+                unsigned n_SystemFields = 0x3F)
   {
     const CT_WinFile o_Name(o_Path("tm").c_str());
     const CT_UString o_User(u"anna");
@@ -187,18 +187,17 @@ class CT_Scripted : public D
 public:
   using f_Script = std::function<void(CT_Scripted&)>;
   template <class... A>
-    requires(!requires { typename D::t_ToolsBase; })
-  explicit CT_Scripted(f_Script f, A&&... args) : D(std::forward<A>(args)...), m_f_Script(std::move(f))
+  requires(!requires { typename D::t_ToolsBase; }) explicit CT_Scripted(f_Script f, A&&... args)
+    : D(std::forward<A>(args)...), m_f_Script(std::move(f))
   {
   }
   // A tool dialog on a virtual base: this class, the most derived one,
   // constructs that base as the dialog's own constructor would.
   template <class I, class P, class E, class S, class J>
-    requires requires { typename D::t_ToolsBase; }
+  requires requires { typename D::t_ToolsBase; }
   CT_Scripted(f_Script f, I h_Instance, P h_Parent, E pco_Error, S pco_Set, J pcco_JobFile)
     : D::t_ToolsBase(D::sqccz_Template, h_Instance, h_Parent, D::spco_MainTM(pco_Set), pcco_JobFile),
-      D(h_Instance, h_Parent, pco_Error, pco_Set, pcco_JobFile),
-      m_f_Script(std::move(f))
+      D(h_Instance, h_Parent, pco_Error, pco_Set, pcco_JobFile), m_f_Script(std::move(f))
   {
   }
   int vb_InitDialog() override

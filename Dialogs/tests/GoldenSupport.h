@@ -65,8 +65,7 @@ inline std::vector<st_Child> sao_Children(HWND h_Parent)
       std::u16string o_Class(reinterpret_cast<const char16_t*>(au));
       for (char16_t& u : o_Class)
         u = u >= u'a' && u <= u'z' ? static_cast<char16_t>(u - 32) : u;
-      so.b_GroupBox = o_Class == u"BUTTON" &&
-                      (GetWindowLongPtrW(h, GWL_STYLE) & 0xF) == BS_GROUPBOX;
+      so.b_GroupBox = o_Class == u"BUTTON" && (GetWindowLongPtrW(h, GWL_STYLE) & 0xF) == BS_GROUPBOX;
       pao->push_back(so);
       return TRUE;
     },

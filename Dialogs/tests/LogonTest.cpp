@@ -73,9 +73,9 @@ TEST_F(UseridTest, WithoutAnIdOKWantsTextAndEveryWayOutLeaves)
   EXPECT_EQ(o_UserID.o_GetText(), u"EVA");
 
   const std::pair<const char*, std::function<void(CT_Userid&)>> aso_Ways[] = {
-      {"Esc", [](CT_Userid& ro) { CT_DialogDriver(ro.h_GetWindow()).v_Key(Qt::Key_Escape); }},
-      {"Cancel", [](CT_Userid& ro) { EXPECT_TRUE(sb_PressControl(ro.h_GetWindow(), IDCANCEL)); }},
-      {"the close box", [](CT_Userid& ro) { SendMessageW(ro.h_GetWindow(), WM_CLOSE, 0, 0); }},
+    {"Esc", [](CT_Userid& ro) { CT_DialogDriver(ro.h_GetWindow()).v_Key(Qt::Key_Escape); }},
+    {"Cancel", [](CT_Userid& ro) { EXPECT_TRUE(sb_PressControl(ro.h_GetWindow(), IDCANCEL)); }},
+    {"the close box", [](CT_Userid& ro) { SendMessageW(ro.h_GetWindow(), WM_CLOSE, 0, 0); }},
   };
   for (const auto& [qccz_Way, f_Leave] : aso_Ways)
   {
@@ -181,30 +181,30 @@ TEST_F(PasswordTest, EveryPasswordInEveryModeGivesItsLevel)
   };
   const char* qccz_Wrong = "nope";
   const st_Case aso_Cases[] = {
-      {false, P::es_ReadOnly, sqccz_Superuser, IDOK, 2, 0},
-      {false, P::es_ReadOnly, sqccz_Maintenance, IDOK, 2, 0},
-      {false, P::es_ReadOnly, sqccz_ReadWrite, IDOK, 2, 0},
-      {false, P::es_ReadOnly, sqccz_ReadOnly, IDOK, 2, 0},
-      {false, P::es_ReadOnly, qccz_Wrong, 77, 0, P::sn_InvalidPasswordMessage},
-      {false, P::es_ReadWrite, sqccz_Superuser, IDOK, 3, 0},
-      {false, P::es_ReadWrite, sqccz_Maintenance, IDOK, 3, 0},
-      {false, P::es_ReadWrite, sqccz_ReadWrite, IDOK, 3, 0},
-      {false, P::es_ReadWrite, sqccz_ReadOnly, 77, 2, P::sn_InvalidPasswordMessage},
-      {false, P::es_ReadWrite, qccz_Wrong, 77, 0, P::sn_InvalidPasswordMessage},
-      {false, P::es_Exclusive, sqccz_Superuser, IDOK, 5, 0},
-      {false, P::es_Exclusive, sqccz_Maintenance, IDOK, 4, 0},
-      {false, P::es_Exclusive, sqccz_ReadWrite, 77, 3, P::sn_InvalidPasswordMessage},
-      {false, P::es_Exclusive, sqccz_ReadOnly, 77, 2, P::sn_InvalidPasswordMessage},
-      {false, P::es_Exclusive, qccz_Wrong, 77, 0, P::sn_InvalidPasswordMessage},
-      // A read-only data file grants 1 to the read-only password only.
-      {true, P::es_ReadOnly, sqccz_ReadOnly, IDOK, 1, 0},
-      {true, P::es_ReadOnly, sqccz_Superuser, 77, 0, P::sn_InvalidPasswordMessage},
-      {true, P::es_ReadOnly, qccz_Wrong, 77, 0, P::sn_InvalidPasswordMessage},
-      // More than reading is refused before any password is judged.
-      {true, P::es_ReadWrite, sqccz_ReadOnly, 77, 3, P::sn_SelectReadOnlyMessage},
-      {true, P::es_ReadWrite, sqccz_Superuser, 77, 3, P::sn_SelectReadOnlyMessage},
-      {true, P::es_Exclusive, sqccz_Superuser, 77, 3, P::sn_SelectReadOnlyMessage},
-      {true, P::es_Exclusive, sqccz_Maintenance, 77, 3, P::sn_SelectReadOnlyMessage},
+    {false, P::es_ReadOnly, sqccz_Superuser, IDOK, 2, 0},
+    {false, P::es_ReadOnly, sqccz_Maintenance, IDOK, 2, 0},
+    {false, P::es_ReadOnly, sqccz_ReadWrite, IDOK, 2, 0},
+    {false, P::es_ReadOnly, sqccz_ReadOnly, IDOK, 2, 0},
+    {false, P::es_ReadOnly, qccz_Wrong, 77, 0, P::sn_InvalidPasswordMessage},
+    {false, P::es_ReadWrite, sqccz_Superuser, IDOK, 3, 0},
+    {false, P::es_ReadWrite, sqccz_Maintenance, IDOK, 3, 0},
+    {false, P::es_ReadWrite, sqccz_ReadWrite, IDOK, 3, 0},
+    {false, P::es_ReadWrite, sqccz_ReadOnly, 77, 2, P::sn_InvalidPasswordMessage},
+    {false, P::es_ReadWrite, qccz_Wrong, 77, 0, P::sn_InvalidPasswordMessage},
+    {false, P::es_Exclusive, sqccz_Superuser, IDOK, 5, 0},
+    {false, P::es_Exclusive, sqccz_Maintenance, IDOK, 4, 0},
+    {false, P::es_Exclusive, sqccz_ReadWrite, 77, 3, P::sn_InvalidPasswordMessage},
+    {false, P::es_Exclusive, sqccz_ReadOnly, 77, 2, P::sn_InvalidPasswordMessage},
+    {false, P::es_Exclusive, qccz_Wrong, 77, 0, P::sn_InvalidPasswordMessage},
+    // A read-only data file grants 1 to the read-only password only.
+    {true, P::es_ReadOnly, sqccz_ReadOnly, IDOK, 1, 0},
+    {true, P::es_ReadOnly, sqccz_Superuser, 77, 0, P::sn_InvalidPasswordMessage},
+    {true, P::es_ReadOnly, qccz_Wrong, 77, 0, P::sn_InvalidPasswordMessage},
+    // More than reading is refused before any password is judged.
+    {true, P::es_ReadWrite, sqccz_ReadOnly, 77, 3, P::sn_SelectReadOnlyMessage},
+    {true, P::es_ReadWrite, sqccz_Superuser, 77, 3, P::sn_SelectReadOnlyMessage},
+    {true, P::es_Exclusive, sqccz_Superuser, 77, 3, P::sn_SelectReadOnlyMessage},
+    {true, P::es_Exclusive, sqccz_Maintenance, 77, 3, P::sn_SelectReadOnlyMessage},
   };
   for (const st_Case& so : aso_Cases)
   {
@@ -259,7 +259,9 @@ TEST_F(PasswordTest, ThreeWrongPasswordsMayBeFollowedByTheRightOneButNotFour)
 // read-only caption stays through later mode changes.
 TEST_F(PasswordTest, CaptionAndMessageFollowTheModeAndTheFile)
 {
-  const auto pf_Texts = [](CT_PasswordScript& ro) { return so_WindowText(ro.h_GetWindow()) + u"|" + ro.o_Text(P::sn_Message); };
+  const auto pf_Texts = [](CT_PasswordScript& ro) {
+    return so_WindowText(ro.h_GetWindow()) + u"|" + ro.o_Text(P::sn_Message);
+  };
   int i_Level = 2;
   CT_CString o_Password;
   i_Run(&i_Level, &o_Password, false, [&](CT_PasswordScript& ro) {
@@ -268,8 +270,9 @@ TEST_F(PasswordTest, CaptionAndMessageFollowTheModeAndTheFile)
     EXPECT_EQ(pf_Texts(ro), u"User Password|Translation memory \"tm\" is password protected. Enter your password.");
     sv_Choose(ro, P::es_Exclusive);
     EXPECT_EQ(ro.n_GetCaption(), P::sn_CaptionExclusive);
-    EXPECT_EQ(pf_Texts(ro),
-              u"Exclusive Open - Superuser Password |Translation memory \"tm\" is password protected. Enter your password.");
+    EXPECT_EQ(
+      pf_Texts(ro),
+      u"Exclusive Open - Superuser Password |Translation memory \"tm\" is password protected. Enter your password.");
   });
   // A read-only data file: Read-Only is offered whatever was asked for, the
   // caption says so whatever is selected, and OK with the password opens.
@@ -279,7 +282,7 @@ TEST_F(PasswordTest, CaptionAndMessageFollowTheModeAndTheFile)
                   [&](CT_PasswordScript& ro) {
                     EXPECT_EQ(ro.n_Send(P::sn_Mode, CB_GETCURSEL, 0, 0), P::es_ReadOnly);
                     const std::u16string o_ReadOnly =
-                        u"Read-Only|Translation Memory \"tm\" has read-only attributes. Select read-only access.";
+                      u"Read-Only|Translation Memory \"tm\" has read-only attributes. Select read-only access.";
                     EXPECT_EQ(pf_Texts(ro), o_ReadOnly);
                     sv_Choose(ro, P::es_Exclusive);
                     EXPECT_EQ(pf_Texts(ro), o_ReadOnly);
@@ -330,6 +333,7 @@ TEST_F(PasswordTest, TheDialogMatchesItsGoldenPicture)
 {
   int i_Level = 3;
   CT_CString o_Password;
-  i_Run(&i_Level, &o_Password, false, [](CT_PasswordScript& ro) { sv_CompareWithGolden(ro.h_GetWindow(), "password"); });
+  i_Run(&i_Level, &o_Password, false,
+        [](CT_PasswordScript& ro) { sv_CompareWithGolden(ro.h_GetWindow(), "password"); });
 }
 }  // namespace

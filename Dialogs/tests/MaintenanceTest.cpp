@@ -198,21 +198,21 @@ TEST_F(MaintenanceTest, StopPostedDuringAPageSearchEndsItWithTheTUsFound)
 {
   v_AddTUs("Unit", 0, 60);
   i_Run(
-      [](CT_Maintenance& ro) {
-        SetWindowTextW(ro.h(D::sn_PageSize), u"99");
-        ro.b_Press(D::sn_Search);
-        EXPECT_TRUE(ro.b_Shown(D::sn_Progress));
-        // Shown after 50 TUs; the click is taken before the 52nd.
-        EXPECT_EQ(ro.pco_GetTUList()->n_GetEntries(), 51u);
-        EXPECT_EQ(ro.i_GetState(), D::es_Reset);
-        EXPECT_TRUE(ro.b_Enabled(D::sn_Next));
-      },
-      [](CT_Maintenance& ro) {
-        ro.m_f_OnMessage = [&ro](unsigned n_Id) {
-          if (n_Id == D::sn_Progress)
-            PostMessageW(ro.h(D::sn_Search), BM_CLICK, 0, 0);
-        };
-      });
+    [](CT_Maintenance& ro) {
+      SetWindowTextW(ro.h(D::sn_PageSize), u"99");
+      ro.b_Press(D::sn_Search);
+      EXPECT_TRUE(ro.b_Shown(D::sn_Progress));
+      // Shown after 50 TUs; the click is taken before the 52nd.
+      EXPECT_EQ(ro.pco_GetTUList()->n_GetEntries(), 51u);
+      EXPECT_EQ(ro.i_GetState(), D::es_Reset);
+      EXPECT_TRUE(ro.b_Enabled(D::sn_Next));
+    },
+    [](CT_Maintenance& ro) {
+      ro.m_f_OnMessage = [&ro](unsigned n_Id) {
+        if (n_Id == D::sn_Progress)
+          PostMessageW(ro.h(D::sn_Search), BM_CLICK, 0, 0);
+      };
+    });
 }
 
 TEST_F(MaintenanceTest, TheWindowSnapsBackToItsMinimumSize)
@@ -253,7 +253,7 @@ protected:
     MaintenanceTest::SetUp();
     for (int n = 0; n < 15; ++n)
       m_an_References.push_back(
-          n_Add(("Unit " + std::to_string(n) + ".").c_str(), ("Die Datei " + std::to_string(n) + ".").c_str()));
+        n_Add(("Unit " + std::to_string(n) + ".").c_str(), ("Die Datei " + std::to_string(n) + ".").c_str()));
   }
   // Which TUs carry the change.
   std::vector<bool> ab_Changed()
@@ -278,25 +278,25 @@ TEST_F(MaintenanceChangeTest, ChangeAllFromTheMiddlePageChangesItAndTheFollowing
   CT_LV_Globals::spco_GetGlobals()->v_SetBusyFlag(&o_Busy);
   bool b_BusyWhileChanging = false;
   i_Run(
-      [&](CT_Maintenance& ro) {
-        EXPECT_FALSE(ro.b_Enabled(D::sn_ChangeAll));
-        ro.b_Press(D::sn_GlobalChanges);
-        EXPECT_TRUE(ro.b_Enabled(D::sn_ChangeAll));
-        EXPECT_FALSE(ro.b_Enabled(D::sn_Change)) << "nothing listed yet";
-        ro.b_Press(D::sn_Search);
-        ro.b_Press(D::sn_Next);
-        ro.m_an_Messages.clear();
-        ro.b_Press(D::sn_ChangeAll);
-        EXPECT_EQ(ro.m_an_Messages.back(), D::sn_Changed);
-        EXPECT_EQ(ro.i_GetState(), D::es_Reset);
-      },
-      [&](CT_Maintenance& ro) {
-        ro.m_f_Changes = sv_PrepareChange;
-        ro.m_f_OnMessage = [&](unsigned n_Id) {
-          if (n_Id == D::sn_Changed)
-            b_BusyWhileChanging = o_Busy.b_IsBusy();
-        };
-      });
+    [&](CT_Maintenance& ro) {
+      EXPECT_FALSE(ro.b_Enabled(D::sn_ChangeAll));
+      ro.b_Press(D::sn_GlobalChanges);
+      EXPECT_TRUE(ro.b_Enabled(D::sn_ChangeAll));
+      EXPECT_FALSE(ro.b_Enabled(D::sn_Change)) << "nothing listed yet";
+      ro.b_Press(D::sn_Search);
+      ro.b_Press(D::sn_Next);
+      ro.m_an_Messages.clear();
+      ro.b_Press(D::sn_ChangeAll);
+      EXPECT_EQ(ro.m_an_Messages.back(), D::sn_Changed);
+      EXPECT_EQ(ro.i_GetState(), D::es_Reset);
+    },
+    [&](CT_Maintenance& ro) {
+      ro.m_f_Changes = sv_PrepareChange;
+      ro.m_f_OnMessage = [&](unsigned n_Id) {
+        if (n_Id == D::sn_Changed)
+          b_BusyWhileChanging = o_Busy.b_IsBusy();
+      };
+    });
   CT_LV_Globals::spco_GetGlobals()->v_SetBusyFlag(nullptr);
   EXPECT_TRUE(b_BusyWhileChanging);
   EXPECT_FALSE(o_Busy.b_IsBusy());
@@ -308,25 +308,25 @@ TEST_F(MaintenanceChangeTest, ChangeAllFromTheMiddlePageChangesItAndTheFollowing
 TEST_F(MaintenanceChangeTest, ChangeAllWithNothingShownStartsWithTheFirstPage)
 {
   i_Run(
-      [&](CT_Maintenance& ro) {
-        ro.b_Press(D::sn_GlobalChanges);
-        ro.b_Press(D::sn_ChangeAll);
-      },
-      [&](CT_Maintenance& ro) { ro.m_f_Changes = sv_PrepareChange; });
+    [&](CT_Maintenance& ro) {
+      ro.b_Press(D::sn_GlobalChanges);
+      ro.b_Press(D::sn_ChangeAll);
+    },
+    [&](CT_Maintenance& ro) { ro.m_f_Changes = sv_PrepareChange; });
   EXPECT_EQ(ab_Changed(), std::vector<bool>(15, true));
 }
 
 TEST_F(MaintenanceChangeTest, ChangeChangesTheListedPageOnly)
 {
   i_Run(
-      [&](CT_Maintenance& ro) {
-        ro.b_Press(D::sn_Search);
-        ro.b_Press(D::sn_GlobalChanges);
-        EXPECT_TRUE(ro.b_Enabled(D::sn_Change));
-        ro.b_Press(D::sn_Change);
-        EXPECT_TRUE(ro.b_Shown(D::sn_Changed));
-      },
-      [&](CT_Maintenance& ro) { ro.m_f_Changes = sv_PrepareChange; });
+    [&](CT_Maintenance& ro) {
+      ro.b_Press(D::sn_Search);
+      ro.b_Press(D::sn_GlobalChanges);
+      EXPECT_TRUE(ro.b_Enabled(D::sn_Change));
+      ro.b_Press(D::sn_Change);
+      EXPECT_TRUE(ro.b_Shown(D::sn_Changed));
+    },
+    [&](CT_Maintenance& ro) { ro.m_f_Changes = sv_PrepareChange; });
   std::vector<bool> ab_Expected(15, false);
   std::fill(ab_Expected.begin(), ab_Expected.begin() + 5, true);
   EXPECT_EQ(ab_Changed(), ab_Expected);
@@ -339,12 +339,12 @@ TEST_F(MaintenanceChangeTest, ChangeAllWithoutExclusiveAccessChangesNothing)
   m_po_TM->v_Open(CT_TranslationMemory::si_LevelReadWrite, &o_Password);
   ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
   i_Run(
-      [&](CT_Maintenance& ro) {
-        ro.b_Press(D::sn_GlobalChanges);
-        ro.b_Press(D::sn_ChangeAll);
-        EXPECT_TRUE(ro.b_Shown(D::sn_NotExclusive));
-      },
-      [&](CT_Maintenance& ro) { ro.m_f_Changes = sv_PrepareChange; });
+    [&](CT_Maintenance& ro) {
+      ro.b_Press(D::sn_GlobalChanges);
+      ro.b_Press(D::sn_ChangeAll);
+      EXPECT_TRUE(ro.b_Shown(D::sn_NotExclusive));
+    },
+    [&](CT_Maintenance& ro) { ro.m_f_Changes = sv_PrepareChange; });
   EXPECT_EQ(ab_Changed(), std::vector<bool>(15, false));
 }
 

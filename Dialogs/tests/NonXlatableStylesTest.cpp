@@ -34,10 +34,9 @@ const char* const sqccz_Mixed =
   "{\\*\\cs11 Code;}{\\*\\cs12 note;}}\r\n"
   "\\pard\\plain Some {\\cs11 code} here.\\par}";
 // Character styles only.
-const char* const sqccz_CharacterOnly =
-  "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\r\n"
-  "{\\stylesheet{\\*\\cs10 Default Paragraph Font;}{\\*\\cs11 Code;}}\r\n"
-  "\\pard\\plain Text.\\par}";
+const char* const sqccz_CharacterOnly = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\r\n"
+                                        "{\\stylesheet{\\*\\cs10 Default Paragraph Font;}{\\*\\cs11 Code;}}\r\n"
+                                        "\\pard\\plain Text.\\par}";
 
 // What a script sees of the page or the dialog.
 struct st_Host
@@ -48,7 +47,10 @@ struct st_Host
 
   HWND h_Window() const { return pco_Dialog->h_GetWindow(); }
   HWND h(int i_Id) const { return GetDlgItem(h_Window(), i_Id); }
-  LRESULT n_Send(int i_Id, UINT n_Message, WPARAM w, LPARAM l) const { return pco_Dialog->n_Send(i_Id, n_Message, w, l); }
+  LRESULT n_Send(int i_Id, UINT n_Message, WPARAM w, LPARAM l) const
+  {
+    return pco_Dialog->n_Send(i_Id, n_Message, w, l);
+  }
   void v_Notify(int i_Id, unsigned n_Code) const
   {
     SendMessageW(h_Window(), WM_COMMAND, MAKEWPARAM(i_Id, n_Code), reinterpret_cast<LPARAM>(h(i_Id)));
@@ -72,7 +74,10 @@ struct st_Host
       n_Send(E::si_Document, LB_SETSEL, TRUE, i);
     v_Notify(E::si_Document, LBN_SELCHANGE);
   }
-  std::vector<std::u16string> ao_Items(int i_Id) const { return sao_ListLines(*pco_Dialog, static_cast<unsigned>(i_Id)); }
+  std::vector<std::u16string> ao_Items(int i_Id) const
+  {
+    return sao_ListLines(*pco_Dialog, static_cast<unsigned>(i_Id));
+  }
   // The style list's names, without the page's kinds.
   std::vector<std::u16string> ao_Names() const
   {
@@ -154,8 +159,8 @@ protected:
   // The names of the TM's list (without kinds on the page's).
   std::vector<std::u16string> ao_TMNames(bool b_Page) const
   {
-    std::vector<std::u16string> ao = ao_Map(b_Page ? m_po_TM->pco_GetNonXlatableCharStyles()
-                                                   : m_po_TM->pco_GetNonXlatableParagraphStyles());
+    std::vector<std::u16string> ao =
+      ao_Map(b_Page ? m_po_TM->pco_GetNonXlatableCharStyles() : m_po_TM->pco_GetNonXlatableParagraphStyles());
     if (b_Page)
       for (std::u16string& o : ao)
         o.erase(0, 1);
@@ -202,19 +207,17 @@ TEST(StyleListInsertion, ByteOrderWithoutDuplicates)
     size_t n_At;
     bool b_Listed;
   } const kao_Cases[] = {
-    {u"Note", 1, true},     // listed: its own place, nothing inserted
-    {u"note", 3, true},     // case makes another name
-    {u"NOTE", 1, false},    // capitals sort before small letters
-    {u"Abstract", 0, false},
-    {u"Code2", 1, false},   // a longer name after its prefix
-    {u"Cod", 0, false},
-    {u"zeta", 4, false},
-    {u"\u00C4nderung", 4, false},  // beyond ASCII by code unit
+    {u"Note", 1, true},                             // listed: its own place, nothing inserted
+    {u"note", 3, true},                             // case makes another name
+    {u"NOTE", 1, false},                            // capitals sort before small letters
+    {u"Abstract", 0, false}, {u"Code2", 1, false},  // a longer name after its prefix
+    {u"Cod", 0, false},      {u"zeta", 4, false},  {u"\u00C4nderung", 4, false},  // beyond ASCII by code unit
   };
   for (const st_Case& ro : kao_Cases)
   {
     bool b_Listed = !ro.b_Listed;
-    EXPECT_EQ(E::sn_InsertPosition(ao_Listed, ro.qcuz_Name, &b_Listed), ro.n_At) << CT_CString(CT_UString(ro.qcuz_Name)).qccz_GetString();
+    EXPECT_EQ(E::sn_InsertPosition(ao_Listed, ro.qcuz_Name, &b_Listed), ro.n_At)
+      << CT_CString(CT_UString(ro.qcuz_Name)).qccz_GetString();
     EXPECT_EQ(b_Listed, ro.b_Listed);
   }
   bool b_Listed = true;
@@ -233,58 +236,60 @@ TEST_P(NonXlatableStylesBoth, AddCopyDeleteAndCancelKeepsTheTM)
   const std::vector<std::u16string> ao_Before = ao_TMNames(b_Page);
   const std::string o_Document = o_Path("mixed.rtf");
   sv_WriteFile(o_Document, sqccz_Mixed);
-  EXPECT_EQ(i_Host(b_Page, false,
-                   [&](st_Host& ro) {
-                     EXPECT_EQ(ro.ao_Names(), ao_Before);
-                     EXPECT_EQ(ro.o_Text(E::si_Title), u"");
-                     for (const char16_t* qcuz : {u"note", u"Note", u"Code", u"Note", u""})
-                       ro.v_Add(qcuz);
-                     std::vector<std::u16string> ao_Expected = ao_Before;
-                     for (const char16_t* qcuz : {u"Code", u"Note", u"note"})
-                       ao_Expected.insert(std::lower_bound(ao_Expected.begin(), ao_Expected.end(), qcuz), qcuz);
-                     EXPECT_EQ(ro.ao_Names(), ao_Expected);
-                     // Adding selects the entry, listed already or not.
-                     const auto i_Note = std::find(ao_Expected.begin(), ao_Expected.end(), u"Note") - ao_Expected.begin();
-                     EXPECT_EQ(ro.n_Send(E::si_Styles, LB_GETCURSEL, 0, 0), i_Note);
-                     EXPECT_TRUE(ro.b_Enabled(E::si_Delete));
+  EXPECT_EQ(
+    i_Host(b_Page, false,
+           [&](st_Host& ro) {
+             EXPECT_EQ(ro.ao_Names(), ao_Before);
+             EXPECT_EQ(ro.o_Text(E::si_Title), u"");
+             for (const char16_t* qcuz : {u"note", u"Note", u"Code", u"Note", u""})
+               ro.v_Add(qcuz);
+             std::vector<std::u16string> ao_Expected = ao_Before;
+             for (const char16_t* qcuz : {u"Code", u"Note", u"note"})
+               ao_Expected.insert(std::lower_bound(ao_Expected.begin(), ao_Expected.end(), qcuz), qcuz);
+             EXPECT_EQ(ro.ao_Names(), ao_Expected);
+             // Adding selects the entry, listed already or not.
+             const auto i_Note = std::find(ao_Expected.begin(), ao_Expected.end(), u"Note") - ao_Expected.begin();
+             EXPECT_EQ(ro.n_Send(E::si_Styles, LB_GETCURSEL, 0, 0), i_Note);
+             EXPECT_TRUE(ro.b_Enabled(E::si_Delete));
 
-                     ASSERT_TRUE(ro.b_Open(o_Document));
-                     const std::vector<std::u16string> ao_Document =
-                       b_Page ? std::vector<std::u16string>{u"Code", u"Default Paragraph Font", u"note"}
-                              : std::vector<std::u16string>{u"Heading", u"Normal"};
-                     EXPECT_EQ(ro.ao_Items(E::si_Document), ao_Document);
-                     EXPECT_EQ(ro.o_Text(E::si_Title), so_Title(o_Document));
-                     // Selecting in the document list takes the style
-                     // list's selection; Copy inserts what is not listed.
-                     ro.v_Pick({0, 1});
-                     EXPECT_EQ(ro.n_Send(E::si_Styles, LB_GETCURSEL, 0, 0), LB_ERR);
-                     ro.v_Click(E::si_Copy);
-                     for (size_t n = 0; n < 2; ++n)
-                       if (std::find(ao_Expected.begin(), ao_Expected.end(), ao_Document[n]) == ao_Expected.end())
-                         ao_Expected.insert(std::lower_bound(ao_Expected.begin(), ao_Expected.end(), ao_Document[n]),
-                                            ao_Document[n]);
-                     EXPECT_EQ(ro.ao_Names(), ao_Expected);
-                     // Delete works on the list selected last: here the
-                     // document's, whose selected styles go.
-                     ro.v_Click(E::si_Delete);
-                     EXPECT_EQ(ro.ao_Items(E::si_Document), std::vector<std::u16string>(ao_Document.begin() + 2, ao_Document.end()));
-                     EXPECT_EQ(ro.ao_Names(), ao_Expected);
-                     // On the style list: the entry at the same place is
-                     // selected next, the one before when it was the last.
-                     ro.v_Choose(0);
-                     EXPECT_EQ(ro.o_Text(E::si_Name), ao_Expected[0]);
-                     EXPECT_EQ(ro.n_Send(E::si_Document, LB_GETSELCOUNT, 0, 0), 0);
-                     ro.v_Click(E::si_Delete);
-                     ao_Expected.erase(ao_Expected.begin());
-                     EXPECT_EQ(ro.ao_Names(), ao_Expected);
-                     EXPECT_EQ(ro.n_Send(E::si_Styles, LB_GETCURSEL, 0, 0), 0);
-                     ro.v_Choose(static_cast<int>(ao_Expected.size()) - 1);
-                     ro.v_Click(E::si_Delete);
-                     ao_Expected.pop_back();
-                     EXPECT_EQ(ro.n_Send(E::si_Styles, LB_GETCURSEL, 0, 0), static_cast<LRESULT>(ao_Expected.size()) - 1);
-                     EXPECT_EQ(ro.ao_Names(), ao_Expected);
-                   }),
-            IDCANCEL);
+             ASSERT_TRUE(ro.b_Open(o_Document));
+             const std::vector<std::u16string> ao_Document =
+               b_Page ? std::vector<std::u16string>{u"Code", u"Default Paragraph Font", u"note"}
+                      : std::vector<std::u16string>{u"Heading", u"Normal"};
+             EXPECT_EQ(ro.ao_Items(E::si_Document), ao_Document);
+             EXPECT_EQ(ro.o_Text(E::si_Title), so_Title(o_Document));
+             // Selecting in the document list takes the style
+             // list's selection; Copy inserts what is not listed.
+             ro.v_Pick({0, 1});
+             EXPECT_EQ(ro.n_Send(E::si_Styles, LB_GETCURSEL, 0, 0), LB_ERR);
+             ro.v_Click(E::si_Copy);
+             for (size_t n = 0; n < 2; ++n)
+               if (std::find(ao_Expected.begin(), ao_Expected.end(), ao_Document[n]) == ao_Expected.end())
+                 ao_Expected.insert(std::lower_bound(ao_Expected.begin(), ao_Expected.end(), ao_Document[n]),
+                                    ao_Document[n]);
+             EXPECT_EQ(ro.ao_Names(), ao_Expected);
+             // Delete works on the list selected last: here the
+             // document's, whose selected styles go.
+             ro.v_Click(E::si_Delete);
+             EXPECT_EQ(ro.ao_Items(E::si_Document),
+                       std::vector<std::u16string>(ao_Document.begin() + 2, ao_Document.end()));
+             EXPECT_EQ(ro.ao_Names(), ao_Expected);
+             // On the style list: the entry at the same place is
+             // selected next, the one before when it was the last.
+             ro.v_Choose(0);
+             EXPECT_EQ(ro.o_Text(E::si_Name), ao_Expected[0]);
+             EXPECT_EQ(ro.n_Send(E::si_Document, LB_GETSELCOUNT, 0, 0), 0);
+             ro.v_Click(E::si_Delete);
+             ao_Expected.erase(ao_Expected.begin());
+             EXPECT_EQ(ro.ao_Names(), ao_Expected);
+             EXPECT_EQ(ro.n_Send(E::si_Styles, LB_GETCURSEL, 0, 0), 0);
+             ro.v_Choose(static_cast<int>(ao_Expected.size()) - 1);
+             ro.v_Click(E::si_Delete);
+             ao_Expected.pop_back();
+             EXPECT_EQ(ro.n_Send(E::si_Styles, LB_GETCURSEL, 0, 0), static_cast<LRESULT>(ao_Expected.size()) - 1);
+             EXPECT_EQ(ro.ao_Names(), ao_Expected);
+           }),
+    IDCANCEL);
   EXPECT_EQ(ao_TMNames(b_Page), ao_Before);
   v_Reopen();
   EXPECT_EQ(ao_TMNames(b_Page), ao_Before);
@@ -400,8 +405,8 @@ TEST_F(NonXlatableStylesTest, HTMLPageIsReadThroughTheConversionLibrary)
   EXPECT_NE(std::find(ao_Names.begin(), ao_Names.end(), u"quelixExternal"), ao_Names.end());
   EXPECT_TRUE(ao_Temporaries(o_Path("temp")).empty());
   // Handed to the RTF reader as it stands, the page is refused.
-  EXPECT_FALSE(b_ReadRTFStyles(CT_UString(CT_WinFile::so_FromUtf8(o_Page)), CT_RTF_Control::sh_GetControl("cs"),
-                               &ao_Names));
+  EXPECT_FALSE(
+    b_ReadRTFStyles(CT_UString(CT_WinFile::so_FromUtf8(o_Page)), CT_RTF_Control::sh_GetControl("cs"), &ao_Names));
   CT_ErrorManager::spco_ErrorManager->v_ClearError();
 }
 

@@ -154,8 +154,8 @@ TEST_F(SheetTMOptionsTest, EachControlStoresItsKeyWithinItsRange)
      [](const CT_LV_Settings& ro) { return ro.n_MaxHits; }, 5, u"5"},
     {"hits page down", es_General, st_Case::es_PageDown, 1041, nullptr,
      [](const CT_LV_Settings& ro) { return ro.n_MaxHits; }, 15, nullptr},
-    {"used merge", es_General, st_Case::es_Click, 1063, nullptr,
-     [](const CT_LV_Settings& ro) { return ro.n_WhenUsed; }, 1, nullptr},
+    {"used merge", es_General, st_Case::es_Click, 1063, nullptr, [](const CT_LV_Settings& ro) { return ro.n_WhenUsed; },
+     1, nullptr},
     {"changed overwrite", es_General, st_Case::es_Click, 1067, nullptr,
      [](const CT_LV_Settings& ro) { return ro.n_WhenChanged; }, 2, nullptr},
     {"display time", es_General, st_Case::es_Click, 1053, nullptr,
@@ -191,8 +191,12 @@ TEST_F(SheetTMOptionsTest, EachControlStoresItsKeyWithinItsRange)
         sv_SetText(h, so.i_Id, so.qcuz_Text);
         sv_Leave(h, so.i_Id, so.i_Id + 1);
         break;
-      case st_Case::es_PageDown: sv_Scroll(h, so.i_Id, TB_PAGEDOWN); break;
-      case st_Case::es_Click: sv_Click(h, so.i_Id); break;
+      case st_Case::es_PageDown:
+        sv_Scroll(h, so.i_Id, TB_PAGEDOWN);
+        break;
+      case st_Case::es_Click:
+        sv_Click(h, so.i_Id);
+        break;
       }
       if (so.qcuz_Shown != nullptr)
       {
@@ -220,9 +224,9 @@ TEST_F(SheetTMOptionsTest, AnEntryNotTakenSaysWhyWhenTypedAndWhenPutBack)
     const char16_t* qcuz_PutBack;
     std::u16string o_Why;
   } aso_Cases[] = {
-      {"min match above the range", es_General, 1031, u"150", u"70", o_Range + u"30 and 100."},
-      {"hits not a number", es_General, 1032, u"x", u"5", u"Value is not numeric."},
-      {"formatting penalty above the range", es_Penalties, 1029, u"25", u"4", o_Range + u"0 and 20."},
+    {"min match above the range", es_General, 1031, u"150", u"70", o_Range + u"30 and 100."},
+    {"hits not a number", es_General, 1032, u"x", u"5", u"Value is not numeric."},
+    {"formatting penalty above the range", es_Penalties, 1029, u"25", u"4", o_Range + u"0 and 20."},
   };
   for (const auto& rso : aso_Cases)
   {

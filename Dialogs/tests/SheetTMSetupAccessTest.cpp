@@ -20,12 +20,12 @@ TEST_F(SheetTMSetupTest, AccessConfirmationDecidesOkAndProjectControls)
     bool b_Ok, b_Projects;
   };
   const st_Case kao_Cases[] = {
-      {u"", u"", true, false},
-      {u"secret", u"", false, false},
-      {u"secret", u"secret", true, true},
-      {u"secret", u"Secret", false, false},
-      {u"fourteen-chars", u"fourteen-chars and more", true, true},
-      {u"fourteen-charX", u"fourteen-chars", false, false},
+    {u"", u"", true, false},
+    {u"secret", u"", false, false},
+    {u"secret", u"secret", true, true},
+    {u"secret", u"Secret", false, false},
+    {u"fourteen-chars", u"fourteen-chars and more", true, true},
+    {u"fourteen-charX", u"fourteen-chars", false, false},
   };
   v_MakeTM();
   i_Run([&](CT_SheetDriver& ro) {
@@ -99,8 +99,8 @@ TEST_F(SheetTMSetupTest, AccessPasswordsEndInTheFilesAndGrantTheirLevels)
     const char* qccz_Password;
     int i_Level;
   };
-  for (const st_Case& ro : {st_Case{"boss", 5}, st_Case{"reorg", 4}, st_Case{"writer", 3}, st_Case{"reader", 2},
-                            st_Case{"wrong", 0}})
+  for (const st_Case& ro :
+       {st_Case{"boss", 5}, st_Case{"reorg", 4}, st_Case{"writer", 3}, st_Case{"reader", 2}, st_Case{"wrong", 0}})
   {
     const CT_CString o(ro.qccz_Password);
     EXPECT_EQ(m_po_TM->n_GetAccessLevel(&o), ro.i_Level) << ro.qccz_Password;

@@ -22,12 +22,10 @@ TEST_F(SheetTMSetupTest, FieldsDeleteFollowsStoredAddedAndTUs)
     bool b_Delete;
   };
   const st_Case kao_Cases[] = {
-      {true, F::si_TextFields, false, false}, {true, F::si_Attributes, false, false},
-      {true, F::si_Values, false, false},     {true, F::si_TextFields, true, true},
-      {true, F::si_Attributes, true, true},   {true, F::si_Values, true, true},
-      {false, F::si_TextFields, false, true}, {false, F::si_Attributes, false, true},
-      {false, F::si_Values, false, true},     {false, F::si_TextFields, true, true},
-      {false, F::si_Attributes, true, true},  {false, F::si_Values, true, true},
+    {true, F::si_TextFields, false, false}, {true, F::si_Attributes, false, false}, {true, F::si_Values, false, false},
+    {true, F::si_TextFields, true, true},   {true, F::si_Attributes, true, true},   {true, F::si_Values, true, true},
+    {false, F::si_TextFields, false, true}, {false, F::si_Attributes, false, true}, {false, F::si_Values, false, true},
+    {false, F::si_TextFields, true, true},  {false, F::si_Attributes, true, true},  {false, F::si_Values, true, true},
   };
   for (const st_Case& ro_Case : kao_Cases)
   {
@@ -48,7 +46,7 @@ TEST_F(SheetTMSetupTest, FieldsDeleteFollowsStoredAddedAndTUs)
         EXPECT_TRUE(ro.b_Enabled(F::si_Add));
       }
       EXPECT_EQ(ro.b_Enabled(F::si_Delete), ro_Case.b_Delete)
-          << ro_Case.b_WithTUs << " " << ro_Case.i_List << " " << ro_Case.b_Added;
+        << ro_Case.b_WithTUs << " " << ro_Case.i_List << " " << ro_Case.b_Added;
     });
     m_po_TM.reset();
   }
@@ -115,9 +113,9 @@ TEST_F(SheetTMSetupTest, FieldsFullListsAreRefusedWithTheirMessage)
     int i_List;
     unsigned n_Message;
   };
-  for (const st_Case& ro_Case : {st_Case{F::si_TextFields, F::sn_TooManyTextFields},
-                                 st_Case{F::si_Attributes, F::sn_TooManyAttributes},
-                                 st_Case{F::si_Values, F::sn_TooManyValues}})
+  for (const st_Case& ro_Case :
+       {st_Case{F::si_TextFields, F::sn_TooManyTextFields}, st_Case{F::si_Attributes, F::sn_TooManyAttributes},
+        st_Case{F::si_Values, F::sn_TooManyValues}})
     i_Run([&](CT_SheetDriver& ro) {
       ro.h_Show(es_Fields);
       ro.v_Choose(F::si_Attributes, 1);
@@ -177,9 +175,9 @@ TEST_F(SheetTMSetupTest, FieldsDeletionIsRefusedForNamedEntries)
     bool b_Delete;
   };
   const st_Case kao_Cases[] = {
-      {es_Nothing, 0, 1, true},          {es_ProjectPassword, 2, 1, false}, {es_ProjectPassword, 2, 0, false},
-      {es_ProjectPassword, 1, 1, true},  {es_OtherUsersFilter, 2, 1, false}, {es_OtherUsersFilter, 2, 0, false},
-      {es_OwnProjectValues, 2, 1, false}, {es_OwnProjectValues, 1, 0, false},
+    {es_Nothing, 0, 1, true},           {es_ProjectPassword, 2, 1, false},  {es_ProjectPassword, 2, 0, false},
+    {es_ProjectPassword, 1, 1, true},   {es_OtherUsersFilter, 2, 1, false}, {es_OtherUsersFilter, 2, 0, false},
+    {es_OwnProjectValues, 2, 1, false}, {es_OwnProjectValues, 1, 0, false},
   };
   for (const st_Case& ro_Case : kao_Cases)
   {
@@ -209,7 +207,7 @@ TEST_F(SheetTMSetupTest, FieldsDeletionIsRefusedForNamedEntries)
       ro.v_Choose(F::si_Attributes, 1);
       ro.v_Choose(F::si_Values, ro_Case.i_Chosen);
       EXPECT_EQ(ro.b_Enabled(F::si_Delete), ro_Case.b_Delete)
-          << ro_Case.eo_Namer << " " << ro_Case.n_NamedValue << " " << ro_Case.i_Chosen;
+        << ro_Case.eo_Namer << " " << ro_Case.n_NamedValue << " " << ro_Case.i_Chosen;
       if (!ro_Case.b_Delete)
       {
         EXPECT_EQ(m_o_Reporter.n_GetLastCode(), F::sn_InUse);

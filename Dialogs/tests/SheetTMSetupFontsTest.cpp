@@ -20,11 +20,11 @@ TEST_F(SheetTMSetupTest, FontsLabelsFollowWordPerfectAndTheTarget)
   };
   const unsigned n_Russian = CT_Language::eo_Russian, n_Greek = 8, n_German = CT_Language::eo_German;
   const st_Case kao_Cases[] = {
-      {1, n_Russian, 1, u"&WordPerfect Font", u"&ISO Font"},
-      {1, n_Greek, 1, u"&WordPerfect Font", u"&ISO Font"},
-      {1, n_German, CT_Language::eo_GermanGermany, u"&ISO Font", u"&WordPerfect Font"},
-      {2, n_Russian, 1, u"&Source Font", u"&Target Font"},
-      {0, n_German, CT_Language::eo_GermanGermany, u"&Source Font", u"&Target Font"},
+    {1, n_Russian, 1, u"&WordPerfect Font", u"&ISO Font"},
+    {1, n_Greek, 1, u"&WordPerfect Font", u"&ISO Font"},
+    {1, n_German, CT_Language::eo_GermanGermany, u"&ISO Font", u"&WordPerfect Font"},
+    {2, n_Russian, 1, u"&Source Font", u"&Target Font"},
+    {0, n_German, CT_Language::eo_GermanGermany, u"&Source Font", u"&Target Font"},
   };
   for (const st_Case& ro_Case : kao_Cases)
   {

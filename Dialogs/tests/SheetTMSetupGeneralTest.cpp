@@ -55,11 +55,11 @@ TEST_F(SheetTMSetupTest, GeneralSelectsTheTargetsBySubLanguageRule)
     std::vector<std::u16string> ao_Selected;
   };
   const st_Case kao_Cases[] = {
-      {CT_Language::eo_German, CT_Language::seo_GetSubAt(CT_Language::eo_German, 3), {u"German (Austria)"}},
-      {CT_Language::eo_German, CT_Language::eo_GermanGermany, {u"German (Germany)"}},
-      {CT_Language::eo_French, CT_Language::eo_FrenchFrance, {u"French (France)"}},
-      {CT_Language::eo_Japanese, CT_Language::eo_SubDefault, {u"Japanese"}},
-      {CT_Language::eo_Japanese, CT_Language::eo_SubSystemDefault, {u"Japanese"}},
+    {CT_Language::eo_German, CT_Language::seo_GetSubAt(CT_Language::eo_German, 3), {u"German (Austria)"}},
+    {CT_Language::eo_German, CT_Language::eo_GermanGermany, {u"German (Germany)"}},
+    {CT_Language::eo_French, CT_Language::eo_FrenchFrance, {u"French (France)"}},
+    {CT_Language::eo_Japanese, CT_Language::eo_SubDefault, {u"Japanese"}},
+    {CT_Language::eo_Japanese, CT_Language::eo_SubSystemDefault, {u"Japanese"}},
   };
   for (const st_Case& ro_Case : kao_Cases)
   {
@@ -168,14 +168,14 @@ TEST_F(SheetTMSetupTest, GeneralReadsTheUsualDateForms)
     const char16_t* qcuz_Typed;
     uint32_t n_Stored;  // 0: refused
   } aso_Cases[] = {
-      {"the program's own", u"2027-12-31", sn_Date(2027, 12, 31, 0)},
-      {"day first with dots", u"31.12.2027", sn_Date(2027, 12, 31, 0)},
-      {"month first with slashes", u"12/31/2027", sn_Date(2027, 12, 31, 0)},
-      {"one digit, blanks around", u" 1.2.2028 ", sn_Date(2028, 2, 1, 0)},
-      {"one digit with slashes", u"2/1/2028", sn_Date(2028, 2, 1, 0)},
-      {"day first with slashes", u"31/12/2027", 0},
-      {"a two-digit year", u"31.12.27", 0},
-      {"a dot too many", u"31.12.2027.", 0},
+    {"the program's own", u"2027-12-31", sn_Date(2027, 12, 31, 0)},
+    {"day first with dots", u"31.12.2027", sn_Date(2027, 12, 31, 0)},
+    {"month first with slashes", u"12/31/2027", sn_Date(2027, 12, 31, 0)},
+    {"one digit, blanks around", u" 1.2.2028 ", sn_Date(2028, 2, 1, 0)},
+    {"one digit with slashes", u"2/1/2028", sn_Date(2028, 2, 1, 0)},
+    {"day first with slashes", u"31/12/2027", 0},
+    {"a two-digit year", u"31.12.27", 0},
+    {"a dot too many", u"31.12.2027.", 0},
   };
   for (const auto& rso : aso_Cases)
   {

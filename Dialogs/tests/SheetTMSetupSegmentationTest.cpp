@@ -63,10 +63,10 @@ std::vector<std::string> sao_Rules(const CT_UString& ro_Text)
   for (unsigned n = 1; n <= o.n_GetRules(); ++n)
   {
     const CT_RTF_Segmentator::st_Rule* pcso = o.pso_GetRuleAt(static_cast<int>(n));
-    std::string o_Line = so_Ascii(pcso->o_Name.o_GetText()) + "|" + so_Ascii(pcso->o_StopCharacters.o_GetText()) +
-                         "|" + std::to_string(pcso->n_LeadingCharacters) + " " + std::to_string(pcso->n_LeadingWords) +
-                         " " + std::to_string(pcso->n_TrailingWhiteSpace) + " " +
-                         std::to_string(pcso->n_NumberOfDots) + "|" + std::to_string(pcso->i_Exception) + " ";
+    std::string o_Line = so_Ascii(pcso->o_Name.o_GetText()) + "|" + so_Ascii(pcso->o_StopCharacters.o_GetText()) + "|" +
+                         std::to_string(pcso->n_LeadingCharacters) + " " + std::to_string(pcso->n_LeadingWords) + " " +
+                         std::to_string(pcso->n_TrailingWhiteSpace) + " " + std::to_string(pcso->n_NumberOfDots) + "|" +
+                         std::to_string(pcso->i_Exception) + " ";
     for (unsigned c = 1; c <= CT_RTF_Segmentator::sn_Conditions; ++c)
       o_Line += std::to_string(pcso->n_GetCondition(c));
     ao.push_back(o_Line);
@@ -93,8 +93,8 @@ CT_UString so_DefaultRules(unsigned n_Primary)
 // A choice from the stop-character list, as closing the list on it tells.
 void sv_ChooseStops(CT_SheetDriver& ro, const std::u16string& o_Item)
 {
-  const LRESULT i = ro.n_Send(P::si_Stops, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                              reinterpret_cast<LPARAM>(o_Item.c_str()));
+  const LRESULT i =
+    ro.n_Send(P::si_Stops, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(o_Item.c_str()));
   ASSERT_GE(i, 0) << so_Ascii(o_Item);
   ro.n_Send(P::si_Stops, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
   ro.v_Notify(P::si_Stops, CBN_CLOSEUP);
@@ -117,7 +117,10 @@ void sv_UserLists(CT_SheetDriver& ro, const std::function<void(HWND, const CT_Di
   ro.v_Click(P::si_UserLists);
 }
 
-std::u16string so_Field(HWND h_Dialog, int i_Id) { return so_WindowText(GetDlgItem(h_Dialog, i_Id)); }
+std::u16string so_Field(HWND h_Dialog, int i_Id)
+{
+  return so_WindowText(GetDlgItem(h_Dialog, i_Id));
+}
 }  // namespace
 
 TEST(SegmentationStops, TabLineBreakAndLineFeedAreSpelledFirstOccurrenceOnly)
@@ -126,14 +129,14 @@ TEST(SegmentationStops, TabLineBreakAndLineFeedAreSpelledFirstOccurrenceOnly)
   {
     std::u16string_view o_Stored, o_Shown;
   } const kao_Cases[] = {
-      {u".", u"."},
-      {u"\t", u"Tab"},
-      {u"\v", u"NewLine"},
-      {u"\n", u"\u00B6"},
-      {u".\t!\v?\n", u".Tab!NewLine?\u00B6"},
-      {u"\t\t", u"Tab\t"},
-      {u"\n\v\n\v", u"\u00B6NewLine\n\v"},
-      {u"", u""},
+    {u".", u"."},
+    {u"\t", u"Tab"},
+    {u"\v", u"NewLine"},
+    {u"\n", u"\u00B6"},
+    {u".\t!\v?\n", u".Tab!NewLine?\u00B6"},
+    {u"\t\t", u"Tab\t"},
+    {u"\n\v\n\v", u"\u00B6NewLine\n\v"},
+    {u"", u""},
   };
   for (const st_Case& ro : kao_Cases)
   {
@@ -153,8 +156,8 @@ TEST_F(SheetTMSetupTest, SegmentationLoadThenEmitChangesNothing)
     unsigned n_Primary;
     const char16_t* qcuz_Text;  // null: the language's default rules
   } const kao_Cases[] = {
-      {CT_Language::eo_English, nullptr}, {CT_Language::eo_German, nullptr},   {CT_Language::eo_French, nullptr},
-      {CT_Language::eo_Japanese, nullptr}, {CT_Language::eo_English, sauz_Fixture},
+    {CT_Language::eo_English, nullptr},  {CT_Language::eo_German, nullptr},       {CT_Language::eo_French, nullptr},
+    {CT_Language::eo_Japanese, nullptr}, {CT_Language::eo_English, sauz_Fixture},
   };
   for (const st_Case& ro_Case : kao_Cases)
   {
@@ -214,19 +217,18 @@ TEST_F(SheetTMSetupTest, SegmentationEditsRoundTripThroughTheRulesText)
               ro.n_Send(P::si_GuessedAbbreviation, BM_SETCHECK, BST_INDETERMINATE, 0);
               // A skip rule loses its condition; the other kind is untouched.
               ro.v_Click(P::si_SkipRules);
-              EXPECT_EQ(ro.ao_Items(P::si_Rules),
-                        (std::vector<std::u16string>{u"Skip Abbreviations", u"Semicolon"}));
+              EXPECT_EQ(ro.ao_Items(P::si_Rules), (std::vector<std::u16string>{u"Skip Abbreviations", u"Semicolon"}));
               ro.n_Send(P::si_FollowedByLowerCase, BM_SETCHECK, BST_UNCHECKED, 0);
               ro.v_Press(PSBTN_OK);
             }),
             IDOK);
   EXPECT_EQ(sao_Rules(m_o_Rules), (std::vector<std::string>{
-                                       "Full Stop|.|0 1 1 3|0 00002200",
-                                       "Exclamation|!<9>|12 4 2 0|0 10922212",
-                                       "Tabs|<a>|0 0 0 0|0 22222222",
-                                       "Skip Abbreviations|.|0 0 1 2|1 22220202",
-                                       "Semicolon|;|0 0 0 0|1 22222222",
-                                   }));
+                                    "Full Stop|.|0 1 1 3|0 00002200",
+                                    "Exclamation|!<9>|12 4 2 0|0 10922212",
+                                    "Tabs|<a>|0 0 0 0|0 22222222",
+                                    "Skip Abbreviations|.|0 0 1 2|1 22220202",
+                                    "Semicolon|;|0 0 0 0|1 22222222",
+                                  }));
   EXPECT_EQ(so_Files(m_o_Rules), (std::pair<std::string, std::string>{"abbr.abr", "ords.ord"}));
   // Reopened: the edits show.
   i_Run([&](CT_SheetDriver& ro) {
@@ -291,23 +293,23 @@ TEST_F(SheetTMSetupTest, SegmentationInvalidNumbersDisableOkWithTheirMessage)
     const char16_t* qcuz_Stops;
     int i_Field;
     const char16_t* qcuz_Value;
-    unsigned n_Message;  // 0: accepted
+    unsigned n_Message;          // 0: accepted
     const char16_t* qcuz_Shown;  // the status line's text
   } const kao_Cases[] = {
-      {CT_Language::eo_English, u".", P::si_TrailingWhiteSpace, u"0", 6013, kqcuz_Range},
-      {CT_Language::eo_English, u".", P::si_TrailingWhiteSpace, u"1", 0, u""},
-      {CT_Language::eo_English, u"!?", P::si_TrailingWhiteSpace, u"0", 6013, kqcuz_Range},
-      {CT_Language::eo_English, u":", P::si_TrailingWhiteSpace, u"0", 6013, kqcuz_Range},
-      {CT_Language::eo_English, u";", P::si_TrailingWhiteSpace, u"0", 0, u""},
-      {CT_Language::eo_English, u"Tab", P::si_TrailingWhiteSpace, u"0", 0, u""},
-      {CT_Language::eo_Japanese, u".", P::si_TrailingWhiteSpace, u"0", 0, u""},
-      {CT_Language::eo_Chinese, u"?", P::si_TrailingWhiteSpace, u"0", 0, u""},
-      {CT_Language::eo_Korean, u":", P::si_TrailingWhiteSpace, u"0", 0, u""},
-      {CT_Language::eo_German, u".", P::si_TrailingWhiteSpace, u"0", 6013, kqcuz_Range},
-      {CT_Language::eo_English, u".", P::si_LeadingCharacters, u"99", 0, u""},
-      {CT_Language::eo_English, u".", P::si_LeadingWords, u"x", 6012, kqcuz_NotNumeric},
-      {CT_Language::eo_English, u".", P::si_LeadingWords, u"", 6012, kqcuz_NotNumeric},
-      {CT_Language::eo_English, u".", P::si_NumberOfDots, u"0", 0, u""},
+    {CT_Language::eo_English, u".", P::si_TrailingWhiteSpace, u"0", 6013, kqcuz_Range},
+    {CT_Language::eo_English, u".", P::si_TrailingWhiteSpace, u"1", 0, u""},
+    {CT_Language::eo_English, u"!?", P::si_TrailingWhiteSpace, u"0", 6013, kqcuz_Range},
+    {CT_Language::eo_English, u":", P::si_TrailingWhiteSpace, u"0", 6013, kqcuz_Range},
+    {CT_Language::eo_English, u";", P::si_TrailingWhiteSpace, u"0", 0, u""},
+    {CT_Language::eo_English, u"Tab", P::si_TrailingWhiteSpace, u"0", 0, u""},
+    {CT_Language::eo_Japanese, u".", P::si_TrailingWhiteSpace, u"0", 0, u""},
+    {CT_Language::eo_Chinese, u"?", P::si_TrailingWhiteSpace, u"0", 0, u""},
+    {CT_Language::eo_Korean, u":", P::si_TrailingWhiteSpace, u"0", 0, u""},
+    {CT_Language::eo_German, u".", P::si_TrailingWhiteSpace, u"0", 6013, kqcuz_Range},
+    {CT_Language::eo_English, u".", P::si_LeadingCharacters, u"99", 0, u""},
+    {CT_Language::eo_English, u".", P::si_LeadingWords, u"x", 6012, kqcuz_NotNumeric},
+    {CT_Language::eo_English, u".", P::si_LeadingWords, u"", 6012, kqcuz_NotNumeric},
+    {CT_Language::eo_English, u".", P::si_NumberOfDots, u"0", 0, u""},
   };
   for (const st_Case& ro_Case : kao_Cases)
   {
@@ -435,8 +437,8 @@ TEST_F(SheetTMSetupTest, SegmentationDeleteAndResetLeaveNoRuleBehind)
               ro.v_Press(PSBTN_OK);
             }),
             IDOK);
-  EXPECT_EQ(sao_Rules(m_o_Rules), (std::vector<std::string>{"Skip Abbreviations|.|0 0 1 2|1 22220222",
-                                                             "Semicolon|;|0 0 0 0|1 22222222"}));
+  EXPECT_EQ(sao_Rules(m_o_Rules),
+            (std::vector<std::string>{"Skip Abbreviations|.|0 0 1 2|1 22220222", "Semicolon|;|0 0 0 0|1 22222222"}));
 
   // Reset: the language's default rules, the user lists kept.
   m_o_Rules = CT_UString(sauz_Fixture);
@@ -567,10 +569,10 @@ TEST_F(SheetTMSetupTest, SegmentationUserListsAreStoredAndReadBack)
     std::string o_Abbreviations, o_Ordinals;  // as typed
     std::string o_StoredAbbreviations, o_StoredOrdinals;
   } const kao_Cases[] = {
-      {"mine.abr", "mine.ord", "mine.abr", "mine.ord"},
-      {o_Path("mine.abr"), "", "mine.abr", ""},
-      {o_Shared, o_Shared, o_Shared, o_Shared},
-      {"", "", "", ""},
+    {"mine.abr", "mine.ord", "mine.abr", "mine.ord"},
+    {o_Path("mine.abr"), "", "mine.abr", ""},
+    {o_Shared, o_Shared, o_Shared, o_Shared},
+    {"", "", "", ""},
   };
   for (const st_Case& ro_Case : kao_Cases)
   {
@@ -596,9 +598,9 @@ TEST_F(SheetTMSetupTest, SegmentationUserListsAreStoredAndReadBack)
                 ro.v_Press(PSBTN_OK);
               }),
               IDOK);
-    EXPECT_EQ(so_Files(m_o_Rules), (std::pair<std::string, std::string>{ro_Case.o_StoredAbbreviations,
-                                                                         ro_Case.o_StoredOrdinals}))
-        << ro_Case.o_Abbreviations;
+    EXPECT_EQ(so_Files(m_o_Rules),
+              (std::pair<std::string, std::string>{ro_Case.o_StoredAbbreviations, ro_Case.o_StoredOrdinals}))
+      << ro_Case.o_Abbreviations;
     EXPECT_EQ(sao_Rules(m_o_Rules), sao_Rules(CT_UString(sauz_Fixture)));
   }
   // A bare name reaches the TM's linguistic tools from its folder.
@@ -630,24 +632,24 @@ TEST_F(SheetTMSetupTest, SegmentationUserListsDialogChecksAndBrowses)
   {
     CT_UString o_Abbreviations(u"abbr.abr"), o_Ordinals(u"ords.ord");
     CT_Lists o_Dialog(
-        [&](CT_Scripted<U>& ro) {
-          EXPECT_EQ(GetFocus(), ro.h(U::si_Abbreviations));
-          ro.v_Type(U::si_Abbreviations, i_Bad == U::si_Abbreviations ? u"missing.abr" : u"mine.abr");
-          ro.v_Type(U::si_OrdinalFollowers, i_Bad == U::si_OrdinalFollowers ? u"missing.ord" : u"");
-          ASSERT_FALSE(ro.b_Press(IDOK)) << i_Bad;
-          EXPECT_EQ(GetFocus(), ro.h(static_cast<unsigned>(i_Bad))) << i_Bad;
-          DWORD n_Start = 1, n_End = 0;
-          SendMessageW(ro.h(static_cast<unsigned>(i_Bad)), EM_GETSEL, reinterpret_cast<WPARAM>(&n_Start),
-                       reinterpret_cast<LPARAM>(&n_End));
-          EXPECT_EQ(n_Start, 0u);
-          EXPECT_EQ(n_End, static_cast<DWORD>(ro.o_Text(static_cast<unsigned>(i_Bad)).size()));
-          EXPECT_NE(so_StripText(ro).find(i_Bad == U::si_Abbreviations ? u"missing.abr" : u"missing.ord"),
-                    std::u16string::npos)
-              << so_Ascii(so_StripText(ro));
-          EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
-          EXPECT_TRUE(ro.b_Press(IDCANCEL));
-        },
-        &o_Abbreviations, &o_Ordinals, o_TMPath);
+      [&](CT_Scripted<U>& ro) {
+        EXPECT_EQ(GetFocus(), ro.h(U::si_Abbreviations));
+        ro.v_Type(U::si_Abbreviations, i_Bad == U::si_Abbreviations ? u"missing.abr" : u"mine.abr");
+        ro.v_Type(U::si_OrdinalFollowers, i_Bad == U::si_OrdinalFollowers ? u"missing.ord" : u"");
+        ASSERT_FALSE(ro.b_Press(IDOK)) << i_Bad;
+        EXPECT_EQ(GetFocus(), ro.h(static_cast<unsigned>(i_Bad))) << i_Bad;
+        DWORD n_Start = 1, n_End = 0;
+        SendMessageW(ro.h(static_cast<unsigned>(i_Bad)), EM_GETSEL, reinterpret_cast<WPARAM>(&n_Start),
+                     reinterpret_cast<LPARAM>(&n_End));
+        EXPECT_EQ(n_Start, 0u);
+        EXPECT_EQ(n_End, static_cast<DWORD>(ro.o_Text(static_cast<unsigned>(i_Bad)).size()));
+        EXPECT_NE(so_StripText(ro).find(i_Bad == U::si_Abbreviations ? u"missing.abr" : u"missing.ord"),
+                  std::u16string::npos)
+          << so_Ascii(so_StripText(ro));
+        EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+        EXPECT_TRUE(ro.b_Press(IDCANCEL));
+      },
+      &o_Abbreviations, &o_Ordinals, o_TMPath);
     EXPECT_EQ(o_Dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(o_Abbreviations.o_GetText(), u"abbr.abr");
     EXPECT_EQ(o_Ordinals.o_GetText(), u"ords.ord");
@@ -656,18 +658,18 @@ TEST_F(SheetTMSetupTest, SegmentationUserListsDialogChecksAndBrowses)
   // Browse: the ordinal field had the focus last, so it gets the file.
   CT_UString o_Abbreviations(u"abbr.abr"), o_Ordinals;
   CT_Lists o_Dialog(
-      [&](CT_Scripted<U>& ro) {
-        SetFocus(ro.h(U::si_OrdinalFollowers));
-        const std::string o_Chosen = o_Path("mine.ord");
-        sv_AnswerFileDialog(o_Chosen);
-        ro.b_Press(U::si_Browse);
-        EXPECT_EQ(ro.o_Text(U::si_OrdinalFollowers), u"mine.ord");
-        EXPECT_EQ(ro.o_Text(U::si_Abbreviations), u"abbr.abr");
-        EXPECT_EQ(LOWORD(SendMessageW(ro.h_GetWindow(), DM_GETDEFID, 0, 0)), IDOK);
-        ro.v_Type(U::si_Abbreviations, u"");
-        EXPECT_TRUE(ro.b_Press(IDOK));
-      },
-      &o_Abbreviations, &o_Ordinals, o_TMPath);
+    [&](CT_Scripted<U>& ro) {
+      SetFocus(ro.h(U::si_OrdinalFollowers));
+      const std::string o_Chosen = o_Path("mine.ord");
+      sv_AnswerFileDialog(o_Chosen);
+      ro.b_Press(U::si_Browse);
+      EXPECT_EQ(ro.o_Text(U::si_OrdinalFollowers), u"mine.ord");
+      EXPECT_EQ(ro.o_Text(U::si_Abbreviations), u"abbr.abr");
+      EXPECT_EQ(LOWORD(SendMessageW(ro.h_GetWindow(), DM_GETDEFID, 0, 0)), IDOK);
+      ro.v_Type(U::si_Abbreviations, u"");
+      EXPECT_TRUE(ro.b_Press(IDOK));
+    },
+    &o_Abbreviations, &o_Ordinals, o_TMPath);
   EXPECT_EQ(o_Dialog.DoModal(), IDOK);
   EXPECT_EQ(o_Abbreviations.o_GetText(), u"");
   EXPECT_EQ(o_Ordinals.o_GetText(), u"mine.ord");

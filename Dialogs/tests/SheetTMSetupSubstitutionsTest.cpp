@@ -30,7 +30,7 @@ TEST_F(SheetTMSetupTest, SubstitutionsSwitchesRoundTripAndNamesKeepsItsValue)
                 for (size_t n = 0; n < std::size(S::sai_Switches); ++n)
                   EXPECT_EQ(ro.n_Send(S::sai_Switches[n], BM_GETCHECK, 0, 0) == BST_CHECKED,
                             (n_Stored & S::san_SwitchBits[n]) != 0)
-                      << n_Stored << " " << n;
+                    << n_Stored << " " << n;
                 EXPECT_FALSE(ro.b_Enabled(S::si_Names));
                 // Every switch but names turned over, variables by a click.
                 for (size_t n = 0; n < std::size(S::sai_Switches); ++n)
@@ -56,10 +56,10 @@ TEST_F(SheetTMSetupTest, SubstitutionsEntryTextIsTheNameInTheTMsFolderElseThePat
     const char16_t* qcuz_Path;
     const char16_t* qcuz_Entry;
   } const kao_Cases[] = {
-      {u"/data/tm/vars.txt", u"vars.txt"},
-      {u"/data/tm/sub/vars.txt", u"/data/tm/sub/vars.txt"},
-      {u"/data/vars.txt", u"/data/vars.txt"},
-      {u"/data/TM/vars.txt", u"/data/TM/vars.txt"},
+    {u"/data/tm/vars.txt", u"vars.txt"},
+    {u"/data/tm/sub/vars.txt", u"/data/tm/sub/vars.txt"},
+    {u"/data/vars.txt", u"/data/vars.txt"},
+    {u"/data/TM/vars.txt", u"/data/TM/vars.txt"},
   };
   for (const st_Case& ro : kao_Cases)
     EXPECT_EQ(S::so_EntryText(CT_UString(ro.qcuz_Path), o_Folder), ro.qcuz_Entry);
@@ -88,8 +88,9 @@ TEST_F(SheetTMSetupTest, SubstitutionsAddDeleteAndReloadEndInTheTMsFile)
     sv_AddFile(ro, o_Path("Vars.txt"));
     sv_AddFile(ro, o_Path("vars.txt"));
     sv_AddFile(ro, o_Other + "/names.txt");
-    EXPECT_EQ(ro.ao_Items(S::si_Lists), (std::vector<std::u16string>{u"vars.txt2", u"vars.txt", u"Vars.txt",
-                                                                      std::u16string(CT_UString(o_Other + "/names.txt").o_GetText())}));
+    EXPECT_EQ(ro.ao_Items(S::si_Lists),
+              (std::vector<std::u16string>{u"vars.txt2", u"vars.txt", u"Vars.txt",
+                                           std::u16string(CT_UString(o_Other + "/names.txt").o_GetText())}));
     EXPECT_EQ(ro.n_Send(S::si_Lists, LB_GETCURSEL, 0, 0), 3);
     // Deleting the last entry selects the one before.
     ro.v_Click(S::si_Delete);
@@ -148,7 +149,7 @@ TEST_F(SheetTMSetupTest, SubstitutionsUnreadableListIsShownAtOnceAndTheNextError
     EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
     EXPECT_NE(m_o_Reporter.n_GetLastCode(), 0u);
     EXPECT_NE(std::u16string(m_o_Reporter.o_GetLastText().o_GetText()).find(u"gone.txt"), std::u16string::npos)
-        << CT_CString(m_o_Reporter.o_GetLastText()).qccz_GetString();
+      << CT_CString(m_o_Reporter.o_GetLastText()).qccz_GetString();
     EXPECT_TRUE(static_cast<S*>(ro.m_pco_Sheet->pco_GetTab(es_Substitutions))->b_IsChanged());
     ro.v_Click(S::si_Delete);
     sv_AddFile(ro, o_Path("lost.txt"));

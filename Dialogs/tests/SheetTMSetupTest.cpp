@@ -24,16 +24,16 @@ struct st_Fault
   void (*pf_Mend)(CT_SheetDriver&);
 };
 const st_Fault sao_Faults[] = {
-    {CT_SheetTMSetup::es_General, [](CT_SheetDriver& ro) { ro.v_Type(G::si_UseableUntil, u"soon"); },
-     [](CT_SheetDriver& ro) { ro.v_Type(G::si_UseableUntil, u"2031-01-02"); }},
-    {CT_SheetTMSetup::es_Fields,
-     [](CT_SheetDriver& ro) {
-       ro.v_Choose(F::si_Attributes, 0);
-       ro.v_Type(F::si_Field, u"");
-     },
-     [](CT_SheetDriver& ro) { ro.v_Type(F::si_Field, u"Area"); }},
-    {CT_SheetTMSetup::es_AccessRights, [](CT_SheetDriver& ro) { ro.v_Type(A::si_Superuser, u"boss"); },
-     [](CT_SheetDriver& ro) { ro.v_Type(A::si_Confirm, u"boss"); }},
+  {CT_SheetTMSetup::es_General, [](CT_SheetDriver& ro) { ro.v_Type(G::si_UseableUntil, u"soon"); },
+   [](CT_SheetDriver& ro) { ro.v_Type(G::si_UseableUntil, u"2031-01-02"); }},
+  {CT_SheetTMSetup::es_Fields,
+   [](CT_SheetDriver& ro) {
+     ro.v_Choose(F::si_Attributes, 0);
+     ro.v_Type(F::si_Field, u"");
+   },
+   [](CT_SheetDriver& ro) { ro.v_Type(F::si_Field, u"Area"); }},
+  {CT_SheetTMSetup::es_AccessRights, [](CT_SheetDriver& ro) { ro.v_Type(A::si_Superuser, u"boss"); },
+   [](CT_SheetDriver& ro) { ro.v_Type(A::si_Confirm, u"boss"); }},
 };
 }  // namespace
 
@@ -83,12 +83,11 @@ TEST_F(SheetTMSetupTest, VisitWithoutEditsKeepsTheStoredSetup)
   m_po_TM->v_WriteSetup(2);
   auto ao_Resources = [&] {
     std::map<unsigned, std::string> ao;
-    std::vector<unsigned> an = {tm_resources::sn_Setup,       tm_resources::sn_TextFields,
-                                tm_resources::sn_Attributes,  tm_resources::sn_FontTable,
-                                tm_resources::sn_StyleSheet,  tm_resources::sn_Rules,
-                                tm_resources::sn_SourceFonts, tm_resources::sn_TargetFonts,
-                                tm_resources::sn_Styles,      tm_resources::sn_Passwords,
-                                tm_resources::sn_ValueBase + 1, tm_resources::sn_ValueBase + 2};
+    std::vector<unsigned> an = {
+      tm_resources::sn_Setup,       tm_resources::sn_TextFields,    tm_resources::sn_Attributes,
+      tm_resources::sn_FontTable,   tm_resources::sn_StyleSheet,    tm_resources::sn_Rules,
+      tm_resources::sn_SourceFonts, tm_resources::sn_TargetFonts,   tm_resources::sn_Styles,
+      tm_resources::sn_Passwords,   tm_resources::sn_ValueBase + 1, tm_resources::sn_ValueBase + 2};
     for (const unsigned n : an)
     {
       CT_Buffer o;
@@ -125,11 +124,11 @@ TEST_F(SheetTMSetupTest, FailedApplyReadsTheSetupAgain)
             IDOK);
   EXPECT_EQ(*m_po_TM->pco_GetAttributeNames()->pcco_Get(1), u"Area");
   m_po_TM->TESTING_ONLY_v_SetResourceSpy(
-      [](void*, bool, unsigned n_Resource) {
-        if (n_Resource == tm_resources::sn_TextFields)
-          sv_RaiseAppError(es_AppNoWritePermission);
-      },
-      nullptr);
+    [](void*, bool, unsigned n_Resource) {
+      if (n_Resource == tm_resources::sn_TextFields)
+        sv_RaiseAppError(es_AppNoWritePermission);
+    },
+    nullptr);
   m_o_Reporter.v_ClearMessage();
   EXPECT_FALSE(b_ApplyTMSetup(m_po_TM.get(), &m_o_Rules, 2, nullptr, nullptr, nullptr, &m_o_Reporter));
   EXPECT_EQ(m_o_Reporter.n_GetLastCode(), unsigned{es_AppNoWritePermission});
@@ -150,11 +149,11 @@ TEST_F(SheetTMSetupTest, PagesLookAsTheGoldens)
       CT_SheetTMSetup::et_Tab eo_Tab;
       const char* qccz_Name;
     };
-    for (const st_Page& ro_Page : {st_Page{CT_SheetTMSetup::es_General, "tm-setup-general"},
-                                   st_Page{CT_SheetTMSetup::es_Fields, "tm-setup-fields"},
-                                   st_Page{CT_SheetTMSetup::es_Fonts, "tm-setup-fonts"},
-                                   st_Page{CT_SheetTMSetup::es_Substitutions, "tm-setup-substitutions"},
-                                   st_Page{CT_SheetTMSetup::es_AccessRights, "tm-setup-access-rights"}})
+    for (const st_Page& ro_Page :
+         {st_Page{CT_SheetTMSetup::es_General, "tm-setup-general"},
+          st_Page{CT_SheetTMSetup::es_Fields, "tm-setup-fields"}, st_Page{CT_SheetTMSetup::es_Fonts, "tm-setup-fonts"},
+          st_Page{CT_SheetTMSetup::es_Substitutions, "tm-setup-substitutions"},
+          st_Page{CT_SheetTMSetup::es_AccessRights, "tm-setup-access-rights"}})
     {
       ro.h_Show(ro_Page.eo_Tab);
       CT_Win32TestApp::sv_PumpUntilIdle();

@@ -95,10 +95,7 @@ public:
         return static_cast<int>(n);
     return -1;
   }
-  bool b_Selected(int i_Id, int i_Item) const
-  {
-    return n_Send(i_Id, LB_GETSEL, static_cast<WPARAM>(i_Item), 0) > 0;
-  }
+  bool b_Selected(int i_Id, int i_Item) const { return n_Send(i_Id, LB_GETSEL, static_cast<WPARAM>(i_Item), 0) > 0; }
   void v_Press(WPARAM n_Button) { SendMessageW(m_pco_Sheet->m_hWnd, PSM_PRESSBUTTON, n_Button, 0); }
 
   CT_SheetTMSetup* m_pco_Sheet;

@@ -67,8 +67,8 @@ TEST_F(SubstitutionPageTest, GermanTargetOffersTheLocaleFormatsWithSamplesOfTheF
     EXPECT_EQ(so_Text(h, si_LongSample), u"Dienstag, 5. März 2024");
     EXPECT_EQ(so_Text(h, si_TimeSample), u"14:30:00");
     EXPECT_EQ(so_Text(h, si_NumberSample), u"123.456.789,00");
-    EXPECT_EQ(sao_Items(h, si_TimeStyle).size(), sao_Formats(0x0407, 0).size() +
-                                                     (std::ranges::count(sao_Formats(0x0407, 0), u"HH:mm:ss") ? 0 : 1));
+    EXPECT_EQ(sao_Items(h, si_TimeStyle).size(),
+              sao_Formats(0x0407, 0).size() + (std::ranges::count(sao_Formats(0x0407, 0), u"HH:mm:ss") ? 0 : 1));
     // German has one calendar: the combo holds it, greyed.
     EXPECT_EQ(sao_Items(h, si_Calendar).size(), 1u);
     EXPECT_FALSE(sb_Enabled(h, si_Calendar));
@@ -241,10 +241,10 @@ TEST_F(SubstitutionPageTest, GroupsFollowTheTMSwitchesAndTheCheckBoxes)
     unsigned n_Switches;
     const char16_t* qcuz_Text;
   };
-  for (const st_Others& so : {st_Others{0, u"Other Substitutions: None"},
-                              st_Others{2, u"Other Substitutions: Acronyms"},
-                              st_Others{64, u"Other Substitutions: Variable Lists"},
-                              st_Others{66, u"Other Substitutions: Acronyms, Variable Lists"}})
+  for (const st_Others& so :
+       {st_Others{0, u"Other Substitutions: None"}, st_Others{2, u"Other Substitutions: Acronyms"},
+        st_Others{64, u"Other Substitutions: Variable Lists"},
+        st_Others{66, u"Other Substitutions: Acronyms, Variable Lists"}})
   {
     m_po_TM->pso_GetSetup()->n_Placeables = so.n_Switches;
     i_RunPage(

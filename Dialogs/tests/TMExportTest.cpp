@@ -111,8 +111,8 @@ std::string so_Dump(const CT_TUFilter& ro)
   for (unsigned n = 1; n <= pcco->n_GetCount(); ++n)
   {
     const st_FilterCondition* pcso = pcco->o_GetAt(n);
-    o += std::to_string(pcso->i_Operator) + "," + std::to_string(pcso->i_Field) + "," +
-         std::to_string(pcso->i_Number) + "," + std::to_string(static_cast<unsigned>(pcso->i_Value)) + "," +
+    o += std::to_string(pcso->i_Operator) + "," + std::to_string(pcso->i_Field) + "," + std::to_string(pcso->i_Number) +
+         "," + std::to_string(static_cast<unsigned>(pcso->i_Value)) + "," +
          CT_CString(pcso->o_Pattern).qccz_GetString() + ";";
   }
   return o;
@@ -155,20 +155,20 @@ TEST_F(TMExportTest, ConditionsShowAsRowsAndComeBackUnchanged)
   std::u16string o_English;
   CT_Language::sv_MakeLanguageString(o_English, CT_Language::eo_English, CT_Language::eo_EnglishUS);
   const std::vector<st_Case> aso_Cases = {
-      {so_Condition(3, 1, 0, n_Date), {u"Created on:\t<" + o_Date, 1}},
-      {so_Condition(2, 2, 0, n_Date), {u"Changed on:\t=" + o_Date, 2}},
-      {so_Condition(4, 4, 0, n_Date), {u"Last Used:\t>" + o_Date, 4}},
-      {so_Condition(3, 8, 0, 5), {u"Usage:\t<5", 8}},
-      {so_Condition(2, 8, 0, 5), {u"Usage:\t=5", 8}},
-      {so_Condition(4, 8, 0, 0), {u"Usage:\t>0", 8}},
-      {so_Condition(0, 16, 0, 0, u"ANNA*"), {u"Created by:\tANNA*", 16}},
-      {so_Condition(5, 32, 0, 0, u"CARL"), {u"Changed by:\t!CARL", 32}},
-      {so_Condition(1, 0, 0, 0), {u"\t\t[Or]", 0}},
-      {so_Condition(5, 64, 1, 3), {u"Domain\t!Tax", sn_Domain}},
-      {so_Condition(0, 64, 2, 1), {u"Status\tDraft", sn_Status}},
-      {so_Condition(0, 128, 1, 0, u"Spring*"), {u"Project\tSpring*", sn_Project}},
-      {so_Condition(5, 256, 0x0409, 0, u"*file*"), {o_English + u"\t!*file*", sn_Source}},
-      {so_Condition(0, 512, 0x0407, 0, u"*Datei*"), {u"German (Germany)\t*Datei*", sn_Target}},
+    {so_Condition(3, 1, 0, n_Date), {u"Created on:\t<" + o_Date, 1}},
+    {so_Condition(2, 2, 0, n_Date), {u"Changed on:\t=" + o_Date, 2}},
+    {so_Condition(4, 4, 0, n_Date), {u"Last Used:\t>" + o_Date, 4}},
+    {so_Condition(3, 8, 0, 5), {u"Usage:\t<5", 8}},
+    {so_Condition(2, 8, 0, 5), {u"Usage:\t=5", 8}},
+    {so_Condition(4, 8, 0, 0), {u"Usage:\t>0", 8}},
+    {so_Condition(0, 16, 0, 0, u"ANNA*"), {u"Created by:\tANNA*", 16}},
+    {so_Condition(5, 32, 0, 0, u"CARL"), {u"Changed by:\t!CARL", 32}},
+    {so_Condition(1, 0, 0, 0), {u"\t\t[Or]", 0}},
+    {so_Condition(5, 64, 1, 3), {u"Domain\t!Tax", sn_Domain}},
+    {so_Condition(0, 64, 2, 1), {u"Status\tDraft", sn_Status}},
+    {so_Condition(0, 128, 1, 0, u"Spring*"), {u"Project\tSpring*", sn_Project}},
+    {so_Condition(5, 256, 0x0409, 0, u"*file*"), {o_English + u"\t!*file*", sn_Source}},
+    {so_Condition(0, 512, 0x0407, 0, u"*Datei*"), {u"German (Germany)\t*Datei*", sn_Target}},
   };
   std::vector<st_Row> ao_Expected;
   for (const st_Case& ro : aso_Cases)
@@ -328,9 +328,9 @@ TEST_F(TMExportTest, RowsAroundAnOrPassEitherSide)
     const char *qccz_Source, *qccz_Target;
     bool b_Passes;
   };
-  for (const st_Case& rc : {st_Case{"Open the file.", "Datei oeffnen.", true},
-                            st_Case{"Open the folder.", "Ordner oeffnen.", true},
-                            st_Case{"Close the window.", "Fenster schliessen.", false}})
+  for (const st_Case& rc :
+       {st_Case{"Open the file.", "Datei oeffnen.", true}, st_Case{"Open the folder.", "Ordner oeffnen.", true},
+        st_Case{"Close the window.", "Fenster schliessen.", false}})
   {
     CT_TURecord o(m_po_TM.get());
     o.v_SetSourceSegment(rc.qccz_Source);
@@ -344,16 +344,16 @@ TEST_F(TMExportTest, CancelLeavesTheFilterAndTheSaveChoosersCancelKeepsTheDialog
   m_o_Filter.v_Take(new st_FilterCondition(so_Condition(0, 16, 0, 0, u"ANNA")));
   std::unique_ptr<CT_TMFile> po_Slot;
   EXPECT_EQ(i_Run(
-                [&](CT_Export& ro) {
-                  EXPECT_EQ(so_Caption(ro), u"Export");
-                  // Or is offered once a row is chosen.
-                  ro.v_Choose(D::sn_Constraints, 0);
-                  ro.b_Press(D::sn_Or);
-                  EXPECT_FALSE(ro.b_Press(IDOK));
-                  EXPECT_EQ(ro.m_n_Chooser, 1u);
-                  EXPECT_TRUE(ro.b_Press(IDCANCEL));
-                },
-                &po_Slot),
+              [&](CT_Export& ro) {
+                EXPECT_EQ(so_Caption(ro), u"Export");
+                // Or is offered once a row is chosen.
+                ro.v_Choose(D::sn_Constraints, 0);
+                ro.b_Press(D::sn_Or);
+                EXPECT_FALSE(ro.b_Press(IDOK));
+                EXPECT_EQ(ro.m_n_Chooser, 1u);
+                EXPECT_TRUE(ro.b_Press(IDCANCEL));
+              },
+              &po_Slot),
             0);
   EXPECT_EQ(po_Slot, nullptr);
   EXPECT_EQ(so_Dump(m_o_Filter), "0,16,0,0,ANNA;");
@@ -369,22 +369,22 @@ TEST_F(TMExportTest, TheTMsOwnFilesAreRefused)
   for (const char* qccz : {"tm.tmq", "TM.IIX", "tm.mwf"})
   {
     i_Run(
-        [&](CT_Export& ro) {
-          ro.m_o_ChosenPath = o_Path(qccz);
-          ro.m_n_ChosenEntry = 4;
-          EXPECT_FALSE(ro.b_Press(IDOK)) << qccz;
-          EXPECT_TRUE(ro.b_Shown(D::sn_OwnFileMessage));
-        },
-        &po_Slot);
+      [&](CT_Export& ro) {
+        ro.m_o_ChosenPath = o_Path(qccz);
+        ro.m_n_ChosenEntry = 4;
+        EXPECT_FALSE(ro.b_Press(IDOK)) << qccz;
+        EXPECT_TRUE(ro.b_Shown(D::sn_OwnFileMessage));
+      },
+      &po_Slot);
     EXPECT_EQ(po_Slot, nullptr);
   }
   std::filesystem::create_symlink(o_DataFile(), o_Path("alias.txt"));
   i_Run(
-      [&](CT_Export& ro) {
-        ro.m_o_ChosenPath = o_Path("alias.txt");
-        EXPECT_FALSE(ro.b_Press(IDOK));
-      },
-      &po_Slot);
+    [&](CT_Export& ro) {
+      ro.m_o_ChosenPath = o_Path("alias.txt");
+      EXPECT_FALSE(ro.b_Press(IDOK));
+    },
+    &po_Slot);
   EXPECT_EQ(so_ReadFile(o_DataFile()), o_Data);
 }
 
@@ -405,12 +405,12 @@ TEST_F(TMExportTest, ExportsInEachFormatImportBackEqual)
   {
     std::unique_ptr<CT_TMFile> po_Slot;
     ASSERT_EQ(i_Run(
-                  [&](CT_Export& ro) {
-                    ro.m_o_ChosenPath = o_Path(rc.qccz_File);
-                    ro.m_n_ChosenEntry = rc.n_Entry;
-                    EXPECT_TRUE(ro.b_Press(IDOK));
-                  },
-                  &po_Slot),
+                [&](CT_Export& ro) {
+                  ro.m_o_ChosenPath = o_Path(rc.qccz_File);
+                  ro.m_n_ChosenEntry = rc.n_Entry;
+                  EXPECT_TRUE(ro.b_Press(IDOK));
+                },
+                &po_Slot),
               1);
     ASSERT_NE(po_Slot, nullptr);
     m_po_TM->v_Export(po_Slot.get(), &m_o_Filter);

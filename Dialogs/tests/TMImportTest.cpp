@@ -40,13 +40,13 @@ TEST_F(TMImportTest, FilterEntriesGiveTheirFormats)
     int i_Format;
   };
   for (const st_Case& ro : std::array<st_Case, 8>{{{1, es_FormatTMWIN},
-                                                  {2, es_FormatTMDOS},
-                                                  {3, es_FormatTM2},
-                                                  {4, es_FormatSystran},
-                                                  {5, es_FormatLogos},
-                                                  {6, es_FormatTMX},
-                                                  {7, es_FormatTSV},
-                                                  {9, es_FormatNone}}})
+                                                   {2, es_FormatTMDOS},
+                                                   {3, es_FormatTM2},
+                                                   {4, es_FormatSystran},
+                                                   {5, es_FormatLogos},
+                                                   {6, es_FormatTMX},
+                                                   {7, es_FormatTSV},
+                                                   {9, es_FormatNone}}})
   {
     st_TMExchangeSettings so;
     so.i_Lossy = 1;

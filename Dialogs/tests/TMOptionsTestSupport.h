@@ -81,8 +81,8 @@ protected:
     m_o_Clock.v_SetUniversalMilliseconds(CT_Time::si_ToUniversal(o_Moment.n_GetTime()) * 1000);
     m_po_Settings = std::make_unique<CT_LV_Settings>(CT_LV_Settings::es_Defaults);
     m_po_Error = std::make_unique<CT_LV_Error>(static_cast<CT_LV_StatusLine*>(nullptr));
-    CT_LV_Globals::spco_GetGlobals()->v_Set(m_po_Settings.get(), nullptr, nullptr, nullptr, m_po_Error.get(),
-                                            nullptr, nullptr, nullptr);
+    CT_LV_Globals::spco_GetGlobals()->v_Set(m_po_Settings.get(), nullptr, nullptr, nullptr, m_po_Error.get(), nullptr,
+                                            nullptr, nullptr);
   }
   void TearDown() override
   {

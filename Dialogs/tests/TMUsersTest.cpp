@@ -145,31 +145,31 @@ TEST_F(TMUsersTest, TheOtherUserIsListedAndAccessExclusivelyLogsHimOff)
   ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
   EXPECT_NE(n_OtherLogon(), 0u);
   CT_Current o_Dialog(
-      [](CT_CurrentScript& ro) {
-        EXPECT_EQ(so_WindowText(ro.h_GetWindow()), u"Current Users of Translation Memory tm");
-        EXPECT_EQ(sao_ListLines(ro, CT_DialogCurrentTMUsers::sn_List),
-                  std::vector<std::u16string>{u"2023-11-14, 22:13:20\tBERT"});
-        sv_ExpectColumnsHold(ro.h_GetWindow(), {CT_DialogTMUsers::si_SecondColumn});
-        sv_CompareWithGolden(ro.h_GetWindow(), "current-users");
-        EXPECT_TRUE(ro.b_Press(IDOK));
-      },
-      m_po_Mine.get());
+    [](CT_CurrentScript& ro) {
+      EXPECT_EQ(so_WindowText(ro.h_GetWindow()), u"Current Users of Translation Memory tm");
+      EXPECT_EQ(sao_ListLines(ro, CT_DialogCurrentTMUsers::sn_List),
+                std::vector<std::u16string>{u"2023-11-14, 22:13:20\tBERT"});
+      sv_ExpectColumnsHold(ro.h_GetWindow(), {CT_DialogTMUsers::si_SecondColumn});
+      sv_CompareWithGolden(ro.h_GetWindow(), "current-users");
+      EXPECT_TRUE(ro.b_Press(IDOK));
+    },
+    m_po_Mine.get());
   EXPECT_EQ(o_Dialog.DoModal(), IDOK);
   EXPECT_EQ(n_OtherLogon(), 0u);
 
   // Every user, with the times of his record.
   CT_Users o_All(
-      [](CT_Users& ro) {
-        const std::vector<std::u16string> ao = sao_ListLines(ro, CT_DialogTMUsers::sn_List);
-        ASSERT_EQ(ao.size(), 2u);
-        EXPECT_EQ(ao[0], u"2023-11-14, 22:13:20\t2023-11-14, 22:13:20\tANNA");
-        EXPECT_EQ(ao[1], u"2023-11-14, 22:13:20\t\tBERT") << "BERT is logged off now";
-        EXPECT_EQ(ro.n_Send(CT_DialogTMUsers::sn_List, LB_GETCURSEL, 0, 0), 1);
-        sv_ExpectColumnsHold(ro.h_GetWindow(), {CT_DialogTMUsers::si_SecondColumn, CT_DialogTMUsers::si_ThirdColumn});
-        sv_CompareWithGolden(ro.h_GetWindow(), "tm-users");
-        EXPECT_TRUE(ro.b_Press(IDOK));
-      },
-      nullptr, nullptr, m_po_Mine.get());
+    [](CT_Users& ro) {
+      const std::vector<std::u16string> ao = sao_ListLines(ro, CT_DialogTMUsers::sn_List);
+      ASSERT_EQ(ao.size(), 2u);
+      EXPECT_EQ(ao[0], u"2023-11-14, 22:13:20\t2023-11-14, 22:13:20\tANNA");
+      EXPECT_EQ(ao[1], u"2023-11-14, 22:13:20\t\tBERT") << "BERT is logged off now";
+      EXPECT_EQ(ro.n_Send(CT_DialogTMUsers::sn_List, LB_GETCURSEL, 0, 0), 1);
+      sv_ExpectColumnsHold(ro.h_GetWindow(), {CT_DialogTMUsers::si_SecondColumn, CT_DialogTMUsers::si_ThirdColumn});
+      sv_CompareWithGolden(ro.h_GetWindow(), "tm-users");
+      EXPECT_TRUE(ro.b_Press(IDOK));
+    },
+    nullptr, nullptr, m_po_Mine.get());
   EXPECT_EQ(o_All.b_Dialog(), 1);
   v_ReleaseOther();
 }

@@ -19,7 +19,10 @@ using C = st_LV_Counts;
 using B = CT_LV_AnalyzeCounter;
 using CT_Analyze = CT_Scripted<CT_DialogAnalyze>;
 
-std::u16string so_U(const std::string& o) { return CT_WinFile::so_FromUtf8(o); }
+std::u16string so_U(const std::string& o)
+{
+  return CT_WinFile::so_FromUtf8(o);
+}
 
 // The rows as "segments/words/percent".
 std::vector<std::string> sao_Rows(const B* pcco)
@@ -56,9 +59,9 @@ TEST(AnalyzeCounts, RowsOfTheCountsTable)
   sv_Band(&o_Big, B::es_Exact, 3000000, 45000000);
   sv_Band(&o_Big, B::es_Band75, 100000, 1000000);
   sv_Band(&o_Big, B::es_NoMatch, 400000, 4000000);
-  EXPECT_EQ(sao_Rows(&o_Big), (std::vector<std::string>{"0/0/0%", "3000000/45000000/90%", "0/0/0%", "0/0/0%",
-                                                        "100000/1000000/2%", "0/0/0%", "400000/4000000/8%",
-                                                        "3500000/50000000/100%"}));
+  EXPECT_EQ(sao_Rows(&o_Big),
+            (std::vector<std::string>{"0/0/0%", "3000000/45000000/90%", "0/0/0%", "0/0/0%", "100000/1000000/2%",
+                                      "0/0/0%", "400000/4000000/8%", "3500000/50000000/100%"}));
 }
 
 TEST(AnalyzeCounts, ExportFormatsOfTheFilterEntries)
@@ -86,35 +89,35 @@ TEST(AnalyzeCounts, ProgressOfTheFollowUpOperations)
     int i_Percent;
   };
   const st_Case aso_Cases[] = {
-      // Project TM: export (a quarter), import (a quarter), reorganise.
-      {5009, true, 0, 200, 10, 100, 12},  // 100 * 100 / 800
-      {5010, true, 0, 200, 150, 200, -1},
-      {5006, true, 150, 200, 75, 0, 37},  // (150 + 75) * 100 / 600
-      {5001, true, 150, 200, 30, 0, 55},  // (30 + 300) * 100 / 600
-      {5003, true, 150, 200, 30, 0, 80},  // (30 + 450) * 100 / 600
-      {5004, true, 150, 200, 150, 0, 100},
-      // An export: by the analysis rows.
-      {5009, false, 0, 200, 10, 100, 50},
-      {5010, false, 0, 200, 150, 200, 100},
-      {5001, false, 0, 200, 100, 0, 25},  // 100 * 100 / 400
-      {5003, false, 0, 200, 100, 0, 75},  // (100 + 200) * 100 / 400
-      {5006, false, 40, 200, 40, 0, 50},
-      {5004, false, 0, 200, 5, 0, -1},
-      // Zero divisors.
-      {5001, true, 0, 200, 30, 0, 100},
-      {5003, false, 0, 0, 30, 0, 100},
-      {5006, false, 0, 0, 30, 0, 100},
-      {5009, false, 0, 0, 1, 1, 100},
-      {5009, true, 0, 0, 1, 1, 100},
-      // Past 32 bits: no wrap.
-      {5009, false, 0, 50000000, 0, 45000000, 90},
-      {4999, false, 1, 1, 1, 1, -1},
+    // Project TM: export (a quarter), import (a quarter), reorganise.
+    {5009, true, 0, 200, 10, 100, 12},  // 100 * 100 / 800
+    {5010, true, 0, 200, 150, 200, -1},
+    {5006, true, 150, 200, 75, 0, 37},  // (150 + 75) * 100 / 600
+    {5001, true, 150, 200, 30, 0, 55},  // (30 + 300) * 100 / 600
+    {5003, true, 150, 200, 30, 0, 80},  // (30 + 450) * 100 / 600
+    {5004, true, 150, 200, 150, 0, 100},
+    // An export: by the analysis rows.
+    {5009, false, 0, 200, 10, 100, 50},
+    {5010, false, 0, 200, 150, 200, 100},
+    {5001, false, 0, 200, 100, 0, 25},  // 100 * 100 / 400
+    {5003, false, 0, 200, 100, 0, 75},  // (100 + 200) * 100 / 400
+    {5006, false, 40, 200, 40, 0, 50},
+    {5004, false, 0, 200, 5, 0, -1},
+    // Zero divisors.
+    {5001, true, 0, 200, 30, 0, 100},
+    {5003, false, 0, 0, 30, 0, 100},
+    {5006, false, 0, 0, 30, 0, 100},
+    {5009, false, 0, 0, 1, 1, 100},
+    {5009, true, 0, 0, 1, 1, 100},
+    // Past 32 bits: no wrap.
+    {5009, false, 0, 50000000, 0, 45000000, 90},
+    {4999, false, 1, 1, 1, 1, -1},
   };
   for (const st_Case& rso : aso_Cases)
-    EXPECT_EQ(CT_DialogAnalyze::si_FollowUpPercent(rso.n_Code, rso.b_Project, rso.n_Exported, rso.n_Rows,
-                                                   rso.n_First, rso.n_Second),
+    EXPECT_EQ(CT_DialogAnalyze::si_FollowUpPercent(rso.n_Code, rso.b_Project, rso.n_Exported, rso.n_Rows, rso.n_First,
+                                                   rso.n_Second),
               rso.i_Percent)
-        << rso.n_Code << (rso.b_Project ? " project" : "");
+      << rso.n_Code << (rso.b_Project ? " project" : "");
 }
 
 class AnalyzeDialog : public ToolsFixture
@@ -138,7 +141,8 @@ protected:
   }
   std::string o_Analyze(const std::vector<std::string>& ao_Documents, unsigned n_Task = 1) const
   {
-    std::string o = "[Task" + std::to_string(n_Task) + "]\nTask=Analyze\nFiles=" + std::to_string(ao_Documents.size()) + "\n";
+    std::string o =
+      "[Task" + std::to_string(n_Task) + "]\nTask=Analyze\nFiles=" + std::to_string(ao_Documents.size()) + "\n";
     for (size_t n = 0; n < ao_Documents.size(); ++n)
       o += "File" + std::to_string(n + 1) + "=" + so_AnalyseData(ao_Documents[n]) + "\n";
     return o;
@@ -178,17 +182,17 @@ TEST_F(AnalyzeDialog, TheMatchValueStartsAtHundredLessThePenalty)
     SCOPED_TRACE(rso.n_Malus);
     m_po_Settings->n_MTMalus = rso.n_Malus;
     CT_Analyze o_Dialog(
-        [&](CT_Analyze& ro) {
-          EXPECT_EQ(ro.o_Text(CT_DialogAnalyze::sn_MaxMatch), rso.qcuz_Value);
-          EXPECT_EQ(ro.o_Text(CT_DialogAnalyze::sn_Occurrences), u"5");
-          EXPECT_EQ(ro.b_Shown(CT_Dialog::sn_DefaultInvalidRangeMessage), rso.b_RangeMessage);
-          for (const unsigned n : {CT_DialogAnalyze::sn_ExportUnknown, CT_DialogAnalyze::sn_ExportFrequent,
-                                   CT_DialogAnalyze::sn_CreateProjectTM, CT_DialogAnalyze::sn_UsePrevious,
-                                   CT_DialogTools::sn_Start, CT_DialogTools::sn_ViewLog})
-            EXPECT_FALSE(ro.b_Enabled(n)) << n;
-          EXPECT_EQ(ro.o_Text(0), u"");
-        },
-        nullptr, nullptr, m_po_Error.get(), &m_o_Set, nullptr);
+      [&](CT_Analyze& ro) {
+        EXPECT_EQ(ro.o_Text(CT_DialogAnalyze::sn_MaxMatch), rso.qcuz_Value);
+        EXPECT_EQ(ro.o_Text(CT_DialogAnalyze::sn_Occurrences), u"5");
+        EXPECT_EQ(ro.b_Shown(CT_Dialog::sn_DefaultInvalidRangeMessage), rso.b_RangeMessage);
+        for (const unsigned n : {CT_DialogAnalyze::sn_ExportUnknown, CT_DialogAnalyze::sn_ExportFrequent,
+                                 CT_DialogAnalyze::sn_CreateProjectTM, CT_DialogAnalyze::sn_UsePrevious,
+                                 CT_DialogTools::sn_Start, CT_DialogTools::sn_ViewLog})
+          EXPECT_FALSE(ro.b_Enabled(n)) << n;
+        EXPECT_EQ(ro.o_Text(0), u"");
+      },
+      nullptr, nullptr, m_po_Error.get(), &m_o_Set, nullptr);
     o_Dialog.b_Dialog();
   }
 }
@@ -198,38 +202,38 @@ TEST_F(AnalyzeDialog, TheMatchValueStartsAtHundredLessThePenalty)
 TEST_F(AnalyzeDialog, AnInteractiveRunFillsTheCounts)
 {
   CT_Analyze o_Dialog(
-      [&](CT_Analyze& ro) {
-        std::u16string o_Caption(64, u'\0');
-        o_Caption.resize(static_cast<size_t>(GetWindowTextW(ro.h_GetWindow(), o_Caption.data(), 64)));
-        EXPECT_EQ(o_Caption, u"Analyse Files - tm  (English-German)");
-        // The pictures show fixed paths in place of the test's folders.
-        SetDlgItemTextW(ro.h_GetWindow(), CT_DialogTools::sn_LogFile, u"/home/ann/jobs/tm.log");
-        sv_CompareWithGolden(ro.h_GetWindow(), "analyze");
-        SetDlgItemTextW(ro.h_GetWindow(), CT_DialogTools::sn_LogFile, o_Path16("tm.log").c_str());
-        ro.b_AddDocument(so_U(so_AnalyseData("golden-a.rtf")));
-        ro.b_AddDocument(so_U(so_AnalyseData("golden-b.rtf")));
-        EnableWindow(ro.h(CT_DialogTools::sn_Start), TRUE);
-        ro.b_Press(CT_DialogTools::sn_Start);
-        EXPECT_EQ(sn_PendingError(), 0u);
-        EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsHoldError());
-        EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_JobStatus), u"2 File(s) processed");
-        EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_Cancel), u"Close");
-        EXPECT_EQ(ro.pco_GetJobBar()->n_GetPercent(), 100u);
-        const B* pcco = ro.pco_GetAnalyzeJob()->pco_GetAnalyzeCounter();
-        EXPECT_EQ(ro.o_Text(CT_DialogAnalyze::sn_FirstSegments + 7),
-                  so_U(std::to_string(pcco->m_o_Job.an_Counts[C::es_Segments])));
-        EXPECT_EQ(ro.o_Text(CT_DialogAnalyze::sn_FirstPercent + 7).back(), u'%');
-        for (const unsigned n : {CT_DialogAnalyze::sn_ExportUnknown, CT_DialogAnalyze::sn_ExportFrequent,
-                                 CT_DialogAnalyze::sn_CreateProjectTM, CT_DialogAnalyze::sn_UsePrevious,
-                                 CT_DialogTools::sn_ViewLog})
-          EXPECT_TRUE(ro.b_Enabled(n)) << n;
-        ro.n_Send(CT_DialogTools::sn_List, LB_RESETCONTENT, 0, 0);
-        ro.b_AddDocument(u"/home/ann/jobs/golden-a.rtf");
-        ro.b_AddDocument(u"/home/ann/jobs/golden-b.rtf");
-        SetDlgItemTextW(ro.h_GetWindow(), CT_DialogTools::sn_LogFile, u"/home/ann/jobs/tm.log");
-        sv_CompareWithGolden(ro.h_GetWindow(), "analyze-counts");
-      },
-      nullptr, nullptr, m_po_Error.get(), &m_o_Set, nullptr);
+    [&](CT_Analyze& ro) {
+      std::u16string o_Caption(64, u'\0');
+      o_Caption.resize(static_cast<size_t>(GetWindowTextW(ro.h_GetWindow(), o_Caption.data(), 64)));
+      EXPECT_EQ(o_Caption, u"Analyse Files - tm  (English-German)");
+      // The pictures show fixed paths in place of the test's folders.
+      SetDlgItemTextW(ro.h_GetWindow(), CT_DialogTools::sn_LogFile, u"/home/ann/jobs/tm.log");
+      sv_CompareWithGolden(ro.h_GetWindow(), "analyze");
+      SetDlgItemTextW(ro.h_GetWindow(), CT_DialogTools::sn_LogFile, o_Path16("tm.log").c_str());
+      ro.b_AddDocument(so_U(so_AnalyseData("golden-a.rtf")));
+      ro.b_AddDocument(so_U(so_AnalyseData("golden-b.rtf")));
+      EnableWindow(ro.h(CT_DialogTools::sn_Start), TRUE);
+      ro.b_Press(CT_DialogTools::sn_Start);
+      EXPECT_EQ(sn_PendingError(), 0u);
+      EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsHoldError());
+      EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_JobStatus), u"2 File(s) processed");
+      EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_Cancel), u"Close");
+      EXPECT_EQ(ro.pco_GetJobBar()->n_GetPercent(), 100u);
+      const B* pcco = ro.pco_GetAnalyzeJob()->pco_GetAnalyzeCounter();
+      EXPECT_EQ(ro.o_Text(CT_DialogAnalyze::sn_FirstSegments + 7),
+                so_U(std::to_string(pcco->m_o_Job.an_Counts[C::es_Segments])));
+      EXPECT_EQ(ro.o_Text(CT_DialogAnalyze::sn_FirstPercent + 7).back(), u'%');
+      for (const unsigned n :
+           {CT_DialogAnalyze::sn_ExportUnknown, CT_DialogAnalyze::sn_ExportFrequent,
+            CT_DialogAnalyze::sn_CreateProjectTM, CT_DialogAnalyze::sn_UsePrevious, CT_DialogTools::sn_ViewLog})
+        EXPECT_TRUE(ro.b_Enabled(n)) << n;
+      ro.n_Send(CT_DialogTools::sn_List, LB_RESETCONTENT, 0, 0);
+      ro.b_AddDocument(u"/home/ann/jobs/golden-a.rtf");
+      ro.b_AddDocument(u"/home/ann/jobs/golden-b.rtf");
+      SetDlgItemTextW(ro.h_GetWindow(), CT_DialogTools::sn_LogFile, u"/home/ann/jobs/tm.log");
+      sv_CompareWithGolden(ro.h_GetWindow(), "analyze-counts");
+    },
+    nullptr, nullptr, m_po_Error.get(), &m_o_Set, nullptr);
   o_Dialog.b_Dialog();
   EXPECT_TRUE(std::filesystem::exists(o_Path("tm.log")));
 }
@@ -293,14 +297,13 @@ TEST_F(AnalyzeDialog, InvalidJobFilesEndWithZero)
   };
   const std::string o_Unknown = "Task=ExportUnknown\nFile=" + o_Path("unknown.txt") + "\n";
   const st_Case aso_Cases[] = {
-      {"an export before any analysis",
-       o_Header(1) + "[Task1]\nTask=ExportFrequent\nFile=" + o_Path("f.txt") + "\n", 50100, false},
-      {"MaxMatch outside its range", o_Header(2) + o_Analyze({"golden-a.rtf"}) + "[Task2]\n" + o_Unknown + "MaxMatch=20\n",
-       50100, true},
-      {"two files named, one given", o_Header(1) + "[Task1]\nTask=Analyze\nFiles=2\nFile1=" +
-                                         so_AnalyseData("golden-a.rtf") + "\n",
-       50100, false},
-      {"the task count missing", "[Analyze]\nLogFile=x\n", 50100, false},
+    {"an export before any analysis", o_Header(1) + "[Task1]\nTask=ExportFrequent\nFile=" + o_Path("f.txt") + "\n",
+     50100, false},
+    {"MaxMatch outside its range",
+     o_Header(2) + o_Analyze({"golden-a.rtf"}) + "[Task2]\n" + o_Unknown + "MaxMatch=20\n", 50100, true},
+    {"two files named, one given",
+     o_Header(1) + "[Task1]\nTask=Analyze\nFiles=2\nFile1=" + so_AnalyseData("golden-a.rtf") + "\n", 50100, false},
+    {"the task count missing", "[Analyze]\nLogFile=x\n", 50100, false},
   };
   for (const st_Case& rso : aso_Cases)
   {
@@ -324,8 +327,8 @@ TEST_F(AnalyzeDialog, InvalidJobFilesEndWithZero)
 TEST_F(AnalyzeDialog, AnAbsentMaxMatchRunsWithTheDefault)
 {
   m_po_Settings->n_MTMalus = 0;
-  EXPECT_EQ(i_RunJob(o_Header(2) + o_Analyze({"golden-a.rtf"}) + "[Task2]\nTask=ExportUnknown\nFile=" +
-                     o_Path("unknown.txt") + "\n"),
+  EXPECT_EQ(i_RunJob(o_Header(2) + o_Analyze({"golden-a.rtf"}) +
+                     "[Task2]\nTask=ExportUnknown\nFile=" + o_Path("unknown.txt") + "\n"),
             1);
   EXPECT_EQ(n_TakeError(), 0u);
   EXPECT_TRUE(std::filesystem::exists(o_Path("unknown.txt")));

@@ -86,13 +86,13 @@ TEST_F(CleanupDialog, ChangedTranslationsButtonsAndTheStoredMode)
     uint32_t n_StoredAfter;
   };
   const st_Case aso_Cases[] = {
-      {0, D::sn_DontUpdate, 0, 0},
-      {1, D::sn_DontCleanUp, 0, 1},
-      {2, D::sn_UpdateTM, 0, 2},
-      {3, D::sn_UpdateDocument, 0, 3},
-      {7, 0, 0, 1},
-      {2, D::sn_UpdateTM, D::sn_DontCleanUp, 1},
-      {0, D::sn_DontUpdate, D::sn_UpdateDocument, 3},
+    {0, D::sn_DontUpdate, 0, 0},
+    {1, D::sn_DontCleanUp, 0, 1},
+    {2, D::sn_UpdateTM, 0, 2},
+    {3, D::sn_UpdateDocument, 0, 3},
+    {7, 0, 0, 1},
+    {2, D::sn_UpdateTM, D::sn_DontCleanUp, 1},
+    {0, D::sn_DontUpdate, D::sn_UpdateDocument, 3},
   };
   for (const st_Case& rso : aso_Cases)
   {
@@ -147,9 +147,8 @@ TEST_F(CleanupDialog, AJobFileUpdatesTheTMWithAChangedTranslation)
   ASSERT_NE(o_Text.find(sqccz_PrinterDE), std::string::npos);
   o_Text.replace(o_Text.find(sqccz_PrinterDE), std::string(sqccz_PrinterDE).size(), sqccz_ChangedDE);
   sv_WriteFile(o_Document, o_Text);
-  EXPECT_EQ(i_RunJob("[Cleanup]\nFiles=1\nFile1=" + o_Document + "\nWhenChanged=2\nLogFile=" + o_Path("run.log") +
-                     "\n"),
-            1);
+  EXPECT_EQ(
+    i_RunJob("[Cleanup]\nFiles=1\nFile1=" + o_Document + "\nWhenChanged=2\nLogFile=" + o_Path("run.log") + "\n"), 1);
   EXPECT_EQ(sn_TakeError(), 0u);
   sv_ExpectNoQuestions();
   EXPECT_EQ(m_po_Settings->n_CleanupChangedTranslations, 2u);
@@ -178,12 +177,12 @@ TEST_F(CleanupDialog, JobFileWhenChangedAndInvalidSections)
   };
   const std::string o_Files = "Files=1\nFile1=" + o_Document + "\n";
   const st_Case aso_Cases[] = {
-      {"1 is don't clean up", o_Files + "WhenChanged=1\n", 1, 0, 1},
-      {"2 is update TM", o_Files + "WhenChanged=2\n", 1, 0, 2},
-      {"3 is update document", o_Files + "WhenChanged=3\n", 1, 0, 3},
-      {"7 is don't update", o_Files + "WhenChanged=7\n", 1, 0, 0},
-      {"two files named, one given", "Files=2\nFile1=" + o_Document + "\n", 0, 50100, 99},
-      {"no files", "Files=0\n", 0, 50100, 99},
+    {"1 is don't clean up", o_Files + "WhenChanged=1\n", 1, 0, 1},
+    {"2 is update TM", o_Files + "WhenChanged=2\n", 1, 0, 2},
+    {"3 is update document", o_Files + "WhenChanged=3\n", 1, 0, 3},
+    {"7 is don't update", o_Files + "WhenChanged=7\n", 1, 0, 0},
+    {"two files named, one given", "Files=2\nFile1=" + o_Document + "\n", 0, 50100, 99},
+    {"no files", "Files=0\n", 0, 50100, 99},
   };
   for (const st_Case& rso : aso_Cases)
   {

@@ -70,8 +70,7 @@ using CT_Tool = CT_Scripted<CT_FakeTool>;
 class Tools : public ToolsFixture
 {
 protected:
-  INT_PTR i_Run(const std::function<void(CT_Tool&)>& f_Script,
-                const std::function<void(CT_FakeTool&)>& f_Run = nullptr)
+  INT_PTR i_Run(const std::function<void(CT_Tool&)>& f_Script, const std::function<void(CT_FakeTool&)>& f_Run = nullptr)
   {
     CT_Tool o_Dialog(f_Script, this, m_po_Error.get(), m_po_Settings.get(), &m_o_Set);
     o_Dialog.f_Run = f_Run;
@@ -80,69 +79,72 @@ protected:
   static std::vector<std::u16string> sao_List(const CT_Tool& ro) { return sao_ListLines(ro, CT_DialogTools::sn_List); }
 };
 
-std::u16string so_U(const std::string& o) { return CT_WinFile::so_FromUtf8(o); }
+std::u16string so_U(const std::string& o)
+{
+  return CT_WinFile::so_FromUtf8(o);
+}
 
 TEST_F(Tools, AScriptedRunShowsDocumentsBarsAndCounts)
 {
   const std::string o_Long = "/work/a-rather-long-folder-name/of-documents/third.rtf";
   i_Run(
-      [&](CT_Tool& ro) {
-        for (const char* qccz : {"/d/first.rtf", "/d/second.rtf"})
-          ro.b_AddDocument(so_U(qccz));
-        ro.b_AddDocument(so_U(o_Long));
-        ro.ao_Counts.clear();
-        // Documents added by code do not enable Start (a person's drop or
-        // Add does); the run itself is what this test looks at, so Start's
-        // command goes to the dialog directly.
-        EXPECT_TRUE(ro.b_Enabled(CT_DialogTools::sn_Start) == false);
-        ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);
-        ASSERT_FALSE(ro.ao_Counts.empty());
-        EXPECT_EQ(ro.n_Runs, 1u);
-        // After the run: the total, "Close", the final counts.
-        EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_JobStatus), u"3 File(s) processed");
-        EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_FileStatus), u"");
-        EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_Cancel), u"Close");
-        EXPECT_TRUE(ro.b_Enabled(CT_DialogTools::sn_ViewLog));
-        EXPECT_EQ(ro.ao_Counts.back(), "0");  // the counting job's own counter, after the run
-      },
-      [&](CT_FakeTool& ro) {
-        EXPECT_EQ(ro.ao_Counts, std::vector<std::string>{"-"});
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(ro.h_GetWindow(), CT_DialogTools::sn_Add)));
-        EXPECT_EQ(ro.o_GetText(CT_DialogTools::sn_Cancel), u"Cancel");
-        // The documents in list order (sorted), the first one shown too.
-        struct st_Step
-        {
-          unsigned n_Document;
-          const char16_t* qcuz_Job;
-          std::u16string o_File;
-        };
-        const st_Step aso_Steps[] = {
-            {1, u"Processing File 1 of 3", u"Processing /d/first.rtf"},
-            {2, u"Processing File 2 of 3", u"Processing /d/second.rtf"},
-            {3, u"Processing File 3 of 3", u"Processing /work/.../third.rtf"},
-        };
-        for (const st_Step& rso : aso_Steps)
-        {
-          ro.v_Say(CT_LV_FileProcessing::sn_NotifyFileStart, rso.n_Document);
-          EXPECT_EQ(ro.o_GetText(CT_DialogTools::sn_JobStatus), rso.qcuz_Job);
-          EXPECT_EQ(ro.o_GetText(CT_DialogTools::sn_FileStatus), rso.o_File);
-          EXPECT_EQ(ro.n_Send(CT_DialogTools::sn_List, LB_GETCURSEL, 0, 0), static_cast<LRESULT>(rso.n_Document - 1));
-        }
-        // Bars and counts on every report, also when the file percent
-        // stays.
-        ro.o_Counter.m_o_Job.an_Counts[st_LV_Counts::es_Segments] = 4;
-        ro.v_Progress(40, 70);
-        EXPECT_EQ(ro.pco_GetFileBar()->n_GetPercent(), 40u);
-        EXPECT_EQ(ro.pco_GetJobBar()->n_GetPercent(), 70u);
-        ro.o_Counter.m_o_Job.an_Counts[st_LV_Counts::es_Segments] = 9;
-        ro.v_Progress(40, 75);
-        EXPECT_EQ(ro.pco_GetJobBar()->n_GetPercent(), 75u);
-        EXPECT_EQ(ro.ao_Counts, (std::vector<std::string>{"-", "4", "9"}));
-        // A word-processor conversion is shown while it lasts.
-        ro.v_Say(CT_LV_FileConversion::sn_NotifyConversionStart);
-        ro.v_Say(CT_LV_FileConversion::sn_NotifyConversionEnd);
-        EXPECT_TRUE(dynamic_cast<CT_Tool&>(ro).b_Shown(4080));
-      });
+    [&](CT_Tool& ro) {
+      for (const char* qccz : {"/d/first.rtf", "/d/second.rtf"})
+        ro.b_AddDocument(so_U(qccz));
+      ro.b_AddDocument(so_U(o_Long));
+      ro.ao_Counts.clear();
+      // Documents added by code do not enable Start (a person's drop or
+      // Add does); the run itself is what this test looks at, so Start's
+      // command goes to the dialog directly.
+      EXPECT_TRUE(ro.b_Enabled(CT_DialogTools::sn_Start) == false);
+      ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);
+      ASSERT_FALSE(ro.ao_Counts.empty());
+      EXPECT_EQ(ro.n_Runs, 1u);
+      // After the run: the total, "Close", the final counts.
+      EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_JobStatus), u"3 File(s) processed");
+      EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_FileStatus), u"");
+      EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_Cancel), u"Close");
+      EXPECT_TRUE(ro.b_Enabled(CT_DialogTools::sn_ViewLog));
+      EXPECT_EQ(ro.ao_Counts.back(), "0");  // the counting job's own counter, after the run
+    },
+    [&](CT_FakeTool& ro) {
+      EXPECT_EQ(ro.ao_Counts, std::vector<std::string>{"-"});
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(ro.h_GetWindow(), CT_DialogTools::sn_Add)));
+      EXPECT_EQ(ro.o_GetText(CT_DialogTools::sn_Cancel), u"Cancel");
+      // The documents in list order (sorted), the first one shown too.
+      struct st_Step
+      {
+        unsigned n_Document;
+        const char16_t* qcuz_Job;
+        std::u16string o_File;
+      };
+      const st_Step aso_Steps[] = {
+        {1, u"Processing File 1 of 3", u"Processing /d/first.rtf"},
+        {2, u"Processing File 2 of 3", u"Processing /d/second.rtf"},
+        {3, u"Processing File 3 of 3", u"Processing /work/.../third.rtf"},
+      };
+      for (const st_Step& rso : aso_Steps)
+      {
+        ro.v_Say(CT_LV_FileProcessing::sn_NotifyFileStart, rso.n_Document);
+        EXPECT_EQ(ro.o_GetText(CT_DialogTools::sn_JobStatus), rso.qcuz_Job);
+        EXPECT_EQ(ro.o_GetText(CT_DialogTools::sn_FileStatus), rso.o_File);
+        EXPECT_EQ(ro.n_Send(CT_DialogTools::sn_List, LB_GETCURSEL, 0, 0), static_cast<LRESULT>(rso.n_Document - 1));
+      }
+      // Bars and counts on every report, also when the file percent
+      // stays.
+      ro.o_Counter.m_o_Job.an_Counts[st_LV_Counts::es_Segments] = 4;
+      ro.v_Progress(40, 70);
+      EXPECT_EQ(ro.pco_GetFileBar()->n_GetPercent(), 40u);
+      EXPECT_EQ(ro.pco_GetJobBar()->n_GetPercent(), 70u);
+      ro.o_Counter.m_o_Job.an_Counts[st_LV_Counts::es_Segments] = 9;
+      ro.v_Progress(40, 75);
+      EXPECT_EQ(ro.pco_GetJobBar()->n_GetPercent(), 75u);
+      EXPECT_EQ(ro.ao_Counts, (std::vector<std::string>{"-", "4", "9"}));
+      // A word-processor conversion is shown while it lasts.
+      ro.v_Say(CT_LV_FileConversion::sn_NotifyConversionStart);
+      ro.v_Say(CT_LV_FileConversion::sn_NotifyConversionEnd);
+      EXPECT_TRUE(dynamic_cast<CT_Tool&>(ro).b_Shown(4080));
+    });
 }
 
 TEST_F(Tools, TheBarsSitInTheStatusGroup)
@@ -169,31 +171,31 @@ TEST_F(Tools, TheBarsSitInTheStatusGroup)
 TEST_F(Tools, CancelDuringARunAsksAndOnlyYesAborts)
 {
   i_Run(
-      [](CT_Tool& ro) {
-        ro.b_AddDocument(u"/d/a.rtf");
-        ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);  // documents added by code leave Start grey
-        EXPECT_TRUE(IsWindowVisible(ro.h_GetWindow()));
-        EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_Cancel), u"Close");
-        EXPECT_EQ(ro.ao_Counts.back(), "0");
-      },
-      [](CT_FakeTool& ro) {
-        CT_MessageBox::sv_QueueAnswers({IDNO, IDYES});
-        const HWND h_Cancel = GetDlgItem(ro.h_GetWindow(), CT_DialogTools::sn_Cancel);
-        PostMessageW(h_Cancel, BM_CLICK, 0, 0);
-        QLX_PumpPending();  // the job's pump before a unit
-        EXPECT_FALSE(ro.m_o_Job.b_IsAborted());
-        EXPECT_TRUE(IsWindowVisible(ro.h_GetWindow()));
-        PostMessageW(h_Cancel, BM_CLICK, 0, 0);
-        QLX_PumpPending();
-        EXPECT_TRUE(ro.m_o_Job.b_IsAborted());
-        const std::vector<st_MessageBoxRecord> aso = CT_MessageBox::sao_GetRecords();
-        ASSERT_EQ(aso.size(), 2u);
-        EXPECT_EQ(aso[0].o_Caption, u"Cancel Analysis?");
-        EXPECT_EQ(aso[0].o_Text, u"Do you really want to cancel the analysis?");
-        EXPECT_EQ(aso[0].n_Type, MB_ICONQUESTION | MB_YESNO);
-        EXPECT_EQ(aso[0].i_Answer, IDNO);
-        EXPECT_EQ(aso[1].i_Answer, IDYES);
-      });
+    [](CT_Tool& ro) {
+      ro.b_AddDocument(u"/d/a.rtf");
+      ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);  // documents added by code leave Start grey
+      EXPECT_TRUE(IsWindowVisible(ro.h_GetWindow()));
+      EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_Cancel), u"Close");
+      EXPECT_EQ(ro.ao_Counts.back(), "0");
+    },
+    [](CT_FakeTool& ro) {
+      CT_MessageBox::sv_QueueAnswers({IDNO, IDYES});
+      const HWND h_Cancel = GetDlgItem(ro.h_GetWindow(), CT_DialogTools::sn_Cancel);
+      PostMessageW(h_Cancel, BM_CLICK, 0, 0);
+      QLX_PumpPending();  // the job's pump before a unit
+      EXPECT_FALSE(ro.m_o_Job.b_IsAborted());
+      EXPECT_TRUE(IsWindowVisible(ro.h_GetWindow()));
+      PostMessageW(h_Cancel, BM_CLICK, 0, 0);
+      QLX_PumpPending();
+      EXPECT_TRUE(ro.m_o_Job.b_IsAborted());
+      const std::vector<st_MessageBoxRecord> aso = CT_MessageBox::sao_GetRecords();
+      ASSERT_EQ(aso.size(), 2u);
+      EXPECT_EQ(aso[0].o_Caption, u"Cancel Analysis?");
+      EXPECT_EQ(aso[0].o_Text, u"Do you really want to cancel the analysis?");
+      EXPECT_EQ(aso[0].n_Type, MB_ICONQUESTION | MB_YESNO);
+      EXPECT_EQ(aso[0].i_Answer, IDNO);
+      EXPECT_EQ(aso[1].i_Answer, IDYES);
+    });
 }
 
 TEST_F(Tools, CancelWhileIdleEndsWithZero)
@@ -226,9 +228,9 @@ TEST_F(Tools, TheListComparesWholePaths)
     // listed path is not added again.
     const std::string o_Dropped = o_Path("dropped doc.rtf");
     sv_WriteFile(o_Dropped, "{\\rtf1 x\\par}");
-    ASSERT_TRUE(CT_TestDrop::sb_Drop(ro.h(CT_DialogTools::sn_List), 5, 5,
-                                     {QUrl::fromLocalFile(QString::fromStdString(o_Dropped)),
-                                      QUrl::fromLocalFile("/d/DOC.htm")}));
+    ASSERT_TRUE(CT_TestDrop::sb_Drop(
+      ro.h(CT_DialogTools::sn_List), 5, 5,
+      {QUrl::fromLocalFile(QString::fromStdString(o_Dropped)), QUrl::fromLocalFile("/d/DOC.htm")}));
     CT_Win32TestApp::sv_PumpUntilIdle();
     EXPECT_EQ(sao_List(ro), (std::vector<std::u16string>{u"/d/DOC.htm", so_U(o_Dropped)}));
     EXPECT_TRUE(ro.b_Enabled(CT_DialogTools::sn_Start));
@@ -319,10 +321,10 @@ TEST_F(Tools, TheLogOfAnotherTMGivesWayToThisTMs)
     const char* qccz_Case;
     std::u16string o_Stored, o_Shown;
   } aso_Cases[] = {
-      {"another TM's log", o_Path16("other.log"), o_Default},
-      {"a log with no TM of its name", o_Path16("mine.log"), o_Path16("mine.log")},
-      {"this TM's log", o_Default, o_Default},
-      {"not a log", o_Path16("other.txt"), o_Path16("other.txt")},
+    {"another TM's log", o_Path16("other.log"), o_Default},
+    {"a log with no TM of its name", o_Path16("mine.log"), o_Path16("mine.log")},
+    {"this TM's log", o_Default, o_Default},
+    {"not a log", o_Path16("other.txt"), o_Path16("other.txt")},
   };
   for (const auto& rso : aso_Cases)
   {
@@ -341,18 +343,18 @@ TEST_F(Tools, ADocDocumentWithoutTheWordProcessorRunsNothing)
   {
     SCOPED_TRACE(CT_WinFile::so_ToUtf8(qcuz));
     CT_Tool o_Dialog(
-        [&](CT_Tool& ro) {
-          ro.b_AddDocument(u"/d/a.rtf");
-          ro.b_AddDocument(qcuz);
-          ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);  // documents added by code leave Start grey
-          EXPECT_EQ(ro.n_Runs, 0u);
-          EXPECT_TRUE(ro.b_Shown(4079));
-          EXPECT_TRUE(ro.b_Enabled(CT_DialogTools::sn_Start));
-          EXPECT_TRUE(ro.b_Enabled(CT_DialogTools::sn_Add));
-          EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_Cancel), u"Cancel");
-          EXPECT_EQ(sn_PendingError(), 0u);
-        },
-        this, m_po_Error.get(), m_po_Settings.get(), &m_o_Set);
+      [&](CT_Tool& ro) {
+        ro.b_AddDocument(u"/d/a.rtf");
+        ro.b_AddDocument(qcuz);
+        ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);  // documents added by code leave Start grey
+        EXPECT_EQ(ro.n_Runs, 0u);
+        EXPECT_TRUE(ro.b_Shown(4079));
+        EXPECT_TRUE(ro.b_Enabled(CT_DialogTools::sn_Start));
+        EXPECT_TRUE(ro.b_Enabled(CT_DialogTools::sn_Add));
+        EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_Cancel), u"Cancel");
+        EXPECT_EQ(sn_PendingError(), 0u);
+      },
+      this, m_po_Error.get(), m_po_Settings.get(), &m_o_Set);
     o_Dialog.b_Dialog();
   }
 }
@@ -361,11 +363,11 @@ TEST_F(Tools, ADocDocumentWithoutTheWordProcessorRunsNothing)
 TEST_F(Tools, ViewLogFilePassesThePathAsOneArgument)
 {
   std::vector<std::vector<std::string>> aao_Started;
-  const CT_DialogTools::f_Launcher f_Old = CT_DialogTools::sf_SetViewerLauncher(
-      [&](const std::vector<std::string>& ao) {
-        aao_Started.push_back(ao);
-        return true;
-      });
+  const CT_DialogTools::f_Launcher f_Old =
+    CT_DialogTools::sf_SetViewerLauncher([&](const std::vector<std::string>& ao) {
+      aao_Started.push_back(ao);
+      return true;
+    });
   i_Run([](CT_Tool& ro) {
     for (const char16_t* qcuz : {u"/home/ann/my logs/run one.log", u"/tmp/a;rm -rf x.log"})
     {
@@ -378,6 +380,6 @@ TEST_F(Tools, ViewLogFilePassesThePathAsOneArgument)
   });
   CT_DialogTools::sf_SetViewerLauncher(f_Old);
   EXPECT_EQ(aao_Started, (std::vector<std::vector<std::string>>{{"xdg-open", "/home/ann/my logs/run one.log"},
-                                                                 {"xdg-open", "/tmp/a;rm -rf x.log"}}));
+                                                                {"xdg-open", "/tmp/a;rm -rf x.log"}}));
 }
 }  // namespace

@@ -3,4 +3,7 @@
 
 #include <string>
 
-void sv_UseSettingsFolder(const std::string& o_Folder) { CT_Registry::sv_SetConfigFolder(o_Folder.c_str()); }
+void sv_UseSettingsFolder(const std::string& o_Folder)
+{
+  CT_Registry::sv_SetConfigFolder(o_Folder.c_str());
+}

@@ -99,7 +99,10 @@ protected:
 // Shared by the Clean up, Translate and Trademark check dialogs' tests.
 namespace tools_test
 {
-inline std::u16string so_U(const std::string& o) { return CT_WinFile::so_FromUtf8(o); }
+inline std::u16string so_U(const std::string& o)
+{
+  return CT_WinFile::so_FromUtf8(o);
+}
 
 // The id of the checked button among the ids (0: none).
 inline unsigned sn_Checked(HWND h_Dialog, std::initializer_list<unsigned> an_Ids)

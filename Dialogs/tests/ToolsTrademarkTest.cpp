@@ -80,8 +80,8 @@ protected:
     for (LRESULT i = 0; i < i_Count; ++i)
     {
       std::u16string o(64, u'\0');
-      const LRESULT i_Length = ro.n_Send(static_cast<int>(n_List), CB_GETLBTEXT, static_cast<WPARAM>(i),
-                                         reinterpret_cast<LPARAM>(o.data()));
+      const LRESULT i_Length =
+        ro.n_Send(static_cast<int>(n_List), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(o.data()));
       o.resize(static_cast<size_t>(i_Length));
       ao.push_back(o);
     }
@@ -130,9 +130,9 @@ TEST_F(TrademarkDialog, IndexListsWithZeroOneAndThreeIndexes)
     int i_Trademarks, i_Approved;
   };
   const st_Case aso_Cases[] = {
-      {{}, {}, 0, 0},
-      {{"Trademarks"}, {u"Trademarks"}, 1, 0},
-      {{"Trademarks", "Approved", "Names 2003"}, {u"Trademarks", u"Approved", u"Names 2003"}, 1, 2},
+    {{}, {}, 0, 0},
+    {{"Trademarks"}, {u"Trademarks"}, 1, 0},
+    {{"Trademarks", "Approved", "Names 2003"}, {u"Trademarks", u"Approved", u"Names 2003"}, 1, 2},
   };
   for (const st_Case& rso : aso_Cases)
   {
@@ -164,9 +164,9 @@ TEST_F(TrademarkDialog, TheTerminologyProgramStopped)
   CT_ErrorManager::spco_ErrorManager->v_ClearError();
 
   const auto o_Start = std::chrono::steady_clock::now();
-  EXPECT_EQ(i_RunJob("[Trademark Check]\nFiles=1\nFile1=" + o_Document() +
-                     "\nTrademarks=Trademarks\nApprovedWords=Approved\n"),
-            0);
+  EXPECT_EQ(
+    i_RunJob("[Trademark Check]\nFiles=1\nFile1=" + o_Document() + "\nTrademarks=Trademarks\nApprovedWords=Approved\n"),
+    0);
   EXPECT_LT(std::chrono::steady_clock::now() - o_Start, std::chrono::seconds(5));
   EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsHoldError());
   EXPECT_EQ(sn_TakeError(), sn_NotServed);
@@ -187,9 +187,9 @@ TEST_F(TrademarkDialog, JobFileIndexNames)
     uint32_t n_Error;
   };
   const st_Case aso_Cases[] = {
-      {"whole names, any case", "Trademarks=trademarks\nApprovedWords=APPROVED\nPerFile=0\n", 1, 0},
-      {"a prefix is no name", "Trademarks=Trade\nApprovedWords=Approved\n", 0, 50100},
-      {"the approved words missing", "Trademarks=Trademarks\n", 0, 50100},
+    {"whole names, any case", "Trademarks=trademarks\nApprovedWords=APPROVED\nPerFile=0\n", 1, 0},
+    {"a prefix is no name", "Trademarks=Trade\nApprovedWords=Approved\n", 0, 50100},
+    {"the approved words missing", "Trademarks=Trademarks\n", 0, 50100},
   };
   for (const st_Case& rso : aso_Cases)
   {

@@ -100,12 +100,12 @@ TEST_F(TranslateDialog, UpdateAndTermButtonsAndTheStoredModes)
     uint32_t n_Update, n_Terms;  // as the start stores them
   };
   const st_Case aso_Cases[] = {
-      {0, 0, D::sn_DontUpdate, D::sn_TermsNone, 0, 0},
-      {2, 1, D::sn_UpdateTM, D::sn_TermsReplace, 2, 1},
-      {3, 2, D::sn_UpdateDocument, D::sn_TermsInsert, 3, 2},
-      // The dialog never stores 1: it shows and runs "D&on't".
-      {1, 0, D::sn_DontUpdate, D::sn_TermsNone, 0, 0},
-      {9, 5, D::sn_DontUpdate, D::sn_TermsNone, 0, 0},
+    {0, 0, D::sn_DontUpdate, D::sn_TermsNone, 0, 0},
+    {2, 1, D::sn_UpdateTM, D::sn_TermsReplace, 2, 1},
+    {3, 2, D::sn_UpdateDocument, D::sn_TermsInsert, 3, 2},
+    // The dialog never stores 1: it shows and runs "D&on't".
+    {1, 0, D::sn_DontUpdate, D::sn_TermsNone, 0, 0},
+    {9, 5, D::sn_DontUpdate, D::sn_TermsNone, 0, 0},
   };
   for (const st_Case& rso : aso_Cases)
   {
@@ -153,8 +153,8 @@ TEST_F(TranslateDialog, TheMinimumMatchFieldGuardsTheStart)
       const char16_t* qcuz_Typed;
       bool b_Message, b_Start;
     };
-    for (const st_Case& rso : {st_Case{u"29", true, false}, {u"30", false, true}, {u"101", true, false},
-                               {u"100", false, true}})
+    for (const st_Case& rso :
+         {st_Case{u"29", true, false}, {u"30", false, true}, {u"101", true, false}, {u"100", false, true}})
     {
       SCOPED_TRACE(CT_WinFile::so_ToUtf8(rso.qcuz_Typed));
       ro.m_an_Messages.clear();
@@ -195,7 +195,7 @@ TEST_F(TranslateDialog, AJobFileTranslatesRealDocuments)
   const std::string o_OriginalA = so_ReadFile(o_A);
   std::vector<bool> ab_Busy;
   EXPECT_EQ(i_RunJob("[Translate]\nFiles=2\nFile1=" + o_A + "\nFile2=" + o_B + "\nLogFile=" + o_Path("run.log") +
-                         "\nWhenChanged=1\nMinMatch=70\nTranslateTerms=0\n",
+                       "\nWhenChanged=1\nMinMatch=70\nTranslateTerms=0\n",
                      &ab_Busy),
             1);
   EXPECT_EQ(sn_TakeError(), 0u);
@@ -252,11 +252,11 @@ TEST_F(TranslateDialog, JobFileKeysAndInvalidSections)
   };
   const std::string o_Files = "Files=1\nFile1=" + o_Document + "\n";
   const st_Case aso_Cases[] = {
-      {"1 is update TM", o_Files + "WhenChanged=1\nTranslateTerms=0\nMinMatch=80\n", 1, 0, 2, 0, 80},
-      {"2 is update document", o_Files + "WhenChanged=2\nMinMatch=30\n", 1, 0, 3, 0, 30},
-      {"7 is don't", o_Files + "WhenChanged=7\nTranslateTerms=9\n", 1, 0, 0, 0, 100},
-      {"MinMatch 5", o_Files + "MinMatch=5\n", 0, 50100, 99, 99, 99},
-      {"two files named, one given", "Files=2\nFile1=" + o_Document + "\n", 0, 50100, 99, 99, 99},
+    {"1 is update TM", o_Files + "WhenChanged=1\nTranslateTerms=0\nMinMatch=80\n", 1, 0, 2, 0, 80},
+    {"2 is update document", o_Files + "WhenChanged=2\nMinMatch=30\n", 1, 0, 3, 0, 30},
+    {"7 is don't", o_Files + "WhenChanged=7\nTranslateTerms=9\n", 1, 0, 0, 0, 100},
+    {"MinMatch 5", o_Files + "MinMatch=5\n", 0, 50100, 99, 99, 99},
+    {"two files named, one given", "Files=2\nFile1=" + o_Document + "\n", 0, 50100, 99, 99, 99},
   };
   for (const st_Case& rso : aso_Cases)
   {

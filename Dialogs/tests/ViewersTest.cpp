@@ -60,19 +60,19 @@ protected:
 TEST_F(ViewersTest, TheFontTableListsEveryFontAndSamplesTheSelectedOne)
 {
   CT_Fonts o_Dialog(
-      [](CT_Fonts& ro) {
-        EXPECT_EQ(sao_ListLines(ro, CT_DialogFontTable::sn_List),
-                  (std::vector<std::u16string>{u"0\tArial", u"1\tCourier New", u"2\tArial Greek"}));
-        CT_UString o_Western, o_Greek;
-        CT_FontManager::sv_GetFontSampleText(&o_Western, 0);
-        CT_FontManager::sv_GetFontSampleText(&o_Greek, 161);
-        const std::u16string o_W(o_Western.o_GetText()), o_G(o_Greek.o_GetText());
-        EXPECT_EQ(sao_Sample(ro), (std::vector<std::u16string>{u"10", o_W, u"14", o_W, u"18", o_W}));
-        ro.v_Choose(CT_DialogFontTable::sn_List, 2);
-        EXPECT_EQ(sao_Sample(ro), (std::vector<std::u16string>{u"10", o_G, u"14", o_G, u"18", o_G}));
-        EXPECT_TRUE(ro.b_Press(IDCANCEL));
-      },
-      nullptr, nullptr, m_po_TM.get());
+    [](CT_Fonts& ro) {
+      EXPECT_EQ(sao_ListLines(ro, CT_DialogFontTable::sn_List),
+                (std::vector<std::u16string>{u"0\tArial", u"1\tCourier New", u"2\tArial Greek"}));
+      CT_UString o_Western, o_Greek;
+      CT_FontManager::sv_GetFontSampleText(&o_Western, 0);
+      CT_FontManager::sv_GetFontSampleText(&o_Greek, 161);
+      const std::u16string o_W(o_Western.o_GetText()), o_G(o_Greek.o_GetText());
+      EXPECT_EQ(sao_Sample(ro), (std::vector<std::u16string>{u"10", o_W, u"14", o_W, u"18", o_W}));
+      ro.v_Choose(CT_DialogFontTable::sn_List, 2);
+      EXPECT_EQ(sao_Sample(ro), (std::vector<std::u16string>{u"10", o_G, u"14", o_G, u"18", o_G}));
+      EXPECT_TRUE(ro.b_Press(IDCANCEL));
+    },
+    nullptr, nullptr, m_po_TM.get());
   EXPECT_EQ(o_Dialog.b_Dialog(), 1);
 }
 
@@ -80,12 +80,12 @@ TEST_F(ViewersTest, AnEmptyStyleSheetGivesAnEmptyListAndSample)
 {
   m_po_TM->pco_GetStyleSheet()->v_Set();
   CT_Styles o_Dialog(
-      [](CT_Styles& ro) {
-        EXPECT_TRUE(sao_ListLines(ro, CT_DialogStyleSheet::sn_List).empty());
-        EXPECT_TRUE(sao_Sample(ro).empty());
-        EXPECT_TRUE(ro.b_Press(IDCANCEL));
-      },
-      nullptr, nullptr, m_po_TM.get());
+    [](CT_Styles& ro) {
+      EXPECT_TRUE(sao_ListLines(ro, CT_DialogStyleSheet::sn_List).empty());
+      EXPECT_TRUE(sao_Sample(ro).empty());
+      EXPECT_TRUE(ro.b_Press(IDCANCEL));
+    },
+    nullptr, nullptr, m_po_TM.get());
   EXPECT_EQ(o_Dialog.b_Dialog(), 1);
 }
 
@@ -99,12 +99,12 @@ TEST_F(ViewersTest, AStyleShowsItsNameBetweenTwoRules)
   pco->v_SetName(&o_Name);
   pco_Sheet->v_AtTakeStyle(0, pco);
   CT_Styles o_Dialog(
-      [](CT_Styles& ro) {
-        EXPECT_EQ(sao_ListLines(ro, CT_DialogStyleSheet::sn_List), (std::vector<std::u16string>{u"10\tEmphasis"}));
-        EXPECT_EQ(sao_Sample(ro), (std::vector<std::u16string>{u"_____", u"Emphasis", u"_____"}));
-        sv_CompareWithGolden(ro.h_GetWindow(), "style-sheet");
-      },
-      nullptr, nullptr, m_po_TM.get());
+    [](CT_Styles& ro) {
+      EXPECT_EQ(sao_ListLines(ro, CT_DialogStyleSheet::sn_List), (std::vector<std::u16string>{u"10\tEmphasis"}));
+      EXPECT_EQ(sao_Sample(ro), (std::vector<std::u16string>{u"_____", u"Emphasis", u"_____"}));
+      sv_CompareWithGolden(ro.h_GetWindow(), "style-sheet");
+    },
+    nullptr, nullptr, m_po_TM.get());
   o_Dialog.b_Dialog();
 }
 

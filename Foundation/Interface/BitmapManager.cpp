@@ -26,7 +26,10 @@ CT_Bitmap::~CT_Bitmap()
     DeleteObject(m_h_Bitmap);
 }
 
-CT_BitmapManager* CT_BitmapManager::spco_GetBitmapManager() { return spco_BitmapManager; }
+CT_BitmapManager* CT_BitmapManager::spco_GetBitmapManager()
+{
+  return spco_BitmapManager;
+}
 
 void CT_BitmapManager::sv_SetInstance(HINSTANCE h_Instance)
 {

@@ -18,7 +18,10 @@ const WCHAR sqcz_Property[] = u"QZ";
 
 CT_Button::CT_Button(HINSTANCE h_Instance) : m_h_Instance(h_Instance) {}
 
-CT_Button::CT_Button(CT_Type* pco_Type) { pco_Type->v_SetPrototype(this); }
+CT_Button::CT_Button(CT_Type* pco_Type)
+{
+  pco_Type->v_SetPrototype(this);
+}
 
 CT_Button::~CT_Button()
 {
@@ -51,7 +54,8 @@ void CT_Button::v_Create(HWND h_Parent, const CT_String* pcco_Text, unsigned n_S
   m_h_Parent = h_Parent;
   m_h_Id = h_Id;
   SetPropW(h, sqcz_Property, this);
-  m_pf_Previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&sl_ButtonProc)));
+  m_pf_Previous =
+    reinterpret_cast<WNDPROC>(SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&sl_ButtonProc)));
 
   CT_UString o_Face;
   int i_Points = 0;
@@ -71,14 +75,38 @@ void CT_Button::v_SetText(const CT_String* pcco_Text)
   SetWindowTextW(m_h_Window, o_Text.qcuz_GetString());
 }
 
-void CT_Button::v_Press() { SendMessageW(m_h_Window, BM_SETSTATE, 1, 0); }
-void CT_Button::v_Release() { SendMessageW(m_h_Window, BM_SETSTATE, 0, 0); }
-void CT_Button::v_SetCheck(int i_Check) { SendMessageW(m_h_Window, BM_SETCHECK, static_cast<WPARAM>(i_Check), 0); }
-int CT_Button::b_GetCheck() const { return static_cast<int>(SendMessageW(m_h_Window, BM_GETCHECK, 0, 0)); }
-void CT_Button::v_Enable(bool b_Enable) { EnableWindow(m_h_Window, b_Enable ? TRUE : FALSE); }
-bool CT_Button::b_IsEnabled() const { return m_h_Window && IsWindowEnabled(m_h_Window); }
-bool CT_Button::b_HasFocus() const { return m_h_Window && GetFocus() == m_h_Window; }
-void CT_Button::v_SetFocus() { SetFocus(m_h_Window); }
+void CT_Button::v_Press()
+{
+  SendMessageW(m_h_Window, BM_SETSTATE, 1, 0);
+}
+void CT_Button::v_Release()
+{
+  SendMessageW(m_h_Window, BM_SETSTATE, 0, 0);
+}
+void CT_Button::v_SetCheck(int i_Check)
+{
+  SendMessageW(m_h_Window, BM_SETCHECK, static_cast<WPARAM>(i_Check), 0);
+}
+int CT_Button::b_GetCheck() const
+{
+  return static_cast<int>(SendMessageW(m_h_Window, BM_GETCHECK, 0, 0));
+}
+void CT_Button::v_Enable(bool b_Enable)
+{
+  EnableWindow(m_h_Window, b_Enable ? TRUE : FALSE);
+}
+bool CT_Button::b_IsEnabled() const
+{
+  return m_h_Window && IsWindowEnabled(m_h_Window);
+}
+bool CT_Button::b_HasFocus() const
+{
+  return m_h_Window && GetFocus() == m_h_Window;
+}
+void CT_Button::v_SetFocus()
+{
+  SetFocus(m_h_Window);
+}
 
 void CT_Button::v_SetWindowPos(unsigned x, unsigned y, unsigned n_Width, unsigned n_Height, unsigned n_Flags)
 {

@@ -101,7 +101,7 @@ bool CT_CommonDlgFilename::b_TakeResult(HWND h_Owner, bool b_Save, const std::u1
 {
   bool b_Multiple = false;
   std::u16string o_Path = CT_FileDialogText::so_ResultText(std::u16string_view(m_o_Buffer.data(), m_o_Buffer.size()),
-                                                          m_so_Record.nFileOffset, &b_Multiple);
+                                                           m_so_Record.nFileOffset, &b_Multiple);
   if (b_Multiple)
   {
     m_o_Result = o_Path;
@@ -129,7 +129,10 @@ bool CT_CommonDlgFilename::b_TakeResult(HWND h_Owner, bool b_Save, const std::u1
   return true;
 }
 
-void CT_CommonDlgFilename::v_GetFilename(CT_String* pco_Out) const { pco_Out->v_Set(&m_o_Result); }
+void CT_CommonDlgFilename::v_GetFilename(CT_String* pco_Out) const
+{
+  pco_Out->v_Set(&m_o_Result);
+}
 
 unsigned CT_CommonDlgFilename::n_GetSelectedFileCount() const
 {

@@ -39,7 +39,10 @@ CT_Dialog::CT_Dialog(const char* qccz_TemplateName, HINSTANCE h_Instance, HWND h
 
 CT_Dialog::CT_Dialog(int b_WithMessageWindow) : m_b_WithMessageWindow(b_WithMessageWindow) {}
 
-CT_Dialog::CT_Dialog(CT_Type* pco_Type) { pco_Type->v_SetPrototype(this); }
+CT_Dialog::CT_Dialog(CT_Type* pco_Type)
+{
+  pco_Type->v_SetPrototype(this);
+}
 
 CT_Dialog::~CT_Dialog()
 {
@@ -102,7 +105,10 @@ INT_PTR CALLBACK CT_Dialog::sb_DialogProc(HWND h_Window, UINT n_Message, WPARAM 
   }
 }
 
-void CT_Dialog::sv_CheckIn(HWND h_Window, CT_Dialog* pco_Dialog) { sao_Registry.emplace_back(h_Window, pco_Dialog); }
+void CT_Dialog::sv_CheckIn(HWND h_Window, CT_Dialog* pco_Dialog)
+{
+  sao_Registry.emplace_back(h_Window, pco_Dialog);
+}
 
 void CT_Dialog::sv_CheckOut(CT_Dialog* pco_Dialog)
 {
@@ -120,7 +126,10 @@ CT_Dialog* CT_Dialog::spco_GetDialog(HWND h_Window)
   return nullptr;
 }
 
-int CT_Dialog::vb_InitDialog() { return 1; }
+int CT_Dialog::vb_InitDialog()
+{
+  return 1;
+}
 
 int CT_Dialog::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND)
 {
@@ -139,7 +148,10 @@ int CT_Dialog::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND)
   return 0;
 }
 
-int CT_Dialog::vb_Scroll(unsigned, unsigned, HWND) { return 0; }
+int CT_Dialog::vb_Scroll(unsigned, unsigned, HWND)
+{
+  return 0;
+}
 
 int CT_Dialog::vb_DropFiles(WPARAM w_Drop, LPARAM)
 {
@@ -191,7 +203,10 @@ void CT_Dialog::v_PlaceMessageWindow(int i_Width, int i_Height)
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CT_Dialog::vv_PositionDialogWindow() { sv_CenterDialog(m_h_Dialog, m_h_Parent); }
+void CT_Dialog::vv_PositionDialogWindow()
+{
+  sv_CenterDialog(m_h_Dialog, m_h_Parent);
+}
 
 void CT_Dialog::vv_MessageVA(unsigned n_StringID, unsigned n_Mode, unsigned n_Duration, CT_ArgList o_Args)
 {
@@ -310,7 +325,10 @@ int CT_Dialog::b_GetValueFromEditField(int* pi_Out, const CT_String* pcco_Text, 
   return b_Valid ? 1 : 0;
 }
 
-void CT_Dialog::v_SetNumber(int i_Id, int i_Value) { SetDlgItemInt(m_h_Dialog, i_Id, static_cast<UINT>(i_Value), TRUE); }
+void CT_Dialog::v_SetNumber(int i_Id, int i_Value)
+{
+  SetDlgItemInt(m_h_Dialog, i_Id, static_cast<UINT>(i_Value), TRUE);
+}
 
 int CT_Dialog::b_GetNumber(int i_Id, int* pi_Out) const
 {

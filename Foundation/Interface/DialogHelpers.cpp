@@ -80,7 +80,10 @@ void CT_Dialog::v_SetDefaultButton(int i_Id)
   n_Send(i_Id, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
 }
 
-void CT_Dialog::v_SetFocus(unsigned n_Id) { SetFocus(GetDlgItem(m_h_Dialog, static_cast<int>(n_Id))); }
+void CT_Dialog::v_SetFocus(unsigned n_Id)
+{
+  SetFocus(GetDlgItem(m_h_Dialog, static_cast<int>(n_Id)));
+}
 
 void CT_Dialog::v_Select(unsigned n_Id)
 {
@@ -146,14 +149,20 @@ uint64_t CT_Dialog::n_GetFilesSize(unsigned n_ListId) const
   return n_Sum;
 }
 
-void CT_Dialog::sv_SetHelpFileName(const char* qccz_Name) { sco_HelpFileName = CT_UString(qccz_Name != nullptr ? qccz_Name : ""); }
+void CT_Dialog::sv_SetHelpFileName(const char* qccz_Name)
+{
+  sco_HelpFileName = CT_UString(qccz_Name != nullptr ? qccz_Name : "");
+}
 
 void CT_Dialog::v_Help(unsigned n_Context) const
 {
   QLX_ShowHelp(m_h_Dialog, reinterpret_cast<const WCHAR*>(sco_HelpFileName.qcuz_GetString()), HELP_CONTEXT, n_Context);
 }
 
-void CT_Dialog::v_SetFont(HFONT h_Font) { sv_SetFont(m_h_Dialog, h_Font); }
+void CT_Dialog::v_SetFont(HFONT h_Font)
+{
+  sv_SetFont(m_h_Dialog, h_Font);
+}
 
 void CT_Dialog::sv_SetFont(HWND h_Window, HFONT h_Font)
 {

@@ -12,7 +12,10 @@ namespace
 {
 // The multi-font control's class pool, made at load so that its cost stays
 // out of the first control's creation.
-void sv_InitPools() { CT_MultiFontControl::spso_GetMemPool(); }
+void sv_InitPools()
+{
+  CT_MultiFontControl::spso_GetMemPool();
+}
 
 const st_StartupHook sast_Hooks[] = {
   {"pools", &sv_InitPools, nullptr},
@@ -32,7 +35,8 @@ const st_StartupHook* CT_InterfaceDLLMain::spcso_GetStartupHooks(size_t* pn_Coun
 void CT_InterfaceDLLMain::sv_Attach()
 {
   sv_AttachModule();
-  HINSTANCE h_Instance = CT_LoadString::sh_GetModuleOfAddress(reinterpret_cast<const void*>(&CT_InterfaceDLLMain::sv_Attach));
+  HINSTANCE h_Instance =
+    CT_LoadString::sh_GetModuleOfAddress(reinterpret_cast<const void*>(&CT_InterfaceDLLMain::sv_Attach));
   CT_MultiFontControl::sv_Init(h_Instance);
   CT_BitmapManager::sv_SetInstance(h_Instance);
 }

@@ -36,7 +36,10 @@ constexpr UINT sn_TimerPeriod = 1000;
 constexpr int sn_FieldTop = 4;
 constexpr int sn_FieldRoom = 7;
 
-int si_HalfThumb() { return GetSystemMetrics(SM_CXHTHUMB) / 2; }
+int si_HalfThumb()
+{
+  return GetSystemMetrics(SM_CXHTHUMB) / 2;
+}
 
 bool sb_Register(const WCHAR* qcuz_Class, UINT n_Style, WNDPROC pf_Proc, HCURSOR h_Cursor, HBRUSH h_Background)
 {
@@ -54,7 +57,8 @@ bool sb_Register(const WCHAR* qcuz_Class, UINT n_Style, WNDPROC pf_Proc, HCURSOR
   so_Class.lpszClassName = qcuz_Class;
   if (RegisterClassW(&so_Class))
     return true;
-  CT_ErrorManager::spco_ErrorManager->v_SetErrorText(GetLastError(), u"The status strip's window class cannot be registered");
+  CT_ErrorManager::spco_ErrorManager->v_SetErrorText(GetLastError(),
+                                                     u"The status strip's window class cannot be registered");
   QLX_ADD_LOCATION();
   return false;
 }
@@ -293,7 +297,10 @@ CT_MessageWindow::CT_MessageWindow(HINSTANCE h_Instance)
   }
 }
 
-CT_MessageWindow::CT_MessageWindow(CT_Type* pco_Type) { pco_Type->v_SetPrototype(this); }
+CT_MessageWindow::CT_MessageWindow(CT_Type* pco_Type)
+{
+  pco_Type->v_SetPrototype(this);
+}
 
 CT_MessageWindow::~CT_MessageWindow()
 {
@@ -320,11 +327,12 @@ void CT_MessageWindow::v_Create(HWND h_Parent, int x, int y, unsigned n_Width)
     m_h_Highlight = CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT));
     m_h_Shadow = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
   }
-  if (!sb_Register(sqcz_StripClass, CS_HREDRAW | CS_VREDRAW, &sl_WindowProc, LoadCursorW(nullptr, IDC_ARROW), m_h_Background))
+  if (!sb_Register(sqcz_StripClass, CS_HREDRAW | CS_VREDRAW, &sl_WindowProc, LoadCursorW(nullptr, IDC_ARROW),
+                   m_h_Background))
     return;
   spco_CreatedObject = this;
-  HWND h = CreateWindowExW(0, sqcz_StripClass, nullptr, WS_CHILD | WS_CLIPCHILDREN, x, y, m_i_Width, m_i_Height, h_Parent,
-                           nullptr, sh_Instance, nullptr);
+  HWND h = CreateWindowExW(0, sqcz_StripClass, nullptr, WS_CHILD | WS_CLIPCHILDREN, x, y, m_i_Width, m_i_Height,
+                           h_Parent, nullptr, sh_Instance, nullptr);
   spco_CreatedObject = nullptr;
   if (!h)
   {
@@ -339,8 +347,8 @@ void CT_MessageWindow::v_Create(HWND h_Parent, int x, int y, unsigned n_Width)
 void CT_MessageWindow::v_AddMessageField(unsigned n_Id, unsigned n_Width, unsigned n_LeftGap, bool b_ClearOnClick)
 {
   auto po = std::make_unique<CT_MessageField>();
-  po->v_Create(m_h_Window, n_Id, 0, 0, n_Width, static_cast<unsigned>(std::max(0, m_i_Height - sn_FieldRoom)), n_LeftGap,
-               b_ClearOnClick, m_h_Background);
+  po->v_Create(m_h_Window, n_Id, 0, 0, n_Width, static_cast<unsigned>(std::max(0, m_i_Height - sn_FieldRoom)),
+               n_LeftGap, b_ClearOnClick, m_h_Background);
   QLX_RETURN_IF_ERROR();
   m_apco_Fields.push_back(std::move(po));
   // Laid out at once, so a strip whose size does not change still shows it.
@@ -353,7 +361,10 @@ CT_MessageField* CT_MessageWindow::pco_Field(unsigned n_Field) const
   return n_Field >= 1 && n_Field <= m_apco_Fields.size() ? m_apco_Fields[n_Field - 1].get() : nullptr;
 }
 
-const CT_MessageField* CT_MessageWindow::pcco_GetField(unsigned n_Field) const { return pco_Field(n_Field); }
+const CT_MessageField* CT_MessageWindow::pcco_GetField(unsigned n_Field) const
+{
+  return pco_Field(n_Field);
+}
 
 void CT_MessageWindow::v_EnableMessageField(unsigned n_Field, bool b_Enable)
 {
@@ -410,8 +421,8 @@ void CT_MessageWindow::v_OnSize(int i_Width, int i_Height)
       continue;
     }
     const int x = n == 0 ? g : i_Right - static_cast<int>(ro.n_GetWidth());
-    SetWindowPos(ro.h_GetWindow(), nullptr, x, sn_FieldTop, std::max(0, i_Right - x), std::max(0, i_Height - sn_FieldRoom),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(ro.h_GetWindow(), nullptr, x, sn_FieldTop, std::max(0, i_Right - x),
+                 std::max(0, i_Height - sn_FieldRoom), SWP_NOZORDER | SWP_NOACTIVATE);
     i_Right = std::max(0, x - static_cast<int>(ro.n_GetLeftGap()));
   }
   InvalidateRect(m_h_Window, nullptr, FALSE);

@@ -106,7 +106,7 @@ public:
     es_Error = 1024,
   };
   static constexpr unsigned sn_Held = 0xFFFFFFFFu;
-  static constexpr COLORREF sn_ErrorText = 0xFFFFFF;     // white
+  static constexpr COLORREF sn_ErrorText = 0xFFFFFF;        // white
   static constexpr COLORREF sn_ErrorBackground = 0x00007F;  // RGB(127, 0, 0)
 
   // An empty strip; the first one built sets the instance of the window

@@ -39,8 +39,8 @@ CT_ProgressIndicator::~CT_ProgressIndicator()
   }
 }
 
-void CT_ProgressIndicator::v_Create(HINSTANCE h_Instance, HWND h_Parent, int x, int y, unsigned n_Width, unsigned n_Height,
-                                    COLORREF n_Bar, COLORREF n_Background)
+void CT_ProgressIndicator::v_Create(HINSTANCE h_Instance, HWND h_Parent, int x, int y, unsigned n_Width,
+                                    unsigned n_Height, COLORREF n_Bar, COLORREF n_Background)
 {
   m_h_Instance = h_Instance;
   m_h_Parent = h_Parent;
@@ -61,7 +61,8 @@ void CT_ProgressIndicator::v_Create(HINSTANCE h_Instance, HWND h_Parent, int x, 
     so_Class.lpszClassName = sqcz_ClassName;
     if (!RegisterClassW(&so_Class))
     {
-      CT_ErrorManager::spco_ErrorManager->v_SetErrorText(GetLastError(), u"The progress bar's window class cannot be registered");
+      CT_ErrorManager::spco_ErrorManager->v_SetErrorText(GetLastError(),
+                                                         u"The progress bar's window class cannot be registered");
       QLX_ADD_LOCATION();
       return;
     }
@@ -128,7 +129,8 @@ void CT_ProgressIndicator::v_Draw(HDC h_DC) const
     SetTextColor(h_DC, n_Fore);
     SetBkColor(h_DC, n_Back);
     const RECT so{x1, 0, x2, h};
-    ExtTextOutW(h_DC, x, m_i_Baseline, ETO_OPAQUE | ETO_CLIPPED, &so, o_Text.data(), static_cast<UINT>(o_Text.size()), nullptr);
+    ExtTextOutW(h_DC, x, m_i_Baseline, ETO_OPAQUE | ETO_CLIPPED, &so, o_Text.data(), static_cast<UINT>(o_Text.size()),
+                nullptr);
   };
   if (b <= x)
   {

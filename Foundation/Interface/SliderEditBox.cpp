@@ -49,15 +49,30 @@ void CT_SliderEditBox::v_Scroll(unsigned n_Code, unsigned n_Position)
   int64_t i_Value = m_i_Value;
   switch (n_Code)
   {
-  case SB_LINEUP: i_Value -= 1; break;
-  case SB_LINEDOWN: i_Value += 1; break;
-  case SB_PAGEUP: i_Value -= m_i_Maximum / 5; break;
-  case SB_PAGEDOWN: i_Value += m_i_Maximum / 5; break;
+  case SB_LINEUP:
+    i_Value -= 1;
+    break;
+  case SB_LINEDOWN:
+    i_Value += 1;
+    break;
+  case SB_PAGEUP:
+    i_Value -= m_i_Maximum / 5;
+    break;
+  case SB_PAGEDOWN:
+    i_Value += m_i_Maximum / 5;
+    break;
   case SB_THUMBPOSITION:
-  case SB_THUMBTRACK: i_Value = static_cast<int>(n_Position); break;
-  case SB_TOP: i_Value = m_i_Minimum; break;
-  case SB_BOTTOM: i_Value = m_i_Maximum; break;
-  default: break;
+  case SB_THUMBTRACK:
+    i_Value = static_cast<int>(n_Position);
+    break;
+  case SB_TOP:
+    i_Value = m_i_Minimum;
+    break;
+  case SB_BOTTOM:
+    i_Value = m_i_Maximum;
+    break;
+  default:
+    break;
   }
   m_i_Value = static_cast<int>(std::clamp<int64_t>(i_Value, m_i_Minimum, m_i_Maximum));
   m_pco_Dialog->v_SetNumber(m_i_EditId, m_i_Value);

@@ -21,7 +21,7 @@ public:
 
   struct st_ErrorMessage
   {
-    unsigned n_Code;          // 0 ends the table
+    unsigned n_Code;  // 0 ends the table
     const char16_t* qcuz_Text;
   };
   static const st_ErrorMessage saso_ErrorMessage[];

@@ -17,23 +17,47 @@ constexpr uint64_t sn_MaxRequest = 0xFFFF0000u;
 // them back).
 constexpr uint16_t sn_KeptEmptyMedium = 16;
 
-uint8_t* spn_At(st_PageHeader* pso_Page, uint32_t n_Offset) { return spn_Base(pso_Page) + n_Offset; }
+uint8_t* spn_At(st_PageHeader* pso_Page, uint32_t n_Offset)
+{
+  return spn_Base(pso_Page) + n_Offset;
+}
 uint32_t sn_OffsetOf(st_PageHeader* pso_Page, const uint8_t* pn)
 {
   return static_cast<uint32_t>(pn - spn_Base(pso_Page));
 }
 
-void sv_Zero(uint8_t* pn, size_t n) { std::memset(pn, 0, n); }
+void sv_Zero(uint8_t* pn, size_t n)
+{
+  std::memset(pn, 0, n);
+}
 
 // ---- medium free lists: circular, doubly linked through page offsets of
 // block headers, headed by the end marker ----
 
-uint32_t sn_Next(st_PageHeader* pso_Page, uint32_t n_Block) { return sn_Load32(spn_At(pso_Page, n_Block + 2)); }
-uint32_t sn_Prev(st_PageHeader* pso_Page, uint32_t n_Block) { return sn_Load32(spn_At(pso_Page, n_Block + 6)); }
-void sv_SetNext(st_PageHeader* pso_Page, uint32_t n_Block, uint32_t n) { sv_Store32(spn_At(pso_Page, n_Block + 2), n); }
-void sv_SetPrev(st_PageHeader* pso_Page, uint32_t n_Block, uint32_t n) { sv_Store32(spn_At(pso_Page, n_Block + 6), n); }
-uint16_t sn_Header(st_PageHeader* pso_Page, uint32_t n_Block) { return sn_LoadHeader(spn_At(pso_Page, n_Block)); }
-void sv_SetHeader(st_PageHeader* pso_Page, uint32_t n_Block, uint16_t n) { sv_StoreHeader(spn_At(pso_Page, n_Block), n); }
+uint32_t sn_Next(st_PageHeader* pso_Page, uint32_t n_Block)
+{
+  return sn_Load32(spn_At(pso_Page, n_Block + 2));
+}
+uint32_t sn_Prev(st_PageHeader* pso_Page, uint32_t n_Block)
+{
+  return sn_Load32(spn_At(pso_Page, n_Block + 6));
+}
+void sv_SetNext(st_PageHeader* pso_Page, uint32_t n_Block, uint32_t n)
+{
+  sv_Store32(spn_At(pso_Page, n_Block + 2), n);
+}
+void sv_SetPrev(st_PageHeader* pso_Page, uint32_t n_Block, uint32_t n)
+{
+  sv_Store32(spn_At(pso_Page, n_Block + 6), n);
+}
+uint16_t sn_Header(st_PageHeader* pso_Page, uint32_t n_Block)
+{
+  return sn_LoadHeader(spn_At(pso_Page, n_Block));
+}
+void sv_SetHeader(st_PageHeader* pso_Page, uint32_t n_Block, uint16_t n)
+{
+  sv_StoreHeader(spn_At(pso_Page, n_Block), n);
+}
 
 void sv_UnlinkFree(st_PageHeader* pso_Page, uint32_t n_Block)
 {
@@ -69,7 +93,10 @@ void sv_RaiseHint(st_PageHeader* pso_Page, uint32_t n_Size)
     pso_Page->pso_Descriptor->n_Hint = static_cast<uint16_t>(n_Size);
 }
 
-uint32_t sn_MediumBlock(uint64_t n_Bytes) { return static_cast<uint32_t>(std::max<uint64_t>(16, sn_RoundUp64(n_Bytes + 2, 8))); }
+uint32_t sn_MediumBlock(uint64_t n_Bytes)
+{
+  return static_cast<uint32_t>(std::max<uint64_t>(16, sn_RoundUp64(n_Bytes + 2, 8)));
+}
 
 // First fit in one page from its rover; the high part of a split block is
 // handed out so that the free block keeps its place in the list.
@@ -139,8 +166,8 @@ void* spv_AllocLarge(st_MemPool* pso_Pool, uint64_t n_Bytes, unsigned n_Flags)
   }
   for (;;)
   {
-    uint8_t* pn_Page =
-      CT_PoolCore::spn_NewPage(pso_Pool, eo_Large, n_Bytes + sn_PageHeaderBytes, (n_Flags & CT_MemPool::sn_ZeroFill) != 0);
+    uint8_t* pn_Page = CT_PoolCore::spn_NewPage(pso_Pool, eo_Large, n_Bytes + sn_PageHeaderBytes,
+                                                (n_Flags & CT_MemPool::sn_ZeroFill) != 0);
     if (pn_Page)
     {
       reinterpret_cast<st_PageHeader*>(pn_Page)->n_InUse = 1;
@@ -206,7 +233,7 @@ void sv_PushSmall(st_MemPool* pso_Pool, uint8_t* pn, uint32_t n_Index)
 // A small block when its free list is empty: carve it, closing a full
 // carving page and adding a new one as needed.
 __attribute__((noinline)) void* spv_CarveSmall(st_MemPool* pso_Pool, uint64_t n_Bytes, uint32_t n_Index,
-                                                unsigned n_Flags)
+                                               unsigned n_Flags)
 {
   uint32_t n_Slot = (n_Index + 1) * 8;
   if (st_PageDescriptor* pso = pso_Pool->apso_Rings[eo_Small])
@@ -343,12 +370,17 @@ uint32_t sn_Usable(st_PageHeader* pso_Page, const uint8_t* pn)
 {
   switch (sn_KindOf(pso_Page))
   {
-  case eo_Small: return sn_Load8(pn - 1) * 8u + 7;
+  case eo_Small:
+    return sn_Load8(pn - 1) * 8u + 7;
   case eo_Medium:
-  case eo_Relocatable: return (sn_Load16(pn - 2) & sn_SizeMask) - 2u;
-  case eo_Large: return CT_PageMemory::sn_GetPageMemorySize(pso_Page) - uint32_t{sn_PageHeaderBytes};
-  case eo_Fixed: return pso_Page->pso_Pool->n_FixedBlockSize;
-  default: return 0;
+  case eo_Relocatable:
+    return (sn_Load16(pn - 2) & sn_SizeMask) - 2u;
+  case eo_Large:
+    return CT_PageMemory::sn_GetPageMemorySize(pso_Page) - uint32_t{sn_PageHeaderBytes};
+  case eo_Fixed:
+    return pso_Page->pso_Pool->n_FixedBlockSize;
+  default:
+    return 0;
   }
 }
 
@@ -416,9 +448,9 @@ bool sb_ResizeMediumInPlace(st_PageHeader* pso_Page, uint8_t* pn, uint64_t n_Byt
 enum et_Resize
 {
   eo_Stays,
-  eo_Moved,    // a large block whose page moved
-  eo_Copy,     // must move: allocate, copy, free
-  eo_Failed,   // error reported already
+  eo_Moved,   // a large block whose page moved
+  eo_Copy,    // must move: allocate, copy, free
+  eo_Failed,  // error reported already
 };
 
 et_Resize seo_ResizeLarge(st_PageHeader* pso_Page, uint64_t n_Bytes, unsigned n_Flags, uint8_t** ppn_Moved,
@@ -481,9 +513,12 @@ inline bool sb_Release(st_PageHeader* pso_Page, uint8_t* pn, bool b_KeepPage = f
 {
   switch (sn_KindOf(pso_Page))
   {
-  case eo_Small: return CT_PoolCore::sb_PushSmall(pso_Page, pn);
-  case eo_Fixed: return CT_PoolCore::sb_PushFixed(pso_Page, pn, b_KeepPage);
-  default: return sb_ReleaseOther(pso_Page, pn, b_KeepPage);
+  case eo_Small:
+    return CT_PoolCore::sb_PushSmall(pso_Page, pn);
+  case eo_Fixed:
+    return CT_PoolCore::sb_PushFixed(pso_Page, pn, b_KeepPage);
+  default:
+    return sb_ReleaseOther(pso_Page, pn, b_KeepPage);
   }
 }
 
@@ -585,7 +620,8 @@ uint16_t CT_PoolCore::sn_SetUpPage(st_MemPool* pso_Pool, st_PageHeader* pso_Page
     pso_Page->n_Rover() = n_First;
     pso_Page->n_Marker() = n_Marker;
     uint32_t n_Small = pso_Pool->n_SmallBlockSize;
-    pso_Page->n_MinSplit() = static_cast<uint16_t>(n_Kind == eo_Medium && n_Small > 67 ? ((n_Small / 4) + 7) & ~7u : 16);
+    pso_Page->n_MinSplit() =
+      static_cast<uint16_t>(n_Kind == eo_Medium && n_Small > 67 ? ((n_Small / 4) + 7) & ~7u : 16);
     QLX_MEM_POISON(pn_Base + sn_PageHeaderBytes, n_MapStart - sn_PageHeaderBytes);
     return static_cast<uint16_t>(n_Area);
   }
@@ -601,11 +637,13 @@ bool CT_PoolCore::sb_IsBlockAddress(st_PageHeader* pso_Page, const uint8_t* pn)
     return false;
   switch (sn_KindOf(pso_Page))
   {
-  case eo_Small: return n_Offset < pso_Page->n_Cursor() && sb_IsLive(pso_Page, static_cast<uint32_t>(n_Offset));
+  case eo_Small:
+    return n_Offset < pso_Page->n_Cursor() && sb_IsLive(pso_Page, static_cast<uint32_t>(n_Offset));
   case eo_Fixed:
     return CT_PoolCore::sb_IsFixedBlock(pso_Page, n_Offset) &&
            !(sn_Load32(pn + 4) == sn_FixedFreeMark && sb_OnFixedChain(pso_Page, static_cast<uint32_t>(n_Offset)));
-  case eo_Large: return n_Offset == sn_PageHeaderBytes;
+  case eo_Large:
+    return n_Offset == sn_PageHeaderBytes;
   case eo_Medium:
   case eo_Relocatable:
   {
@@ -617,7 +655,8 @@ bool CT_PoolCore::sb_IsBlockAddress(st_PageHeader* pso_Page, const uint8_t* pn)
     return (n_Header & sn_InUse) && n_Size >= 16 && n_Block + n_Size <= pso_Page->n_Marker() &&
            (sn_Header(pso_Page, n_Block + n_Size) & sn_PrevInUse);
   }
-  default: return false;
+  default:
+    return false;
   }
 }
 
@@ -668,7 +707,10 @@ uint8_t* CT_PoolCore::spn_TakeSmallQuick(st_MemPool* pso_Pool, uint32_t n_Index)
   return spn_Carve(pso_Page, n_Index, 0);
 }
 
-void* CT_PoolCore::spv_AllocFixedHeld(st_MemPool* pso_Pool) { return spv_AllocFixed(pso_Pool); }
+void* CT_PoolCore::spv_AllocFixedHeld(st_MemPool* pso_Pool)
+{
+  return spv_AllocFixed(pso_Pool);
+}
 
 void* CT_PoolCore::spv_AllocLocked(st_MemPool* pso_Pool, uint64_t n_Bytes, unsigned n_Flags)
 {
@@ -754,10 +796,14 @@ bool CT_MemPool::sb_FreeBlock(void* pv_Block)
     if (pso_Pool->n_CacheSlot)
       switch (n_Signature - sn_PageSignature)
       {
-      case eo_Small: return CT_ThreadCache::sb_PushSmall(pso_Page, pn) || CT_ThreadCache::sb_FreeSlow(pso_Page, pn);
-      case eo_Fixed: return CT_ThreadCache::sb_PushFixed(pso_Page, pn) || CT_ThreadCache::sb_FreeSlow(pso_Page, pn);
-      case eo_Medium: return CT_ThreadCache::sb_PushMedium(pso_Page, pn) || CT_ThreadCache::sb_FreeSlow(pso_Page, pn);
-      default: break;
+      case eo_Small:
+        return CT_ThreadCache::sb_PushSmall(pso_Page, pn) || CT_ThreadCache::sb_FreeSlow(pso_Page, pn);
+      case eo_Fixed:
+        return CT_ThreadCache::sb_PushFixed(pso_Page, pn) || CT_ThreadCache::sb_FreeSlow(pso_Page, pn);
+      case eo_Medium:
+        return CT_ThreadCache::sb_PushMedium(pso_Page, pn) || CT_ThreadCache::sb_FreeSlow(pso_Page, pn);
+      default:
+        break;
       }
     if (__builtin_expect(uint16_t(n_Signature - sn_PageSignature) < eo_Kinds, 1))
       return sb_FreeInPage(pso_Page, pn);
@@ -827,8 +873,9 @@ void* CT_MemPool::spv_ResizeBlock(void* pv_Block, size_t n_Bytes, unsigned n_Fla
   {
   case eo_Small:
   {
-    bool b_Stays = b_InPlace ? n_Old >= n_Bytes
-                             : n_Bytes <= pso_Pool->n_SmallBlockSize && std::max<size_t>(n_Bytes, 4) / 8 == sn_Load8(pn - 1);
+    bool b_Stays = b_InPlace
+                     ? n_Old >= n_Bytes
+                     : n_Bytes <= pso_Pool->n_SmallBlockSize && std::max<size_t>(n_Bytes, 4) / 8 == sn_Load8(pn - 1);
     if (!b_Stays)
     {
       eo = eo_Copy;
@@ -843,7 +890,9 @@ void* CT_MemPool::spv_ResizeBlock(void* pv_Block, size_t n_Bytes, unsigned n_Fla
       n_Copy = n_Old;
     }
     break;
-  case eo_Large: eo = seo_ResizeLarge(pso_Page, n_Bytes, n_Flags, &pn_Moved, &n_Copy); break;
+  case eo_Large:
+    eo = seo_ResizeLarge(pso_Page, n_Bytes, n_Flags, &pn_Moved, &n_Copy);
+    break;
   default:
     if ((n_Bytes > n_Old && n_Bytes > pso_Pool->n_LargeBlockSize) || !sb_ResizeMediumInPlace(pso_Page, pn, n_Bytes))
     {
@@ -862,10 +911,14 @@ void* CT_MemPool::spv_ResizeBlock(void* pv_Block, size_t n_Bytes, unsigned n_Fla
   CT_PoolCore::sv_Unlock(pso_Pool);
   switch (eo)
   {
-  case eo_Stays: return pn;
-  case eo_Moved: return pn_Moved;
-  case eo_Failed: return nullptr;
-  case eo_Copy: break;
+  case eo_Stays:
+    return pn;
+  case eo_Moved:
+    return pn_Moved;
+  case eo_Failed:
+    return nullptr;
+  case eo_Copy:
+    break;
   }
   if (b_InPlace)
   {

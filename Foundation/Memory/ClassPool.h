@@ -47,29 +47,32 @@ public:
   static void sv_Delete(void* pv_Block) noexcept;
 };
 
-#define QLX_CLASS_POOL                                                                      \
-public:                                                                                     \
-  static st_MemPool* spso_Pool;                                                             \
-  static st_MemPool* spso_GetMemPool();                                                     \
-  static void* operator new(size_t n_Bytes) noexcept;                                       \
-  static void operator delete(void* pv_Block) noexcept;                                     \
-                                                                                            \
+#define QLX_CLASS_POOL                                                                                                 \
+public:                                                                                                                \
+  static st_MemPool* spso_Pool;                                                                                        \
+  static st_MemPool* spso_GetMemPool();                                                                                \
+  static void* operator new(size_t n_Bytes) noexcept;                                                                  \
+  static void operator delete(void* pv_Block) noexcept;                                                                \
+                                                                                                                       \
 private:
 
 #define QLX_CLASS_POOL_CONCAT2(a, b) a##b
 #define QLX_CLASS_POOL_CONCAT(a, b) QLX_CLASS_POOL_CONCAT2(a, b)
 
-#define QLX_DEFINE_CLASS_POOL(Class, BlockCount)                                            \
-  constinit st_MemPool* Class::spso_Pool = nullptr;                                         \
-  st_MemPool* Class::spso_GetMemPool()                                                      \
-  {                                                                                         \
-    if (!spso_Pool)                                                                         \
-      spso_Pool = CT_ClassPool::spso_Create(sizeof(Class), (BlockCount));                   \
-    return spso_Pool;                                                                       \
-  }                                                                                         \
-  void* Class::operator new(size_t n_Bytes) noexcept                                        \
-  {                                                                                         \
-    return CT_ClassPool::spv_New(spso_GetMemPool(), n_Bytes);                               \
-  }                                                                                         \
-  void Class::operator delete(void* pv_Block) noexcept { CT_ClassPool::sv_Delete(pv_Block); } \
+#define QLX_DEFINE_CLASS_POOL(Class, BlockCount)                                                                       \
+  constinit st_MemPool* Class::spso_Pool = nullptr;                                                                    \
+  st_MemPool* Class::spso_GetMemPool()                                                                                 \
+  {                                                                                                                    \
+    if (!spso_Pool)                                                                                                    \
+      spso_Pool = CT_ClassPool::spso_Create(sizeof(Class), (BlockCount));                                              \
+    return spso_Pool;                                                                                                  \
+  }                                                                                                                    \
+  void* Class::operator new(size_t n_Bytes) noexcept                                                                   \
+  {                                                                                                                    \
+    return CT_ClassPool::spv_New(spso_GetMemPool(), n_Bytes);                                                          \
+  }                                                                                                                    \
+  void Class::operator delete(void* pv_Block) noexcept                                                                 \
+  {                                                                                                                    \
+    CT_ClassPool::sv_Delete(pv_Block);                                                                                 \
+  }                                                                                                                    \
   static const bool QLX_CLASS_POOL_CONCAT(sb_ClassPoolMade_, __COUNTER__) = (Class::spso_GetMemPool(), true);

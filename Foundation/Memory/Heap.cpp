@@ -27,7 +27,10 @@ constexpr uint32_t sn_Marker = 0xFFFFFFFFu;  // a deferred block whose link is s
 // two frees of the block only one is deferred.
 constexpr uint32_t sn_DeferMark = 0xDEFE3B10u;
 
-uint32_t* spn_DeferWord(uint8_t* pn) { return reinterpret_cast<uint32_t*>(pn + 8); }
+uint32_t* spn_DeferWord(uint8_t* pn)
+{
+  return reinterpret_cast<uint32_t*>(pn + 8);
+}
 
 constexpr int eo_Undecided = CT_PoolCore::eo_ModeUndecided;
 constexpr int eo_Several = CT_PoolCore::eo_SeveralProcessors;
@@ -156,7 +159,10 @@ st_MemPool* spso_OneProcessorPool()
   return pso_Found;
 }
 
-size_t sn_Round4(size_t n) { return n == 0 ? 4 : (n + 3) & ~size_t{3}; }
+size_t sn_Round4(size_t n)
+{
+  return n == 0 ? 4 : (n + 3) & ~size_t{3};
+}
 
 // One allocation from the calling thread's default pool, with the pool's own
 // out-of-memory retry; null when no default pool exists.
@@ -224,7 +230,10 @@ __attribute__((noinline)) void* spv_MallocWithRetry(size_t n_Bytes, unsigned n_F
 
 // ---- the deferred-free list: see PoolLayoutInt.h for the 7-byte links ----
 
-uint32_t* spn_LinkWord(uint8_t* pn) { return reinterpret_cast<uint32_t*>(pn); }
+uint32_t* spn_LinkWord(uint8_t* pn)
+{
+  return reinterpret_cast<uint32_t*>(pn);
+}
 
 void sv_PushDeferred(st_MemPool* pso_Pool, uint8_t* pn)
 {
@@ -273,7 +282,8 @@ bool sb_ClaimForDefer(st_PageHeader* pso_Page, uint8_t* pn)
     return false;
   switch (sn_KindOf(pso_Page))
   {
-  case eo_Small: return sb_ClearLive(pso_Page, static_cast<uint32_t>(n_Offset));
+  case eo_Small:
+    return sb_ClearLive(pso_Page, static_cast<uint32_t>(n_Offset));
   case eo_Fixed:
   {
     if (!CT_PoolCore::sb_IsFixedBlock(pso_Page, n_Offset) || pso_Page->pso_Pool->n_FixedBlockSize < 16 ||
@@ -283,7 +293,8 @@ bool sb_ClaimForDefer(st_PageHeader* pso_Page, uint8_t* pn)
     return n_Word != sn_DeferMark && __atomic_compare_exchange_n(spn_DeferWord(pn), &n_Word, sn_DeferMark, false,
                                                                  __ATOMIC_RELAXED, __ATOMIC_RELAXED);
   }
-  default: return false;
+  default:
+    return false;
   }
 }
 
@@ -440,7 +451,10 @@ size_t CT_Heap::sn_MSize(const void* pv_Block)
   return n == cn_MemFailure ? SIZE_MAX : n & ~3u;
 }
 
-bool CT_Heap::sb_SetNewMode(bool b_CallNewHandler) { return sb_NewMode.exchange(b_CallNewHandler); }
+bool CT_Heap::sb_SetNewMode(bool b_CallNewHandler)
+{
+  return sb_NewMode.exchange(b_CallNewHandler);
+}
 
 void* CT_Heap::spv_New(size_t n_Bytes)
 {
@@ -474,7 +488,10 @@ void* CT_Heap::spv_NewNoThrow(size_t n_Bytes) noexcept
   }
 }
 
-void CT_Heap::sv_Delete(void* pv_Block) noexcept { sv_Free(pv_Block); }
+void CT_Heap::sv_Delete(void* pv_Block) noexcept
+{
+  sv_Free(pv_Block);
+}
 
 int CT_Heap::si_HeapCheck()
 {
@@ -551,4 +568,7 @@ void CT_Heap::sv_TestingOnlyForceOneProcessor(bool b_On)
   si_Mode.store(b_On ? eo_One : eo_Several, std::memory_order_relaxed);
 }
 
-unsigned CT_Heap::sn_DefaultPoolSlot() { return sn_ThreadId() % sn_Slots; }
+unsigned CT_Heap::sn_DefaultPoolSlot()
+{
+  return sn_ThreadId() % sn_Slots;
+}

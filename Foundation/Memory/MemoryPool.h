@@ -47,10 +47,10 @@ class CT_MemPool
 {
 public:
   // Pool flags for the create operations.
-  static constexpr unsigned sn_Shared = 0x1;         // shared between processes (RegionPool.h)
-  static constexpr unsigned sn_LockPages = 0x4;      // keep the pool's pages in physical memory
-  static constexpr unsigned sn_InRegion = 0x10;      // lives in a range its creator gave (RegionPool.h)
-  static constexpr unsigned sn_Serialise = 0x8000;   // take the pool's lock around every operation
+  static constexpr unsigned sn_Shared = 0x1;        // shared between processes (RegionPool.h)
+  static constexpr unsigned sn_LockPages = 0x4;     // keep the pool's pages in physical memory
+  static constexpr unsigned sn_InRegion = 0x10;     // lives in a range its creator gave (RegionPool.h)
+  static constexpr unsigned sn_Serialise = 0x8000;  // take the pool's lock around every operation
 
   // Allocation flags.
   static constexpr unsigned sn_ZeroFill = 0x1;

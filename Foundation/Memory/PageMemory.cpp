@@ -39,8 +39,14 @@ uint64_t sn_Pack(CT_PageMemory::et_PageUse eo_Use, uint64_t n_Granules, uint64_t
 {
   return uint64_t{eo_Use} | (n_Granules << 16) | (n_Committed << 32);
 }
-uint32_t sn_GranulesOf(uint64_t n_Entry) { return static_cast<uint32_t>((n_Entry >> 16) & 0xFFFF); }
-uint32_t sn_CommittedOf(uint64_t n_Entry) { return static_cast<uint32_t>(n_Entry >> 32); }
+uint32_t sn_GranulesOf(uint64_t n_Entry)
+{
+  return static_cast<uint32_t>((n_Entry >> 16) & 0xFFFF);
+}
+uint32_t sn_CommittedOf(uint64_t n_Entry)
+{
+  return static_cast<uint32_t>(n_Entry >> 32);
+}
 
 std::atomic<uint64_t>* spn_Slot(const void* pv, bool b_Create)
 {
@@ -83,7 +89,10 @@ bool sb_Register(void* pv_Page, CT_PageMemory::et_PageUse eo_Use, uint64_t n_Gra
   return true;
 }
 
-uint64_t sn_EntryOf(const void* pv) { return CT_PageMemory::sn_Entry(reinterpret_cast<uintptr_t>(pv)); }
+uint64_t sn_EntryOf(const void* pv)
+{
+  return CT_PageMemory::sn_Entry(reinterpret_cast<uintptr_t>(pv));
+}
 
 void sv_SetCommitted(void* pv_Page, uint64_t n_Committed)
 {
@@ -131,8 +140,8 @@ struct st_Extents
   std::mutex o_Mutex;
   uint8_t* pn_Cursor = nullptr;
   uint8_t* pn_End = nullptr;
-  std::deque<uint8_t*> o_Released;                         // granules, oldest first
-  std::deque<std::pair<uint8_t*, uint64_t>> o_Mappings;    // released own mappings, oldest first
+  std::deque<uint8_t*> o_Released;                       // granules, oldest first
+  std::deque<std::pair<uint8_t*, uint64_t>> o_Mappings;  // released own mappings, oldest first
 };
 st_Extents& so_Extents()
 {
@@ -214,7 +223,10 @@ void sv_RetireMapping(uint8_t* pn, uint64_t n_Bytes)
 }
 
 // A reservation of n_Reserve bytes on a 64 KB boundary, inaccessible.
-uint8_t* spn_Reserve(uint64_t n_Reserve) { return spn_MapAligned(n_Reserve, PROT_NONE); }
+uint8_t* spn_Reserve(uint64_t n_Reserve)
+{
+  return spn_MapAligned(n_Reserve, PROT_NONE);
+}
 
 // Pages of one granule lie in an extent: readable and writable already.
 bool sb_Commit(uint8_t* pn_From, uint64_t n_Bytes, unsigned n_Flags, bool b_InExtent)
@@ -253,7 +265,10 @@ uint64_t sn_Limit(uint64_t n_Bytes, unsigned n_Flags)
   return (n_Flags & CT_PageMemory::sn_Limit64K) && n_Bytes > 0xFFFF ? 0xFFFF : n_Bytes;
 }
 
-uint64_t sn_Round(uint64_t n, uint64_t n_Unit) { return (n + n_Unit - 1) & ~(n_Unit - 1); }
+uint64_t sn_Round(uint64_t n, uint64_t n_Unit)
+{
+  return (n + n_Unit - 1) & ~(n_Unit - 1);
+}
 
 // Finds the mappings that cover [n_From, n_To) in /proc/self/maps and tests
 // their permissions. Reads with a stack buffer only: it runs in error paths.
@@ -393,8 +408,7 @@ void CT_PageMemory::v_FreePageMemory(void* pv_Page, uint64_t n_Bytes)
     sv_RetireMapping(pn_Page, uint64_t{sn_GranulesOf(n_Entry)} * sn_Granule);
 }
 
-bool CT_PageMemory::sb_ResizePageMemoryInPlace(st_MemPool* pso_Pool, void* pv_Page, uint64_t n_Bytes,
-                                               unsigned n_Flags)
+bool CT_PageMemory::sb_ResizePageMemoryInPlace(st_MemPool* pso_Pool, void* pv_Page, uint64_t n_Bytes, unsigned n_Flags)
 {
   if (spso_RegionPoolOf(pv_Page))
     return CT_RegionMemory::sb_ResizeInPlace(pso_Pool, static_cast<uint8_t*>(pv_Page), n_Bytes, n_Flags);
@@ -456,7 +470,10 @@ uint32_t CT_PageMemory::sn_GetPageMemorySize(const void* pv_Page)
   return sn_CommittedOf(sn_EntryOf(pv_Page));
 }
 
-void* CT_PageMemory::spv_AllocHeapBytes(size_t n_Bytes) { return calloc(1, n_Bytes == 0 ? 1 : n_Bytes); }
+void* CT_PageMemory::spv_AllocHeapBytes(size_t n_Bytes)
+{
+  return calloc(1, n_Bytes == 0 ? 1 : n_Bytes);
+}
 
 void* CT_PageMemory::spv_ReallocHeapBytes(void* pv_Bytes, size_t n_Bytes)
 {
@@ -470,7 +487,10 @@ void* CT_PageMemory::spv_ReallocHeapBytes(void* pv_Bytes, size_t n_Bytes)
   return realloc(pv_Bytes, n_Bytes);
 }
 
-void CT_PageMemory::v_FreeHeapBytes(void* pv_Bytes) { free(pv_Bytes); }
+void CT_PageMemory::v_FreeHeapBytes(void* pv_Bytes)
+{
+  free(pv_Bytes);
+}
 
 bool CT_PageMemory::sb_IsReadable(const void* pv, size_t n_Bytes, unsigned n_Flags)
 {
@@ -503,7 +523,8 @@ bool CT_PageMemory::sb_RegisterRegion(void* pv_FirstGranule, uint64_t n_Granules
         spn_Slot(pn + j * sn_Granule, false)->store(0, std::memory_order_release);
       return false;
     }
-    pn_Slot->store(uint64_t{eo_RegionUnit} | (uint64_t{n_HeaderOffset >> 12} << 8) | (i << 32), std::memory_order_release);
+    pn_Slot->store(uint64_t{eo_RegionUnit} | (uint64_t{n_HeaderOffset >> 12} << 8) | (i << 32),
+                   std::memory_order_release);
   }
   return true;
 }
@@ -517,7 +538,10 @@ void CT_PageMemory::sv_UnregisterRegion(void* pv_FirstGranule, uint64_t n_Granul
       pn_Slot->store(0, std::memory_order_release);
 }
 
-void CT_PageMemory::sv_TestingOnlyFailAllocations(int n_Count) { si_FailAllocations.store(n_Count); }
+void CT_PageMemory::sv_TestingOnlyFailAllocations(int n_Count)
+{
+  si_FailAllocations.store(n_Count);
+}
 
 bool CT_PageMemory::sb_IsCodePointer(const void* pv)
 {

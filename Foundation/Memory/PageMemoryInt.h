@@ -70,8 +70,7 @@ public:
     eo_Released = 5,    // a granule of an extent whose page was given back
   };
 
-  static void* spv_AllocPageMemory(st_MemPool* pso_Pool, uint64_t n_Bytes, unsigned n_Flags,
-                                   et_PageUse eo_Use);
+  static void* spv_AllocPageMemory(st_MemPool* pso_Pool, uint64_t n_Bytes, unsigned n_Flags, et_PageUse eo_Use);
   // n_Bytes is the page's size; pages in a pool's own range need it.
   static void v_FreePageMemory(void* pv_Page, uint64_t n_Bytes = 0);
   // The page resized in place or moved (contents kept up to the smaller

@@ -46,7 +46,10 @@ bool sb_TryAcquire(st_PoolLock& o_Lock)
   return o_Lock.n_State.compare_exchange_strong(n_Free, 1, std::memory_order_acquire);
 }
 
-uint32_t* spn_Futex(st_PoolLock& o_Lock) { return reinterpret_cast<uint32_t*>(&o_Lock.n_State); }
+uint32_t* spn_Futex(st_PoolLock& o_Lock)
+{
+  return reinterpret_cast<uint32_t*>(&o_Lock.n_State);
+}
 
 bool sb_SpinFor(st_PoolLock& o_Lock, int i_Rounds)
 {
@@ -80,7 +83,10 @@ void sv_Acquire(st_PoolLock& o_Lock)
   }
 }
 
-void sv_Wake(st_PoolLock& o_Lock) { syscall(SYS_futex, spn_Futex(o_Lock), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0); }
+void sv_Wake(st_PoolLock& o_Lock)
+{
+  syscall(SYS_futex, spn_Futex(o_Lock), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
 
 void sv_Release(st_PoolLock& o_Lock)
 {
@@ -106,7 +112,8 @@ void sv_CarveDescriptors(st_MemPool* pso_Pool, uint8_t* pn_From, uint8_t* pn_To)
 bool sb_GrowOwnPage(st_MemPool* pso_Pool, uint8_t* pn_Page, uint32_t* pn_Bytes)
 {
   uint32_t n_Step = *pn_Bytes < sn_MaxGrowStep ? *pn_Bytes : sn_MaxGrowStep;
-  if (*pn_Bytes + n_Step > sn_MaxOwnBytes || !CT_PageMemory::sb_ResizePageMemoryInPlace(pso_Pool, pn_Page, *pn_Bytes + n_Step, 0))
+  if (*pn_Bytes + n_Step > sn_MaxOwnBytes ||
+      !CT_PageMemory::sb_ResizePageMemoryInPlace(pso_Pool, pn_Page, *pn_Bytes + n_Step, 0))
     return false;
   sv_CarveDescriptors(pso_Pool, pn_Page + *pn_Bytes, pn_Page + *pn_Bytes + n_Step);
   *pn_Bytes += n_Step;
@@ -135,7 +142,8 @@ bool sb_GrowDescriptors(st_MemPool* pso_Pool)
     {
       // A pool in a range of its own keeps its descriptors there (a whole unit).
       uint8_t* pn_Page = static_cast<uint8_t*>(CT_PageMemory::spv_AllocPageMemory(
-        pso_Pool, sn_HeaderPageBytes, pso_Pool->n_Flags & (sn_PoolShared | sn_PoolInRegion), CT_PageMemory::eo_DescriptorPage));
+        pso_Pool, sn_HeaderPageBytes, pso_Pool->n_Flags & (sn_PoolShared | sn_PoolInRegion),
+        CT_PageMemory::eo_DescriptorPage));
       if (pn_Page)
       {
         uint32_t n_Bytes = CT_PageMemory::sn_GetPageMemorySize(pn_Page);
@@ -341,13 +349,13 @@ st_MemPool* spso_InitMemPool(uint32_t n_BlockSize, unsigned n_BlockCount, unsign
     return nullptr;
   }
   if (n_BlockCount > 0 && pso_Pool->n_FixedBlockSize > 0)
-    CT_MemPool::sn_PreallocatePool(pso_Pool, static_cast<uint32_t>(
-                                                std::min<uint64_t>(uint64_t{n_BlockCount} * pso_Pool->n_FixedBlockSize, 0xFFFFFFFE)),
-                                   CT_MemPool::sn_FixedPages);
+    CT_MemPool::sn_PreallocatePool(
+      pso_Pool,
+      static_cast<uint32_t>(std::min<uint64_t>(uint64_t{n_BlockCount} * pso_Pool->n_FixedBlockSize, 0xFFFFFFFE)),
+      CT_MemPool::sn_FixedPages);
   sv_LeavePoolCreation();
   return pso_Pool;
 }
-
 
 void sv_Unlink(st_MemPool* pso_Pool, st_PageDescriptor* pso, uint32_t n_Kind)
 {
@@ -373,9 +381,18 @@ bool CT_PoolCore::sb_AcceptPool(st_MemPool* pso_Pool)
   return false;
 }
 
-void CT_PoolCore::sv_LockGlobal() { so_GlobalLock.lock(); }
-void CT_PoolCore::sv_UnlockGlobal() { so_GlobalLock.unlock(); }
-st_MemPool* CT_PoolCore::spso_FirstPool() { return spso_PoolList; }
+void CT_PoolCore::sv_LockGlobal()
+{
+  so_GlobalLock.lock();
+}
+void CT_PoolCore::sv_UnlockGlobal()
+{
+  so_GlobalLock.unlock();
+}
+st_MemPool* CT_PoolCore::spso_FirstPool()
+{
+  return spso_PoolList;
+}
 
 void CT_PoolCore::sv_LinkPool(st_MemPool* pso_Pool)
 {
@@ -397,8 +414,14 @@ void CT_PoolCore::sv_UnlinkPool(st_MemPool* pso_Pool)
   sv_UnlockGlobal();
 }
 
-void CT_PoolCore::sv_EnterPoolCreation() { sb_EnterPoolCreation(); }
-void CT_PoolCore::sv_LeavePoolCreation() { ::sv_LeavePoolCreation(); }
+void CT_PoolCore::sv_EnterPoolCreation()
+{
+  sb_EnterPoolCreation();
+}
+void CT_PoolCore::sv_LeavePoolCreation()
+{
+  ::sv_LeavePoolCreation();
+}
 
 bool CT_PoolCore::sb_LockSerialised(st_MemPool* pso_Pool)
 {
@@ -442,7 +465,10 @@ void CT_PoolCore::sv_UnlockSerialised(st_MemPool* pso_Pool)
     CT_MemError::si_ReportMemError(nullptr, CT_MemError::sn_BadPointer);
 }
 
-void CT_PoolCore::sv_WakeWaiter(st_MemPool* pso_Pool) { sv_Wake(pso_Pool->o_Lock); }
+void CT_PoolCore::sv_WakeWaiter(st_MemPool* pso_Pool)
+{
+  sv_Wake(pso_Pool->o_Lock);
+}
 
 bool CT_PoolCore::sb_TryLock(st_MemPool* pso_Pool)
 {
@@ -468,7 +494,8 @@ uint8_t* CT_PoolCore::spn_NewPage(st_MemPool* pso_Pool, uint32_t n_Kind, uint64_
 {
   uint64_t n_Limited = n_Kind == eo_Large ? n_Bytes : std::min<uint64_t>(n_Bytes, 0xFFFF);
   // A page in a pool's own range takes whole 64 KB units.
-  uint64_t n_Counted = sn_RoundUp64(n_Limited, (pso_Pool->n_Flags & (sn_PoolShared | sn_PoolInRegion)) ? 0x10000 : 4096);
+  uint64_t n_Counted =
+    sn_RoundUp64(n_Limited, (pso_Pool->n_Flags & (sn_PoolShared | sn_PoolInRegion)) ? 0x10000 : 4096);
   if (pso_Pool->n_Size + n_Counted > pso_Pool->n_Ceiling)
   {
     CT_MemError::si_ReportMemError(pso_Pool, CT_MemError::sn_ExceededCeiling);
@@ -563,7 +590,10 @@ uint32_t CT_PoolCore::sn_Shrink(st_MemPool* pso_Pool)
 
 // ---- public pool operations ----
 
-st_MemPool* CT_MemPool::spso_CreatePool(unsigned n_Flags) { return spso_InitMemPool(24, 0, n_Flags); }
+st_MemPool* CT_MemPool::spso_CreatePool(unsigned n_Flags)
+{
+  return spso_InitMemPool(24, 0, n_Flags);
+}
 
 st_MemPool* CT_MemPool::spso_CreateMemPool(size_t n_BlockSize, unsigned n_BlockCount, unsigned n_Flags)
 {
@@ -745,10 +775,17 @@ uint32_t CT_MemPool::sn_PreallocatePool(st_MemPool* pso_Pool, uint32_t n_Bytes, 
   uint32_t n_Kind;
   switch (n_Selector)
   {
-  case sn_FixedPages: n_Kind = eo_Fixed; break;
-  case sn_RelocatablePages: n_Kind = eo_Relocatable; break;
-  case sn_VariablePages: n_Kind = eo_Medium; break;
-  default: return cn_MemFailure;
+  case sn_FixedPages:
+    n_Kind = eo_Fixed;
+    break;
+  case sn_RelocatablePages:
+    n_Kind = eo_Relocatable;
+    break;
+  case sn_VariablePages:
+    n_Kind = eo_Medium;
+    break;
+  default:
+    return cn_MemFailure;
   }
   CT_PoolCore::sb_Lock(pso_Pool);
   if (n_Kind == eo_Fixed && pso_Pool->n_FixedBlockSize == 0)
@@ -777,7 +814,10 @@ uint32_t CT_MemPool::sn_PreallocatePool(st_MemPool* pso_Pool, uint32_t n_Bytes, 
   return static_cast<uint32_t>(std::min<uint64_t>(n_Added, 0xFFFFFFFE));
 }
 
-bool CT_MemPool::sb_LockPool(st_MemPool* pso_Pool) { return CT_PoolCore::sb_AcceptPool(pso_Pool) && CT_PoolCore::sb_Lock(pso_Pool); }
+bool CT_MemPool::sb_LockPool(st_MemPool* pso_Pool)
+{
+  return CT_PoolCore::sb_AcceptPool(pso_Pool) && CT_PoolCore::sb_Lock(pso_Pool);
+}
 
 bool CT_MemPool::sb_UnlockPool(st_MemPool* pso_Pool)
 {
@@ -789,5 +829,11 @@ bool CT_MemPool::sb_UnlockPool(st_MemPool* pso_Pool)
   return true;
 }
 
-void CT_PoolCore::sv_TestingOnlyEnterPoolCreation() { sb_EnterPoolCreation(); }
-void CT_PoolCore::sv_TestingOnlyLeavePoolCreation() { sv_LeavePoolCreation(); }
+void CT_PoolCore::sv_TestingOnlyEnterPoolCreation()
+{
+  sb_EnterPoolCreation();
+}
+void CT_PoolCore::sv_TestingOnlyLeavePoolCreation()
+{
+  sv_LeavePoolCreation();
+}

@@ -149,7 +149,10 @@ inline uint64_t* spn_SmallMapWord(st_PageHeader* pso_Page, uint32_t n_Offset)
 {
   return reinterpret_cast<uint64_t*>(reinterpret_cast<uint8_t*>(pso_Page) + sn_SmallCarveEnd) + (n_Offset >> 9);
 }
-inline uint64_t sn_SmallMapBit(uint32_t n_Offset) { return uint64_t{1} << ((n_Offset >> 3) & 63); }
+inline uint64_t sn_SmallMapBit(uint32_t n_Offset)
+{
+  return uint64_t{1} << ((n_Offset >> 3) & 63);
+}
 // True when deferred frees may change the map of the pool's pages.
 inline bool sb_MapShared(const st_MemPool* pso_Pool);
 inline void sv_MarkLive(st_PageHeader* pso_Page, uint32_t n_Offset)
@@ -188,7 +191,10 @@ inline uint64_t* spn_MediumMapWord(st_PageHeader* pso_Page, uint32_t n_Offset)
   return reinterpret_cast<uint64_t*>(reinterpret_cast<uint8_t*>(pso_Page) + n_Map) + (n_Offset >> 9);
 }
 // Bytes of the map for a page of n_PageBytes.
-inline uint32_t sn_MediumMapBytes(uint32_t n_PageBytes) { return ((n_PageBytes + 511) / 512) * 8; }
+inline uint32_t sn_MediumMapBytes(uint32_t n_PageBytes)
+{
+  return ((n_PageBytes + 511) / 512) * 8;
+}
 inline void sv_SetMediumLive(st_PageHeader* pso_Page, uint32_t n_Offset, bool b_Live)
 {
   uint64_t* pn_Word = spn_MediumMapWord(pso_Page, n_Offset);
@@ -215,8 +221,8 @@ struct st_PoolLock
   std::atomic<uint32_t> n_State{0};
   std::atomic<uint32_t> n_Waiters{0};
   std::atomic<uintptr_t> n_Owner{0};
-  int32_t i_Depth = 0;         // holds of the owner
-  int32_t i_TryLockHold = 0;   // 1 while one of those holds came from a try-lock
+  int32_t i_Depth = 0;        // holds of the owner
+  int32_t i_TryLockHold = 0;  // 1 while one of those holds came from a try-lock
 };
 
 // A pool in an address range of its own (a caller's range, or a range shared
@@ -227,12 +233,12 @@ struct st_PoolLock
 // because they all map the range at one address.
 struct st_RegionFields
 {
-  uint8_t* pn_Base;        // start of the range: the pool header
-  uint64_t n_Usable;       // header part + whole units
-  uint64_t n_CommittedTop; // bytes taken from the base so far
-  char ac_LockName[12];    // "ZVL" + up to 8 hex digits: names the pool's lock file
+  uint8_t* pn_Base;                   // start of the range: the pool header
+  uint64_t n_Usable;                  // header part + whole units
+  uint64_t n_CommittedTop;            // bytes taken from the base so far
+  char ac_LockName[12];               // "ZVL" + up to 8 hex digits: names the pool's lock file
   st_PageDescriptor* pso_FreeRanges;  // ring of free ranges: n_Unused units from pn_Page
-  pthread_mutex_t o_Mutex; // shared pools: robust, process-shared, recursive
+  pthread_mutex_t o_Mutex;            // shared pools: robust, process-shared, recursive
 };
 
 }  // namespace MemoryLayout
@@ -241,7 +247,7 @@ struct st_MemPool
 {
   // The fields every allocation and free reads come first: one cache line.
   MemoryLayout::st_PageDescriptor* apso_Rings[MemoryLayout::eo_Kinds];  // current descriptor per kind
-  std::atomic<st_MemPool*> pso_DefaultRingNext;  // null unless the pool is a default pool
+  std::atomic<st_MemPool*> pso_DefaultRingNext;                         // null unless the pool is a default pool
   uint16_t n_Signature;
   uint16_t n_Flags;
   uint16_t n_FixedBlockSize;
@@ -254,7 +260,7 @@ struct st_MemPool
   uint32_t n_Ceiling;
   MemoryLayout::st_PageDescriptor* pso_FreeDescriptors;
   st_MemPool* pso_NextPool;
-  st_MemPool* pso_PendingNext;      // on the list of destructions waiting for the gate
+  st_MemPool* pso_PendingNext;  // on the list of destructions waiting for the gate
   MemoryLayout::st_PoolLock o_Lock;
   std::atomic<uintptr_t> n_DeferredHead;  // newest deferred block, 0 when none
   uint8_t* apn_SmallFree[MemoryLayout::sn_SmallLists];
@@ -263,7 +269,7 @@ struct st_MemPool
   uint32_t n_DescriptorPageBytes;
   bool b_SlotsCarved;
   uint16_t n_EmptyMedium;  // medium-layout pages without a block in use
-  uint16_t n_CacheSlot;  // the pool's place in the threads' cache sets; 0 when it has no caches (ThreadCacheInt.h)
+  uint16_t n_CacheSlot;    // the pool's place in the threads' cache sets; 0 when it has no caches (ThreadCacheInt.h)
   MemoryLayout::st_PoolCache* pso_Caches;  // the threads' caches of this pool (ThreadCacheInt.h)
   MemoryLayout::st_RegionFields o_Region;  // pools in a range of their own only
 };
@@ -296,7 +302,10 @@ QLX_MEM_RAW uint64_t sn_LoadBytes(const void* pv, unsigned n_Count)
   std::memcpy(&n, pv, n_Count);
   return n;
 }
-QLX_MEM_RAW void sv_StoreBytes(void* pv, uint64_t n, unsigned n_Count) { std::memcpy(pv, &n, n_Count); }
+QLX_MEM_RAW void sv_StoreBytes(void* pv, uint64_t n, unsigned n_Count)
+{
+  std::memcpy(pv, &n, n_Count);
+}
 #endif
 
 // A medium block header (2-aligned). Without the address sanitizer it is an
@@ -304,19 +313,49 @@ QLX_MEM_RAW void sv_StoreBytes(void* pv, uint64_t n, unsigned n_Count) { std::me
 // without the pool's lock while a neighbour's free changes that header's
 // "block before in use" bit under it.
 #if defined(QLX_ASAN)
-inline uint16_t sn_LoadHeader(const void* pv) { return static_cast<uint16_t>(sn_LoadBytes(pv, 2)); }
-inline void sv_StoreHeader(void* pv, uint16_t n) { sv_StoreBytes(pv, n, 2); }
+inline uint16_t sn_LoadHeader(const void* pv)
+{
+  return static_cast<uint16_t>(sn_LoadBytes(pv, 2));
+}
+inline void sv_StoreHeader(void* pv, uint16_t n)
+{
+  sv_StoreBytes(pv, n, 2);
+}
 #else
-inline uint16_t sn_LoadHeader(const void* pv) { return __atomic_load_n(static_cast<const uint16_t*>(pv), __ATOMIC_RELAXED); }
-inline void sv_StoreHeader(void* pv, uint16_t n) { __atomic_store_n(static_cast<uint16_t*>(pv), n, __ATOMIC_RELAXED); }
+inline uint16_t sn_LoadHeader(const void* pv)
+{
+  return __atomic_load_n(static_cast<const uint16_t*>(pv), __ATOMIC_RELAXED);
+}
+inline void sv_StoreHeader(void* pv, uint16_t n)
+{
+  __atomic_store_n(static_cast<uint16_t*>(pv), n, __ATOMIC_RELAXED);
+}
 #endif
 
-inline uint8_t sn_Load8(const void* pv) { return static_cast<uint8_t>(sn_LoadBytes(pv, 1)); }
-inline void sv_Store8(void* pv, uint8_t n) { sv_StoreBytes(pv, n, 1); }
-inline uint16_t sn_Load16(const void* pv) { return static_cast<uint16_t>(sn_LoadBytes(pv, 2)); }
-inline void sv_Store16(void* pv, uint16_t n) { sv_StoreBytes(pv, n, 2); }
-inline uint32_t sn_Load32(const void* pv) { return static_cast<uint32_t>(sn_LoadBytes(pv, 4)); }
-inline void sv_Store32(void* pv, uint32_t n) { sv_StoreBytes(pv, n, 4); }
+inline uint8_t sn_Load8(const void* pv)
+{
+  return static_cast<uint8_t>(sn_LoadBytes(pv, 1));
+}
+inline void sv_Store8(void* pv, uint8_t n)
+{
+  sv_StoreBytes(pv, n, 1);
+}
+inline uint16_t sn_Load16(const void* pv)
+{
+  return static_cast<uint16_t>(sn_LoadBytes(pv, 2));
+}
+inline void sv_Store16(void* pv, uint16_t n)
+{
+  sv_StoreBytes(pv, n, 2);
+}
+inline uint32_t sn_Load32(const void* pv)
+{
+  return static_cast<uint32_t>(sn_LoadBytes(pv, 4));
+}
+inline void sv_Store32(void* pv, uint32_t n)
+{
+  sv_StoreBytes(pv, n, 4);
+}
 
 // A 7-byte block link (see above); null for the end of a list. One 8-byte
 // load and a mask: a linked block is 8-aligned in its page, so byte 7 (the
@@ -338,15 +377,33 @@ inline st_PageHeader* spso_PageOf(const void* pv)
 {
   return reinterpret_cast<st_PageHeader*>(reinterpret_cast<uintptr_t>(pv) & ~(sn_GranuleBytes - 1));
 }
-inline uint8_t* spn_Base(st_PageHeader* pso_Page) { return reinterpret_cast<uint8_t*>(pso_Page); }
-inline uint32_t sn_KindOf(const st_PageHeader* pso_Page) { return pso_Page->n_Signature & 7u; }
-inline uint32_t sn_DescriptorKind(const st_PageDescriptor* pso) { return (pso->n_Flags >> 12) & 7u; }
+inline uint8_t* spn_Base(st_PageHeader* pso_Page)
+{
+  return reinterpret_cast<uint8_t*>(pso_Page);
+}
+inline uint32_t sn_KindOf(const st_PageHeader* pso_Page)
+{
+  return pso_Page->n_Signature & 7u;
+}
+inline uint32_t sn_DescriptorKind(const st_PageDescriptor* pso)
+{
+  return (pso->n_Flags >> 12) & 7u;
+}
 
-inline uint32_t sn_RoundUp(uint32_t n, uint32_t n_Unit) { return (n + n_Unit - 1) & ~(n_Unit - 1); }
-inline uint64_t sn_RoundUp64(uint64_t n, uint64_t n_Unit) { return (n + n_Unit - 1) & ~(n_Unit - 1); }
+inline uint32_t sn_RoundUp(uint32_t n, uint32_t n_Unit)
+{
+  return (n + n_Unit - 1) & ~(n_Unit - 1);
+}
+inline uint64_t sn_RoundUp64(uint64_t n, uint64_t n_Unit)
+{
+  return (n + n_Unit - 1) & ~(n_Unit - 1);
+}
 
 // The thread pointer names the calling thread for the locks.
-inline uintptr_t sn_Self() { return reinterpret_cast<uintptr_t>(__builtin_thread_pointer()); }
+inline uintptr_t sn_Self()
+{
+  return reinterpret_cast<uintptr_t>(__builtin_thread_pointer());
+}
 }  // namespace MemoryLayout
 
 #if defined(QLX_ASAN)
@@ -429,9 +486,10 @@ public:
     // of the 17 ns an allocate+free cost here was the compare-and-swap.
     if (__builtin_expect((n_Flags & MemoryLayout::sn_PoolShared) == 0, 1) &&
         o_Lock.n_Owner.load(std::memory_order_relaxed) != MemoryLayout::sn_Self() &&
-        __builtin_expect(__libc_single_threaded ? o_Lock.n_State.load(std::memory_order_relaxed) == 0 &&
-                                                     (o_Lock.n_State.store(1, std::memory_order_relaxed), true)
-                                               : o_Lock.n_State.compare_exchange_strong(n_Free, 1, std::memory_order_acquire),
+        __builtin_expect(__libc_single_threaded
+                           ? o_Lock.n_State.load(std::memory_order_relaxed) == 0 &&
+                               (o_Lock.n_State.store(1, std::memory_order_relaxed), true)
+                           : o_Lock.n_State.compare_exchange_strong(n_Free, 1, std::memory_order_acquire),
                          1))
     {
       // A free lock has no holds and no try-lock hold. Both are written,

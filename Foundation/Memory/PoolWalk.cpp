@@ -14,8 +14,14 @@ namespace
 constexpr int si_Damaged = -2;
 constexpr int si_BadFreeList = -1;
 
-st_PageHeader* spso_Page(st_PageDescriptor* pso) { return reinterpret_cast<st_PageHeader*>(pso->pn_Page); }
-uint8_t* spn_At(st_PageHeader* pso_Page, uint32_t n) { return spn_Base(pso_Page) + n; }
+st_PageHeader* spso_Page(st_PageDescriptor* pso)
+{
+  return reinterpret_cast<st_PageHeader*>(pso->pn_Page);
+}
+uint8_t* spn_At(st_PageHeader* pso_Page, uint32_t n)
+{
+  return spn_Base(pso_Page) + n;
+}
 
 // The free fixed-size and small blocks of a pool, gathered once for a whole
 // check instead of a list search per block.
@@ -192,7 +198,8 @@ int si_EntryInPage(st_PageHeader* pso_Page, const uint8_t* pn_After, st_PoolWalk
     i_InUse = si_InUse(pso_Page, pn, pso_Set);
     break;
   }
-  default: return si_Damaged;
+  default:
+    return si_Damaged;
   }
   pso_Walk->pv_Entry = const_cast<uint8_t*>(pn);
   pso_Walk->n_Type = sn_KindOf(pso_Page) == eo_Fixed ? 1 : 4;
@@ -323,8 +330,9 @@ void sv_Fill(st_MemPool* pso_Pool, st_PoolInfo* pso_Info)
   CT_PoolCore::sb_Lock(pso_Pool);
   CT_ThreadCache::sv_ReturnAll(pso_Pool);
   pso_Info->pso_Pool = pso_Pool;
-  pso_Info->n_Kinds = (pso_Pool->apso_Rings[eo_Fixed] ? 1u : 0u) | (pso_Pool->apso_Rings[eo_Relocatable] ? 2u : 0u) |
-                      (pso_Pool->apso_Rings[eo_Medium] || pso_Pool->apso_Rings[eo_Large] || pso_Pool->apso_Rings[eo_Small] ? 4u : 0u);
+  pso_Info->n_Kinds =
+    (pso_Pool->apso_Rings[eo_Fixed] ? 1u : 0u) | (pso_Pool->apso_Rings[eo_Relocatable] ? 2u : 0u) |
+    (pso_Pool->apso_Rings[eo_Medium] || pso_Pool->apso_Rings[eo_Large] || pso_Pool->apso_Rings[eo_Small] ? 4u : 0u);
   pso_Info->n_FixedBlockSize = pso_Pool->n_FixedBlockSize;
   pso_Info->n_SmallBlockSize = pso_Pool->n_SmallBlockSize;
   pso_Info->n_PageSize = pso_Pool->n_PageSize;
@@ -380,7 +388,6 @@ st_PageHeader* spso_LockedPageOf(const void* pv, st_MemPool** ppso_Owner)
   *ppso_Owner = pso_Owner;
   return pso_Page;
 }
-
 
 void sv_ReportDamage(st_MemPool* pso_Pool, int i_Result)
 {

@@ -23,12 +23,12 @@ struct st_PoolWalk
 {
   void* pv_Entry = nullptr;  // the current block's user pointer; null starts a walk
   st_MemPool* pso_Pool = nullptr;
-  uint32_t n_Type = 0;   // 1 fixed-size block, 4 ordinary block (2 relocatable: never made)
-  uint32_t n_InUse = 0;  // 1 or 0
-  uint32_t n_Size = 0;   // usable bytes; for the uncarved tail of a small page its bytes
-  void* pv_Handle = nullptr;     // relocatable blocks only
-  uint32_t n_LockCount = 0;      // relocatable blocks only
-  void* pv_Position = nullptr;   // the page descriptor being walked
+  uint32_t n_Type = 0;          // 1 fixed-size block, 4 ordinary block (2 relocatable: never made)
+  uint32_t n_InUse = 0;         // 1 or 0
+  uint32_t n_Size = 0;          // usable bytes; for the uncarved tail of a small page its bytes
+  void* pv_Handle = nullptr;    // relocatable blocks only
+  uint32_t n_LockCount = 0;     // relocatable blocks only
+  void* pv_Position = nullptr;  // the page descriptor being walked
 };
 
 struct st_PoolInfo

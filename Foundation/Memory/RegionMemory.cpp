@@ -14,9 +14,12 @@ namespace
 {
 constexpr uint64_t sn_Unit = CT_RegionMemory::sn_Unit;
 constexpr uint16_t sn_FreeRangeFlags = 6u << 12;  // descriptor kind 6: a free-range record
-constexpr uint32_t sn_UnitsAt = 30;  // large pages: the u16 unit count right behind the header fields
+constexpr uint32_t sn_UnitsAt = 30;               // large pages: the u16 unit count right behind the header fields
 
-bool sb_IsShared(const st_MemPool* pso_Pool) { return (pso_Pool->n_Flags & sn_PoolShared) != 0; }
+bool sb_IsShared(const st_MemPool* pso_Pool)
+{
+  return (pso_Pool->n_Flags & sn_PoolShared) != 0;
+}
 
 uint64_t sn_UnitsFor(uint64_t n_Bytes, unsigned n_Flags)
 {
@@ -207,7 +210,8 @@ void* CT_RegionMemory::spv_Resize(st_MemPool* pso_Pool, uint8_t* pn_Page, uint64
   if (sb_ResizeInPlace(pso_Pool, pn_Page, n_Bytes, n_Flags))
     return pn_Page;
   uint32_t n_Old = sn_PageBytes(pn_Page);
-  uint8_t* pn_New = static_cast<uint8_t*>(spv_AllocUnits(pso_Pool, nullptr, n_Bytes, n_Flags | CT_PageMemory::sn_LargePage));
+  uint8_t* pn_New =
+    static_cast<uint8_t*>(spv_AllocUnits(pso_Pool, nullptr, n_Bytes, n_Flags | CT_PageMemory::sn_LargePage));
   if (!pn_New)
     return nullptr;
   uint16_t n_Units = sn_Load16(pn_New + sn_UnitsAt);

@@ -99,7 +99,9 @@ bool sb_LockFolder(char* pc_Path, size_t n_Size)
     return false;
   if (mkdir(pc_Path, 0700) != 0 && errno != EEXIST)
     return false;
-  struct stat so{};
+  struct stat so
+  {
+  };
   return lstat(pc_Path, &so) == 0 && S_ISDIR(so.st_mode) && so.st_uid == getuid();
 }
 
@@ -188,7 +190,9 @@ int si_OpenLockFile(const st_MemPool* pso_Pool)
   int i_File = open(ac_Path, O_RDWR | O_CLOEXEC);
   if (i_File < 0)
     return -1;
-  struct stat so{};
+  struct stat so
+  {
+  };
   if (si_Flock(i_File, LOCK_SH) != 0 || fstat(i_File, &so) != 0 || so.st_nlink == 0)
   {
     close(i_File);
@@ -349,7 +353,9 @@ st_MemPool* spso_OpenShared(const char* qccz_Object)
   if (i_Mapping < 0)
     return nullptr;
   // Read the base and size from the header before mapping the whole range.
-  struct stat so{};
+  struct stat so
+  {
+  };
   uint8_t* pn_Base = nullptr;
   uint64_t n_Usable = 0;
   if (fstat(i_Mapping, &so) == 0 && static_cast<uint64_t>(so.st_size) >= 2 * sn_Unit)
@@ -532,7 +538,10 @@ bool CT_RegionCore::sb_InitSharedLock(st_MemPool* pso_Pool)
   return b_Done;
 }
 
-uintptr_t CT_PoolCore::sn_SharedSelf() { return static_cast<uintptr_t>(gettid()); }
+uintptr_t CT_PoolCore::sn_SharedSelf()
+{
+  return static_cast<uintptr_t>(gettid());
+}
 
 namespace
 {
@@ -662,9 +671,9 @@ st_MemPool* CT_RegionPool::spso_CreateSharedPool(const char* qccz_Name, uint32_t
   return spso_CreateSharedPoolAt(nullptr, 0, nullptr, 0, qccz_Name, n_RangeBytes, n_Flags);
 }
 
-st_MemPool* CT_RegionPool::spso_CreateSharedPoolAt(void* pv_Address, unsigned n_ProcessCount,
-                                                   const pid_t* an_Processes, mode_t n_Mode, const char* qccz_Name,
-                                                   uint32_t n_RangeBytes, unsigned n_Flags)
+st_MemPool* CT_RegionPool::spso_CreateSharedPoolAt(void* pv_Address, unsigned n_ProcessCount, const pid_t* an_Processes,
+                                                   mode_t n_Mode, const char* qccz_Name, uint32_t n_RangeBytes,
+                                                   unsigned n_Flags)
 {
   char ac_Object[sn_MaxName + 2];
   if (!sb_ObjectName(qccz_Name, ac_Object) || (n_ProcessCount && !an_Processes))
@@ -676,8 +685,8 @@ st_MemPool* CT_RegionPool::spso_CreateSharedPoolAt(void* pv_Address, unsigned n_
   n_Flags = (n_Flags | sn_PoolShared) & ~unsigned{sn_PoolInRegion};
   CT_PoolCore::sv_EnterPoolCreation();
   CT_RegionCore::sv_LockProcesses();
-  st_MemPool* pso_Pool = spso_CreateShared(pv_Address, n_ProcessCount, an_Processes, n_Mode ? n_Mode : 0600,
-                                           ac_Object, n_Bytes, n_Flags);
+  st_MemPool* pso_Pool =
+    spso_CreateShared(pv_Address, n_ProcessCount, an_Processes, n_Mode ? n_Mode : 0600, ac_Object, n_Bytes, n_Flags);
   int i_Error = errno;
   CT_RegionCore::sv_UnlockProcesses();
   CT_PoolCore::sv_LeavePoolCreation();
@@ -702,9 +711,8 @@ st_MemPool* CT_RegionPool::spso_AttachSharedPool(void* pv_Pool, const char* qccz
   st_MemPool* pso_Open = nullptr;
   if (b_ByName)
     pso_Open = spso_OpenShared(ac_Object);
-  else if (CT_PageMemory::sb_IsReadable(pso_Pool, sizeof(st_MemPool), 1) &&
-           pso_Pool->n_Signature == sn_PoolSignature && (pso_Pool->n_Flags & sn_PoolInRegion) &&
-           pso_Pool->o_Region.pn_Base == reinterpret_cast<uint8_t*>(pso_Pool))
+  else if (CT_PageMemory::sb_IsReadable(pso_Pool, sizeof(st_MemPool), 1) && pso_Pool->n_Signature == sn_PoolSignature &&
+           (pso_Pool->n_Flags & sn_PoolInRegion) && pso_Pool->o_Region.pn_Base == reinterpret_cast<uint8_t*>(pso_Pool))
   {
     // A region pool in a range that this process maps itself.
     if (CT_RegionCore::sb_RegisterGranules(pso_Pool))

@@ -29,7 +29,10 @@ constinit int si_Barrier = 0;
 thread_local bool tl_b_Exited = false;
 
 // Makes every running thread of the process pass a full memory barrier.
-void sv_ProcessBarrier() { syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0); }
+void sv_ProcessBarrier()
+{
+  syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+}
 
 bool sb_RegisterBarrier()
 {
@@ -45,8 +48,8 @@ bool sb_BarrierReady()
   {
     si_Barrier = sb_RegisterBarrier() ? 1 : 2;
     // The caches of the parent's other threads are no one's in a child.
-    if (si_Barrier == 1 && pthread_atfork([] { so_CacheLock.lock(); }, [] { so_CacheLock.unlock(); },
-                                          sv_ChildAfterFork) != 0)
+    if (si_Barrier == 1 &&
+        pthread_atfork([] { so_CacheLock.lock(); }, [] { so_CacheLock.unlock(); }, sv_ChildAfterFork) != 0)
       si_Barrier = 2;
   }
   return si_Barrier == 1;

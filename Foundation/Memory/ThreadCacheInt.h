@@ -49,7 +49,7 @@
 
 namespace MemoryLayout
 {
-constexpr uint32_t sn_CacheSlots = 256;      // pools with caches at a time; slot 0 means none
+constexpr uint32_t sn_CacheSlots = 256;        // pools with caches at a time; slot 0 means none
 constexpr uint32_t sn_CacheSmallClasses = 33;  // small lists 0 to 32: blocks up to 263 usable bytes
 constexpr uint32_t sn_CacheFixedClass = sn_CacheSmallClasses;
 constexpr uint32_t sn_CacheClasses = sn_CacheSmallClasses + 1;
@@ -75,13 +75,13 @@ struct st_CacheClass
 
 struct st_PoolCache
 {
-  std::atomic<uint32_t> n_Busy{0};     // 1 while the owner works on the cache without the pool's lock
-  std::atomic<uint32_t> n_Revoked{0};  // set by a thread that returned the cache to the pool
-  std::atomic<st_MemPool*> pso_Pool{nullptr};  // null when the cache belongs to no pool
-  st_PoolCache* pso_NextOfPool = nullptr;      // the pool's list of caches
+  std::atomic<uint32_t> n_Busy{0};                    // 1 while the owner works on the cache without the pool's lock
+  std::atomic<uint32_t> n_Revoked{0};                 // set by a thread that returned the cache to the pool
+  std::atomic<st_MemPool*> pso_Pool{nullptr};         // null when the cache belongs to no pool
+  st_PoolCache* pso_NextOfPool = nullptr;             // the pool's list of caches
   st_CacheClass* apso_Classes[sn_CacheClasses] = {};  // made on first use
-  st_CacheClass** apso_Medium = nullptr;  // sn_CacheMediumClasses, made on first use
-  uint32_t n_MediumBytes = 0;             // bytes of the cached medium blocks
+  st_CacheClass** apso_Medium = nullptr;              // sn_CacheMediumClasses, made on first use
+  uint32_t n_MediumBytes = 0;                         // bytes of the cached medium blocks
 };
 
 // The caches of one thread, by the pools' cache slots.
@@ -145,9 +145,8 @@ public:
     if (__builtin_expect(!pso_Set, 0))
       return nullptr;
     MemoryLayout::st_PoolCache* pso_Cache = pso_Set->apso[pso_Pool->n_CacheSlot];
-    if (__builtin_expect(!pso_Cache || pso_Cache->pso_Pool.load(std::memory_order_relaxed) != pso_Pool ||
-                           !pso_Cache->apso_Medium,
-                         0))
+    if (__builtin_expect(
+          !pso_Cache || pso_Cache->pso_Pool.load(std::memory_order_relaxed) != pso_Pool || !pso_Cache->apso_Medium, 0))
       return nullptr;
     MemoryLayout::st_CacheClass* pso_Class = pso_Cache->apso_Medium[n_Block / 8];
     if (!pso_Class)
@@ -273,7 +272,8 @@ public:
   // a pool with a cache slot, refilling the calling thread's cache on the
   // way; null when no cache can be used (the caller then takes the pool's
   // own way) or when the pool cannot serve (error reported).
-  static void* spv_AllocSmall(st_MemPool* pso_Pool, uint64_t n_Bytes, uint32_t n_Index, unsigned n_Flags, bool* pb_Done);
+  static void* spv_AllocSmall(st_MemPool* pso_Pool, uint64_t n_Bytes, uint32_t n_Index, unsigned n_Flags,
+                              bool* pb_Done);
   // One fixed-size block, refilling the cache; *pb_Done false when no cache
   // can be used.
   static void* spv_AllocFixed(st_MemPool* pso_Pool, bool* pb_Done);
@@ -290,9 +290,12 @@ public:
     switch (MemoryLayout::sn_KindOf(pso_Page))
     {
     case MemoryLayout::eo_Small:
-    case MemoryLayout::eo_Medium: return MemoryLayout::sn_Load32(pn) == MemoryLayout::sn_SmallCachedMark;
-    case MemoryLayout::eo_Fixed: return MemoryLayout::sn_Load32(pn + 4) == MemoryLayout::sn_FixedCachedMark;
-    default: return false;
+    case MemoryLayout::eo_Medium:
+      return MemoryLayout::sn_Load32(pn) == MemoryLayout::sn_SmallCachedMark;
+    case MemoryLayout::eo_Fixed:
+      return MemoryLayout::sn_Load32(pn + 4) == MemoryLayout::sn_FixedCachedMark;
+    default:
+      return false;
     }
   }
 
@@ -317,9 +320,8 @@ private:
     bool b_Pushed = false;
     pso_Cache->n_Busy.store(1, std::memory_order_relaxed);
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    if (__builtin_expect(pso_Cache->n_Revoked.load(std::memory_order_acquire) == 0 &&
-                           pso_Class->n_Count < pso_Class->n_Limit,
-                         1))
+    if (__builtin_expect(
+          pso_Cache->n_Revoked.load(std::memory_order_acquire) == 0 && pso_Class->n_Count < pso_Class->n_Limit, 1))
     {
       pso_Class->apn[pso_Class->n_Count++] = pn;
       b_Pushed = true;

@@ -16,7 +16,6 @@
 
 #include <string_view>
 
-
 namespace
 {
 std::u16string so_Text(unsigned n_Id)
@@ -58,7 +57,10 @@ bool CT_LV_Application::sb_AsksForHelp(int i_Argc, const char* const* qcapcz_Arg
   return false;
 }
 
-CT_LV_MainFrame* CT_LV_Application::pco_GetFrame() const { return dynamic_cast<CT_LV_MainFrame*>(m_pMainWnd); }
+CT_LV_MainFrame* CT_LV_Application::pco_GetFrame() const
+{
+  return dynamic_cast<CT_LV_MainFrame*>(m_pMainWnd);
+}
 
 BOOL CT_LV_Application::InitInstance()
 {

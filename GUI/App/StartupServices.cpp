@@ -15,7 +15,10 @@
 
 namespace
 {
-std::u16string so_Program() { return CT_LV_Settings::so_GetProgramFolder() + u"quelix"; }
+std::u16string so_Program()
+{
+  return CT_LV_Settings::so_GetProgramFolder() + u"quelix";
+}
 }  // namespace
 
 CT_LV_StartupServices::CT_LV_StartupServices() = default;
@@ -32,7 +35,10 @@ bool CT_LV_StartupServices::vb_InitializeOLE()
   return m_b_OLEStarted;
 }
 
-void CT_LV_StartupServices::vv_RegisterTermServer() { CT_GlossariaInterface::sv_RegisterServer(); }
+void CT_LV_StartupServices::vv_RegisterTermServer()
+{
+  CT_GlossariaInterface::sv_RegisterServer();
+}
 
 void CT_LV_StartupServices::vv_ConnectFrame(CT_LV_MainFrame* pco_Frame)
 {
@@ -42,13 +48,16 @@ void CT_LV_StartupServices::vv_ConnectFrame(CT_LV_MainFrame* pco_Frame)
   rso.pf_Cleanup = [pco_Frame] { pco_Frame->v_Cleanup(); };
 }
 
-bool CT_LV_StartupServices::vb_RegisterClassFactories() { return b_LV_StartAutomation(true, so_Program()); }
+bool CT_LV_StartupServices::vb_RegisterClassFactories()
+{
+  return b_LV_StartAutomation(true, so_Program());
+}
 
 void CT_LV_StartupServices::vv_UpdateRegistry()
 {
   // Not registered: clients cannot start the program, but this run goes on.
   static_cast<void>(CT_ClassRegistry::shr_RegisterLocalServer(
-      CT_LV_OLEApplication::sqcuz_ProgID, CT_LV_OLEApplication::sco_Clsid, so_Program(), u"/Automation"));
+    CT_LV_OLEApplication::sqcuz_ProgID, CT_LV_OLEApplication::sco_Clsid, so_Program(), u"/Automation"));
 }
 
 void CT_LV_StartupServices::vv_CreateApplicationObject(CT_LV_MainFrame*)
@@ -69,4 +78,7 @@ void CT_LV_StartupServices::vv_Release()
   m_po_Clipboard.reset();
 }
 
-bool CT_LV_StartupServices::vb_ClientHoldsApplication() { return !AfxOleCanExitApp(); }
+bool CT_LV_StartupServices::vb_ClientHoldsApplication()
+{
+  return !AfxOleCanExitApp();
+}

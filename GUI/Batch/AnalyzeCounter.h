@@ -38,12 +38,12 @@ public:
   // The band of a best value found in the TM (not a repetition).
   static constexpr et_Band seo_BandOf(unsigned n_Value)
   {
-    return n_Value >= 100 ? es_Exact
-      : n_Value >= 95     ? es_Band95
-      : n_Value >= 85     ? es_Band85
-      : n_Value >= 75     ? es_Band75
-      : n_Value >= 50     ? es_Band50
-                          : es_NoMatch;
+    return n_Value >= 100  ? es_Exact
+           : n_Value >= 95 ? es_Band95
+           : n_Value >= 85 ? es_Band85
+           : n_Value >= 75 ? es_Band75
+           : n_Value >= 50 ? es_Band50
+                           : es_NoMatch;
   }
 
   void vv_Reset() override

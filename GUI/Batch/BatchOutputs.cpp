@@ -28,7 +28,9 @@ struct st_FileId
 st_FileId so_FileId(const CT_String& o_Path)
 {
   st_FileId so;
-  struct stat so_Stat{};
+  struct stat so_Stat
+  {
+  };
   if (::stat(CT_WinFile::so_GetSystemPath(o_Path).c_str(), &so_Stat) == 0)
     so = {so_Stat.st_dev, so_Stat.st_ino, true};
   return so;
@@ -85,7 +87,8 @@ bool CT_LV_FileProcessing::b_MayWrite(const CT_String& o_Output, et_Output eo_Ki
     aso_Written.push_back(so_FileId(o));
   const auto b_Meets = [&](const CT_String& o_Other) {
     const st_FileId so_Other = so_FileId(o_Other);
-    return std::any_of(aso_Written.begin(), aso_Written.end(), [&](const st_FileId& so) { return sb_Same(so, so_Other); });
+    return std::any_of(aso_Written.begin(), aso_Written.end(),
+                       [&](const st_FileId& so) { return sb_Same(so, so_Other); });
   };
   if (m_pco_TM != nullptr && m_pco_TM->pcco_GetFile() != nullptr)
     for (const CT_UString& o : sao_SetFiles(m_pco_TM->pcco_GetFile()->o_GetPath()))
@@ -98,7 +101,8 @@ bool CT_LV_FileProcessing::b_MayWrite(const CT_String& o_Output, et_Output eo_Ki
                        o_Path);
   if (!b_TM && aso_Written[0].b_Exists && sb_HasTMExtension(o_Path))
     return sb_Refuse(CT_FileSystem::sn_AccessDenied, u"%s is a file of a TM: the job does not write over it", o_Path);
-  const bool b_Exists = std::any_of(aso_Written.begin(), aso_Written.end(), [](const st_FileId& so) { return so.b_Exists; });
+  const bool b_Exists =
+    std::any_of(aso_Written.begin(), aso_Written.end(), [](const st_FileId& so) { return so.b_Exists; });
   if (eo_Kind == es_OutputNewTM && b_Exists && !m_b_ReplaceTM)
     return sb_Refuse(CT_FileSystem::sn_FileExists,
                      u"A TM exists at %s: it is replaced only when replacing it was asked for", o_Path);

@@ -65,10 +65,10 @@ public:
   // The current document's block to 0.
   virtual void vv_ResetFile() { m_o_File.v_Clear(); }
 
-  uint64_t m_n_FileSize = 0;  // the document being processed (its working RTF file)
-  uint64_t m_n_JobSize = 0;  // every document of the run, sub-documents added when met
+  uint64_t m_n_FileSize = 0;      // the document being processed (its working RTF file)
+  uint64_t m_n_JobSize = 0;       // every document of the run, sub-documents added when met
   uint64_t m_n_FilePosition = 0;  // bytes of the current document done
-  uint64_t m_n_JobPosition = 0;  // bytes of the run done
+  uint64_t m_n_JobPosition = 0;   // bytes of the run done
   st_LV_Counts m_o_File;
   st_LV_Counts m_o_Job;
 };

@@ -14,7 +14,7 @@ namespace
 bool b_IsUnicodeHead(const unsigned char* qcb_Head, size_t n_Length)
 {
   return n_Length >= 2 &&
-    ((qcb_Head[0] == 0xFF && qcb_Head[1] == 0xFE) || (qcb_Head[0] == 0xFE && qcb_Head[1] == 0xFF));
+         ((qcb_Head[0] == 0xFF && qcb_Head[1] == 0xFE) || (qcb_Head[0] == 0xFE && qcb_Head[1] == 0xFF));
 }
 
 // The head's characters: UTF-16 after its mark (a trailing odd byte is

@@ -92,8 +92,7 @@ void sv_SweepDeadAnalysisTMs(const CT_String& o_Name)
 }  // namespace
 
 CT_LV_FileAnalyze::CT_LV_FileAnalyze(CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, CT_TMSet* pco_TMSet)
-  : CT_LV_FileProcessing(pco_Error, pco_Settings, es_ModeAnalyse, pco_TMSet)
-  , m_o_User(pco_Settings->o_GetUserID())
+  : CT_LV_FileProcessing(pco_Error, pco_Settings, es_ModeAnalyse, pco_TMSet), m_o_User(pco_Settings->o_GetUserID())
 {
   v_SetCounter(&m_o_Counter);
 }
@@ -342,12 +341,12 @@ void CT_LV_FileAnalyze::v_AddSegment(unsigned n_Value)
   const uint32_t n_Keeps = pcco_Lookup->pcso_GetSetup()->n_SystemFields;
   pco_Document->n_SetSystemField(CT_TURecord::es_Field1024, n_Value);
   pco_Document->v_SetTargetSegment(sqccz_NoTarget);
-  pco_Document->n_SetSystemField(
-    (n_Keeps & CT_TURecord::es_CreationDate) != 0 ? CT_TURecord::es_CreationDate : CT_TURecord::es_ChangeDate,
-    CT_Time::sn_GetTime());
-  pco_Document->n_SetSystemField(
-    (n_Keeps & CT_TURecord::es_CreationUser) != 0 ? CT_TURecord::es_CreationUser : CT_TURecord::es_ChangeUser,
-    &m_o_User);
+  pco_Document->n_SetSystemField((n_Keeps & CT_TURecord::es_CreationDate) != 0 ? CT_TURecord::es_CreationDate
+                                                                               : CT_TURecord::es_ChangeDate,
+                                 CT_Time::sn_GetTime());
+  pco_Document->n_SetSystemField((n_Keeps & CT_TURecord::es_CreationUser) != 0 ? CT_TURecord::es_CreationUser
+                                                                               : CT_TURecord::es_ChangeUser,
+                                 &m_o_User);
   QLX_RETURN_IF_ERROR();
   CT_AttributeValueSet o_None;
   const CT_AttributeValueSet* pcco_Project = pcco_Lookup->pco_GetProjectValues();

@@ -146,10 +146,10 @@ private:
   std::unique_ptr<CT_TUMatch> m_po_LookupMatch;
   std::unique_ptr<CT_TUMatch> m_po_CopyMatch;
   CT_MatrixHits m_o_Hits{sn_Hits};
-  CT_UString m_o_User;  // the user id of the settings at construction
+  CT_UString m_o_User;          // the user id of the settings at construction
   CT_UString m_o_AnalysisName;  // empty: a temporary analysis TM
-  CT_CString m_o_Text;  // the current segment in stored form
-  unsigned m_n_StartRows = 0;  // the analysis TM's fuzzy-index rows when it was prepared
-  bool m_b_Prepared = false;  // v_PrepareAnalysisTM ran for the next run
-  bool m_b_Previous = false;  // the analysis TM's rows up to m_n_StartRows are a previous analysis
+  CT_CString m_o_Text;          // the current segment in stored form
+  unsigned m_n_StartRows = 0;   // the analysis TM's fuzzy-index rows when it was prepared
+  bool m_b_Prepared = false;    // v_PrepareAnalysisTM ran for the next run
+  bool m_b_Previous = false;    // the analysis TM's rows up to m_n_StartRows are a previous analysis
 };

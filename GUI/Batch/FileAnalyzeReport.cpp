@@ -197,16 +197,14 @@ void CT_LV_FileAnalyze::v_ExportPhrases(const std::string& o_Line, int i_Operato
 
 void CT_LV_FileAnalyze::v_ExportFrequentPhrases(unsigned n_Minimum, const CT_String& o_File, int i_Format)
 {
-  v_ExportPhrases("\r\nExport Frequent Phrases (>= " + std::to_string(n_Minimum) + " occurrences) into " +
-                    so_Path(o_File) + "\r\n",
-                  st_FilterCondition::es_Greater, CT_TURecord::es_UsageCount, n_Minimum == 0 ? 0 : n_Minimum - 1,
-                  o_File, i_Format);
+  v_ExportPhrases(
+    "\r\nExport Frequent Phrases (>= " + std::to_string(n_Minimum) + " occurrences) into " + so_Path(o_File) + "\r\n",
+    st_FilterCondition::es_Greater, CT_TURecord::es_UsageCount, n_Minimum == 0 ? 0 : n_Minimum - 1, o_File, i_Format);
 }
 
 void CT_LV_FileAnalyze::v_ExportUnknownPhrases(unsigned n_Maximum, const CT_String& o_File, int i_Format)
 {
-  v_ExportPhrases("\r\nExport Unknown Phrases (<=" + std::to_string(n_Maximum) + "%) into " +
-                    so_Path(o_File) + "\r\n",
+  v_ExportPhrases("\r\nExport Unknown Phrases (<=" + std::to_string(n_Maximum) + "%) into " + so_Path(o_File) + "\r\n",
                   st_FilterCondition::es_Less, CT_TURecord::es_Field1024, n_Maximum + 1, o_File, i_Format);
 }
 

@@ -56,8 +56,8 @@ CT_LV_NoUserPenalties::~CT_LV_NoUserPenalties()
 }
 
 CT_LV_FileCleanup::CT_LV_FileCleanup(CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, CT_TMSet* pco_TMSet)
-  : CT_LV_FileProcessing(pco_Error, pco_Settings, es_ModeCleanUp, pco_TMSet)
-  , m_eo_Blank(seo_BlankMode(pco_Settings, pco_GetTM()))
+  : CT_LV_FileProcessing(pco_Error, pco_Settings, es_ModeCleanUp, pco_TMSet),
+    m_eo_Blank(seo_BlankMode(pco_Settings, pco_GetTM()))
 {
   v_SetCounter(&m_o_Counter);
 }
@@ -129,29 +129,29 @@ CT_LV_FileCleanup::et_Outcome CT_LV_FileCleanup::eo_Compare(CT_RTF_CoarseSegment
     return es_Cleaned;
   switch (m_n_Update)
   {
-    case es_UpdateTM:
-      if (b_HasText)
-      {
-        pco_Match->v_StoreTranslation(&m_o_TargetText, b_GetMultiSegmentFootnotes() != 0);
-        // A TM that may not be written keeps its TU; the document's
-        // translation stays.
-        if (so_Errors.b_IsPending() && so_Errors.n_GetErrorCode() == es_AppNoWritePermission)
-          so_Errors.v_ClearError();
-      }
-      return es_Updated;
-    case es_UpdateDocument:
+  case es_UpdateTM:
+    if (b_HasText)
     {
-      const CT_RTF_Text* pcco_Hit = pcco_PreparedTarget();
-      const int i_Last = static_cast<int>(pcco_Hit->n_GetItems());
-      v_AddUsedFontsStyles(pcco_Hit, si_TextFirst, i_Last - 1);
-      if (CT_RTF_Group* pco_Note = pco_Target->pco_GetSubSegmentTextItem())
-        CT_TextActors::sb_SetSubSegmentText(pco_Note, pcco_Hit, si_TextFirst, i_Last - 1);
-      else
-        pco_GetContext()->v_SetTargetText(si_TextFirst, -1, pcco_Hit);
-      return es_Updated;
+      pco_Match->v_StoreTranslation(&m_o_TargetText, b_GetMultiSegmentFootnotes() != 0);
+      // A TM that may not be written keeps its TU; the document's
+      // translation stays.
+      if (so_Errors.b_IsPending() && so_Errors.n_GetErrorCode() == es_AppNoWritePermission)
+        so_Errors.v_ClearError();
     }
-    default:
-      return es_Changed;
+    return es_Updated;
+  case es_UpdateDocument:
+  {
+    const CT_RTF_Text* pcco_Hit = pcco_PreparedTarget();
+    const int i_Last = static_cast<int>(pcco_Hit->n_GetItems());
+    v_AddUsedFontsStyles(pcco_Hit, si_TextFirst, i_Last - 1);
+    if (CT_RTF_Group* pco_Note = pco_Target->pco_GetSubSegmentTextItem())
+      CT_TextActors::sb_SetSubSegmentText(pco_Note, pcco_Hit, si_TextFirst, i_Last - 1);
+    else
+      pco_GetContext()->v_SetTargetText(si_TextFirst, -1, pcco_Hit);
+    return es_Updated;
+  }
+  default:
+    return es_Changed;
   }
 }
 

@@ -88,9 +88,9 @@ class CT_LV_FileCleanup : public CT_LV_FileProcessing
 public:
   enum et_Update : unsigned
   {
-    es_UpdateNone = 0,  // "D&on't Update"
-    es_NoCleanup = 1,  // "Don't Cl&ean Up" a unit that differs from the TM
-    es_UpdateTM = 2,  // "&Update TM"
+    es_UpdateNone = 0,      // "D&on't Update"
+    es_NoCleanup = 1,       // "Don't Cl&ean Up" a unit that differs from the TM
+    es_UpdateTM = 2,        // "&Update TM"
     es_UpdateDocument = 3,  // "Update Docu&ment"
   };
 
@@ -132,6 +132,6 @@ private:
   CT_LV_CleanupCounter m_o_Counter;
   unsigned m_n_Update = es_UpdateNone;
   et_Blank m_eo_Blank;
-  CT_CString m_o_Text;  // the current segment in stored form
+  CT_CString m_o_Text;        // the current segment in stored form
   CT_CString m_o_TargetText;  // the document's translation in stored form
 };

@@ -128,12 +128,10 @@ void sv_PlaceStyleSheet(CT_RTF_Header* pco_Header)
 
 CT_LV_FileProcessing::CT_LV_FileProcessing(CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, unsigned n_Mode,
                                            CT_TMSet* pco_TMSet)
-  : m_pco_Settings(pco_Settings)
-  , m_pco_TM(pco_TMSet->pco_GetMainTM())
-  , m_n_Mode(n_Mode)
-  , m_po_Match(std::make_unique<CT_LumivarMatch>(pco_Error, pco_TMSet, pco_Settings, nullptr))
-  , m_po_Markup(std::make_unique<CT_LV_MarkupConversion>(pco_Settings, m_pco_TM))
-  , m_b_MultiSegmentFootnotes(pco_Settings->i_MultiSegmentFootnotes)
+  : m_pco_Settings(pco_Settings), m_pco_TM(pco_TMSet->pco_GetMainTM()), m_n_Mode(n_Mode),
+    m_po_Match(std::make_unique<CT_LumivarMatch>(pco_Error, pco_TMSet, pco_Settings, nullptr)),
+    m_po_Markup(std::make_unique<CT_LV_MarkupConversion>(pco_Settings, m_pco_TM)),
+    m_b_MultiSegmentFootnotes(pco_Settings->i_MultiSegmentFootnotes)
 {
 }
 
@@ -233,8 +231,7 @@ void CT_LV_FileProcessing::v_ProcessFiles(const char* qccz_Title, bool b_StopOnS
   const std::string o_Title(qccz_Title);
   m_pco_Counter->vv_Reset();
   m_ao_Backups.clear();
-  const auto v_CloseLogs = [this]
-  {
+  const auto v_CloseLogs = [this] {
     if (m_o_TextLog.b_IsOpen())
       m_o_TextLog.vv_Close();
     if (m_o_CSVLog.b_IsOpen())
@@ -558,8 +555,8 @@ bool CT_LV_FileProcessing::b_WalkParagraphs()
       pco->v_HoldError();
       const std::u16string o_Message(pco->qcuz_GetErrorMessage());
       if (b_TooLong)
-        v_WriteLog("\r\n Paragraph at offset " + std::to_string(m_po_Context->vn_GetOffset()) + " skipped: " +
-                   CT_WinFile::so_ToUtf8(o_Message) + ".\r\n");
+        v_WriteLog("\r\n Paragraph at offset " + std::to_string(m_po_Context->vn_GetOffset()) +
+                   " skipped: " + CT_WinFile::so_ToUtf8(o_Message) + ".\r\n");
       else
       {
         ++m_n_TaggingErrors;

@@ -157,7 +157,7 @@ public:
   enum et_Blank : unsigned
   {
     es_BlankKeep = 0,
-    es_BlankAdd = 1,  // a blank goes between two units that have none
+    es_BlankAdd = 1,     // a blank goes between two units that have none
     es_BlankRemove = 2,  // a blank-only text between two units goes
   };
   // Chinese, Japanese and Korean: scripts that set no blank between
@@ -312,10 +312,10 @@ private:
   std::unique_ptr<CT_LV_MarkupConversion> m_po_Markup;  // HTML, SGML and TMX, and their state
   int m_b_MultiSegmentFootnotes;
   std::function<void()> m_f_Pump;
-  std::set<std::u16string> m_ao_Backups;  // backups made in this run
-  bool m_b_SubDocument = false;  // the current document came from a file table
+  std::set<std::u16string> m_ao_Backups;          // backups made in this run
+  bool m_b_SubDocument = false;                   // the current document came from a file table
   std::vector<std::u16string> m_ao_SubDocuments;  // the file table of the document just opened
-  std::set<std::u16string> m_ao_Processed;  // documents walked in this run
+  std::set<std::u16string> m_ao_Processed;        // documents walked in this run
   // The TM held across units: for the whole run in mode 0 (nothing else
   // of the run writes it), else for the walk of a document, so that a
   // document is written back only after what its units stored is in the

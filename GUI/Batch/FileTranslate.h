@@ -164,12 +164,12 @@ private:
   unsigned m_n_Minimum = 100;
   bool m_b_SegmentUnknown = false;
   et_Blank m_eo_Blank = es_BlankKeep;
-  CT_CString m_o_Text;  // the current segment in stored form
+  CT_CString m_o_Text;        // the current segment in stored form
   CT_CString m_o_TargetText;  // the document's translation in stored form
   // The document's quelixTerm style as a formatting ("cs" and its own);
   // null when the document has none.
   std::unique_ptr<CT_RTF_Formatting> m_po_TermFormatting;
   bool m_b_TargetFonts = false;  // the TM defines target fonts
-  int m_i_TargetFont = 0;  // the TM's font of the current target language
-  std::string m_o_User;  // the user id of the settings, 8-bit
+  int m_i_TargetFont = 0;        // the TM's font of the current target language
+  std::string m_o_User;          // the user id of the settings, 8-bit
 };

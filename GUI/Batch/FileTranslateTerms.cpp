@@ -175,8 +175,7 @@ void CT_LV_FileTranslate::v_ReplaceTerms(CT_RTF_CoarseSegment* pco_Segment, CT_R
       {
         o_Formatting.n_TakeItem(CT_RTF_Control::sh_GetControl("f"),
                                 static_cast<CT_RTF_StringItem*>(pco_First)->i_GetFont(), nullptr);
-        pco_GetTM()->v_MakeTargetFormatting(&o_Formatting,
-                                            pco_GetContext()->pco_GetNewHeader()->pco_GetFontTable());
+        pco_GetTM()->v_MakeTargetFormatting(&o_Formatting, pco_GetContext()->pco_GetNewHeader()->pco_GetFontTable());
       }
       pco_Text->v_Format(&o_Formatting, pco_First, n_FirstOffset, pco_Last, n_LastOffset);
     }

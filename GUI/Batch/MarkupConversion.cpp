@@ -134,10 +134,9 @@ CT_Convert_SGMLSettings* CT_LV_MarkupConversion::pco_GetSettings(bool b_HTML)
     return ro_Settings.get();
   const CT_UString& ro_File = b_HTML ? m_pcco_Settings->o_HTMLSettingsFile : m_pcco_Settings->o_SGMLSettingsFile;
   auto po_Settings = std::make_unique<CT_Convert_SGMLSettings>();
-  if (!CT_Convert_SGMLSettingsFunctions::sb_InitializeSettings(po_Settings.get(),
-                                                               CT_WinFile::so_ToUtf8(ro_File.o_GetText()).c_str(),
-                                                               CT_Convert_SGMLSettingsFunctions::es_DTDFromFile,
-                                                               nullptr, 1, 1, 0))
+  if (!CT_Convert_SGMLSettingsFunctions::sb_InitializeSettings(
+        po_Settings.get(), CT_WinFile::so_ToUtf8(ro_File.o_GetText()).c_str(),
+        CT_Convert_SGMLSettingsFunctions::es_DTDFromFile, nullptr, 1, 1, 0))
   {
     // Left unmade: the next document tries the file again. A file that is
     // not there is named missing: the user's mend differs (install or point
@@ -239,9 +238,8 @@ bool CT_LV_MarkupConversion::b_WriteBilingual(unsigned n_Type, const std::string
       ro_Header.n_SegType = CT_TMXHeader::eo_SegSentence;
       ro_Header.n_AdminLang = 0x0409;
       ro_Header.n_DataType = n_DataType;
-      ro_Header.n_OEncoding = m_o_Description.n_OEncoding == CT_TMXHeader::eo_EncodingUnicode
-                                ? CT_TMXHeader::eo_EncodingUnicode
-                                : 0;
+      ro_Header.n_OEncoding =
+        m_o_Description.n_OEncoding == CT_TMXHeader::eo_EncodingUnicode ? CT_TMXHeader::eo_EncodingUnicode : 0;
       ro_Header.o_CreationDate = CT_Time(static_cast<unsigned>(std::time(nullptr)));
     }
     return CT_RTFFileReader(&o_Tmx, o_Working).b_Read();

@@ -49,28 +49,48 @@ void sv_Count(const CT_TokenArray* pcco_Tokens, st_LV_Counts* pso, CT_Translatio
     {
     case CT_Token::es_Num:
     case CT_Token::es_Nrng:
-    case CT_Token::es_Money: ++an[C::es_Numbers]; break;
-    case CT_Token::es_Acr: ++an[C::es_Acronyms]; break;
-    case CT_Token::es_Date: ++an[C::es_Dates]; break;
-    case CT_Token::es_Time: ++an[C::es_Times]; break;
-    case CT_Token::es_Measure: ++an[C::es_Measures]; break;
-    case CT_Token::es_Pn: ++an[C::es_PNTokens]; break;
+    case CT_Token::es_Money:
+      ++an[C::es_Numbers];
+      break;
+    case CT_Token::es_Acr:
+      ++an[C::es_Acronyms];
+      break;
+    case CT_Token::es_Date:
+      ++an[C::es_Dates];
+      break;
+    case CT_Token::es_Time:
+      ++an[C::es_Times];
+      break;
+    case CT_Token::es_Measure:
+      ++an[C::es_Measures];
+      break;
+    case CT_Token::es_Pn:
+      ++an[C::es_PNTokens];
+      break;
     case CT_Token::es_UserDefined:
       if (pcco->n_GetUserType() >= sn_FirstUserClass)
         ++an[C::es_UserClassTokens];
       break;
-    default: break;
+    default:
+      break;
     }
     if (eo_Type != CT_Token::es_Predefined)
       continue;
     const unsigned n_Kind = pcco->n_GetUserType();
     switch (n_Kind)
     {
-    case CT_TextTokenStream::es_Field: ++an[C::es_Fields]; break;
-    case CT_TextTokenStream::es_Tag: ++an[C::es_Tags]; break;
+    case CT_TextTokenStream::es_Field:
+      ++an[C::es_Fields];
+      break;
+    case CT_TextTokenStream::es_Tag:
+      ++an[C::es_Tags];
+      break;
     case CT_TextTokenStream::es_PopupJump - 1:
-    case CT_TextTokenStream::es_PopupJump: ++an[C::es_PopupJumps]; break;
-    default: break;
+    case CT_TextTokenStream::es_PopupJump:
+      ++an[C::es_PopupJumps];
+      break;
+    default:
+      break;
     }
     const bool b_SubSegment = n_Kind == CT_TextTokenStream::es_Note || n_Kind == CT_TextTokenStream::es_IndexEntry ||
                               n_Kind == CT_TextTokenStream::es_ContentsEntry;

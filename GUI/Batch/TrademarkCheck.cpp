@@ -196,8 +196,8 @@ void CT_LV_TrademarkCheck::v_OpenLists(st_Lists* pso, const CT_WinFile& o_Named,
   pso->o_Potential.v_SetExtension(CT_UString(u"ptl"));
   pso->o_Trademarks = CT_WinFile(o_Named);
   pso->o_Trademarks.v_SetExtension(CT_UString(u"tm"));
-  for (auto [pco_File, qccz_Header] : {std::pair{&pso->o_Potential, sqccz_PotentialHeader},
-                                       std::pair{&pso->o_Trademarks, sqccz_TrademarkHeader}})
+  for (auto [pco_File, qccz_Header] :
+       {std::pair{&pso->o_Potential, sqccz_PotentialHeader}, std::pair{&pso->o_Trademarks, sqccz_TrademarkHeader}})
   {
     if (so_Errors.b_IsPending())
       break;
@@ -214,18 +214,16 @@ void CT_LV_TrademarkCheck::v_OpenLists(st_Lists* pso, const CT_WinFile& o_Named,
 
 void CT_LV_TrademarkCheck::sv_CloseLists(st_Lists* pso)
 {
-  sv_KeepingError(
-    [pso]
-    {
-      for (CT_WinFile* pco_File : {&pso->o_Potential, &pso->o_Trademarks})
-        if (pco_File->b_IsOpen())
-          pco_File->vv_Close();
-      if (!pso->po_Keys)
-        return;
-      const CT_WinFile o_Keys(*pso->po_Keys->pcco_GetFile());
-      pso->po_Keys.reset();
-      CT_FileSystem::sb_Remove(o_Keys.o_GetPath());
-    });
+  sv_KeepingError([pso] {
+    for (CT_WinFile* pco_File : {&pso->o_Potential, &pso->o_Trademarks})
+      if (pco_File->b_IsOpen())
+        pco_File->vv_Close();
+    if (!pso->po_Keys)
+      return;
+    const CT_WinFile o_Keys(*pso->po_Keys->pcco_GetFile());
+    pso->po_Keys.reset();
+    CT_FileSystem::sb_Remove(o_Keys.o_GetPath());
+  });
 }
 
 bool CT_LV_TrademarkCheck::sb_AddKey(st_Lists* pso, const std::string& o_Key)

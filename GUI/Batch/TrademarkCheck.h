@@ -209,6 +209,6 @@ private:
   std::vector<size_t> m_an_Offsets;
   std::vector<bool> m_ab_Handled;
   std::u16string m_o_Context;  // the plain text of the segment being examined
-  CT_CString m_o_Text;  // the current segment in stored form
+  CT_CString m_o_Text;         // the current segment in stored form
   st_Lists m_so_JobLists, m_so_FileLists;
 };

@@ -75,7 +75,9 @@ std::vector<std::u16string> CT_LV_TrademarkCheck::sao_SuffixForms(std::u16string
     return {};
   // The n-th letter from the end (1: the last).
   const auto u_End = [&](size_t n) { return o_Word[L - n]; };
-  const auto o_Keep = [&](size_t n, std::u16string_view o_Add = u"") { return std::u16string(o_Word.substr(0, n)) + std::u16string(o_Add); };
+  const auto o_Keep = [&](size_t n, std::u16string_view o_Add = u"") {
+    return std::u16string(o_Word.substr(0, n)) + std::u16string(o_Add);
+  };
   std::vector<std::u16string> ao;
   if (o_Word.ends_with(u"est"))
   {
@@ -134,17 +136,17 @@ bool CT_LV_TrademarkCheck::b_IsCandidate(unsigned n_Token) const
   const CT_Token* pcco = pcco_Tokens->pcco_GetAt(n_Token);
   switch (pcco->eo_GetType())
   {
-    case CT_Token::es_Predefined:
-    case CT_Token::es_Num:
-    case CT_Token::es_Nrng:
-    case CT_Token::es_Punct:
-    case CT_Token::es_Date:
-    case CT_Token::es_Time:
-    case CT_Token::es_Measure:
-    case CT_Token::es_Money:
-      return false;
-    default:
-      break;
+  case CT_Token::es_Predefined:
+  case CT_Token::es_Num:
+  case CT_Token::es_Nrng:
+  case CT_Token::es_Punct:
+  case CT_Token::es_Date:
+  case CT_Token::es_Time:
+  case CT_Token::es_Measure:
+  case CT_Token::es_Money:
+    return false;
+  default:
+    break;
   }
   const CT_UString* pcco_Text = pcco->vpcco_GetString();
   return pcco_Text->vn_GetLength() > 1 && !(m_pcco_Tools && m_pcco_Tools->b_IsFrequentWord(pcco_Text));
@@ -162,7 +164,8 @@ void CT_LV_TrademarkCheck::vv_ProcessSegment(CT_RTF_CoarseSegment* pco_Source, C
   {
     // A note or entry that is a unit of its own: its content.
     unsigned n_From = 0, n_To = 0;
-    if (auto* pco_Content = const_cast<CT_RTF_Text*>(CT_TextActors::spco_GetSubSegmentText(pco_Item, &n_From, &n_To, nullptr)))
+    if (auto* pco_Content =
+          const_cast<CT_RTF_Text*>(CT_TextActors::spco_GetSubSegmentText(pco_Item, &n_From, &n_To, nullptr)))
       v_Examine(pco_Content, i(n_From), nullptr);
   }
   else
@@ -179,7 +182,8 @@ void CT_LV_TrademarkCheck::vv_ProcessSegment(CT_RTF_CoarseSegment* pco_Source, C
       continue;
     unsigned n_From = 0, n_To = 0;
     CT_CString o_Text;
-    auto* pco_Content = const_cast<CT_RTF_Text*>(CT_TextActors::spco_GetSubSegmentText(pco_Item, &n_From, &n_To, &o_Text));
+    auto* pco_Content =
+      const_cast<CT_RTF_Text*>(CT_TextActors::spco_GetSubSegmentText(pco_Item, &n_From, &n_To, &o_Text));
     if (pco_Content == nullptr || o_Text.vb_IsEmpty())
       continue;
     pco_Match->v_SelectSubSegment(&o_Text, n_Number);
@@ -231,8 +235,7 @@ void CT_LV_TrademarkCheck::v_Examine(CT_RTF_Text* pco_Text, int i_From, const CT
   QLX_ADD_LOCATION();
 }
 
-bool CT_LV_TrademarkCheck::b_TrademarkPass(CT_RTF_Text* pco_Text, int i_From,
-                                           const CT_RTF_CoarseSegment* pcco_Segment)
+bool CT_LV_TrademarkCheck::b_TrademarkPass(CT_RTF_Text* pco_Text, int i_From, const CT_RTF_CoarseSegment* pcco_Segment)
 {
   using K = CT_LV_TrademarkCheckCounter;
   const CT_TokenArray* pcco_Tokens = pco_GetMatch()->pco_GetCurrentMatch()->pco_GetDocument()->pcco_GetSourceTokens();
@@ -255,9 +258,10 @@ bool CT_LV_TrademarkCheck::b_TrademarkPass(CT_RTF_Text* pco_Text, int i_From,
     an_Starts.push_back(m_an_Offsets[t]);
     an_Ends.push_back(m_an_Offsets[t] + pcco_Tokens->pcco_GetAt(t)->vpcco_GetString()->vn_GetLength());
   }
-  const auto b_Among = [](const std::vector<size_t>& an, size_t n) { return std::find(an.begin(), an.end(), n) != an.end(); };
-  const auto b_EndsWord = [&](size_t n)
-  {
+  const auto b_Among = [](const std::vector<size_t>& an, size_t n) {
+    return std::find(an.begin(), an.end(), n) != an.end();
+  };
+  const auto b_EndsWord = [&](size_t n) {
     if (b_Among(an_Ends, n))
       return true;
     return n < m_o_Context.size() && !CT_CharProperties::sb_IsAlDig(m_o_Context[n]) &&
@@ -283,16 +287,14 @@ bool CT_LV_TrademarkCheck::b_TrademarkPass(CT_RTF_Text* pco_Text, int i_From,
   std::stable_sort(aso_Terms.begin(), aso_Terms.end(),
                    [](const st_Term& a, const st_Term& b) { return a.n_Start < b.n_Start; });
 
-  const auto b_Answered = [](uint32_t* pn_Code)
-  {
+  const auto b_Answered = [](uint32_t* pn_Code) {
     *pn_Code = so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0;
     if (!sb_IsAnswer(*pn_Code))
       return false;
     so_Errors.v_ClearError();
     return true;
   };
-  const auto v_Trademark = [&](const CT_UString& o_Occurrence, std::u16string_view o_Entry, int* pi_Search)
-  {
+  const auto v_Trademark = [&](const CT_UString& o_Occurrence, std::u16string_view o_Entry, int* pi_Search) {
     sv_Mark(pco_Text, pi_Search, pcco_Segment, o_Occurrence, m_po_Trademark.get());
     v_ListTrademark(o_Entry);
     m_o_Counter.v_Count(K::es_Trademark);
@@ -352,8 +354,7 @@ bool CT_LV_TrademarkCheck::b_TrademarkPass(CT_RTF_Text* pco_Text, int i_From,
   return true;
 }
 
-bool CT_LV_TrademarkCheck::b_PotentialPass(CT_RTF_Text* pco_Text, int i_From,
-                                           const CT_RTF_CoarseSegment* pcco_Segment)
+bool CT_LV_TrademarkCheck::b_PotentialPass(CT_RTF_Text* pco_Text, int i_From, const CT_RTF_CoarseSegment* pcco_Segment)
 {
   using K = CT_LV_TrademarkCheckCounter;
   const CT_TokenArray* pcco_Tokens = pco_GetMatch()->pco_GetCurrentMatch()->pco_GetDocument()->pcco_GetSourceTokens();

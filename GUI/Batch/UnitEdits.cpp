@@ -176,7 +176,7 @@ const CT_RTF_Text* CT_LV_FileProcessing::pcco_PreparedTarget() const
     return nullptr;
   const CT_TUMatch* pcco_Current = m_po_Match->pco_GetCurrentMatch();
   return pcco_Current && pcco_Current->pco_GetDocument() ? pcco_Current->pco_GetDocument()->pco_GetTargetText()
-                                                        : nullptr;
+                                                         : nullptr;
 }
 
 bool CT_LV_FileProcessing::b_TargetAgrees(const CT_RTF_CoarseSegment* pcco_Target) const
@@ -190,10 +190,9 @@ bool CT_LV_FileProcessing::b_TargetAgrees(const CT_RTF_CoarseSegment* pcco_Targe
   if (const CT_RTF_Group* pcco_Note = pcco_Target->pco_GetSubSegmentTextItem())
     return pcco_Hit->b_ItemsSimilar(si_TextFirst, static_cast<int>(pcco_Hit->n_GetItems()) - 1,
                                     pcco_Note->pcco_GetContent(), 1, -1, CT_RTF_Text::es_CompareAll);
-  return CT_LumivarMatch::sb_SegmentsSimilar(pcco_Hit, pcco_Target->pco_GetText(),
-                                             static_cast<int>(pcco_Target->n_InGetPosition(1)) + 1,
-                                             static_cast<int>(pcco_Target->n_InGetPosition(2)) - 1,
-                                             m_b_MultiSegmentFootnotes != 0);
+  return CT_LumivarMatch::sb_SegmentsSimilar(
+    pcco_Hit, pcco_Target->pco_GetText(), static_cast<int>(pcco_Target->n_InGetPosition(1)) + 1,
+    static_cast<int>(pcco_Target->n_InGetPosition(2)) - 1, m_b_MultiSegmentFootnotes != 0);
 }
 
 bool CT_LV_FileProcessing::b_TargetKeepsTags(const CT_RTF_CoarseSegment* pcco_Source) const

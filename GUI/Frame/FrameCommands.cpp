@@ -18,8 +18,6 @@
 #include "Platform/Win32/User/Window.h"
 #include "TranslationMemory/TranslationMemory.h"
 
-
-
 CT_LV_FrameCommands::CT_LV_FrameCommands(st_LV_Frame& so_Frame) : m_so_Frame(so_Frame) {}
 
 CT_LV_FrameCommands::~CT_LV_FrameCommands()
@@ -119,9 +117,9 @@ void CT_LV_FrameCommands::OnUpdateReorganise(CCmdUI* pco_UI)
 void CT_LV_FrameCommands::OnUpdateMaintenance(CCmdUI* pco_UI)
 {
   const CT_TranslationMemory* pcco = b_TMOpen() ? pco_MainTM() : nullptr;
-  const bool b_On = pcco != nullptr && i_Level() >= CT_TranslationMemory::si_LevelReadWrite &&
-                    (pcco->i_GetGrantedLevel() >= CT_TranslationMemory::si_LevelExclusive ||
-                     pcco->b_HasProjectPassword());
+  const bool b_On =
+    pcco != nullptr && i_Level() >= CT_TranslationMemory::si_LevelReadWrite &&
+    (pcco->i_GetGrantedLevel() >= CT_TranslationMemory::si_LevelExclusive || pcco->b_HasProjectPassword());
   sv_Enable(pco_UI, b_On && !b_Busy());
 }
 
@@ -134,8 +132,8 @@ void CT_LV_FrameCommands::OnUpdateTargetLanguage(CCmdUI* pco_UI)
 void CT_LV_FrameCommands::OnUpdateHistory(CCmdUI* pco_UI)
 {
   const unsigned n_Position = pco_UI->m_nID - sn_FirstHistory + 1;
-  sv_Enable(pco_UI, m_so_Frame.pco_UI != nullptr && m_so_Frame.pco_UI->pcco_GetHistory(n_Position) != nullptr &&
-                        !b_Busy());
+  sv_Enable(pco_UI,
+            m_so_Frame.pco_UI != nullptr && m_so_Frame.pco_UI->pcco_GetHistory(n_Position) != nullptr && !b_Busy());
 }
 
 void CT_LV_FrameCommands::OnUpdateShowTranslation(CCmdUI* pco_UI)

@@ -213,7 +213,8 @@ protected:
   // Concordance. The dialog's result (1 for OK).
   virtual int vi_RunDialog(unsigned n_Command);
   virtual bool vb_RunImport(CT_TranslationMemory* pco_TM, st_TMExchangeSettings* pso_Settings);
-  virtual bool vb_RunExport(CT_TranslationMemory* pco_TM, CT_TUFilter* pco_Filter, std::unique_ptr<CT_TMFile>* ppo_File);
+  virtual bool vb_RunExport(CT_TranslationMemory* pco_TM, CT_TUFilter* pco_Filter,
+                            std::unique_ptr<CT_TMFile>* ppo_File);
   virtual bool vb_RunSetup(const st_TMSetupContext* pcso_Context, const CT_String& o_Caption);
   virtual bool vb_RunTMOptions(CT_TranslationMemory* pco_TM);
   // The dialog language dialog on the lines; *pn_Choice (1-based) in and out.

@@ -51,9 +51,8 @@ bool CT_LV_FrameCommands::vb_AskUserID(CT_String* pco_UserID, bool b_TMOpen)
 bool CT_LV_FrameCommands::vb_AskTMFile(CT_WinFile* pco_File, int* pb_Exclusive)
 {
   // A mistyped name is refused in the dialog, where it can be put right.
-  return CT_LV_UI::sb_GetFilename(h_Window(), sn_TextOpenTitle, false, sn_TextOpenTitle, sn_TextFilter, "tmq",
-                                  pco_File, sn_TextExclusiveBox, pb_Exclusive, nullptr,
-                                  OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
+  return CT_LV_UI::sb_GetFilename(h_Window(), sn_TextOpenTitle, false, sn_TextOpenTitle, sn_TextFilter, "tmq", pco_File,
+                                  sn_TextExclusiveBox, pb_Exclusive, nullptr, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
 }
 
 bool CT_LV_FrameCommands::vb_AskPassword(CT_TranslationMemory* pco_TM, CT_String* pco_Password, int* pi_Level)
@@ -98,13 +97,15 @@ int CT_LV_FrameCommands::vi_RunDialog(unsigned n_Command)
   case sn_NonTranslatable:
     return static_cast<int>(CT_DialogSkippedParagraphs(pco_TM, m_so_Frame.pco_Window).DoModal());
   case sn_Analyse:
-    return static_cast<int>(CT_DialogAnalyze(h, h_Parent, m_so_Frame.pco_Error, m_so_Frame.pco_TMSet, nullptr).b_Dialog());
+    return static_cast<int>(
+      CT_DialogAnalyze(h, h_Parent, m_so_Frame.pco_Error, m_so_Frame.pco_TMSet, nullptr).b_Dialog());
   case sn_Translate:
-    return static_cast<int>(CT_DialogTranslate(h, h_Parent, m_so_Frame.pco_Error, m_so_Frame.pco_TMSet,
-                                               m_so_Frame.pco_Glossaria, nullptr)
-                              .b_Dialog());
+    return static_cast<int>(
+      CT_DialogTranslate(h, h_Parent, m_so_Frame.pco_Error, m_so_Frame.pco_TMSet, m_so_Frame.pco_Glossaria, nullptr)
+        .b_Dialog());
   case sn_CleanUp:
-    return static_cast<int>(CT_DialogCleanup(h, h_Parent, m_so_Frame.pco_Error, m_so_Frame.pco_TMSet, nullptr).b_Dialog());
+    return static_cast<int>(
+      CT_DialogCleanup(h, h_Parent, m_so_Frame.pco_Error, m_so_Frame.pco_TMSet, nullptr).b_Dialog());
   case sn_TrademarkCheck:
     return static_cast<int>(CT_DialogTrademarkCheck(h, h_Parent, m_so_Frame.pco_Error, m_so_Frame.pco_TMSet,
                                                     m_so_Frame.pco_Glossaria, nullptr)

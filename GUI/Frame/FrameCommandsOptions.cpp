@@ -145,7 +145,7 @@ bool CT_LV_FrameCommands::sb_HasJapaneseFont()
 }
 
 std::vector<CT_UString> CT_LV_FrameCommands::sao_LanguageLines(const std::vector<st_LocalizeModule>& ro_Modules,
-                                                              bool b_JapaneseFont, std::vector<size_t>* pan_Records)
+                                                               bool b_JapaneseFont, std::vector<size_t>* pan_Records)
 {
   std::vector<CT_UString> ao_Lines;
   pan_Records->clear();

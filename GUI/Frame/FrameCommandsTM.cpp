@@ -54,7 +54,7 @@ CT_UString so_AbsolutePath(const CT_UString& o_Path)
     return o_Path;
   std::error_code o_Error;
   const std::filesystem::path o_Absolute =
-      std::filesystem::absolute(std::filesystem::path(CT_WinFile::so_ToUtf8(o_Path.o_GetText())), o_Error);
+    std::filesystem::absolute(std::filesystem::path(CT_WinFile::so_ToUtf8(o_Path.o_GetText())), o_Error);
   if (o_Error)
     return o_Path;
   return CT_UString(CT_WinFile::so_FromUtf8(o_Absolute.lexically_normal().string()));

@@ -194,8 +194,8 @@ void CT_LV_FrameCommands::OnTestFont()
 {
   if (m_pv_TestFont != nullptr)
     DeleteObject(static_cast<HFONT>(m_pv_TestFont));
-  m_pv_TestFont = CreateFontW(CT_FontBackend::si_HeightOfPoints(10), 0, 0, 0, FW_NORMAL, 0, 0, 0, sn_GreekCharset, 0, 0, 0, 0,
-                              reinterpret_cast<const WCHAR*>(u"Arial Narrow Special G1 Greek"));
+  m_pv_TestFont = CreateFontW(CT_FontBackend::si_HeightOfPoints(10), 0, 0, 0, FW_NORMAL, 0, 0, 0, sn_GreekCharset, 0, 0,
+                              0, 0, reinterpret_cast<const WCHAR*>(u"Arial Narrow Special G1 Greek"));
   if (HDC h_Dc = GetDC(h_Window()))
   {
     SelectObject(h_Dc, static_cast<HFONT>(m_pv_TestFont));

@@ -143,7 +143,10 @@ void CT_LV_FramePanes::vv_ClearInfo(unsigned n_SystemFields)
     pco->v_SetSystemFields(n_SystemFields);
 }
 
-void CT_LV_FramePanes::vv_ShowMatchValues(const CT_MatrixHits* pcco_Hits) { m_pco_UI->v_ShowMatchValues(pcco_Hits); }
+void CT_LV_FramePanes::vv_ShowMatchValues(const CT_MatrixHits* pcco_Hits)
+{
+  m_pco_UI->v_ShowMatchValues(pcco_Hits);
+}
 
 void CT_LV_FramePanes::vv_ClearPanes(unsigned n_SystemFields)
 {
@@ -157,7 +160,10 @@ void CT_LV_FramePanes::vv_EnableMenuItem(unsigned n_Item, bool b_Enable)
     EnableMenuItem(h, n_Item, MF_BYCOMMAND | (b_Enable ? MF_ENABLED : MF_GRAYED));
 }
 
-bool CT_LV_FramePanes::vb_IsActiveApplication() const { return m_pco_UI->b_IsActive(); }
+bool CT_LV_FramePanes::vb_IsActiveApplication() const
+{
+  return m_pco_UI->b_IsActive();
+}
 
 int CT_LV_FramePanes::vi_GetTerm(int i_Step, CT_String* pco_Text)
 {
@@ -186,8 +192,9 @@ void CT_LV_FramePanes::vv_SelectPlaceable(unsigned n_Placeable)
 bool CT_LV_FramePanes::vb_ShowConcordance(const CT_ConcordanceSearch* pcco_Search)
 {
   const CT_LV_Settings* pcco_Settings = m_pco_UI->pco_GetSettings();
-  auto* pco_Window = new CT_ConcordanceWindow(pcco_Settings != nullptr ? static_cast<int>(pcco_Settings->n_InfoVisibility) : 1,
-                                              pcco_Settings != nullptr ? pcco_Settings->i_PinOnTop : 0);
+  auto* pco_Window =
+    new CT_ConcordanceWindow(pcco_Settings != nullptr ? static_cast<int>(pcco_Settings->n_InfoVisibility) : 1,
+                             pcco_Settings != nullptr ? pcco_Settings->i_PinOnTop : 0);
   pco_Window->v_Create(m_pco_UI->h_GetMainWindow(), pcco_Search);
   if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
   {
@@ -210,7 +217,10 @@ void CT_LV_FramePanes::vv_PostMessage(unsigned n_Message, uintptr_t n_WParam)
     PostMessageW(h, n_Message, n_WParam, 0);
 }
 
-void CT_LV_FramePanes::vv_Beep() { MessageBeep(MB_ICONEXCLAMATION); }
+void CT_LV_FramePanes::vv_Beep()
+{
+  MessageBeep(MB_ICONEXCLAMATION);
+}
 
 void CT_LV_FramePanes::vv_SetWaitCursor(bool b_Wait)
 {

@@ -25,10 +25,10 @@ class CT_TMSet;
 
 struct st_LV_Frame
 {
-  HINSTANCE h_Instance = nullptr;          // the program's module
-  HINSTANCE h_DialogResources = nullptr;   // where the frame's dialogs are loaded from
-  CFrameWnd* pco_Window = nullptr;         // the main window (parent of every dialog)
-  CT_LV_UI* pco_UI = nullptr;              // the layout, a member of the frame
+  HINSTANCE h_Instance = nullptr;         // the program's module
+  HINSTANCE h_DialogResources = nullptr;  // where the frame's dialogs are loaded from
+  CFrameWnd* pco_Window = nullptr;        // the main window (parent of every dialog)
+  CT_LV_UI* pco_UI = nullptr;             // the layout, a member of the frame
   CT_LV_DDEServer* pco_DDEServer = nullptr;
   CT_LumivarServer* pco_Server = nullptr;  // the DDE server's command server, not owned
   CT_LV_Error* pco_Error = nullptr;

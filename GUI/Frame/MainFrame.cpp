@@ -52,22 +52,22 @@ std::u16string so_Ascii(const std::string& o)
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CT_LV_MainFrame, CFrameWnd)
-  ON_WM_PAINT()
-  ON_WM_SETFOCUS()
-  ON_WM_SIZE()
-  ON_WM_ACTIVATEAPP()
-  ON_WM_CLOSE()
-  ON_WM_DESTROY()
-  ON_WM_MENUSELECT()
-  ON_WM_SYSCOMMAND()
-  ON_MESSAGE(CT_LV_MainFrame::sn_MessageTermResults, OnTermResults)
-  ON_MESSAGE(CT_LV_MainFrame::sn_MessageAtomRequest, OnAtomRequest)
-  ON_MESSAGE(CT_LV_MainFrame::sn_MessageTermRecognition, OnTermRecognition)
-  ON_COMMAND(CT_LV_MainFrame::sn_CommandExit, OnExit)
-  ON_COMMAND(ID_HELP_FINDER, OnHelpFinder)
-  ON_COMMAND(ID_HELP, OnHelp)
-  ON_COMMAND(ID_CONTEXT_HELP, OnContextHelp)
-  ON_COMMAND(ID_DEFAULT_HELP, OnHelp)
+ON_WM_PAINT()
+ON_WM_SETFOCUS()
+ON_WM_SIZE()
+ON_WM_ACTIVATEAPP()
+ON_WM_CLOSE()
+ON_WM_DESTROY()
+ON_WM_MENUSELECT()
+ON_WM_SYSCOMMAND()
+ON_MESSAGE(CT_LV_MainFrame::sn_MessageTermResults, OnTermResults)
+ON_MESSAGE(CT_LV_MainFrame::sn_MessageAtomRequest, OnAtomRequest)
+ON_MESSAGE(CT_LV_MainFrame::sn_MessageTermRecognition, OnTermRecognition)
+ON_COMMAND(CT_LV_MainFrame::sn_CommandExit, OnExit)
+ON_COMMAND(ID_HELP_FINDER, OnHelpFinder)
+ON_COMMAND(ID_HELP, OnHelp)
+ON_COMMAND(ID_CONTEXT_HELP, OnContextHelp)
+ON_COMMAND(ID_DEFAULT_HELP, OnHelp)
 END_MESSAGE_MAP()
 
 CT_LV_MainFrame::CT_LV_MainFrame(CT_LV_FrameParts* pco_Parts)
@@ -80,7 +80,10 @@ CT_LV_MainFrame::CT_LV_MainFrame(CT_LV_FrameParts* pco_Parts)
   m_o_Commands.v_SetLanguageModules(&m_o_Panes);
 }
 
-CT_LV_MainFrame::~CT_LV_MainFrame() { v_Cleanup(); }
+CT_LV_MainFrame::~CT_LV_MainFrame()
+{
+  v_Cleanup();
+}
 
 bool CT_LV_MainFrame::sb_RegisterClass(HBRUSH h_Background)
 {
@@ -162,12 +165,13 @@ bool CT_LV_MainFrame::b_Initialize()
 
   // 8-9: the terminology link, with the user's stored term settings.
   const HWND h_Window = m_hWnd;
-  m_po_Connector = std::make_unique<CT_AutomationTermConnector>([h_Window](int32_t, int16_t i_Message, int32_t i_Request) {
-    PostMessageW(h_Window, static_cast<UINT>(static_cast<uint16_t>(i_Message)), static_cast<WPARAM>(i_Request), 0);
-  });
+  m_po_Connector =
+    std::make_unique<CT_AutomationTermConnector>([h_Window](int32_t, int16_t i_Message, int32_t i_Request) {
+      PostMessageW(h_Window, static_cast<UINT>(static_cast<uint16_t>(i_Message)), static_cast<WPARAM>(i_Request), 0);
+    });
   m_so_Frame.pco_Glossaria = m_pco_Parts->vpco_MakeGlossaria(
-    m_so_Frame.h_Instance, m_hWnd, static_cast<uint16_t>(sn_MessageTermResults), m_so_Frame.pco_Settings->n_TermMinMatch,
-    m_so_Frame.pco_Settings->n_TermSearchDepth, m_po_Connector.get());
+    m_so_Frame.h_Instance, m_hWnd, static_cast<uint16_t>(sn_MessageTermResults),
+    m_so_Frame.pco_Settings->n_TermMinMatch, m_so_Frame.pco_Settings->n_TermSearchDepth, m_po_Connector.get());
   if (pco_Errors->b_IsPending())
   {
     QLX_ADD_LOCATION();
@@ -181,9 +185,9 @@ bool CT_LV_MainFrame::b_Initialize()
   m_o_Panes.v_SetLink(m_so_Frame.pco_Glossaria);
 
   // 10-11: the word-processor link; without it the program does not start.
-  m_so_Frame.pco_DDEServer = m_pco_Parts->vpco_MakeDDEServer(m_so_Frame.pco_Error, m_so_Frame.pco_Settings,
-                                                              m_so_Frame.pco_TMSet, &m_o_Panes,
-                                                              m_so_Frame.pco_Glossaria, &m_o_Panes);
+  m_so_Frame.pco_DDEServer =
+    m_pco_Parts->vpco_MakeDDEServer(m_so_Frame.pco_Error, m_so_Frame.pco_Settings, m_so_Frame.pco_TMSet, &m_o_Panes,
+                                    m_so_Frame.pco_Glossaria, &m_o_Panes);
   if (pco_Errors->b_IsPending() || m_so_Frame.pco_DDEServer == nullptr)
   {
     QLX_ADD_LOCATION();
@@ -194,9 +198,10 @@ bool CT_LV_MainFrame::b_Initialize()
   }
   m_so_Frame.pco_Server = m_so_Frame.pco_DDEServer->pco_GetServer();
   // The macros reach the window by its class; the channel is served here.
-  m_po_AtomServer = std::make_unique<CT_AtomMessageServer>(sqccz_ClassName, [h_Window](uint32_t n_Message, uint16_t n_Atom) {
-    return static_cast<int32_t>(SendMessageW(h_Window, n_Message, n_Atom, 0));
-  });
+  m_po_AtomServer =
+    std::make_unique<CT_AtomMessageServer>(sqccz_ClassName, [h_Window](uint32_t n_Message, uint16_t n_Atom) {
+      return static_cast<int32_t>(SendMessageW(h_Window, n_Message, n_Atom, 0));
+    });
   if (!m_po_AtomServer->b_IsRegistered())
   {
     QLX_ADD_LOCATION();
@@ -207,7 +212,8 @@ bool CT_LV_MainFrame::b_Initialize()
   // 12-14: the hub, the layout's reporter, the registry.
   m_so_Frame.pco_Forum = m_pco_Parts->vpco_MakeForum(m_so_Frame.pco_Error, m_so_Frame.pco_Settings, &m_o_UI);
   CT_LumivarServer* pco_Server = m_so_Frame.pco_Server;
-  m_so_Frame.pco_Forum->v_SetConcordance([pco_Server](const CT_UString& ro_Text) { pco_Server->i_SearchConcordance(&ro_Text); });
+  m_so_Frame.pco_Forum->v_SetConcordance(
+    [pco_Server](const CT_UString& ro_Text) { pco_Server->i_SearchConcordance(&ro_Text); });
   m_o_UI.v_SetError(m_so_Frame.pco_Error);
   v_Register();
   // The TU lists (TM pane, concordance, maintenance) edit a TU in Edit TU.
@@ -359,7 +365,8 @@ void CT_LV_MainFrame::OnSetFocus(CWnd*)
   // The pane that had the focus gets it back; at first the source pane, so
   // that the keys (Tab among the panes) work from the start.
   HWND h_Focus = m_so_Frame.pco_Forum->h_GetFocusWindow();
-  if (h_Focus == nullptr && m_o_UI.pco_GetSourcePane() != nullptr && m_o_UI.pco_GetSourcePane()->pco_GetControl() != nullptr)
+  if (h_Focus == nullptr && m_o_UI.pco_GetSourcePane() != nullptr &&
+      m_o_UI.pco_GetSourcePane()->pco_GetControl() != nullptr)
     h_Focus = m_o_UI.pco_GetSourcePane()->pco_GetControl()->h_GetWindow();
   if (h_Focus != nullptr)
     ::SetFocus(h_Focus);
@@ -441,7 +448,7 @@ void CT_LV_MainFrame::v_ShowPrompt(unsigned n_StringId)
   m_n_PromptId = n_StringId;
   const CT_MessageWindow* pcco_Strip = m_o_UI.pco_GetStatusLine();
   const CT_MessageField* pcco_Field =
-      pcco_Strip != nullptr ? pcco_Strip->pcco_GetField(CT_LV_StatusLine::sn_MessageField) : nullptr;
+    pcco_Strip != nullptr ? pcco_Strip->pcco_GetField(CT_LV_StatusLine::sn_MessageField) : nullptr;
   if (n_StringId != 0)
   {
     if (!m_b_Prompting)
@@ -594,7 +601,10 @@ LRESULT CT_LV_MainFrame::l_RunTermRecognition(WPARAM w)
   return 0;
 }
 
-void CT_LV_MainFrame::OnExit() { SendMessageW(m_hWnd, WM_CLOSE, 0, 0); }
+void CT_LV_MainFrame::OnExit()
+{
+  SendMessageW(m_hWnd, WM_CLOSE, 0, 0);
+}
 
 void CT_LV_MainFrame::OnHelpFinder()
 {

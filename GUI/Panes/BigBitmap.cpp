@@ -26,13 +26,13 @@ bool sb_HasArea(const RECT& ro)
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CT_BigBitmap, CWnd)
-  ON_WM_PAINT()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CT_BigBitmap::CT_BigBitmap(HINSTANCE h_Module, UINT n_Id16Colours, UINT n_IdOther, int i_Position,
                            const RECT* pso_Source)
-    : m_n_Id16Colours(n_Id16Colours), m_n_IdOther(n_IdOther), m_h_Module(h_Module), m_i_Position(i_Position),
-      m_so_Source(pso_Source != nullptr ? *pso_Source : RECT{0, 0, 0, 0})
+  : m_n_Id16Colours(n_Id16Colours), m_n_IdOther(n_IdOther), m_h_Module(h_Module), m_i_Position(i_Position),
+    m_so_Source(pso_Source != nullptr ? *pso_Source : RECT{0, 0, 0, 0})
 {
   if (spo_ClassName == nullptr)
   {
@@ -101,8 +101,7 @@ bool CT_BigBitmap::b_Load(UINT n_Id)
   if (n_ReadResourcePicture(sn_ResourceBitmap, qcb_Resource, SizeofResource(m_h_Module, h_Found), &so_Picture) != 0 ||
       !m_o_Dib.b_Read(so_Picture.qcb_File, so_Picture.n_Size, &o_Why))
   {
-    pco_Errors->v_SetError(ERROR_RESOURCE_DATA_NOT_FOUND, u"The picture %u cannot be shown: %s.", n_Id,
-                           o_Why.c_str());
+    pco_Errors->v_SetError(ERROR_RESOURCE_DATA_NOT_FOUND, u"The picture %u cannot be shown: %s.", n_Id, o_Why.c_str());
     return false;
   }
   m_n_ShownId = n_Id;

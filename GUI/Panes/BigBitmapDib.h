@@ -57,7 +57,7 @@ public:
 private:
   bool b_Refuse(std::u16string* po_Why, const char16_t* qcuz_Why);
 
-  std::vector<uint32_t> m_an_Info;       // the normalised header and table, 4-byte aligned
+  std::vector<uint32_t> m_an_Info;        // the normalised header and table, 4-byte aligned
   std::vector<unsigned char> m_acb_Bits;  // converted bits of the masked formats
   const void* m_pcv_Bits = nullptr;
   int m_i_Width = 0;

@@ -31,7 +31,8 @@ CT_ConcordanceWindow so_Prototype(&CT_ConcordanceWindow::sco_Type);
 constexpr COLORREF sn_Inherit = static_cast<COLORREF>(-1);
 }  // namespace
 
-CT_ConcordanceWindow::st_Place CT_ConcordanceWindow::so_Place(int W, int H, const RECT& R, const st_Metrics& ro, unsigned n)
+CT_ConcordanceWindow::st_Place CT_ConcordanceWindow::so_Place(int W, int H, const RECT& R, const st_Metrics& ro,
+                                                              unsigned n)
 {
   const int i_Steps = static_cast<int>(n) + 1;
   // A parent low on the screen: the windows start a third of the screen higher.
@@ -70,7 +71,10 @@ CT_ConcordanceWindow::CT_ConcordanceWindow(int i_InfoMode, int b_PinOnTop)
   ++sn_Count;
 }
 
-CT_ConcordanceWindow::CT_ConcordanceWindow(CT_Type* pco_Type) { pco_Type->v_SetPrototype(this); }
+CT_ConcordanceWindow::CT_ConcordanceWindow(CT_Type* pco_Type)
+{
+  pco_Type->v_SetPrototype(this);
+}
 
 CT_ConcordanceWindow::~CT_ConcordanceWindow()
 {
@@ -94,7 +98,8 @@ void CT_ConcordanceWindow::v_Create(HWND h_Parent, const CT_ConcordanceSearch* p
   GetWindowRect(h_Parent, &so_Parent);
   const st_Metrics so_Metrics{GetSystemMetrics(SM_CXFRAME), GetSystemMetrics(SM_CYFRAME), GetSystemMetrics(SM_CXSIZE),
                               GetSystemMetrics(SM_CYSIZE)};
-  const st_Place so = so_Place(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), so_Parent, so_Metrics, sn_Count);
+  const st_Place so =
+    so_Place(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), so_Parent, so_Metrics, sn_Count);
 
   WNDCLASSEXW so_Existing{};
   so_Existing.cbSize = sizeof so_Existing;
@@ -116,8 +121,8 @@ void CT_ConcordanceWindow::v_Create(HWND h_Parent, const CT_ConcordanceSearch* p
     }
   }
   spco_CreatedObject = this;
-  HWND h = CreateWindowExW(0, sqcuz_Class, nullptr, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, so.x, so.y, so.i_Width, so.i_Height,
-                           nullptr, nullptr, h_Instance, nullptr);
+  HWND h = CreateWindowExW(0, sqcuz_Class, nullptr, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, so.x, so.y, so.i_Width,
+                           so.i_Height, nullptr, nullptr, h_Instance, nullptr);
   spco_CreatedObject = nullptr;
   if (!h)
   {
@@ -134,12 +139,13 @@ void CT_ConcordanceWindow::v_Create(HWND h_Parent, const CT_ConcordanceSearch* p
   m_po_StatusLine->v_Create(h, 0, 0, static_cast<unsigned>(i_Width));
   m_po_StatusLine->v_AddMessageField(1, 0, 0, true);
   const int i_Status = static_cast<int>(m_po_StatusLine->n_GetHeight());
-  SetWindowPos(m_po_StatusLine->h_GetWindow(), nullptr, 0, i_Height - i_Status, i_Width, i_Status, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(m_po_StatusLine->h_GetWindow(), nullptr, 0, i_Height - i_Status, i_Width, i_Status,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 
   CT_TUList* pco_List = m_po_TUList.get();
   pco_List->v_SetTM(pcco_Search->pco_GetSearchedTM());
-  pco_List->v_Create(h, 0, 0, static_cast<unsigned>(i_Width), static_cast<unsigned>(std::max(0, i_Height - i_Status)), 1, 1, 0,
-                     sn_Inherit);
+  pco_List->v_Create(h, 0, 0, static_cast<unsigned>(i_Width), static_cast<unsigned>(std::max(0, i_Height - i_Status)),
+                     1, 1, 0, sn_Inherit);
   if (ro_Errors.b_IsPending())
   {
     QLX_ADD_LOCATION();
@@ -179,9 +185,11 @@ void CT_ConcordanceWindow::v_OnSize(int i_Width, int i_Height)
 {
   const int i_Status = m_po_StatusLine ? static_cast<int>(m_po_StatusLine->n_GetHeight()) : 0;
   if (m_po_TUList)
-    m_po_TUList->v_Resize(static_cast<unsigned>(std::max(0, i_Width)), static_cast<unsigned>(std::max(0, i_Height - i_Status)));
+    m_po_TUList->v_Resize(static_cast<unsigned>(std::max(0, i_Width)),
+                          static_cast<unsigned>(std::max(0, i_Height - i_Status)));
   if (m_po_StatusLine && m_po_StatusLine->h_GetWindow())
-    SetWindowPos(m_po_StatusLine->h_GetWindow(), nullptr, 0, i_Height - i_Status, i_Width, i_Status, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(m_po_StatusLine->h_GetWindow(), nullptr, 0, i_Height - i_Status, i_Width, i_Status,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK CT_ConcordanceWindow::sl_WindowProc(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l)
@@ -199,8 +207,11 @@ LRESULT CALLBACK CT_ConcordanceWindow::sl_WindowProc(HWND h_Window, UINT n_Messa
   }
   switch (n_Message)
   {
-  case WM_SIZE: pco->v_OnSize(LOWORD(static_cast<uintptr_t>(l)), HIWORD(static_cast<uintptr_t>(l))); return 0;
-  case WM_ERASEBKGND: return 0;
+  case WM_SIZE:
+    pco->v_OnSize(LOWORD(static_cast<uintptr_t>(l)), HIWORD(static_cast<uintptr_t>(l)));
+    return 0;
+  case WM_ERASEBKGND:
+    return 0;
   case WM_PAINT:
   {
     PAINTSTRUCT so{};
@@ -219,6 +230,7 @@ LRESULT CALLBACK CT_ConcordanceWindow::sl_WindowProc(HWND h_Window, UINT n_Messa
     if (pco->m_po_TUList)
       delete pco;
     return DefWindowProcW(h_Window, n_Message, w, l);
-  default: return DefWindowProcW(h_Window, n_Message, w, l);
+  default:
+    return DefWindowProcW(h_Window, n_Message, w, l);
   }
 }

@@ -39,7 +39,10 @@ unsigned sn_DateWidth = 0;
 HWND sh_Popup = nullptr;
 std::unique_ptr<CT_MultiFontControl> spo_PopupControl;
 
-const CT_LogicalFont* spcco_Font() { return CT_FontManager::spcco_GetSystemDefaultFont(); }
+const CT_LogicalFont* spcco_Font()
+{
+  return CT_FontManager::spcco_GetSystemDefaultFont();
+}
 
 // The layout's formatting: the system default font, plain.
 void sv_UseSystemFont(CT_MultiFontControl* pco)
@@ -55,10 +58,11 @@ void* pv_Text(CT_MultiFontControl* pco, const CT_String& ro_Text, void* pv_Data 
   return pco->pv_AddText(nullptr, &ro_Text, pv_Data, pv_Before, n_Colour, sn_Inherit, false);
 }
 
-void* pv_Paragraph(CT_MultiFontControl* pco, unsigned n_Top, int i_Left, unsigned n_Hanging = 0, void* pv_Before = nullptr)
+void* pv_Paragraph(CT_MultiFontControl* pco, unsigned n_Top, int i_Left, unsigned n_Hanging = 0,
+                   void* pv_Before = nullptr)
 {
-  return pco->pv_AddParagraph(nullptr, n_Top, 0, i_Left, 1, 0, n_Hanging, 0, pv_Before, CT_MFL_Field::es_Left, sn_Inherit,
-                              sn_Inherit);
+  return pco->pv_AddParagraph(nullptr, n_Top, 0, i_Left, 1, 0, n_Hanging, 0, pv_Before, CT_MFL_Field::es_Left,
+                              sn_Inherit, sn_Inherit);
 }
 
 // The value of a system field as shown; false when the record has none (a
@@ -82,7 +86,8 @@ bool sb_FieldValue(const CT_TURecord* pcco, unsigned n_Code, const char* qccz_Se
 
 // The record's attributes and text fields: calls the sink with each name
 // (with ": " for attributes) and value.
-template <class F> void sv_ForEachNamedValue(const CT_TURecord* pcco, F&& f_Sink)
+template <class F>
+void sv_ForEachNamedValue(const CT_TURecord* pcco, F&& f_Sink)
 {
   const CT_TranslationMemory* pcco_TM = pcco->pco_GetTM();
   if (!pcco_TM)
@@ -125,13 +130,20 @@ unsigned CT_LV_InfoWindow::sn_GetSystemFieldLabel(unsigned n_Code)
 {
   switch (n_Code)
   {
-  case 1: return 4098;
-  case 2: return 4099;
-  case 4: return 4100;
-  case 8: return 4101;
-  case 16: return 4102;
-  case 32: return 4103;
-  default: return 0;
+  case 1:
+    return 4098;
+  case 2:
+    return 4099;
+  case 4:
+    return 4100;
+  case 8:
+    return 4101;
+  case 16:
+    return 4102;
+  case 32:
+    return 4103;
+  default:
+    return 0;
   }
 }
 
@@ -149,8 +161,14 @@ void CT_LV_InfoWindow::sv_MeasureLabels(unsigned n_Mask)
   sn_DateWidth = spcco_Font()->n_GetTextExtent(sauz_DateSample);
 }
 
-unsigned CT_LV_InfoWindow::sn_GetLabelWidth() { return sn_LabelWidth; }
-unsigned CT_LV_InfoWindow::sn_GetDateWidth() { return sn_DateWidth; }
+unsigned CT_LV_InfoWindow::sn_GetLabelWidth()
+{
+  return sn_LabelWidth;
+}
+unsigned CT_LV_InfoWindow::sn_GetDateWidth()
+{
+  return sn_DateWidth;
+}
 
 void CT_LV_InfoWindow::v_Create(HWND h_Parent, COLORREF n_Background)
 {
@@ -220,7 +238,8 @@ void CT_LV_InfoWindow::v_ShowTU(const CT_TURecord* pcco_Record, bool b_Time)
     pco->v_Refresh();
 }
 
-void CT_LV_InfoWindow::sv_WriteTUInfo(const CT_TURecord* pcco_Record, CT_MultiFontControl* pco, int i_Mode, CT_MessageWindow*, void* pv_Before)
+void CT_LV_InfoWindow::sv_WriteTUInfo(const CT_TURecord* pcco_Record, CT_MultiFontControl* pco, int i_Mode,
+                                      CT_MessageWindow*, void* pv_Before)
 {
   if (!pcco_Record || !pco)
     return;
@@ -269,7 +288,8 @@ void CT_LV_InfoWindow::sv_WriteTUInfo(const CT_TURecord* pcco_Record, CT_MultiFo
   });
 }
 
-CT_LV_InfoWindow::st_PopupPlace CT_LV_InfoWindow::so_PlacePopup(int y, int i_TextHeight, int i_Border, int i_ScreenHeight)
+CT_LV_InfoWindow::st_PopupPlace CT_LV_InfoWindow::so_PlacePopup(int y, int i_TextHeight, int i_Border,
+                                                                int i_ScreenHeight)
 {
   const int i_Height = i_TextHeight + 2 * i_Border + 2;
   int i_Top = y + si_PopupOffset;
@@ -278,7 +298,10 @@ CT_LV_InfoWindow::st_PopupPlace CT_LV_InfoWindow::so_PlacePopup(int y, int i_Tex
   return {i_Top, i_Height};
 }
 
-HWND CT_LV_InfoWindow::sh_GetPopup() { return sh_Popup; }
+HWND CT_LV_InfoWindow::sh_GetPopup()
+{
+  return sh_Popup;
+}
 
 HWND CT_LV_InfoWindow::sh_ShowTUPopup(HWND h_Parent, const CT_TURecord* pcco_Record, int x, int y)
 {
@@ -297,13 +320,14 @@ HWND CT_LV_InfoWindow::sh_ShowTUPopup(HWND h_Parent, const CT_TURecord* pcco_Rec
     so_Class.lpszClassName = sauz_Class;
     if (!RegisterClassW(&so_Class))
     {
-      CT_ErrorManager::spco_ErrorManager->v_SetErrorText(GetLastError(), u"The TU information window class cannot be registered");
+      CT_ErrorManager::spco_ErrorManager->v_SetErrorText(GetLastError(),
+                                                         u"The TU information window class cannot be registered");
       QLX_ADD_LOCATION();
       return nullptr;
     }
   }
-  HWND h = CreateWindowExW(0, sauz_Class, nullptr, WS_POPUP | WS_BORDER, x, y + si_PopupOffset, si_PopupWidth, si_PopupHeight,
-                           h_Parent, nullptr, h_Instance, nullptr);
+  HWND h = CreateWindowExW(0, sauz_Class, nullptr, WS_POPUP | WS_BORDER, x, y + si_PopupOffset, si_PopupWidth,
+                           si_PopupHeight, h_Parent, nullptr, h_Instance, nullptr);
   if (!h)
   {
     CT_ErrorManager::spco_ErrorManager->v_SetErrorText(GetLastError(), u"The TU information window cannot be created");
@@ -313,14 +337,14 @@ HWND CT_LV_InfoWindow::sh_ShowTUPopup(HWND h_Parent, const CT_TURecord* pcco_Rec
   sh_Popup = h;
   const int i_Border = GetSystemMetrics(SM_CXBORDER);
   spo_PopupControl = std::make_unique<CT_MultiFontControl>(h_Instance);
-  spo_PopupControl->v_Create(h, 0, 0, static_cast<unsigned>(si_PopupWidth - 2 * i_Border), si_PopupHeight, false, false, 0,
-                             sn_Inherit);
+  spo_PopupControl->v_Create(h, 0, 0, static_cast<unsigned>(si_PopupWidth - 2 * i_Border), si_PopupHeight, false, false,
+                             0, sn_Inherit);
   sv_WriteTUInfo(pcco_Record, spo_PopupControl.get(), 1, nullptr);
   HDC h_DC = spo_PopupControl->h_GetDC();
   spo_PopupControl->v_Format(h_DC);
   spo_PopupControl->v_ReleaseDC(h_DC);
-  const st_PopupPlace so = so_PlacePopup(y, static_cast<int>(spo_PopupControl->n_GetYTotal()), GetSystemMetrics(SM_CYBORDER),
-                                         GetSystemMetrics(SM_CYFULLSCREEN));
+  const st_PopupPlace so = so_PlacePopup(y, static_cast<int>(spo_PopupControl->n_GetYTotal()),
+                                         GetSystemMetrics(SM_CYBORDER), GetSystemMetrics(SM_CYFULLSCREEN));
   SetWindowPos(h, nullptr, x, so.i_Top, si_PopupWidth, so.i_Height, SWP_NOZORDER);
   ShowWindow(h, SW_SHOW);
   SetFocus(h);

@@ -72,11 +72,11 @@ constexpr uintptr_t sn_PlaceableMarks = 999;
 }  // namespace
 
 CT_LV_Forum::CT_LV_Forum(CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, CT_LV_UI* pco_UI)
-    : m_pco_Error(pco_Error), m_pco_Settings(pco_Settings), m_pco_UI(pco_UI)
+  : m_pco_Error(pco_Error), m_pco_Settings(pco_Settings), m_pco_UI(pco_UI)
 {
   m_pco_StatusLine = pco_UI->pco_GetStatusLine();
-  CT_Forum* const apco_Parts[sn_RingSize] = {pco_UI->pco_GetSourcePane(),  pco_UI->pco_GetTMPane(),
-                                             pco_UI->pco_GetTermPane(),    pco_UI->pco_GetInfoPane(),
+  CT_Forum* const apco_Parts[sn_RingSize] = {pco_UI->pco_GetSourcePane(),     pco_UI->pco_GetTMPane(),
+                                             pco_UI->pco_GetTermPane(),       pco_UI->pco_GetInfoPane(),
                                              pco_UI->pco_GetPreviousButton(), pco_UI->pco_GetValueButton(),
                                              pco_UI->pco_GetNextButton()};
   for (unsigned n = 0; n < sn_RingSize; ++n)
@@ -87,7 +87,10 @@ CT_LV_Forum::CT_LV_Forum(CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, C
   }
 }
 
-CT_LV_Forum::CT_LV_Forum(CT_Type* pco_Type) { pco_Type->v_SetPrototype(this); }
+CT_LV_Forum::CT_LV_Forum(CT_Type* pco_Type)
+{
+  pco_Type->v_SetPrototype(this);
+}
 
 // The registrations end with the forum base, whichever side goes first.
 CT_LV_Forum::~CT_LV_Forum() = default;
@@ -113,8 +116,7 @@ void CT_LV_Forum::v_ShowVA(unsigned n_Field, unsigned n_StringID, unsigned n_Mod
 }
 
 template <class... A>
-void CT_LV_Forum::v_Show(unsigned n_Field, unsigned n_StringID, unsigned n_Mode, unsigned n_Duration,
-                         const A&... args)
+void CT_LV_Forum::v_Show(unsigned n_Field, unsigned n_StringID, unsigned n_Mode, unsigned n_Duration, const A&... args)
 {
   v_ShowVA(n_Field, n_StringID, n_Mode, n_Duration, CT_ArgPack<A...>(args...));
 }
@@ -181,7 +183,9 @@ void CT_LV_Forum::v_FromPane(CT_LV_Window* pco_Pane, unsigned n_Code, CT_ArgList
 {
   switch (n_Code)
   {
-  case sn_Focus: v_Focus(pco_Pane, o_Args.i_GetInteger(0) != 0); break;
+  case sn_Focus:
+    v_Focus(pco_Pane, o_Args.i_GetInteger(0) != 0);
+    break;
   case sn_Key:
     if (o_Args.i_GetInteger(0) == VK_TAB)
       v_Tab(pco_Pane);
@@ -192,7 +196,9 @@ void CT_LV_Forum::v_FromPane(CT_LV_Window* pco_Pane, unsigned n_Code, CT_ArgList
     v_ContextMenu(pco_Pane->pco_GetControl(), static_cast<int>(o_Args.i_GetInteger(1)),
                   static_cast<int>(o_Args.i_GetInteger(2)));
     break;
-  case sn_OverTerm: v_Show(sn_Messages, sn_TextClickTerm, sn_Normal, 3); break;
+  case sn_OverTerm:
+    v_Show(sn_Messages, sn_TextClickTerm, sn_Normal, 3);
+    break;
   case sn_ClickMark:
   {
     CT_MultiFontControl* pco_Control = pco_Pane->pco_GetControl();
@@ -210,7 +216,8 @@ void CT_LV_Forum::v_FromPane(CT_LV_Window* pco_Pane, unsigned n_Code, CT_ArgList
     m_pco_UI->pco_GetPaneMaker()->vv_SelectTermMark(m_pco_UI->pco_GetSourcePane(),
                                                     static_cast<unsigned>(o_Args.i_GetInteger(0)));
     break;
-  default: break;
+  default:
+    break;
   }
 }
 
@@ -339,18 +346,24 @@ void CT_LV_Forum::v_ContextMenu(CT_MultiFontControl* pco_Control, int x, int y)
   m_po_Popup->v_EnableMenuItem(sn_CommandFuzzyGlossary, b_Glossary);
 
   const unsigned n_Command =
-      m_po_Popup->n_GetSelection(static_cast<unsigned>(so_Point.x), static_cast<unsigned>(so_Point.y));
+    m_po_Popup->n_GetSelection(static_cast<unsigned>(so_Point.x), static_cast<unsigned>(so_Point.y));
   switch (n_Command)
   {
-  case sn_CommandCopy: pco_Control->v_CopyToClipboard(); break;
-  case sn_CommandFuzzyGlossary: o_Text.v_Insert(0, u"#");
+  case sn_CommandCopy:
+    pco_Control->v_CopyToClipboard();
+    break;
+  case sn_CommandFuzzyGlossary:
+    o_Text.v_Insert(0, u"#");
     [[fallthrough]];
   case sn_CommandGlossary:
     if (pco_Glossaria != nullptr)
       pco_Glossaria->v_ShowEntry(&o_Text, 1);
     break;
-  case sn_CommandConcordance: v_Concordance(pco_Control); break;
-  default: break;
+  case sn_CommandConcordance:
+    v_Concordance(pco_Control);
+    break;
+  default:
+    break;
   }
   m_po_Popup.reset();
   v_Clear(sn_Messages);
@@ -360,12 +373,22 @@ void CT_LV_Forum::v_FromTM(unsigned n_Code, CT_ArgList o_Args)
 {
   switch (n_Code)
   {
-  case 5000: v_ShowVA(sn_Messages, sn_TextAnalysing, sn_Normal, 0, o_Args); break;
+  case 5000:
+    v_ShowVA(sn_Messages, sn_TextAnalysing, sn_Normal, 0, o_Args);
+    break;
   case 5001:
-  case 5003: v_ShowVA(sn_Counts, sn_TextCount, sn_Counting, 0, o_Args); break;
-  case 5002: v_ShowVA(sn_Messages, sn_TextLoading, sn_Normal, 0, o_Args); break;
-  case 5004: v_ShowVA(sn_Messages, sn_TextReorganised, CT_MessageWindow::es_BeepOk, 0, o_Args); break;
-  case 5005: v_ShowVA(sn_Messages, sn_TextImporting, sn_Normal, 0, o_Args); break;
+  case 5003:
+    v_ShowVA(sn_Counts, sn_TextCount, sn_Counting, 0, o_Args);
+    break;
+  case 5002:
+    v_ShowVA(sn_Messages, sn_TextLoading, sn_Normal, 0, o_Args);
+    break;
+  case 5004:
+    v_ShowVA(sn_Messages, sn_TextReorganised, CT_MessageWindow::es_BeepOk, 0, o_Args);
+    break;
+  case 5005:
+    v_ShowVA(sn_Messages, sn_TextImporting, sn_Normal, 0, o_Args);
+    break;
   case 5006:
   case 5009:
   {
@@ -384,12 +407,15 @@ void CT_LV_Forum::v_FromTM(unsigned n_Code, CT_ArgList o_Args)
       v_ShowVA(sn_Messages, sn_TextImported, CT_MessageWindow::es_BeepOk, 0, o_Args);
     v_Clear(sn_Counts);
     break;
-  case 5008: v_ShowVA(sn_Messages, sn_TextExporting, sn_Normal, 0, o_Args); break;
+  case 5008:
+    v_ShowVA(sn_Messages, sn_TextExporting, sn_Normal, 0, o_Args);
+    break;
   case 5010:
     v_ShowVA(sn_Messages, sn_TextExported, CT_MessageWindow::es_BeepOk | CT_MessageWindow::es_Urgent, 0, o_Args);
     v_Clear(sn_Counts);
     break;
-  default: break;
+  default:
+    break;
   }
 }
 

@@ -32,14 +32,17 @@
 
 namespace
 {
-constexpr unsigned sn_TitleText = 4001;      // " MORVEX Lumivar - %s"
+constexpr unsigned sn_TitleText = 4001;        // " MORVEX Lumivar - %s"
 constexpr unsigned sn_RestoreMenuText = 4060;  // "Restore Lumivar Menu\tAlt + F10"
 constexpr unsigned sn_ZoomText = 4148;         // "&Zoom: %d%%"
 // Menu positions: the View pop-up and its Zoom pop-up; the pop-ups busy mode greys.
 constexpr int si_ViewMenu = 2, si_ZoomMenu = 3;
 constexpr UINT an_BusyMenus[] = {0, 1, 3, 4};
 
-int si_NotBelowZero(int i) { return i < 0 ? 0 : i; }
+int si_NotBelowZero(int i)
+{
+  return i < 0 ? 0 : i;
+}
 
 CT_MultiFontControl* pco_Control(const CT_LV_Window* pcco_Pane)
 {
@@ -139,12 +142,13 @@ void CT_LV_UI::v_Initialize(HWND h_MainWindow, HMENU h_Menu, CT_LV_Settings* pco
   m_po_Info->v_Create(h_MainWindow, GetSysColor(COLOR_MENU));
 
   const std::pair<std::unique_ptr<CT_Button>*, unsigned> ao_Buttons[] = {
-      {&m_po_Previous, sn_PreviousButton}, {&m_po_Value, sn_ValueButton}, {&m_po_Next, sn_NextButton}};
+    {&m_po_Previous, sn_PreviousButton}, {&m_po_Value, sn_ValueButton}, {&m_po_Next, sn_NextButton}};
   for (const auto& [ppo_Button, n_Id] : ao_Buttons)
   {
     *ppo_Button = std::make_unique<CT_Button>(h_Instance);
-    (*ppo_Button)->v_Create(h_MainWindow, nullptr, BS_PUSHBUTTON, 0, 0, 0, 0,
-                            reinterpret_cast<HMENU>(static_cast<uintptr_t>(n_Id)));
+    (*ppo_Button)
+      ->v_Create(h_MainWindow, nullptr, BS_PUSHBUTTON, 0, 0, 0, 0,
+                 reinterpret_cast<HMENU>(static_cast<uintptr_t>(n_Id)));
   }
   v_ShowMatchValues(nullptr);
   v_ReadHistory();
@@ -326,8 +330,8 @@ void CT_LV_UI::v_Layout()
   int k = 2;
   if (m_pco_Settings->i_BigWindows != 0)
   {
-    SetWindowPos(m_po_StatusLine->h_GetWindow(), nullptr, si_BigStatusLeft, y,
-                 si_NotBelowZero(W - si_BigStatusLeft), h, SWP_NOZORDER);
+    SetWindowPos(m_po_StatusLine->h_GetWindow(), nullptr, si_BigStatusLeft, y, si_NotBelowZero(W - si_BigStatusLeft), h,
+                 SWP_NOZORDER);
     v_Place(m_po_Previous.get(), 6, y + 1, 56, 20);
     v_Place(m_po_Value.get(), 62, y + 1, 44, 20);
     v_Place(m_po_Next.get(), 106, y + 1, 56, 20);

@@ -68,9 +68,9 @@ public:
   enum : unsigned
   {
     sn_MainMenu = 130,
-    sn_CommandExit = 2059,          // the history items follow as 2060..2063
-    sn_CommandRestoreMenu = 2098,   // on the system menu while the bar is hidden
-    sn_CommandFirstZoom = 2113,     // 2113..2117 for san_ZoomValues
+    sn_CommandExit = 2059,         // the history items follow as 2060..2063
+    sn_CommandRestoreMenu = 2098,  // on the system menu while the bar is hidden
+    sn_CommandFirstZoom = 2113,    // 2113..2117 for san_ZoomValues
   };
   static constexpr unsigned san_ZoomValues[5] = {60, 80, 100, 150, 200};
   static constexpr unsigned sn_HistorySize = 4;

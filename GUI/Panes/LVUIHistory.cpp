@@ -120,8 +120,7 @@ bool CT_LV_UI::sb_GetFilename(HWND h_Owner, unsigned n_Key, bool b_Save, unsigne
                                 n_Key != 0 ? n_Key : sn_DefaultFileHelp, sn_FileBuffer);
   if (!o_Dialog.b_GetFilename(h_Owner, b_Save ? 1 : 0, n_TitleID, n_FilterID, qccz_DefaultExtension, n_ExtraFlags,
                               o_Folder.o_GetText().empty() ? nullptr : &o_Folder, n_CheckBoxID,
-                              pb_Checked != nullptr ? *pb_Checked : 0,
-                              pn_FilterIndex != nullptr ? *pn_FilterIndex : 0))
+                              pb_Checked != nullptr ? *pb_Checked : 0, pn_FilterIndex != nullptr ? *pn_FilterIndex : 0))
     return false;
   if (pb_Checked != nullptr)
     *pb_Checked = o_Dialog.b_IsBoxChecked();

@@ -11,7 +11,10 @@ namespace
 {
 constexpr const char* sqccz_LastSession = "Last Session";
 
-std::string so_HistoryKey(unsigned n_Position) { return "TM" + std::to_string(n_Position); }
+std::string so_HistoryKey(unsigned n_Position)
+{
+  return "TM" + std::to_string(n_Position);
+}
 }  // namespace
 
 void CT_LV_UI::v_ReadHistory()
@@ -36,4 +39,3 @@ void CT_LV_UI::v_WriteHistory() const
     CT_AppProfile::sb_WriteProfileString(sqccz_LastSession, so_HistoryKey(n).c_str(), pcco ? pcco : &o_Empty);
   }
 }
-

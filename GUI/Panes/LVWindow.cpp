@@ -17,7 +17,10 @@ CT_LV_Window so_Prototype(&CT_LV_Window::sco_Type);
 
 CT_LV_Window::CT_LV_Window() = default;
 
-CT_LV_Window::CT_LV_Window(CT_Type* pco_Type) { pco_Type->v_SetPrototype(this); }
+CT_LV_Window::CT_LV_Window(CT_Type* pco_Type)
+{
+  pco_Type->v_SetPrototype(this);
+}
 
 CT_LV_Window::~CT_LV_Window()
 {
@@ -92,4 +95,7 @@ void CT_LV_Window::v_SetWindowPos(int x, int y, int i_Width, int i_Height, UINT 
     SetWindowPos(pco->h_GetWindow(), nullptr, x, y, i_Width, i_Height, n_Flags);
 }
 
-void CT_LV_Window::vv_Listen(CT_Forum*, unsigned n_Code, CT_ArgList o_Args) { vv_SpeakVA(nullptr, n_Code, o_Args); }
+void CT_LV_Window::vv_Listen(CT_Forum*, unsigned n_Code, CT_ArgList o_Args)
+{
+  vv_SpeakVA(nullptr, n_Code, o_Args);
+}

@@ -49,7 +49,8 @@ public:
 
   // The same with a TU list, which passes the values to its control. The
   // pane's TM goes to the list as well.
-  void v_CreateWithTUList(HWND h_Parent, bool b_ScrollBar, bool b_Interactive, DWORD n_ExtraStyles, COLORREF n_Background);
+  void v_CreateWithTUList(HWND h_Parent, bool b_ScrollBar, bool b_Interactive, DWORD n_ExtraStyles,
+                          COLORREF n_Background);
 
   // Empties the control's layout (formatting reset) and redraws it. Panes
   // that hold a current match drop it as well.
@@ -75,5 +76,5 @@ private:
   HWND m_h_Parent = nullptr;
   std::unique_ptr<CT_MultiFontControl> m_pco_Control;  // owned
   std::unique_ptr<CT_TUList> m_po_TUList;              // owned; holds the control instead
-  CT_TranslationMemory* m_pco_TM = nullptr;             // borrowed
+  CT_TranslationMemory* m_pco_TM = nullptr;            // borrowed
 };

@@ -33,10 +33,10 @@ struct st_State
 {
   st_LocalizeParameters so_Parameters;
   std::vector<st_LocalizeModule> aso_List;
-  size_t n_ModuleRecords = 0;     // the records before the program's own
-  void* pv_Module = nullptr;      // dlopen handle of the module in force; null: the program's
+  size_t n_ModuleRecords = 0;  // the records before the program's own
+  void* pv_Module = nullptr;   // dlopen handle of the module in force; null: the program's
   CT_LocalizeToolBar* pco_ToolBar = nullptr;
-  std::string o_HelpPath;         // kept for the framework, which holds a pointer to it
+  std::string o_HelpPath;  // kept for the framework, which holds a pointer to it
   std::u16string o_HelpPath16;
 };
 

@@ -73,9 +73,9 @@ struct st_LocalizeParameters
   std::u16string o_Extension = u"lng";
   std::u16string o_SubFolder = u"lng";
   std::u16string o_Prefix = u"Quelix";
-  uint16_t n_LanguageResourceType = 4;   // menu
+  uint16_t n_LanguageResourceType = 4;  // menu
   uint16_t n_LanguageResourceName = 130;
-  uint16_t n_ResourceId = 130;           // menu, accelerators and tool-bar bitmap
+  uint16_t n_ResourceId = 130;  // menu, accelerators and tool-bar bitmap
   std::string o_Version = "1.0";
   unsigned n_BuildNumber = 1;
   std::string o_VersionExport = "sqccz_GetVersion";

@@ -24,10 +24,16 @@ namespace
 {
 CT_LV_MemoryWindow so_Prototype(&CT_LV_MemoryWindow::sco_Type);
 
-CT_ErrorManager& so_Errors() { return *CT_ErrorManager::spco_ErrorManager; }
+CT_ErrorManager& so_Errors()
+{
+  return *CT_ErrorManager::spco_ErrorManager;
+}
 }  // namespace
 
-CT_LV_MemoryWindow::CT_LV_MemoryWindow(CT_Type* pco_Type) { pco_Type->v_SetPrototype(this); }
+CT_LV_MemoryWindow::CT_LV_MemoryWindow(CT_Type* pco_Type)
+{
+  pco_Type->v_SetPrototype(this);
+}
 
 void CT_LV_MemoryWindow::v_Create(HWND h_Parent, CT_MessageWindow* pco_Messages, int b_ShowTranslation)
 {

@@ -24,7 +24,10 @@ namespace
 {
 CT_LV_OriginalWindow so_Prototype(&CT_LV_OriginalWindow::sco_Type);
 
-void* pv_Id(uintptr_t n) { return reinterpret_cast<void*>(n); }
+void* pv_Id(uintptr_t n)
+{
+  return reinterpret_cast<void*>(n);
+}
 
 uint32_t n_FlagAt(const CT_VoidArray& ro, unsigned n)
 {
@@ -34,7 +37,10 @@ uint32_t n_FlagAt(const CT_VoidArray& ro, unsigned n)
 }
 }  // namespace
 
-CT_LV_OriginalWindow::CT_LV_OriginalWindow(CT_Type* pco_Type) { pco_Type->v_SetPrototype(this); }
+CT_LV_OriginalWindow::CT_LV_OriginalWindow(CT_Type* pco_Type)
+{
+  pco_Type->v_SetPrototype(this);
+}
 
 void CT_LV_OriginalWindow::v_Create(HWND h_Parent)
 {
@@ -110,7 +116,8 @@ void CT_LV_OriginalWindow::v_MarkPlaceables()
   std::vector<const CT_String*> apcco_Strings;
   for (unsigned n = 1; n <= pcco_Placeables->n_GetItems(); ++n)
   {
-    const auto* pcco_Token = static_cast<const CT_Token*>(pcco_Placeables->pco_InGetItem(static_cast<int>(n))->pv_GetData());
+    const auto* pcco_Token =
+      static_cast<const CT_Token*>(pcco_Placeables->pco_InGetItem(static_cast<int>(n))->pv_GetData());
     apcco_Strings.push_back(pcco_Token ? pcco_Token->vpcco_GetString() : nullptr);
   }
   pco_List->v_MarkStrings(1, apcco_Strings, sn_FirstPlaceableMark, sn_PlaceableAttributes, sn_PlaceableColour);
@@ -178,7 +185,8 @@ void CT_LV_OriginalWindow::v_MarkTerms(const CT_GlossariaInterface* pcco_Link, C
     unsigned n_Field = n_First, n_Offset = 0;
     for (unsigned p = 1; p + 1 <= pcco_Term->o_Occurrences.n_GetCount(); p += 2)
     {
-      const uint32_t n_Start = n_FlagAt(pcco_Term->o_Occurrences, p), n_Length = n_FlagAt(pcco_Term->o_Occurrences, p + 1);
+      const uint32_t n_Start = n_FlagAt(pcco_Term->o_Occurrences, p),
+                     n_Length = n_FlagAt(pcco_Term->o_Occurrences, p + 1);
       if (n_Length == 0 || n_Start >= o_Plain.size() || n_Length > o_Plain.size() - n_Start)
         continue;
       const CT_UString o_Occurrence(o_Plain.substr(n_Start, n_Length));

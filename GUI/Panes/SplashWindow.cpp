@@ -22,7 +22,7 @@ constexpr UINT sn_Picture = 10301;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CT_LV_SplashWindow, CDialog)
-  ON_WM_PAINT()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CT_LV_SplashWindow::CT_LV_SplashWindow() : CDialog(sn_Template, nullptr) {}
@@ -52,8 +52,8 @@ BOOL CT_LV_SplashWindow::OnInitDialog()
   CDialog::OnInitDialog();
   CT_Dialog::sv_SetFont(m_hWnd, static_cast<HFONT>(CT_FontManager::spcco_GetSystemDefaultFont()->pv_GetHandle()));
 
-  m_po_Picture = std::make_unique<CT_BigBitmap>(AfxGetInstanceHandle(), sn_Picture16Colours, sn_Picture, m_i_Border,
-                                                nullptr);
+  m_po_Picture =
+    std::make_unique<CT_BigBitmap>(AfxGetInstanceHandle(), sn_Picture16Colours, sn_Picture, m_i_Border, nullptr);
   if (!m_po_Picture->Create(CT_BigBitmap::sqcuz_GetClassName(), u"Bitmap", WS_CHILD | WS_VISIBLE, RECT{}, this,
                             sn_PictureId))
   {
@@ -69,8 +69,8 @@ BOOL CT_LV_SplashWindow::OnInitDialog()
   ::GetWindowRect(h_Caption, &so_Caption);
   const int i_CaptionHeight = so_Caption.bottom - so_Caption.top;
   const int i_Width = m_po_Picture->i_GetWidth();
-  SetWindowPos(m_hWnd, nullptr, 0, 0, i_Width + 2 * m_i_Border + 2,
-               m_po_Picture->i_GetHeight() + i_CaptionHeight + 20, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(m_hWnd, nullptr, 0, 0, i_Width + 2 * m_i_Border + 2, m_po_Picture->i_GetHeight() + i_CaptionHeight + 20,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   RECT so_Client{};
   ::GetClientRect(m_hWnd, &so_Client);
   const int x = m_i_Border + 8;

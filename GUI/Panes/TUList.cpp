@@ -39,8 +39,14 @@ constexpr uint32_t sn_RecordGone = 31051;  // the TU is no longer in the TM
 const WCHAR sqcz_MenuName[] = u"TULISTPOPUPMENU";
 CT_TUList::pf_EditTU spf_Editor = nullptr;
 
-void* pv_PictureData() { return reinterpret_cast<void*>(uintptr_t{CT_RTF_Text2MFC::sh_PICT}); }
-void* pv_LinkResult() { return reinterpret_cast<void*>(uintptr_t{CT_RTF_Text2MFC::sh_FLDRSLT}); }
+void* pv_PictureData()
+{
+  return reinterpret_cast<void*>(uintptr_t{CT_RTF_Text2MFC::sh_PICT});
+}
+void* pv_LinkResult()
+{
+  return reinterpret_cast<void*>(uintptr_t{CT_RTF_Text2MFC::sh_FLDRSLT});
+}
 
 // The TM's lock for one command, given back on every road.
 class CT_TMLock
@@ -73,7 +79,10 @@ private:
   bool m_b_Held = false;
 };
 
-bool sb_Pending() { return CT_ErrorManager::spco_ErrorManager->b_IsPending(); }
+bool sb_Pending()
+{
+  return CT_ErrorManager::spco_ErrorManager->b_IsPending();
+}
 }  // namespace
 
 // The current place while locating texts of an entry: a field index and an
@@ -93,11 +102,20 @@ CT_TUList::st_MenuState CT_TUList::so_MenuState(int i_AccessLevel, bool b_Change
   return {b_ChangesAllowed, b_ChangesAllowed && b_HasChangeRecord, i_AccessLevel > 2};
 }
 
-CT_TUList::pf_EditTU CT_TUList::spf_SetEditor(pf_EditTU pf_Editor) { return std::exchange(spf_Editor, pf_Editor); }
+CT_TUList::pf_EditTU CT_TUList::spf_SetEditor(pf_EditTU pf_Editor)
+{
+  return std::exchange(spf_Editor, pf_Editor);
+}
 
-CT_TUList::CT_TUList() : m_po_Control(std::make_unique<CT_MultiFontControl>(CT_LV_Globals::spco_GetGlobals()->h_GetInstanceHandle())) {}
+CT_TUList::CT_TUList()
+  : m_po_Control(std::make_unique<CT_MultiFontControl>(CT_LV_Globals::spco_GetGlobals()->h_GetInstanceHandle()))
+{
+}
 
-CT_TUList::CT_TUList(CT_Type* pco_Type) { pco_Type->v_SetPrototype(this); }
+CT_TUList::CT_TUList(CT_Type* pco_Type)
+{
+  pco_Type->v_SetPrototype(this);
+}
 
 CT_TUList::~CT_TUList()
 {
@@ -107,17 +125,21 @@ CT_TUList::~CT_TUList()
   v_FireLabels();
 }
 
-HDC CT_TUList::h_DC() const { return m_po_Control->h_GetDC(); }
+HDC CT_TUList::h_DC() const
+{
+  return m_po_Control->h_GetDC();
+}
 void CT_TUList::v_ReleaseDC(HDC h) const
 {
   if (h)
     m_po_Control->v_ReleaseDC(h);
 }
 
-void CT_TUList::v_Create(HWND h_Parent, int x, int y, unsigned n_Width, unsigned n_Height, int b_ScrollBar, int b_Interactive,
-                         DWORD n_ExtraStyles, COLORREF n_Background)
+void CT_TUList::v_Create(HWND h_Parent, int x, int y, unsigned n_Width, unsigned n_Height, int b_ScrollBar,
+                         int b_Interactive, DWORD n_ExtraStyles, COLORREF n_Background)
 {
-  m_po_Control->v_Create(h_Parent, x, y, n_Width, n_Height, b_ScrollBar != 0, b_Interactive != 0, n_ExtraStyles, n_Background);
+  m_po_Control->v_Create(h_Parent, x, y, n_Width, n_Height, b_ScrollBar != 0, b_Interactive != 0, n_ExtraStyles,
+                         n_Background);
   if (!m_po_Control->h_GetWindow())
   {
     QLX_ADD_LOCATION();
@@ -159,15 +181,16 @@ void CT_TUList::v_HireLanguageLabels()
   m_pco_SourceLabel = pco->pco_Hire(static_cast<CT_Language::et_Primary>(m_pco_TM->n_GetSourcePrimary()),
                                     static_cast<CT_Language::et_Sub>(m_pco_TM->n_GetSourceSub()));
   if (const st_TMLanguage* pcso = m_pco_TM->pcso_GetCurrentTarget())
-    m_pco_TargetLabel =
-      pco->pco_Hire(static_cast<CT_Language::et_Primary>(pcso->n_Primary), static_cast<CT_Language::et_Sub>(pcso->n_Sub));
+    m_pco_TargetLabel = pco->pco_Hire(static_cast<CT_Language::et_Primary>(pcso->n_Primary),
+                                      static_cast<CT_Language::et_Sub>(pcso->n_Sub));
   if (sb_Pending())
   {
     QLX_ADD_LOCATION();
     return;
   }
   m_n_LabelWidth = std::max(m_pco_SourceLabel ? m_pco_SourceLabel->n_GetWidth() : 0u,
-                            m_pco_TargetLabel ? m_pco_TargetLabel->n_GetWidth() : 0u) + 5;
+                            m_pco_TargetLabel ? m_pco_TargetLabel->n_GetWidth() : 0u) +
+                   5;
 }
 
 void CT_TUList::v_SetTM(CT_TranslationMemory* pco_TM)
@@ -244,8 +267,8 @@ void CT_TUList::v_AddTU(const CT_TURecord* pcco_Record, unsigned n_Position)
   HDC h = h_DC();
   void* pv_Before = n_Position ? m_apo_Entries[n_Position - 1]->pv_First : nullptr;
   auto f_Paragraph = [&](unsigned n_Top, unsigned n_Bottom, int i_Left, int i_Right) {
-    return pco->pv_AddParagraph(h, n_Top, n_Bottom, i_Left, i_Right, 0, 0, 0, pv_Before, CT_MFL_Field::es_Left, sn_Inherit,
-                                sn_Inherit);
+    return pco->pv_AddParagraph(h, n_Top, n_Bottom, i_Left, i_Right, 0, 0, 0, pv_Before, CT_MFL_Field::es_Left,
+                                sn_Inherit, sn_Inherit);
   };
   // The entry that was first moves down: its opening paragraph gets the
   // distance of a following entry.
@@ -253,7 +276,8 @@ void CT_TUList::v_AddTU(const CT_TURecord* pcco_Record, unsigned n_Position)
   {
     st_Entry* pso_Old = m_apo_Entries.front().get();
     void* pv_Old = pso_Old->pv_First;
-    pso_Old->pv_First = pco->pv_AddParagraph(h, 20, 0, 1, 0, 0, 0, 0, pv_Old, CT_MFL_Field::es_Left, sn_Inherit, sn_Inherit);
+    pso_Old->pv_First =
+      pco->pv_AddParagraph(h, 20, 0, 1, 0, 0, 0, 0, pv_Old, CT_MFL_Field::es_Left, sn_Inherit, sn_Inherit);
     pco->v_DeleteField(pv_Old);
     pv_Before = pso_Old->pv_First;
   }
@@ -263,8 +287,8 @@ void CT_TUList::v_AddTU(const CT_TURecord* pcco_Record, unsigned n_Position)
   const bool b_First = pco->n_GetFieldsUsed() == 0 || n_Position == 1;
   po_Entry->pv_First = f_Paragraph(b_First ? 1 : 20, 0, 1, 0);
   auto f_Label = [&](const CT_Bitmap* pcco_Label) {
-    pco->pv_AddGraphic(h, pcco_Label->h_Get(), pcco_Label->n_GetWidth(), pcco_Label->n_GetHeight(), po_Entry.get(), pv_Before,
-                       static_cast<CT_MFL_Field::et_Alignment>(1), sn_Inherit, m_b_LabelsSelectable != 0);
+    pco->pv_AddGraphic(h, pcco_Label->h_Get(), pcco_Label->n_GetWidth(), pcco_Label->n_GetHeight(), po_Entry.get(),
+                       pv_Before, static_cast<CT_MFL_Field::et_Alignment>(1), sn_Inherit, m_b_LabelsSelectable != 0);
   };
   // The text over the record's paragraph formatting, with the segment's own
   // paragraph formatting on top of it, so a TU that is bold throughout shows bold.
@@ -318,8 +342,8 @@ bool CT_TUList::b_Place(const CT_String& ro_Text, unsigned n_LastField, st_Place
   *pb_Picture = false;
   if (pso->n_Field > n_LastField)
     return false;
-  if (pcco->b_Find(&ro_Text, false, pso->n_Field, pso->n_Offset, n_LastField, &pso->pv_From, &pso->n_From, &pso->pv_Upto,
-                   &pso->n_Upto))
+  if (pcco->b_Find(&ro_Text, false, pso->n_Field, pso->n_Offset, n_LastField, &pso->pv_From, &pso->n_From,
+                   &pso->pv_Upto, &pso->n_Upto))
   {
     pso->n_Field = pcco->n_GetFieldIndex(pso->pv_Upto);
     pso->n_Offset = pso->n_Upto;
@@ -369,8 +393,8 @@ void CT_TUList::v_MarkDifferences(unsigned n_Entry, int b_FirstSide, const CT_To
   v_ReleaseDC(h);
 }
 
-void CT_TUList::v_MarkConcordance(unsigned n_Entry, const CT_TokenArray* pcco_Tokens, const CT_Array<unsigned>* pcco_Positions,
-                                  COLORREF n_Colour)
+void CT_TUList::v_MarkConcordance(unsigned n_Entry, const CT_TokenArray* pcco_Tokens,
+                                  const CT_Array<unsigned>* pcco_Positions, COLORREF n_Colour)
 {
   const st_Entry* pcso = pcso_GetEntry(n_Entry);
   if (!pcso || !pcco_Tokens || !pcco_Positions)
@@ -412,7 +436,8 @@ void CT_TUList::v_MarkStrings(unsigned n_Entry, const std::vector<const CT_Strin
       continue;
     // A hyperlink's stand-in: the mark takes in the link's result text.
     if (b_Picture && pcco_String->vi_Compare(CT_UString(u"{HYPERLINK}")) == 0)
-      for (void* pv = pco->pv_GetField(so.n_Field); so.n_Field <= n_Last && pv && pco->pv_GetFieldData(pv) == pv_LinkResult();
+      for (void* pv = pco->pv_GetField(so.n_Field);
+           so.n_Field <= n_Last && pv && pco->pv_GetFieldData(pv) == pv_LinkResult();
            pv = pco->pv_GetField(++so.n_Field))
       {
         so.pv_Upto = pv;
@@ -445,7 +470,10 @@ void CT_TUList::v_ReplaceEntry(unsigned n_Entry, const CT_TURecord* pcco_Record)
                       sn_ConcordanceColour);
 }
 
-bool CT_TUList::b_Load(unsigned n_Entry, CT_TURecord* pco_Record) { return sb_Load(pcso_GetEntry(n_Entry)->n_Record, pco_Record); }
+bool CT_TUList::b_Load(unsigned n_Entry, CT_TURecord* pco_Record)
+{
+  return sb_Load(pcso_GetEntry(n_Entry)->n_Record, pco_Record);
+}
 
 bool CT_TUList::sb_Load(unsigned n_Reference, CT_TURecord* pco_Record)
 {
@@ -499,7 +527,8 @@ void CT_TUList::v_ReportError()
   }
   CT_UString o_Caption;
   sv_LV_LoadText(&o_Caption, 6025);
-  MessageBoxW(m_po_Control->h_GetWindow(), o_Text.o_GetText().data(), o_Caption.o_GetText().data(), MB_OK | MB_ICONEXCLAMATION);
+  MessageBoxW(m_po_Control->h_GetWindow(), o_Text.o_GetText().data(), o_Caption.o_GetText().data(),
+              MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CT_TUList::v_Delete(unsigned n_Entry)
@@ -518,8 +547,8 @@ void CT_TUList::v_Delete(unsigned n_Entry)
   CT_UString o_Question, o_Caption;
   sv_LV_LoadText(&o_Question, 4059);
   sv_LV_LoadText(&o_Caption, 4058);
-  const int i_Answer =
-    MessageBoxW(pco->h_GetWindow(), o_Question.o_GetText().data(), o_Caption.o_GetText().data(), MB_YESNO | MB_ICONQUESTION);
+  const int i_Answer = MessageBoxW(pco->h_GetWindow(), o_Question.o_GetText().data(), o_Caption.o_GetText().data(),
+                                   MB_YESNO | MB_ICONQUESTION);
   pco->v_ClearMark(pv_Mark);
   if (i_Answer != IDYES)
   {
@@ -649,7 +678,8 @@ unsigned CT_TUList::n_RunMenu(int x, int y)
     QLX_ADD_LOCATION();
     return 0;
   }
-  const st_MenuState so = so_MenuState(m_pco_TM ? m_pco_TM->i_GetOpenedLevel() : 0, b_ChangesAllowed != 0, pco_ChangeRecord != nullptr);
+  const st_MenuState so =
+    so_MenuState(m_pco_TM ? m_pco_TM->i_GetOpenedLevel() : 0, b_ChangesAllowed != 0, pco_ChangeRecord != nullptr);
   if (!so.b_ChangeShown)
     o_Menu.v_DeleteMenuItem(sn_CommandChange);
   else if (!so.b_ChangeEnabled)
@@ -670,8 +700,8 @@ void CT_TUList::vv_Listen(CT_Forum*, unsigned n_Code, CT_ArgList o_Args)
     void* pv_Field = nullptr;
     void* pv_Bracket = nullptr;
     HDC h = h_DC();
-    const bool b_On = pco->b_CursorOnSelectable(h, static_cast<int>(o_Args.i_GetInteger(1)), static_cast<int>(o_Args.i_GetInteger(2)),
-                                                &pv_Field, &pv_Bracket) &&
+    const bool b_On = pco->b_CursorOnSelectable(h, static_cast<int>(o_Args.i_GetInteger(1)),
+                                                static_cast<int>(o_Args.i_GetInteger(2)), &pv_Field, &pv_Bracket) &&
                       pv_Field;
     if (b_On)
       pco->v_ClearSelection(h);
@@ -684,10 +714,17 @@ void CT_TUList::vv_Listen(CT_Forum*, unsigned n_Code, CT_ArgList o_Args)
     }
     switch (n_RunMenu(static_cast<int>(o_Args.i_GetInteger(1)), static_cast<int>(o_Args.i_GetInteger(2))))
     {
-    case sn_CommandEdit: v_Edit(n_Entry); break;
-    case sn_CommandDelete: v_Delete(n_Entry); break;
-    case sn_CommandChange: v_Change(n_Entry); break;
-    default: break;
+    case sn_CommandEdit:
+      v_Edit(n_Entry);
+      break;
+    case sn_CommandDelete:
+      v_Delete(n_Entry);
+      break;
+    case sn_CommandChange:
+      v_Change(n_Entry);
+      break;
+    default:
+      break;
     }
     return;
   }

@@ -45,7 +45,8 @@ class CT_TokenArray;
 class CT_TokenDiff;
 class CT_TranslationMemory;
 class CT_TURecord;
-template <class T> class CT_Array;
+template <class T>
+class CT_Array;
 
 class CT_TUList : public virtual CT_Forum
 {

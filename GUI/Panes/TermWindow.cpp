@@ -24,8 +24,14 @@ CT_LV_TermWindow so_Prototype(&CT_LV_TermWindow::sco_Type);
 
 constexpr COLORREF sn_Inherit = static_cast<COLORREF>(-1);
 
-CT_ErrorManager& so_Errors() { return *CT_ErrorManager::spco_ErrorManager; }
-void* pv_Term(unsigned n) { return reinterpret_cast<void*>(uintptr_t{n}); }
+CT_ErrorManager& so_Errors()
+{
+  return *CT_ErrorManager::spco_ErrorManager;
+}
+void* pv_Term(unsigned n)
+{
+  return reinterpret_cast<void*>(uintptr_t{n});
+}
 }  // namespace
 
 CT_LV_TermWindow::CT_LV_TermWindow(CT_LV_StatusLine* pco_StatusLine) : m_pco_StatusLine(pco_StatusLine)
@@ -37,7 +43,10 @@ CT_LV_TermWindow::CT_LV_TermWindow(CT_LV_StatusLine* pco_StatusLine) : m_pco_Sta
   }
 }
 
-CT_LV_TermWindow::CT_LV_TermWindow(CT_Type* pco_Type) : m_pco_StatusLine(nullptr) { pco_Type->v_SetPrototype(this); }
+CT_LV_TermWindow::CT_LV_TermWindow(CT_Type* pco_Type) : m_pco_StatusLine(nullptr)
+{
+  pco_Type->v_SetPrototype(this);
+}
 
 CT_LV_TermWindow::~CT_LV_TermWindow()
 {
@@ -100,15 +109,16 @@ void CT_LV_TermWindow::v_AddTerm(const CT_String* pcco_EntryText, unsigned n_Ind
   po->n_Term = n_Term;
   po->n_Index = n_Index;
   const CT_Bitmap* pcco_Label = b_Filter ? m_pco_Book : m_pco_Filter;
-  po->pv_Label = pcco_Label ? pco->pv_AddGraphic(h, pcco_Label->h_Get(), pcco_Label->n_GetWidth(), pcco_Label->n_GetHeight(),
-                                                 pv_Term(n_Term), nullptr, CT_MFL_Field::es_Left, sn_Inherit, true)
-                            : nullptr;
+  po->pv_Label = pcco_Label
+                   ? pco->pv_AddGraphic(h, pcco_Label->h_Get(), pcco_Label->n_GetWidth(), pcco_Label->n_GetHeight(),
+                                        pv_Term(n_Term), nullptr, CT_MFL_Field::es_Left, sn_Inherit, true)
+                   : nullptr;
   pco->pv_AddParagraph(h, 0, 0, 25, 1, 0, 0, 0, nullptr, CT_MFL_Field::es_Left, sn_Inherit, sn_Inherit);
   pco->v_ResetFormatting();
   pco->v_SetTypeface(&m_o_Typeface);
   if (const CT_TranslationMemory* pcco_TM = pco_GetTM())
     pco->v_SetLocale(CT_Language::sn_MakeLanguageID(pcco_TM->pcso_GetSetup()->so_Source.n_Primary,
-                                                     pcco_TM->pcso_GetSetup()->so_Source.n_Sub));
+                                                    pcco_TM->pcso_GetSetup()->so_Source.n_Sub));
   po->pv_Text = pco->pv_AddText(h, pcco_EntryText, pv_Term(n_Term), nullptr, b_Filter ? sn_Inherit : sn_FilteredColour,
                                 sn_Inherit, false);
   po->pv_Closing = pco->pv_AddParagraph(h, 2, 0, 1, 0, 0, 0, 0, nullptr, CT_MFL_Field::es_Left, sn_Inherit, sn_Inherit);
@@ -122,18 +132,19 @@ void CT_LV_TermWindow::v_AddTerm(const CT_String* pcco_EntryText, unsigned n_Ind
   }
 }
 
-void* CT_LV_TermWindow::pv_AddLine(st_Entry* pso, const CT_String* pcco_Text, const CT_String* pcco_Typeface, bool b_Target)
+void* CT_LV_TermWindow::pv_AddLine(st_Entry* pso, const CT_String* pcco_Text, const CT_String* pcco_Typeface,
+                                   bool b_Target)
 {
   CT_MultiFontControl* pco = pco_GetControl();
   HDC h = pco->h_GetDC();
-  void* pv_Paragraph = b_Target ? pco->pv_AddParagraph(h, 1, 0, 25, 0, 0, 0, 0, pso->pv_Closing, CT_MFL_Field::es_Left, sn_Inherit,
-                                                       sn_Inherit)
-                                : pco->pv_AddParagraph(h, 0, 0, 25, 0, 0, 8, 0, pso->pv_Closing, CT_MFL_Field::es_Left, sn_Inherit,
-                                                       sn_Inherit);
+  void* pv_Paragraph =
+    b_Target
+      ? pco->pv_AddParagraph(h, 1, 0, 25, 0, 0, 0, 0, pso->pv_Closing, CT_MFL_Field::es_Left, sn_Inherit, sn_Inherit)
+      : pco->pv_AddParagraph(h, 0, 0, 25, 0, 0, 8, 0, pso->pv_Closing, CT_MFL_Field::es_Left, sn_Inherit, sn_Inherit);
   if (pcco_Typeface && !pcco_Typeface->vb_IsEmpty())
     pco->v_SetTypeface(pcco_Typeface);
-  void* pv_Text =
-    pco->pv_AddText(h, pcco_Text, pv_Term(pso->n_Term), pso->pv_Closing, b_Target ? sn_Inherit : sn_AttributeColour, sn_Inherit, false);
+  void* pv_Text = pco->pv_AddText(h, pcco_Text, pv_Term(pso->n_Term), pso->pv_Closing,
+                                  b_Target ? sn_Inherit : sn_AttributeColour, sn_Inherit, false);
   if (h)
     pco->v_ReleaseDC(h);
   pso->apv_Lines.push_back(pv_Paragraph);
@@ -180,7 +191,9 @@ bool CT_LV_TermWindow::b_LoadEntry(st_Entry* pso)
       so_Errors().v_ClearError();
       v_Report(sn_TextNotFound, CT_LV_StatusLine::es_ModeUrgent);
       break;
-    case CT_GlossariaInterface::es_NoTarget: so_Errors().v_ClearError(); break;
+    case CT_GlossariaInterface::es_NoTarget:
+      so_Errors().v_ClearError();
+      break;
     case CT_GlossariaInterface::es_AccessDenied:
       so_Errors().v_ClearError();
       v_Report(sn_TextNoAccess, CT_LV_StatusLine::es_ModeUrgent | 0x40);

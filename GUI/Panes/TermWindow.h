@@ -62,13 +62,13 @@ public:
   // One glossary entry of a recognised term.
   struct st_Entry
   {
-    unsigned n_Term;     // 1-based number of the recognised term
-    void* pv_Text;       // the entry's text field
-    void* pv_Label;      // its label
-    void* pv_Closing;    // its closing paragraph
-    unsigned n_Index;    // the index entry within the glossary entry
-    int b_Loaded = 0;    // targets fetched
-    int b_Open = 1;      // target lines shown
+    unsigned n_Term;                 // 1-based number of the recognised term
+    void* pv_Text;                   // the entry's text field
+    void* pv_Label;                  // its label
+    void* pv_Closing;                // its closing paragraph
+    unsigned n_Index;                // the index entry within the glossary entry
+    int b_Loaded = 0;                // targets fetched
+    int b_Open = 1;                  // target lines shown
     std::vector<void*> apv_Lines;    // every field of the attribute and target lines
     std::vector<void*> apv_Targets;  // the target text fields, in order
   };

@@ -24,7 +24,10 @@ const T* pcco_KindOf(const CT_RTF_Item* pcco_Item)
   return static_cast<const T*>(pcco_Item->vpv_IsKindOf(T::spcco_GetType()));
 }
 
-void* pv_Handle(unsigned h) { return reinterpret_cast<void*>(static_cast<uintptr_t>(h)); }
+void* pv_Handle(unsigned h)
+{
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(h));
+}
 
 constexpr auto sn_Inherit = static_cast<COLORREF>(-1);
 }  // namespace
@@ -38,15 +41,15 @@ struct CT_RTF_Text2MFC::st_Emission
 };
 
 CT_RTF_Text2MFC::CT_RTF_Text2MFC(const CT_RTF_FontTable* pcco_FontTable, int b_ExpandTags)
-    : m_pcco_FontTable(pcco_FontTable), m_b_ExpandTags(b_ExpandTags)
+  : m_pcco_FontTable(pcco_FontTable), m_b_ExpandTags(b_ExpandTags)
 {
 }
 
 CT_RTF_Text2MFC::~CT_RTF_Text2MFC() = default;
 
 void CT_RTF_Text2MFC::v_Emit(const CT_RTF_Text* pcco_Text, unsigned n_From, unsigned n_To,
-                             CT_MultiFontControl* pco_Control, void* pv_Before, const CT_RTF_Formatting* pcco_BaseFormatting,
-                             void* pv_Data)
+                             CT_MultiFontControl* pco_Control, void* pv_Before,
+                             const CT_RTF_Formatting* pcco_BaseFormatting, void* pv_Data)
 {
   // The control's own DC, or a cache DC of its window, which goes back
   // below: one kept per emission would soon use up the cache.
@@ -88,7 +91,8 @@ void CT_RTF_Text2MFC::v_EmitRange(st_Emission& ro, const CT_RTF_Text* pcco_Text,
     n_To = pcco_Text->n_GetItems();
   for (unsigned n = n_From ? n_From : 1; n <= n_To; ++n)
   {
-    const CT_RTF_FormattingItem* pcco_Item = pcco_KindOf<CT_RTF_FormattingItem>(pcco_Text->pco_InGetItem(static_cast<int>(n)));
+    const CT_RTF_FormattingItem* pcco_Item =
+      pcco_KindOf<CT_RTF_FormattingItem>(pcco_Text->pco_InGetItem(static_cast<int>(n)));
     if (!pcco_Item)
       continue;
     sb_Caps = 0;

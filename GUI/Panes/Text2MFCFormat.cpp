@@ -194,11 +194,26 @@ void CT_RTF_Text2MFC::sv_Exit()
   sb_PicturesLoaded = false;
 }
 
-HBITMAP CT_RTF_Text2MFC::sh_GetDrawing() { return h_Picture(es_Drawing); }
-HBITMAP CT_RTF_Text2MFC::sh_GetLineBreak() { return h_Picture(es_LineBreak); }
-HBITMAP CT_RTF_Text2MFC::sh_GetTab() { return h_Picture(es_Tab); }
-HBITMAP CT_RTF_Text2MFC::sh_GetPicture() { return h_Picture(es_Picture); }
-HBITMAP CT_RTF_Text2MFC::sh_GetHyperlink() { return h_Picture(es_Hyperlink); }
+HBITMAP CT_RTF_Text2MFC::sh_GetDrawing()
+{
+  return h_Picture(es_Drawing);
+}
+HBITMAP CT_RTF_Text2MFC::sh_GetLineBreak()
+{
+  return h_Picture(es_LineBreak);
+}
+HBITMAP CT_RTF_Text2MFC::sh_GetTab()
+{
+  return h_Picture(es_Tab);
+}
+HBITMAP CT_RTF_Text2MFC::sh_GetPicture()
+{
+  return h_Picture(es_Picture);
+}
+HBITMAP CT_RTF_Text2MFC::sh_GetHyperlink()
+{
+  return h_Picture(es_Hyperlink);
+}
 
 CT_StringStringMap* CT_RTF_Text2MFC::spco_GetVuzera3Fonts()
 {
@@ -218,7 +233,8 @@ void CT_RTF_Text2MFC::sv_Format2MFC(const CT_RTF_Formatting* pcco_Formatting, co
 
 void CT_RTF_Text2MFC::sv_Format2FontProperties(const CT_RTF_Formatting* pcco_Formatting,
                                                const CT_RTF_FontTable* pcco_FontTable,
-                                               XMFC::CT_FontProperties* pso_Properties, int b_Reset, unsigned* pn_Colour)
+                                               XMFC::CT_FontProperties* pso_Properties, int b_Reset,
+                                               unsigned* pn_Colour)
 {
   st_PropertiesSink so{pso_Properties, pn_Colour};
   if (b_Reset)

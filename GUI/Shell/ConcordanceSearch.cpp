@@ -18,7 +18,10 @@
 
 namespace
 {
-CT_ErrorManager& so_Errors() { return *CT_ErrorManager::spco_ErrorManager; }
+CT_ErrorManager& so_Errors()
+{
+  return *CT_ErrorManager::spco_ErrorManager;
+}
 
 // The path a TM's data file resolves to, for telling whether two TM
 // objects are bound to one file set (names differ in case or form).
@@ -41,7 +44,10 @@ CT_ConcordanceSearch::CT_ConcordanceSearch(CT_TMSet* pco_TMSet, int b_Background
 {
 }
 
-CT_ConcordanceSearch::~CT_ConcordanceSearch() { v_Clear(); }
+CT_ConcordanceSearch::~CT_ConcordanceSearch()
+{
+  v_Clear();
+}
 
 void CT_ConcordanceSearch::v_Clear()
 {
@@ -62,7 +68,8 @@ const CT_Array<unsigned>* CT_ConcordanceSearch::pcco_GetMatchTable(unsigned n) c
   return n >= 1 && n <= m_apo_Tables.size() ? m_apo_Tables[n - 1].get() : nullptr;
 }
 
-unsigned CT_ConcordanceSearch::n_Search(const CT_UString* pcco_Text, unsigned n_MinimumSimilarity, unsigned n_MaximumHits)
+unsigned CT_ConcordanceSearch::n_Search(const CT_UString* pcco_Text, unsigned n_MinimumSimilarity,
+                                        unsigned n_MaximumHits)
 {
   v_Clear();
   m_pco_Searched = nullptr;
@@ -139,7 +146,8 @@ bool CT_ConcordanceSearch::b_SearchTM(CT_TranslationMemory* pco_TM, unsigned n_M
   // An unsigned "minimum - margin" below the margin would ask from about
   // four billion and find nothing.
   const unsigned n_Threshold = m_n_Minimum > sn_FindMargin ? m_n_Minimum - sn_FindMargin : 0;
-  const unsigned n_Candidates = pco_TM->vn_Find(&m_o_Tokens, &o_Candidates, n_Maximum, n_Threshold, CT_KVTMatrix::et_ScoreQuery);
+  const unsigned n_Candidates =
+    pco_TM->vn_Find(&m_o_Tokens, &o_Candidates, n_Maximum, n_Threshold, CT_KVTMatrix::et_ScoreQuery);
   if (n_Candidates == 0)
   {
     // The unlock must not hide the find's error.
@@ -171,8 +179,8 @@ bool CT_ConcordanceSearch::b_SearchTM(CT_TranslationMemory* pco_TM, unsigned n_M
     auto po_Table = std::make_unique<CT_Array<unsigned>>();
     // The match table's similarity can pass 100 when a word of the text
     // repeats; a score is a match value.
-    unsigned n_Score = std::min(100u, pco_TM->pcco_GetMatrix()->vn_MakeMatchTable(po_Table.get(), m_n_Minimum, &m_o_Text,
-                                                                                 po_Record->pcco_GetSourceTokens()));
+    unsigned n_Score = std::min(100u, pco_TM->pcco_GetMatrix()->vn_MakeMatchTable(
+                                        po_Table.get(), m_n_Minimum, &m_o_Text, po_Record->pcco_GetSourceTokens()));
     CT_UString o_User;
     if (po_Record->b_GetUser(&o_User))
       n_Score -= std::min(n_Score, pco_TM->n_GetUserPenalty(&o_User));

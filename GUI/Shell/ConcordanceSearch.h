@@ -36,7 +36,8 @@
 class CT_TMSet;
 class CT_TranslationMemory;
 class CT_TURecord;
-template <class T> class CT_Array;
+template <class T>
+class CT_Array;
 
 class CT_ConcordanceSearch
 {

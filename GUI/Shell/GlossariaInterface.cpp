@@ -108,11 +108,8 @@ const CT_TermEntry* CT_RecognizedTerm::pcco_GetEntry(unsigned n) const
 CT_GlossariaInterface::CT_GlossariaInterface(HINSTANCE h_Instance, HWND h_NotifyWindow, uint16_t n_NotifyMessage,
                                              uint32_t n_MinimumMatch, uint32_t n_SearchDepth,
                                              CT_TermServerConnector* pco_Connector)
-  : m_h_NotifyWindow(h_NotifyWindow),
-    m_n_NotifyMessage(n_NotifyMessage),
-    m_po_Client(std::make_unique<CT_DDEClient>()),
-    m_n_MinimumMatch(n_MinimumMatch),
-    m_n_SearchDepth(n_SearchDepth)
+  : m_h_NotifyWindow(h_NotifyWindow), m_n_NotifyMessage(n_NotifyMessage), m_po_Client(std::make_unique<CT_DDEClient>()),
+    m_n_MinimumMatch(n_MinimumMatch), m_n_SearchDepth(n_SearchDepth)
 {
   // The DDE client of this system needs no module handle.
   (void)h_Instance;
@@ -141,7 +138,8 @@ void CT_GlossariaInterface::sv_RegisterServer()
   const int32_t i_Rc = RegSetValueA(HKEY_CLASSES_ROOT, o_Key.c_str(), REG_SZ, o_Path.c_str(), 0);
   if (i_Rc != 0)
   {
-    CT_ErrorManager::spco_ErrorManager->v_SetError(static_cast<uint32_t>(i_Rc), u"Could not register the term recognition server (%d)", i_Rc);
+    CT_ErrorManager::spco_ErrorManager->v_SetError(static_cast<uint32_t>(i_Rc),
+                                                   u"Could not register the term recognition server (%d)", i_Rc);
     QLX_ADD_LOCATION();
   }
 }
@@ -155,15 +153,17 @@ void CT_GlossariaInterface::sv_RegisterGlossary(const std::string& o_GlossaryFil
     return;
   }
   HKEY h_Key = nullptr;
-  int32_t i_Rc = RegCreateKeyExA(HKEY_CURRENT_USER, qlx_link::sqccz_ServicesKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h_Key, nullptr);
+  int32_t i_Rc = RegCreateKeyExA(HKEY_CURRENT_USER, qlx_link::sqccz_ServicesKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                 &h_Key, nullptr);
   if (i_Rc == 0)
   {
     if (o_GlossaryFile.empty())
       RegDeleteValueA(h_Key, sqccz_Service);
     else
     {
-      const std::string o_Command = so_GetServerPath().substr(0, so_GetServerPath().size() - std::strlen(sqccz_ServerName)) +
-                                    "Glossaria " + o_GlossaryFile;
+      const std::string o_Command =
+        so_GetServerPath().substr(0, so_GetServerPath().size() - std::strlen(sqccz_ServerName)) + "Glossaria " +
+        o_GlossaryFile;
       i_Rc = RegSetValueExA(h_Key, sqccz_Service, 0, REG_SZ, reinterpret_cast<const uint8_t*>(o_Command.c_str()),
                             static_cast<uint32_t>(o_Command.size() + 1));
     }
@@ -171,7 +171,8 @@ void CT_GlossariaInterface::sv_RegisterGlossary(const std::string& o_GlossaryFil
   }
   if (i_Rc != 0)
   {
-    CT_ErrorManager::spco_ErrorManager->v_SetError(static_cast<uint32_t>(i_Rc), u"Could not register the terminology program (%d)", i_Rc);
+    CT_ErrorManager::spco_ErrorManager->v_SetError(static_cast<uint32_t>(i_Rc),
+                                                   u"Could not register the terminology program (%d)", i_Rc);
     QLX_ADD_LOCATION();
   }
 }
@@ -245,7 +246,8 @@ void CT_GlossariaInterface::v_Request(const char* qccz_Item, CT_Buffer* pco_Repl
   m_o_RequestText = qccz_Item;
   m_o_RequestText.v_SetCodePage(m_n_CodePage);
   pco_Reply->v_Clear();
-  if (m_h_Conversation == nullptr || !m_po_Client->b_DDERequest(m_h_Conversation, qccz_Item, sn_RequestTimeoutMs, pco_Reply))
+  if (m_h_Conversation == nullptr ||
+      !m_po_Client->b_DDERequest(m_h_Conversation, qccz_Item, sn_RequestTimeoutMs, pco_Reply))
   {
     sv_RaiseAppError(es_Timeout);
     QLX_ADD_LOCATION();
@@ -266,7 +268,8 @@ bool CT_GlossariaInterface::b_RequestText(std::u16string_view o_Item, std::u16st
   return true;
 }
 
-bool CT_GlossariaInterface::sb_ParseFieldInfo(std::u16string_view o_Info, char16_t* pu_Kind, std::u16string* po_Typeface)
+bool CT_GlossariaInterface::sb_ParseFieldInfo(std::u16string_view o_Info, char16_t* pu_Kind,
+                                              std::u16string* po_Typeface)
 {
   if (o_Info.empty() || o_Info == u"gl_no" || o_Info[0] == u'I')
     return false;
@@ -315,7 +318,8 @@ void CT_GlossariaInterface::v_Lookup(const CT_String* pcco_Term, CT_String* pco_
   pco_Found->v_Set(o_Reply.data(), o_Reply.size());
 }
 
-bool CT_GlossariaInterface::b_WalkEqual(const CT_String* pcco_Term, int b_CaseBlind, const std::function<bool(bool*)>& pf_Equal)
+bool CT_GlossariaInterface::b_WalkEqual(const CT_String* pcco_Term, int b_CaseBlind,
+                                        const std::function<bool(bool*)>& pf_Equal)
 {
   const std::u16string o_Term = o_Lookup(pcco_Term);
   const std::u16string o_Letters = so_Letters(o_Term);
@@ -460,8 +464,8 @@ void CT_GlossariaInterface::v_RecognizeTermsAsync(const CT_String* pcco_Segment)
   v_AdvanceRequest();
   if (m_po_Server == nullptr)
     return;
-  const HRESULT h_Rc = m_po_Server->RecognizeAsync(so_Text(pcco_Segment), static_cast<int16_t>(m_n_Language), m_i_Request,
-                                                   static_cast<int16_t>(m_n_NotifyMessage),
+  const HRESULT h_Rc = m_po_Server->RecognizeAsync(so_Text(pcco_Segment), static_cast<int16_t>(m_n_Language),
+                                                   m_i_Request, static_cast<int16_t>(m_n_NotifyMessage),
                                                    static_cast<int32_t>(reinterpret_cast<intptr_t>(m_h_NotifyWindow)));
   if (h_Rc < 0)
   {

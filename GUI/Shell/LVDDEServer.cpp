@@ -56,8 +56,8 @@ int i_ClientOf(const std::string& o)
     const char* qccz_Name;
     int i_Client;
   } aso_Names[] = {
-    {"Word9", CT_LumivarServer::es_Word9}, {"Word8", CT_LumivarServer::es_Word8},
-    {"Word7", CT_LumivarServer::es_Word7}, {"Word6", CT_LumivarServer::es_Word6},
+    {"Word9", CT_LumivarServer::es_Word9},      {"Word8", CT_LumivarServer::es_Word8},
+    {"Word7", CT_LumivarServer::es_Word7},      {"Word6", CT_LumivarServer::es_Word6},
     {"WP6", CT_LumivarServer::es_WordPerfect6},
   };
   for (const auto& so : aso_Names)
@@ -97,12 +97,8 @@ private:
 CT_LV_DDEServer::CT_LV_DDEServer(CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, CT_TMSet* pco_TMSet,
                                  CT_LV_ServerDisplay* pco_Display, CT_GlossariaInterface* pco_Terms,
                                  CT_LV_LinkHost* pco_Host)
-  : CT_DDEServer(sqccz_Service),
-    m_o_Server(pco_Error, pco_Settings, pco_TMSet, pco_Display, pco_Terms, pco_Host),
-    m_pco_Error(pco_Error),
-    m_pco_Display(pco_Display),
-    m_pco_TMSet(pco_TMSet),
-    m_pco_Host(pco_Host)
+  : CT_DDEServer(sqccz_Service), m_o_Server(pco_Error, pco_Settings, pco_TMSet, pco_Display, pco_Terms, pco_Host),
+    m_pco_Error(pco_Error), m_pco_Display(pco_Display), m_pco_TMSet(pco_TMSet), m_pco_Host(pco_Host)
 {
 }
 

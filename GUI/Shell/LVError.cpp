@@ -9,7 +9,8 @@
 
 QLX_DEFINE_TYPE(CT_LV_Error, CT_Forum)
 
-namespace {
+namespace
+{
 
 CT_LV_Error so_Prototype(&CT_LV_Error::sco_Type);
 
@@ -27,27 +28,23 @@ constexpr uint32_t sn_CodeIndexUnusable = 32002;
 constexpr unsigned sn_TextIndexUnusable = 6103;
 
 constexpr st_ErrorMessage sao_ErrorMessages[] = {
-  {29000, 6004, nullptr},  // terminology link: no conversation
-  {29001, 6057, nullptr},  //   time-out
-  {29002, 6009, nullptr},  //   no database open
-  {29003, 6010, nullptr},  //   no fuzzy index
-  {31005, 6081, nullptr},  // database corrupt
-  {31050, 6100, nullptr},  // not a file of this program (file name)
-  {31100, 6100, nullptr},
-  {33200, 6075, nullptr},  // document markers
-  {33204, 6075, nullptr},
-  {33201, 6076, u"<0}"},
-  {33205, 6076, u"<0}"},
-  {33202, 6077, nullptr},
-  {33203, 6078, u"{0>"},
-  {33206, 6079, nullptr},
+  {29000, 6004, nullptr},                          // terminology link: no conversation
+  {29001, 6057, nullptr},                          //   time-out
+  {29002, 6009, nullptr},                          //   no database open
+  {29003, 6010, nullptr},                          //   no fuzzy index
+  {31005, 6081, nullptr},                          // database corrupt
+  {31050, 6100, nullptr},                          // not a file of this program (file name)
+  {31100, 6100, nullptr}, {33200, 6075, nullptr},  // document markers
+  {33204, 6075, nullptr}, {33201, 6076, u"<0}"},  {33205, 6076, u"<0}"},
+  {33202, 6077, nullptr}, {33203, 6078, u"{0>"},  {33206, 6079, nullptr},
 };
 
 // The text of the id with the arguments, from the dialog language's module
 // or else the program's own; false when neither has it.
 bool sb_LoadText(std::u16string& o_Out, unsigned n_StringID, CT_ArgList o_Args)
 {
-  for (HINSTANCE h_Module : {CT_LV_Globals::spco_GetGlobals()->h_GetResourceHandle(), CT_LoadString::sh_GetProgramModule()})
+  for (HINSTANCE h_Module :
+       {CT_LV_Globals::spco_GetGlobals()->h_GetResourceHandle(), CT_LoadString::sh_GetProgramModule()})
     if (CT_LoadString::sqcuz_FindString(h_Module, n_StringID) != nullptr)
     {
       CT_UString o_Text;
@@ -141,8 +138,8 @@ void CT_LV_Error::v_SetMessage(unsigned n_StringID, CT_ArgList o_Args)
 
 void CT_LV_Error::v_Load(unsigned n_StringID, CT_ArgList o_Args)
 {
-  CT_LoadString::sv_LoadStringVaList(&m_o_LastText, CT_LV_Globals::spco_GetGlobals()->h_GetResourceHandle(),
-                                     n_StringID, o_Args);
+  CT_LoadString::sv_LoadStringVaList(&m_o_LastText, CT_LV_Globals::spco_GetGlobals()->h_GetResourceHandle(), n_StringID,
+                                     o_Args);
   m_n_LastCode = n_StringID;
 }
 

@@ -18,7 +18,8 @@
 #include <type_traits>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 constexpr const char* sqccz_LastSession = "Last Session";
 constexpr const char* sqccz_Options = "Options";
@@ -62,7 +63,7 @@ struct st_NumberKey
   uint32_t n_Min = 0;
   uint32_t n_Max = sn_Any;
   std::span<const uint32_t> an_Only = {};  // when not empty: the values allowed
-  bool b_Signed = false;                    // a 32-bit signed number (window placement)
+  bool b_Signed = false;                   // a 32-bit signed number (window placement)
 
   bool b_Allows(uint32_t n) const
   {
@@ -72,8 +73,11 @@ struct st_NumberKey
   }
 };
 
-#define QLX_NUMBER(section, key, field, dflt, ...) \
-  st_NumberKey { section, key, dflt, &sn_Get<&CT_LV_Settings::field>, &sv_Set<&CT_LV_Settings::field>, __VA_ARGS__ }
+#define QLX_NUMBER(section, key, field, dflt, ...)                                                                     \
+  st_NumberKey                                                                                                         \
+  {                                                                                                                    \
+    section, key, dflt, &sn_Get<&CT_LV_Settings::field>, &sv_Set<&CT_LV_Settings::field>, __VA_ARGS__                  \
+  }
 #define QLX_FLAG(section, key, field, dflt) QLX_NUMBER(section, key, field, dflt, 0, 1)
 #define QLX_SIGNED(section, key, field, dflt) QLX_NUMBER(section, key, field, dflt, 0, sn_Any, {}, true)
 
@@ -185,7 +189,8 @@ struct st_LVSettingsAccess
   static CT_UString* spco_ConcordanceTM(CT_LV_Settings& o) { return &o.m_o_ConcordanceTM; }
 };
 
-namespace {
+namespace
+{
 
 template <auto pm_Field>
 CT_UString* spco_Text(CT_LV_Settings& o)
@@ -603,10 +608,12 @@ std::vector<CT_LV_Settings::st_Line> CT_LV_Settings::ao_Describe() const
   for (const st_NumberKey& so_Key : sao_NumberKeys)
   {
     const uint32_t n_Value = so_Key.pf_Get(*this);
-    std::u16string o_Value = so_Key.b_Signed && static_cast<int32_t>(n_Value) < 0
-                               ? u"-" + o_Digits(static_cast<uint64_t>(-static_cast<int64_t>(static_cast<int32_t>(n_Value))))
-                               : o_Digits(n_Value);
-    ao_Lines.push_back({so_Key.qccz_Section, so_Key.qccz_Key, o_Value, eo_Origin(so_Key.qccz_Section, so_Key.qccz_Key)});
+    std::u16string o_Value =
+      so_Key.b_Signed && static_cast<int32_t>(n_Value) < 0
+        ? u"-" + o_Digits(static_cast<uint64_t>(-static_cast<int64_t>(static_cast<int32_t>(n_Value))))
+        : o_Digits(n_Value);
+    ao_Lines.push_back(
+      {so_Key.qccz_Section, so_Key.qccz_Key, o_Value, eo_Origin(so_Key.qccz_Section, so_Key.qccz_Key)});
   }
   CT_LV_Settings& o_This = const_cast<CT_LV_Settings&>(*this);
   for (const st_TextKey& so : sao_TextKeys)

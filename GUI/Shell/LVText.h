@@ -11,7 +11,11 @@
 inline HINSTANCE sh_LV_TextModule(unsigned n_Id)
 {
   const HINSTANCE h_Language = CT_LV_Globals::spco_GetGlobals()->h_GetResourceHandle();
-  return h_Language && CT_LoadString::sqcuz_FindString(h_Language, n_Id) ? h_Language : CT_LoadString::sh_GetProgramModule();
+  return h_Language && CT_LoadString::sqcuz_FindString(h_Language, n_Id) ? h_Language
+                                                                         : CT_LoadString::sh_GetProgramModule();
 }
 
-inline void sv_LV_LoadText(CT_String* pco_Out, unsigned n_Id) { CT_LoadString::sv_LoadString(pco_Out, sh_LV_TextModule(n_Id), n_Id); }
+inline void sv_LV_LoadText(CT_String* pco_Out, unsigned n_Id)
+{
+  CT_LoadString::sv_LoadString(pco_Out, sh_LV_TextModule(n_Id), n_Id);
+}

@@ -153,8 +153,7 @@ void CT_LumivarMatch::v_Search(const CT_RTF_Mark* pcco_Mark, unsigned n_Minimum)
     if (m_pco_TMSet->b_IsMainTMLarge())
     {
       CT_UString o_Text;
-      CT_LoadString::sv_LoadString(&o_Text, CT_LV_Globals::spco_GetGlobals()->h_GetResourceHandle(),
-                                   sn_TextSearching);
+      CT_LoadString::sv_LoadString(&o_Text, CT_LV_Globals::spco_GetGlobals()->h_GetResourceHandle(), sn_TextSearching);
       m_pco_Display->vv_Message(sn_FieldCount, o_Text, CT_LV_StatusLine::es_ModeNormal, 0);
     }
   }
@@ -164,8 +163,7 @@ void CT_LumivarMatch::v_Search(const CT_RTF_Mark* pcco_Mark, unsigned n_Minimum)
   // Before any segment was set there is nothing to look up: it finds
   // nothing, and the TM (whose lock another process may hold) is not asked.
   const bool b_HasSegment = pco_Match->pco_GetDocument()->pc_GetSourceSegment() != nullptr;
-  unsigned n_Hits =
-    b_HasSegment ? pco_TM->n_FindExact(pco_Match, &m_o_Hits, n_Minimum, m_pco_Settings->n_MaxHits) : 0;
+  unsigned n_Hits = b_HasSegment ? pco_TM->n_FindExact(pco_Match, &m_o_Hits, n_Minimum, m_pco_Settings->n_MaxHits) : 0;
   if (n_Hits == 0 && b_HasSegment && n_Minimum < 100 && !so_Errors.b_IsPending())
     n_Hits = pco_TM->n_FindFuzzy(pco_Match, &m_o_Hits, n_Minimum, m_pco_Settings->n_MaxHits,
                                  m_pco_Settings->n_MaxFuzzySearchLength);

@@ -192,11 +192,10 @@ void CT_LumivarMatch::v_AddTU(CT_TranslationMemory* pco_TM, CT_TURecord* pco_Rec
 {
   const uint32_t n_Keeps = pco_TM->pcso_GetSetup()->n_SystemFields;
   const unsigned n_Now = CT_Time::sn_GetTime();
-  pco_Record->n_SetSystemField((n_Keeps & CT_TURecord::es_CreationDate) != 0 ? CT_TURecord::es_CreationDate
-                                                                            : CT_TURecord::es_ChangeDate,
-                               n_Now);
+  pco_Record->n_SetSystemField(
+    (n_Keeps & CT_TURecord::es_CreationDate) != 0 ? CT_TURecord::es_CreationDate : CT_TURecord::es_ChangeDate, n_Now);
   pco_Record->n_SetSystemField((n_Keeps & CT_TURecord::es_CreationUser) != 0 ? CT_TURecord::es_CreationUser
-                                                                            : CT_TURecord::es_ChangeUser,
+                                                                             : CT_TURecord::es_ChangeUser,
                                &m_pco_Settings->o_GetUserID());
   QLX_RETURN_IF_ERROR();
   CT_AttributeValueSet o_None;

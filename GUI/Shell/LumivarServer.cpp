@@ -69,14 +69,9 @@ int i_Inner2(const CT_RTF_CoarseSegment* pcco)
 CT_LumivarServer::CT_LumivarServer(CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, CT_TMSet* pco_TMSet,
                                    CT_LV_ServerDisplay* pco_Display, CT_GlossariaInterface* pco_Terms,
                                    CT_LV_LinkHost* pco_Host)
-  : m_pco_Error(pco_Error),
-    m_pco_Settings(pco_Settings),
-    m_po_Context(std::make_unique<CT_RTFClipboardContext>()),
-    m_o_Match(pco_Error, pco_TMSet, pco_Settings, pco_Display),
-    m_pco_TMSet(pco_TMSet),
-    m_pco_Display(pco_Display),
-    m_pco_Terms(pco_Terms),
-    m_pco_Host(pco_Host)
+  : m_pco_Error(pco_Error), m_pco_Settings(pco_Settings), m_po_Context(std::make_unique<CT_RTFClipboardContext>()),
+    m_o_Match(pco_Error, pco_TMSet, pco_Settings, pco_Display), m_pco_TMSet(pco_TMSet), m_pco_Display(pco_Display),
+    m_pco_Terms(pco_Terms), m_pco_Host(pco_Host)
 {
   v_SetTextColors(pco_Settings);
 }
@@ -123,8 +118,8 @@ void CT_LumivarServer::v_MarkNotePlaceholders()
     if (pcco_Sub->n_InGetPosition(2) != n_First + 2 || !pcco_Moved || !pco_IsA<const CT_RTF_Note>(pcco_Moved))
       continue;
     auto* pco_String = pco_IsA<CT_RTF_StringItem>(m_pco_UnitText->pco_AtGetItem(n_First + 1));
-    if (pco_String && (pco_String->pco_GetString()->o_GetText() == u"fn" ||
-                       pco_String->pco_GetString()->o_GetText() == u"en"))
+    if (pco_String &&
+        (pco_String->pco_GetString()->o_GetText() == u"fn" || pco_String->pco_GetString()->o_GetText() == u"en"))
       pco_String->v_SetNotePlaceholder(true);
   }
 }
@@ -161,13 +156,12 @@ int CT_LumivarServer::n_GetNoteCode(const CT_RTF_Item* pcco_Item) const
   }
   if (!m_pco_Source || !m_pco_Target)
     return 0;
-  const CT_RTF_Item* pcco_Note =
-    m_pco_UnitText->pco_InGetItem(i(m_pco_Source->n_InGetPosition(1)), i(m_pco_Target->n_InGetPosition(2)), 1,
-                                  {&CT_RTF_Note::sco_Type});
+  const CT_RTF_Item* pcco_Note = m_pco_UnitText->pco_InGetItem(
+    i(m_pco_Source->n_InGetPosition(1)), i(m_pco_Target->n_InGetPosition(2)), 1, {&CT_RTF_Note::sco_Type});
   if (!pcco_Note)
     return 0;
   return static_cast<const CT_RTF_Note*>(pcco_Note)->eo_GetType() == CT_RTF_Note::es_Footnote ? si_HoldsFootnote
-                                                                                             : si_HoldsEndnote;
+                                                                                              : si_HoldsEndnote;
 }
 
 void CT_LumivarServer::v_AddUsedFontsStyles(const CT_RTF_Text* pcco_Text, int i_First, int i_Last)
@@ -697,11 +691,11 @@ void CT_LumivarServer::v_GiveColors()
   static const unsigned sh_CF = CT_RTF_Control::sh_GetControl("cf");
   CT_RTFClipboardContext* pco = m_po_Context.get();
   if (pco->n_GetSourceTextColor() != 0)
-    m_pco_Source->pco_GetFormatting()->n_TakeMeltItem(CT_RTF_Formatting::es_Melt, sh_CF,
-                                                     i(pco->n_GetSourceTextColor()), nullptr);
+    m_pco_Source->pco_GetFormatting()->n_TakeMeltItem(CT_RTF_Formatting::es_Melt, sh_CF, i(pco->n_GetSourceTextColor()),
+                                                      nullptr);
   if (pco->n_GetExactTargetTextColor() != 0)
     m_pco_Target->pco_GetFormatting()->n_TakeMeltItem(CT_RTF_Formatting::es_Melt, sh_CF,
-                                                     i(pco->n_GetExactTargetTextColor()), nullptr);
+                                                      i(pco->n_GetExactTargetTextColor()), nullptr);
 }
 
 int CT_LumivarServer::i_SetCloseOpenGet()

@@ -31,7 +31,7 @@ constexpr unsigned sn_CursorNotInUnit = 6036;
 constexpr unsigned sn_NoText = 6037;
 constexpr unsigned sn_NoTextSeconds = 8;
 
-const char* const saqccz_ClientNames[] = {"Unknown", "WordPerfect6", "Word6", "Word7", "Word8",
+const char* const saqccz_ClientNames[] = {"Unknown", "WordPerfect6", "Word6",   "Word7",  "Word8",
                                           "Word9",   "OLE",          "Sylvaro", "Pelmora"};
 
 // Some item first..last of the text (nested contents included) is a field.
@@ -79,8 +79,7 @@ bool CT_LumivarServer::b_SetClient(unsigned n_Version, int i_Client, int i_Langu
   {
     m_i_Client = i_Client;
     m_i_ClientLanguage = i_Language;
-    m_pco_Settings->v_SetLocalizedWordBasic((i_Client == es_Word6 || i_Client == es_Word7) &&
-                                            i_Language != si_English);
+    m_pco_Settings->v_SetLocalizedWordBasic((i_Client == es_Word6 || i_Client == es_Word7) && i_Language != si_English);
   }
   m_n_MacroVersion = n_Version;
   if (i_Client == es_WordPerfect6)
@@ -245,8 +244,7 @@ void CT_LumivarServer::v_WriteClipboard(unsigned n_SourceShade, unsigned n_Targe
     QLX_ADD_LOCATION();
 }
 
-void CT_LumivarServer::v_WriteText(const CT_RTF_Text* pcco_Text, unsigned n_First, unsigned n_Last,
-                                   bool* pb_Transfer)
+void CT_LumivarServer::v_WriteText(const CT_RTF_Text* pcco_Text, unsigned n_First, unsigned n_Last, bool* pb_Transfer)
 {
   CT_RTFClipboardContext* pco = m_po_Context.get();
   *pb_Transfer = b_NeedsTransferFile(pcco_Text, n_First, n_Last);

@@ -36,7 +36,7 @@ namespace
 constexpr unsigned sn_NoConcordance = 6001;
 constexpr unsigned sn_NoTM = 6007;
 constexpr unsigned sn_TextSearching = 4014;
-constexpr uint32_t sn_FormatText = 1;         // CF_TEXT
+constexpr uint32_t sn_FormatText = 1;          // CF_TEXT
 constexpr uint32_t sn_FormatUnicodeText = 13;  // CF_UNICODETEXT
 // Primary languages whose targets a WordPerfect macro cannot take as text.
 constexpr unsigned sn_Russian = 0x19;
@@ -160,8 +160,8 @@ int CT_LumivarServer::i_GetTerm(int i_Step, CT_CString* pco_Reply)
     const unsigned n_Locale = n_LocaleOf(n_Primary, n_Sub);
     const CT_UString o_Face(std::u16string_view(pcso->au_Font));
     const CT_LogicalFont* pcco_Font =
-      CT_FontManager::spco_Hire(&o_Face, static_cast<int>(CT_LocaleInfo::sn_GetDefaultCharset(n_Locale)),
-                                sn_TestPoints, false, false, false, false);
+      CT_FontManager::spco_Hire(&o_Face, static_cast<int>(CT_LocaleInfo::sn_GetDefaultCharset(n_Locale)), sn_TestPoints,
+                                false, false, false, false);
     b_Unicode = pcco_Font->b_IsLocaleSupported(n_Locale);
     CT_FontManager::sv_Fire(pcco_Font);
   }
@@ -195,9 +195,10 @@ void CT_LumivarServer::sv_TakeOutBlank(CT_RTF_Text* pco_Text)
 {
   const int i_Last = static_cast<int>(pco_Text->n_GetItems());
   // A field, a picture or any other kind of group.
-  auto* pco_Group = i_Last > 0 ? static_cast<CT_RTF_Group*>(
-                                   pco_Text->pco_InGetItem(i_Last)->vpv_IsKindOf(CT_RTF_Group::spcco_GetType()))
-                               : nullptr;
+  auto* pco_Group =
+    i_Last > 0
+      ? static_cast<CT_RTF_Group*>(pco_Text->pco_InGetItem(i_Last)->vpv_IsKindOf(CT_RTF_Group::spcco_GetType()))
+      : nullptr;
   if (!pco_Group)
     return;
   CT_RTF_Text* pco_Content = pco_Group->pcco_GetContent();

@@ -6,7 +6,10 @@
 
 CT_TMSet::CT_TMSet() = default;
 
-CT_TMSet::~CT_TMSet() { v_DeleteAll(); }
+CT_TMSet::~CT_TMSet()
+{
+  v_DeleteAll();
+}
 
 void CT_TMSet::v_DeleteAll()
 {
@@ -23,7 +26,10 @@ void CT_TMSet::v_SetMainTM(CT_TranslationMemory* pco_TM)
   m_pco_Main.reset(pco_TM);
 }
 
-void CT_TMSet::v_AddTM(CT_TranslationMemory* pco_TM) { m_apo_Further.emplace_back(pco_TM); }
+void CT_TMSet::v_AddTM(CT_TranslationMemory* pco_TM)
+{
+  m_apo_Further.emplace_back(pco_TM);
+}
 
 CT_TranslationMemory* CT_TMSet::pco_GetTMAt(unsigned n) const
 {
@@ -45,4 +51,7 @@ bool CT_TMSet::b_IsMainTMLarge() const
   return b_IsMainTMOpen() && m_pco_Main->n_GetRows() > sn_LargeRows;
 }
 
-bool CT_TMSet::b_IsMainTMOpen() const { return m_pco_Main && m_pco_Main->b_IsOpen(); }
+bool CT_TMSet::b_IsMainTMOpen() const
+{
+  return m_pco_Main && m_pco_Main->b_IsOpen();
+}

@@ -37,7 +37,8 @@ CT_TermServerProxy::~CT_TermServerProxy()
 HRESULT CT_TermServerProxy::Search(const std::u16string& o_Segment, int16_t i_Language, int32_t* pi_Message)
 {
   CT_Variant o_Message = CT_Variant::so_I4(0);
-  std::array<CT_Variant, 3> ao = {CT_Variant::so_Text(o_Segment), CT_Variant::so_I2(i_Language), CT_Variant::so_ByRef(&o_Message)};
+  std::array<CT_Variant, 3> ao = {CT_Variant::so_Text(o_Segment), CT_Variant::so_I2(i_Language),
+                                  CT_Variant::so_ByRef(&o_Message)};
   const HRESULT h = h_Call(m_pco_Object, 3, ao);
   *pi_Message = o_Message.n_I4();
   return h;
@@ -75,8 +76,9 @@ HRESULT CT_TermServerProxy::GetMessage(std::u16string* po_Text)
 HRESULT CT_TermServerProxy::RecognizeAsync(const std::u16string& o_Segment, int16_t i_Language, int32_t i_Request,
                                            int16_t i_NotifyMessage, int32_t i_NotifyWindow)
 {
-  std::array<CT_Variant, 5> ao = {CT_Variant::so_Text(o_Segment), CT_Variant::so_I2(i_Language), CT_Variant::so_I4(i_Request),
-                                  CT_Variant::so_I2(i_NotifyMessage), CT_Variant::so_I4(i_NotifyWindow)};
+  std::array<CT_Variant, 5> ao = {CT_Variant::so_Text(o_Segment), CT_Variant::so_I2(i_Language),
+                                  CT_Variant::so_I4(i_Request), CT_Variant::so_I2(i_NotifyMessage),
+                                  CT_Variant::so_I4(i_NotifyWindow)};
   const HRESULT h = h_Call(m_pco_Object, 8, ao);
   if (h >= 0 && m_f_Notify)
     m_f_Notify(i_NotifyWindow, i_NotifyMessage, i_Request);

@@ -104,8 +104,7 @@ TEST_F(OLEApplication, MemberTablesOfTheFourObjects)
                             {u"GetAttributeValue", M}});
   CT_Ref o_Term(so_Call(o_TU.get(), u"Term"));
   ASSERT_NE(o_Term.get(), nullptr);
-  v_CheckTable(o_Term.get(),
-               {{u"Source", G}, {u"Target", G}, {u"Found", G}, {u"Next", M}, {u"Previous", M}});
+  v_CheckTable(o_Term.get(), {{u"Source", G}, {u"Target", G}, {u"Found", G}, {u"Next", M}, {u"Previous", M}});
 }
 
 TEST_F(OLEApplication, VersionMembers)
@@ -165,9 +164,9 @@ TEST_F(OLEApplication, SettingsBehindThePropertiesAndTheTopmostWindow)
     const char16_t* qcuz_Name;
     int CT_LV_Settings::*pi_Setting;
   } aso_Properties[] = {
-      {u"PinOnTop", &CT_LV_Settings::i_PinOnTop},
-      {u"CopySource", &CT_LV_Settings::i_CopySource},
-      {u"EnableInteraction", &CT_LV_Settings::i_InteractionEnabled},
+    {u"PinOnTop", &CT_LV_Settings::i_PinOnTop},
+    {u"CopySource", &CT_LV_Settings::i_CopySource},
+    {u"EnableInteraction", &CT_LV_Settings::i_InteractionEnabled},
   };
   for (const auto& rso : aso_Properties)
   {

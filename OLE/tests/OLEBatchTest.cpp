@@ -53,8 +53,8 @@ protected:
 
   std::string o_Job(const std::vector<std::string>& ao_Documents) const
   {
-    std::string o = "[Analyze]\nTasks=1\nLogFile=" + o_Path("run.log") + "\n[Task1]\nTask=Analyze\nFiles=" +
-                    std::to_string(ao_Documents.size()) + "\n";
+    std::string o = "[Analyze]\nTasks=1\nLogFile=" + o_Path("run.log") +
+                    "\n[Task1]\nTask=Analyze\nFiles=" + std::to_string(ao_Documents.size()) + "\n";
     for (size_t n = 0; n < ao_Documents.size(); ++n)
       o += "File" + std::to_string(n + 1) + "=" + ao_Documents[n] + "\n";
     return o;
@@ -127,6 +127,6 @@ TEST_F(OLEBatch, EachMethodRunsItsToolAndRaisesItsFailure)
   EXPECT_EQ(so_Call(m_pco_TM, u"TranslateFiles", {so_Text(o_Path("job.ini"))}).o_Raised(), "ok");
   EXPECT_EQ(so_Call(m_pco_TM, u"TrademarkCheckFiles", {so_Text(o_Path("job.ini"))}).o_Raised(),
             "50102 1050102 the tool failed");
-  EXPECT_EQ(ao_Runs, (std::vector<std::string>{"1 " + o_Path("job.ini"), "2 " + o_Path("job.ini"),
-                                               "3 " + o_Path("job.ini")}));
+  EXPECT_EQ(ao_Runs,
+            (std::vector<std::string>{"1 " + o_Path("job.ini"), "2 " + o_Path("job.ini"), "3 " + o_Path("job.ini")}));
 }

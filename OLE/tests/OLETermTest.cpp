@@ -45,7 +45,7 @@ private:
 
 // printer: one entry with two targets.
 constexpr const char* sqccz_Glossary =
-    "1\tprinter\tDrucker\t1\t1\t\tT\tArial\tTarget\tDrucker\tT\tArial\tTarget\tPrinter\n";
+  "1\tprinter\tDrucker\t1\t1\t\tT\tArial\tTarget\tDrucker\tT\tArial\tTarget\tPrinter\n";
 }  // namespace
 
 class OLETerm : public OLEFixture

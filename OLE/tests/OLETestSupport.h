@@ -84,7 +84,10 @@ inline st_Answer so_Put(CT_AutoObject* pco, const char16_t* qcuz_Name, CT_Varian
 {
   return so_Call(pco, qcuz_Name, {std::move(o_Value)}, DISPATCH_PROPERTYPUT);
 }
-inline CT_Variant so_Text(const std::string& o) { return CT_Variant::so_Text(CT_WinFile::so_FromUtf8(o)); }
+inline CT_Variant so_Text(const std::string& o)
+{
+  return CT_Variant::so_Text(CT_WinFile::so_FromUtf8(o));
+}
 
 // A reference held for the test's scope.
 class CT_Ref
@@ -130,8 +133,8 @@ protected:
     m_po_Settings = std::make_unique<CT_LV_Settings>(CT_LV_Settings::es_Defaults);
     m_po_Settings->v_SetUserID(CT_UString(u"tina"));
     m_po_Error = std::make_unique<CT_LV_Error>(static_cast<CT_LV_StatusLine*>(nullptr));
-    m_po_DDE = std::make_unique<CT_LV_DDEServer>(m_po_Error.get(), m_po_Settings.get(), &m_o_Set, &m_o_Display,
-                                                 nullptr, nullptr);
+    m_po_DDE = std::make_unique<CT_LV_DDEServer>(m_po_Error.get(), m_po_Settings.get(), &m_o_Set, &m_o_Display, nullptr,
+                                                 nullptr);
     v_MakeTM();
     v_OpenFixtureTM();
     CT_LV_Globals* pco = CT_LV_Globals::spco_GetGlobals();

@@ -17,15 +17,21 @@ TEST(OLEText, ClientTextToRtfBytes)
     const char* qccz_Bytes;
   };
   const st_Case aso_Cases[] = {
-      {"abc", 1252, true, "abc"},
-      {"a {b} c", 1252, true, "a \\{b\\} c"},
-      {"C:\\temp", 1252, true, "C:\\\\temp"},
-      {"{\\b bold}", 1252, false, "{\\b bold}"},  // RTF passes
-      {"Grüße", 1252, true, "Gr\xFC\xDF" "e"},
-      {"Łódź", 1252, false, "\\u321?\xF3" "d\\u378?"},  // the German page lacks Ł and ź
-      {"Łódź", 1250, false, "\xA3\xF3" "d\x9F"},
-      {"€ 5", 1252, true, "\x80 5"},
-      {"😀", 1252, true, "\\u-10179?\\u-8704?"},
+    {"abc", 1252, true, "abc"},
+    {"a {b} c", 1252, true, "a \\{b\\} c"},
+    {"C:\\temp", 1252, true, "C:\\\\temp"},
+    {"{\\b bold}", 1252, false, "{\\b bold}"},  // RTF passes
+    {"Grüße", 1252, true,
+     "Gr\xFC\xDF"
+     "e"},
+    {"Łódź", 1252, false,
+     "\\u321?\xF3"
+     "d\\u378?"},  // the German page lacks Ł and ź
+    {"Łódź", 1250, false,
+     "\xA3\xF3"
+     "d\x9F"},
+    {"€ 5", 1252, true, "\x80 5"},
+    {"😀", 1252, true, "\\u-10179?\\u-8704?"},
   };
   for (const st_Case& rso : aso_Cases)
   {
@@ -42,14 +48,18 @@ TEST(OLEText, StoredSegmentsGiveTheirCharactersBack)
     const char* qccz_Text;
   };
   const st_Case aso_Cases[] = {
-      {"plain", "plain"},
-      {"Gr\xFC\xDF" "e", "Grüße"},
-      {"\\u321?\xF3" "d\\u378?", "Łódź"},
-      {"\\u321\\'3f next", "Ł next"},  // a hex fallback
-      {"\\u-10179?\\u-8704?", "😀"},
-      {"a \\{b\\} c \\\\u12", "a \\{b\\} c \\\\u12"},  // escapes stay; an escaped backslash is no \u
-      {"{\\ul under}", "{\\ul under}"},
-      {"\\u65", "A"},  // no fallback at the end
+    {"plain", "plain"},
+    {"Gr\xFC\xDF"
+     "e",
+     "Grüße"},
+    {"\\u321?\xF3"
+     "d\\u378?",
+     "Łódź"},
+    {"\\u321\\'3f next", "Ł next"},  // a hex fallback
+    {"\\u-10179?\\u-8704?", "😀"},
+    {"a \\{b\\} c \\\\u12", "a \\{b\\} c \\\\u12"},  // escapes stay; an escaped backslash is no \u
+    {"{\\ul under}", "{\\ul under}"},
+    {"\\u65", "A"},  // no fallback at the end
   };
   for (const st_Case& rso : aso_Cases)
     EXPECT_EQ(CT_WinFile::so_ToUtf8(so_FromStored(rso.qccz_Stored, 1252)), rso.qccz_Text) << rso.qccz_Stored;

@@ -52,17 +52,17 @@ TEST_F(OLETranslationMemory, OpenTakesTextOrNothingForItsOptionalArguments)
   // A number as password: refused before anything is opened.
   EXPECT_EQ(so_Call(o_TM.get(), u"Open", {o_TMPath, so_Text("maria"), CT_Variant::so_I4(1234)}).o_Raised(),
             "50250 1050250 Invalid OLE parameter");
-  EXPECT_EQ(so_Call(o_TM.get(), u"Open",
-                    {o_TMPath, so_Text("maria"), CT_Variant::so_Missing(), CT_Variant::so_Bool(true)})
-                .o_Raised(),
-            "50250 1050250 Invalid OLE parameter");
+  EXPECT_EQ(
+    so_Call(o_TM.get(), u"Open", {o_TMPath, so_Text("maria"), CT_Variant::so_Missing(), CT_Variant::so_Bool(true)})
+      .o_Raised(),
+    "50250 1050250 Invalid OLE parameter");
   EXPECT_TRUE(ao_Opened.empty());
   EXPECT_EQ(so_Call(o_TM.get(), u"Filename", {}, G).o_Text(), "");
 
   // Left out (or missing): opened without one; the user id upper-cased.
   EXPECT_EQ(so_Call(o_TM.get(), u"Open", {o_TMPath, so_Text("maria")}).o_Raised(), "ok");
   EXPECT_EQ(so_Call(o_TM.get(), u"Open", {o_TMPath, so_Text("Jo"), CT_Variant::so_Missing(), CT_Variant::so_Missing()})
-                .o_Raised(),
+              .o_Raised(),
             "ok");
   EXPECT_EQ(so_Call(o_TM.get(), u"Open", {o_TMPath, so_Text("jo"), so_Text("secret")}).o_Raised(), "ok");
   EXPECT_EQ(ao_Opened, (std::vector<std::string>{o_Path("tm") + " as MARIA", o_Path("tm") + " as JO",
@@ -76,9 +76,9 @@ TEST_F(OLETranslationMemory, OpenTakesTextOrNothingForItsOptionalArguments)
 
   // A failed open reaches the client with the opener's error.
   EXPECT_EQ(so_Call(o_TM.get(), u"Open", {so_Text(o_Path("missing")), so_Text("jo")}).o_Exception.n_HelpContext,
-            static_cast<uint32_t>(so_Call(o_TM.get(), u"Open", {so_Text(o_Path("missing")), so_Text("jo")})
-                                      .o_Exception.i_Code) +
-                1000000u);
+            static_cast<uint32_t>(
+              so_Call(o_TM.get(), u"Open", {so_Text(o_Path("missing")), so_Text("jo")}).o_Exception.i_Code) +
+              1000000u);
 }
 
 // The main window's open reports a failure to the person at the window
@@ -97,16 +97,16 @@ TEST_F(OLETranslationMemory, AnOpenTheFrameReportedAsFailedRaises)
     std::function<bool(const CT_String*, const CT_String*, const CT_String*)> pf_Open;
     std::string o_Raised;
   } aso_Cases[] = {
-      {"shown and held",
-       [&ro_Errors](const CT_String*, const CT_String*, const CT_String*) {
-         const char16_t* qcuz_Path = u"/x/missing.tmq";
-         ro_Errors.v_SetError(2, u"The system cannot find the file specified. (%s)", qcuz_Path);
-         ro_Errors.v_HoldError();
-         return false;
-       },
-       "2 1000002 The system cannot find the file specified. (/x/missing.tmq)"},
-      {"cancelled", [](const CT_String*, const CT_String*, const CT_String*) { return false; },
-       "50251 1050251 The translation memory /x/missing.tmq was not opened."},
+    {"shown and held",
+     [&ro_Errors](const CT_String*, const CT_String*, const CT_String*) {
+       const char16_t* qcuz_Path = u"/x/missing.tmq";
+       ro_Errors.v_SetError(2, u"The system cannot find the file specified. (%s)", qcuz_Path);
+       ro_Errors.v_HoldError();
+       return false;
+     },
+     "2 1000002 The system cannot find the file specified. (/x/missing.tmq)"},
+    {"cancelled", [](const CT_String*, const CT_String*, const CT_String*) { return false; },
+     "50251 1050251 The translation memory /x/missing.tmq was not opened."},
   };
   for (const auto& rso : aso_Cases)
   {
@@ -141,20 +141,20 @@ TEST_F(OLETranslationMemory, WithoutAnOpenTMMembersRaise50251OrAnswerEmpty)
       std::vector<CT_Variant> ao_Args;
     };
     const st_Case aso_Raising[] = {
-        {u"HitCount", {}},
-        {u"Search", {so_Text("abc")}},
-        {u"Close", {}},
-        {u"Concordance", {so_Text("printer")}},
-        {u"AnalyzeFiles", {so_Text(o_Path("job.ini"))}},
-        {u"CleanupFiles", {so_Text(o_Path("job.ini"))}},
-        {u"TranslateFiles", {so_Text(o_Path("job.ini"))}},
-        {u"TrademarkCheckFiles", {so_Text(o_Path("job.ini"))}},
-        {u"ResizeSegment", {so_Text("One. Two."), CT_Variant::so_I4(0), CT_Variant::so_I4(1)}},
+      {u"HitCount", {}},
+      {u"Search", {so_Text("abc")}},
+      {u"Close", {}},
+      {u"Concordance", {so_Text("printer")}},
+      {u"AnalyzeFiles", {so_Text(o_Path("job.ini"))}},
+      {u"CleanupFiles", {so_Text(o_Path("job.ini"))}},
+      {u"TranslateFiles", {so_Text(o_Path("job.ini"))}},
+      {u"TrademarkCheckFiles", {so_Text(o_Path("job.ini"))}},
+      {u"ResizeSegment", {so_Text("One. Two."), CT_Variant::so_I4(0), CT_Variant::so_I4(1)}},
     };
     for (const st_Case& rso : aso_Raising)
       EXPECT_EQ(so_Call(o_TM.get(), rso.qcuz_Member, rso.ao_Args).o_Raised(),
                 "50251 1050251 No translation memory is open")
-          << CT_WinFile::so_ToUtf8(rso.qcuz_Member);
+        << CT_WinFile::so_ToUtf8(rso.qcuz_Member);
     EXPECT_EQ(so_Call(o_TM.get(), u"SourceLanguage", {}, G).o_Result, CT_Variant::so_I4(0));
     EXPECT_EQ(so_Call(o_TM.get(), u"TargetLanguage", {}, G).o_Result, CT_Variant::so_I4(0));
     EXPECT_EQ(so_Call(o_TM.get(), u"SourceDefaultFont", {}, G).o_Text(), "");
@@ -229,20 +229,20 @@ TEST_F(OLETranslationMemory, SegmentServicesByClientKind)
     m_po_Settings->i_InsertBlankAfterTag = 1;
     CT_Ref o_TM(pco_NewTM(rso.i_Code));
     CT_Variant o_Start = CT_Variant::so_I4(-5), o_End = CT_Variant::so_I4(-6);
-    const st_Answer so = so_Call(o_TM.get(), u"FindSegment",
-                                 {so_Text(o_Text), CT_Variant::so_I4(20), CT_Variant::so_ByRef(&o_Start),
-                                  CT_Variant::so_ByRef(&o_End)});
+    const st_Answer so =
+      so_Call(o_TM.get(), u"FindSegment",
+              {so_Text(o_Text), CT_Variant::so_I4(20), CT_Variant::so_ByRef(&o_Start), CT_Variant::so_ByRef(&o_End)});
     EXPECT_EQ(so.o_Raised(), "ok");
     EXPECT_EQ(so.o_Result, CT_Variant::so_Bool(rso.b_Served));
     EXPECT_EQ(o_Start.n_I4(), rso.b_Served ? 16 : -5);
     EXPECT_EQ(o_End.n_I4(), rso.b_Served ? 33 : -6);
     EXPECT_EQ(m_po_Settings->i_InsertBlankAfterTag, rso.i_BlankAfterTag);
     const st_Answer so_Resize =
-        so_Call(o_TM.get(), u"ResizeSegment", {so_Text(o_Text), CT_Variant::so_I4(3), CT_Variant::so_I4(1)});
+      so_Call(o_TM.get(), u"ResizeSegment", {so_Text(o_Text), CT_Variant::so_I4(3), CT_Variant::so_I4(1)});
     EXPECT_EQ(so_Resize.o_Raised(), "ok");
     EXPECT_EQ(so_Resize.o_Result, CT_Variant::so_I4(rso.b_Served ? 15 : 0));
     const st_Answer so_Same =
-        so_Call(o_TM.get(), u"ResizeSegment", {so_Text(o_Text), CT_Variant::so_I4(3), CT_Variant::so_I4(0)});
+      so_Call(o_TM.get(), u"ResizeSegment", {so_Text(o_Text), CT_Variant::so_I4(3), CT_Variant::so_I4(0)});
     EXPECT_EQ(so_Same.o_Result, CT_Variant::so_I4(rso.b_Served ? 3 : 0));
   }
 }

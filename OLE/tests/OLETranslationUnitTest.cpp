@@ -114,8 +114,8 @@ TEST_F(OLETranslationUnit, SaveThenSearchFindsTheTranslation)
     int32_t i_Usage;
     const char16_t* qcuz_User;  // a new TU names its creator, an updated one its changer
   };
-  for (const st_Case& rso : {st_Case{"The plotter is out of ink.", 0, u"CreationUser"},
-                             {"The printer is out of paper.", 1, u"ChangeUser"}})
+  for (const st_Case& rso :
+       {st_Case{"The plotter is out of ink.", 0, u"CreationUser"}, {"The printer is out of paper.", 1, u"ChangeUser"}})
   {
     SCOPED_TRACE(rso.qccz_Source);
     EXPECT_EQ(so_Search(rso.qccz_Source).o_Raised(), "ok");

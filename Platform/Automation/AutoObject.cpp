@@ -95,8 +95,8 @@ uint16_t CT_AutoObject::n_GetMemberKinds(DISPID n_Id) const
   return n_Id >= 1 && static_cast<size_t>(n_Id) <= o_Table.size() ? o_Table[static_cast<size_t>(n_Id - 1)].n_Kinds : 0;
 }
 
-HRESULT CT_AutoObject::hr_Invoke(DISPID n_Id, uint16_t n_Kind, std::span<CT_Variant> o_Args,
-                                 CT_Variant* po_Result, st_AutoException* po_Exception, uint32_t* pn_ArgError)
+HRESULT CT_AutoObject::hr_Invoke(DISPID n_Id, uint16_t n_Kind, std::span<CT_Variant> o_Args, CT_Variant* po_Result,
+                                 st_AutoException* po_Exception, uint32_t* pn_ArgError)
 {
   if (b_Disconnected)
     return RPC_E_DISCONNECTED;

@@ -78,9 +78,9 @@ public:
   struct st_Member
   {
     const char* qccz_Name;
-    uint16_t n_Kinds;                 // DISPATCH_* bits the member answers
+    uint16_t n_Kinds;                   // DISPATCH_* bits the member answers
     std::span<const VARTYPE> o_Params;  // VT_* (| VT_BYREF, | sn_Optional)
-    VARTYPE n_Result;                 // VT_EMPTY when nothing is returned
+    VARTYPE n_Result;                   // VT_EMPTY when nothing is returned
     tpf_Handler pf_Handler;
   };
 

@@ -34,8 +34,8 @@ struct st_Endpoint
 {
   std::unique_ptr<qlx_link::CT_LinkService> pco_Service;
   std::map<uint32_t, st_Client> ao_Clients;
-  bool b_Start = false;              // the start endpoint (single-use factory)
-  bool b_Used = false;               // its one create was made
+  bool b_Start = false;                 // the start endpoint (single-use factory)
+  bool b_Used = false;                  // its one create was made
   CT_AutoObject* pco_Active = nullptr;  // the object of an active endpoint (held by the active table)
 };
 }  // namespace
@@ -127,8 +127,7 @@ void CT_AutoServer::st_State::v_Drop(CT_AutoObject* pco_Object)
 void CT_AutoServer::st_State::v_CheckQuit()
 {
   // A request being served is answered first; its end checks again.
-  if (!b_QuitOnLastRelease || !b_HandedOut || b_QuitRequested || n_Serving > 0 || n_HeldRefs > 0 ||
-      n_AppLocks > 0)
+  if (!b_QuitOnLastRelease || !b_HandedOut || b_QuitRequested || n_Serving > 0 || n_HeldRefs > 0 || n_AppLocks > 0)
     return;
   b_QuitRequested = true;
   if (pf_Quit)
@@ -293,8 +292,8 @@ tp_Json CT_AutoServer::st_State::o_Serve(st_Endpoint& o_End, st_Client& o_Client
     if (it_Iid == qco_Request.end() || !it_Iid->is_string() ||
         !qlx_auto::b_GetInt(qco_Request, "slot", 0, UINT32_MAX, &i_Slot))
       return o_Answer(E_INVALIDARG);
-    hr = pco_Object->hr_CallSlot(it_Iid->get_ref<const std::string&>(), static_cast<unsigned>(i_Slot), v_Args,
-                                 &o_Result);
+    hr =
+      pco_Object->hr_CallSlot(it_Iid->get_ref<const std::string&>(), static_cast<unsigned>(i_Slot), v_Args, &o_Result);
   }
 
   tp_Json o = o_Answer(hr);
@@ -366,8 +365,8 @@ std::unique_ptr<st_Endpoint> CT_AutoServer::st_State::pco_Open(const char* qccz_
   auto pco_End = std::make_unique<st_Endpoint>();
   st_Endpoint* pco_Raw = pco_End.get();
   pco_End->pco_Service = std::make_unique<qlx_link::CT_LinkService>(
-      [this, pco_Raw](uint32_t n_Conn, const qlx_link::st_Message& qcso) { v_OnMessage(*pco_Raw, n_Conn, qcso); },
-      [this, pco_Raw](uint32_t n_Conn) { v_OnClosed(*pco_Raw, n_Conn); });
+    [this, pco_Raw](uint32_t n_Conn, const qlx_link::st_Message& qcso) { v_OnMessage(*pco_Raw, n_Conn, qcso); },
+    [this, pco_Raw](uint32_t n_Conn) { v_OnClosed(*pco_Raw, n_Conn); });
   if (!pco_End->pco_Service->b_Open(qccz_Kind, o_Name.c_str()))
     return nullptr;
   return pco_End;
@@ -432,7 +431,7 @@ bool CT_AutoServer::b_OpenActive(uint32_t n_Cookie, const CLSID& qco_Clsid, CT_A
   if (!CT_LinkFolder::sb_GetSubfolder("auto", &o_Folder))
     return false;
   std::unique_ptr<st_Endpoint> pco_End =
-      m_pso_State->pco_Open("auto/active", qlx_auto::o_ToUtf8(u_StringFromCLSID(qco_Clsid)));
+    m_pso_State->pco_Open("auto/active", qlx_auto::o_ToUtf8(u_StringFromCLSID(qco_Clsid)));
   if (!pco_End)
     return false;
   // The active table's reference keeps the object while it is served.

@@ -82,19 +82,19 @@ bool b_PlainType(VARTYPE n_Type)
 {
   switch (n_Type)
   {
-    case VT_EMPTY:
-    case VT_NULL:
-    case VT_I2:
-    case VT_I4:
-    case VT_R8:
-    case VT_BSTR:
-    case VT_DISPATCH:
-    case VT_ERROR:
-    case VT_BOOL:
-    case VT_ARRAY | VT_UI1:
-      return true;
-    default:
-      return false;
+  case VT_EMPTY:
+  case VT_NULL:
+  case VT_I2:
+  case VT_I4:
+  case VT_R8:
+  case VT_BSTR:
+  case VT_DISPATCH:
+  case VT_ERROR:
+  case VT_BOOL:
+  case VT_ARRAY | VT_UI1:
+    return true;
+  default:
+    return false;
   }
 }
 
@@ -102,53 +102,53 @@ bool b_EncodePlain(const CT_Variant& qco_Value, const pf_Export& pf_Map, tp_Json
 {
   switch (qco_Value.n_Type())
   {
-    case VT_EMPTY:
-    case VT_NULL:
-      *po_Value = nullptr;
-      return true;
-    case VT_I2:
-      *po_Value = qco_Value.n_I2();
-      return true;
-    case VT_I4:
-      *po_Value = qco_Value.n_I4();
-      return true;
-    case VT_R8:
+  case VT_EMPTY:
+  case VT_NULL:
+    *po_Value = nullptr;
+    return true;
+  case VT_I2:
+    *po_Value = qco_Value.n_I2();
+    return true;
+  case VT_I4:
+    *po_Value = qco_Value.n_I4();
+    return true;
+  case VT_R8:
+  {
+    // JSON has no words for these three.
+    const double d = qco_Value.d_R8();
+    if (std::isnan(d))
+      *po_Value = "NaN";
+    else if (std::isinf(d))
+      *po_Value = d > 0 ? "Infinity" : "-Infinity";
+    else
+      *po_Value = d;
+    return true;
+  }
+  case VT_BSTR:
+    *po_Value = o_ToUtf8(qco_Value.qcu_Text());
+    return true;
+  case VT_DISPATCH:
+  {
+    if (qco_Value.pco_Dispatch() == nullptr)
     {
-      // JSON has no words for these three.
-      const double d = qco_Value.d_R8();
-      if (std::isnan(d))
-        *po_Value = "NaN";
-      else if (std::isinf(d))
-        *po_Value = d > 0 ? "Infinity" : "-Infinity";
-      else
-        *po_Value = d;
+      *po_Value = 0;
       return true;
     }
-    case VT_BSTR:
-      *po_Value = o_ToUtf8(qco_Value.qcu_Text());
-      return true;
-    case VT_DISPATCH:
-    {
-      if (qco_Value.pco_Dispatch() == nullptr)
-      {
-        *po_Value = 0;
-        return true;
-      }
-      const uint32_t n_Object = pf_Map ? pf_Map(qco_Value.pco_Dispatch()) : 0;
-      *po_Value = n_Object;
-      return n_Object != 0;
-    }
-    case VT_ERROR:
-      *po_Value = qco_Value.hr_Error();
-      return true;
-    case VT_BOOL:
-      *po_Value = qco_Value.b_Bool();
-      return true;
-    case VT_ARRAY | VT_UI1:
-      *po_Value = o_ToBase64(qco_Value.qcv_Bytes());
-      return true;
-    default:
-      return false;
+    const uint32_t n_Object = pf_Map ? pf_Map(qco_Value.pco_Dispatch()) : 0;
+    *po_Value = n_Object;
+    return n_Object != 0;
+  }
+  case VT_ERROR:
+    *po_Value = qco_Value.hr_Error();
+    return true;
+  case VT_BOOL:
+    *po_Value = qco_Value.b_Bool();
+    return true;
+  case VT_ARRAY | VT_UI1:
+    *po_Value = o_ToBase64(qco_Value.qcv_Bytes());
+    return true;
+  default:
+    return false;
   }
 }
 
@@ -183,74 +183,74 @@ bool b_DecodePlain(VARTYPE n_Type, const tp_Json* pco_Value, const pf_Import& pf
   const tp_Json& qco_Value = *pco_Value;
   switch (n_Type)
   {
-    case VT_I2:
-      if (!b_Whole(qco_Value, INT16_MIN, INT16_MAX, &i))
-        return false;
-      *po_Out = CT_Variant::so_I2(static_cast<int16_t>(i));
-      return true;
-    case VT_I4:
-      if (!b_Whole(qco_Value, INT32_MIN, INT32_MAX, &i))
-        return false;
-      *po_Out = CT_Variant::so_I4(static_cast<int32_t>(i));
-      return true;
-    case VT_ERROR:
-      // Either sign: a client may write an HRESULT as its unsigned number.
-      if (!b_Whole(qco_Value, INT32_MIN, UINT32_MAX, &i))
-        return false;
-      *po_Out = CT_Variant::so_Error(static_cast<HRESULT>(static_cast<uint32_t>(i)));
-      return true;
-    case VT_R8:
-      if (qco_Value.is_number())
-      {
-        *po_Out = CT_Variant::so_R8(qco_Value.get<double>());
-        return true;
-      }
-      if (qco_Value == "NaN")
-        *po_Out = CT_Variant::so_R8(std::numeric_limits<double>::quiet_NaN());
-      else if (qco_Value == "Infinity" || qco_Value == "-Infinity")
-        *po_Out = CT_Variant::so_R8(qco_Value == "Infinity" ? HUGE_VAL : -HUGE_VAL);
-      else
-        return false;
-      return true;
-    case VT_BOOL:
-      if (!qco_Value.is_boolean())
-        return false;
-      *po_Out = CT_Variant::so_Bool(qco_Value.get<bool>());
-      return true;
-    case VT_BSTR:
-    {
-      std::u16string u_Text;
-      if (!qco_Value.is_string() || !b_FromUtf8(qco_Value.get_ref<const std::string&>(), &u_Text))
-        return false;
-      *po_Out = CT_Variant::so_Text(std::move(u_Text));
-      return true;
-    }
-    case VT_ARRAY | VT_UI1:
-    {
-      std::vector<uint8_t> v_Bytes;
-      if (!qco_Value.is_string() || !b_FromBase64(qco_Value.get_ref<const std::string&>(), &v_Bytes))
-        return false;
-      *po_Out = CT_Variant::so_Bytes(std::move(v_Bytes));
-      return true;
-    }
-    case VT_DISPATCH:
-    {
-      if (!b_Whole(qco_Value, 0, UINT32_MAX, &i))
-        return false;
-      if (i == 0)
-      {
-        *po_Out = CT_Variant::so_Dispatch(nullptr);
-        return true;
-      }
-      CT_AutoObject* pco_Object = pf_Map ? pf_Map(static_cast<uint32_t>(i)) : nullptr;
-      if (pco_Object == nullptr)
-        return false;
-      *po_Out = CT_Variant::so_Dispatch(pco_Object);
-      pco_Object->n_Release();  // the variant holds its own reference
-      return true;
-    }
-    default:
+  case VT_I2:
+    if (!b_Whole(qco_Value, INT16_MIN, INT16_MAX, &i))
       return false;
+    *po_Out = CT_Variant::so_I2(static_cast<int16_t>(i));
+    return true;
+  case VT_I4:
+    if (!b_Whole(qco_Value, INT32_MIN, INT32_MAX, &i))
+      return false;
+    *po_Out = CT_Variant::so_I4(static_cast<int32_t>(i));
+    return true;
+  case VT_ERROR:
+    // Either sign: a client may write an HRESULT as its unsigned number.
+    if (!b_Whole(qco_Value, INT32_MIN, UINT32_MAX, &i))
+      return false;
+    *po_Out = CT_Variant::so_Error(static_cast<HRESULT>(static_cast<uint32_t>(i)));
+    return true;
+  case VT_R8:
+    if (qco_Value.is_number())
+    {
+      *po_Out = CT_Variant::so_R8(qco_Value.get<double>());
+      return true;
+    }
+    if (qco_Value == "NaN")
+      *po_Out = CT_Variant::so_R8(std::numeric_limits<double>::quiet_NaN());
+    else if (qco_Value == "Infinity" || qco_Value == "-Infinity")
+      *po_Out = CT_Variant::so_R8(qco_Value == "Infinity" ? HUGE_VAL : -HUGE_VAL);
+    else
+      return false;
+    return true;
+  case VT_BOOL:
+    if (!qco_Value.is_boolean())
+      return false;
+    *po_Out = CT_Variant::so_Bool(qco_Value.get<bool>());
+    return true;
+  case VT_BSTR:
+  {
+    std::u16string u_Text;
+    if (!qco_Value.is_string() || !b_FromUtf8(qco_Value.get_ref<const std::string&>(), &u_Text))
+      return false;
+    *po_Out = CT_Variant::so_Text(std::move(u_Text));
+    return true;
+  }
+  case VT_ARRAY | VT_UI1:
+  {
+    std::vector<uint8_t> v_Bytes;
+    if (!qco_Value.is_string() || !b_FromBase64(qco_Value.get_ref<const std::string&>(), &v_Bytes))
+      return false;
+    *po_Out = CT_Variant::so_Bytes(std::move(v_Bytes));
+    return true;
+  }
+  case VT_DISPATCH:
+  {
+    if (!b_Whole(qco_Value, 0, UINT32_MAX, &i))
+      return false;
+    if (i == 0)
+    {
+      *po_Out = CT_Variant::so_Dispatch(nullptr);
+      return true;
+    }
+    CT_AutoObject* pco_Object = pf_Map ? pf_Map(static_cast<uint32_t>(i)) : nullptr;
+    if (pco_Object == nullptr)
+      return false;
+    *po_Out = CT_Variant::so_Dispatch(pco_Object);
+    pco_Object->n_Release();  // the variant holds its own reference
+    return true;
+  }
+  default:
+    return false;
   }
 }
 }  // namespace

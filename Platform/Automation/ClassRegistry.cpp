@@ -24,8 +24,8 @@ HRESULT hr_FromRegistry(int32_t i_Error)
 int32_t i_SetDefault(const std::u16string& qcu_Key, std::u16string_view qcu_Text)
 {
   HKEY h_Key = nullptr;
-  int32_t i_Error = RegCreateKeyExW(HKEY_CLASSES_ROOT, qcu_Key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                    &h_Key, nullptr);
+  int32_t i_Error =
+    RegCreateKeyExW(HKEY_CLASSES_ROOT, qcu_Key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h_Key, nullptr);
   if (i_Error != ERROR_SUCCESS)
     return i_Error;
   std::u16string u_Text(qcu_Text);
@@ -48,8 +48,8 @@ bool b_GetDefault(const std::u16string& qcu_Key, std::u16string* pu_Text)
   if (b_Found)
   {
     std::u16string u_Data(n_Size / sizeof(char16_t), u'\0');
-    b_Found = RegQueryValueExW(h_Key, nullptr, nullptr, &n_Type, reinterpret_cast<uint8_t*>(u_Data.data()),
-                               &n_Size) == ERROR_SUCCESS;
+    b_Found = RegQueryValueExW(h_Key, nullptr, nullptr, &n_Type, reinterpret_cast<uint8_t*>(u_Data.data()), &n_Size) ==
+              ERROR_SUCCESS;
     u_Data.resize(n_Size / sizeof(char16_t));
     while (!u_Data.empty() && u_Data.back() == u'\0')
       u_Data.pop_back();

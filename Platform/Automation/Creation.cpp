@@ -125,7 +125,6 @@ HRESULT RegisterActiveObject(CT_AutoObject* pco_Object, const CLSID& qco_Clsid, 
   return S_OK;
 }
 
-
 HRESULT RevokeActiveObject(uint32_t n_Cookie)
 {
   CT_AutoObject* pco_Revoked = nullptr;

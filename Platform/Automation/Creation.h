@@ -48,8 +48,7 @@ QLX_AUTOMATION_API HRESULT hr_CreateInProcess(const CLSID& qco_Clsid, CT_AutoObj
 // How long CoCreateInstance waits for a started program to serve.
 inline constexpr unsigned sn_ServerStartMs = 30000;
 
-QLX_AUTOMATION_API HRESULT RegisterActiveObject(CT_AutoObject* pco_Object, const CLSID& qco_Clsid,
-                                                uint32_t* pn_Cookie);
+QLX_AUTOMATION_API HRESULT RegisterActiveObject(CT_AutoObject* pco_Object, const CLSID& qco_Clsid, uint32_t* pn_Cookie);
 QLX_AUTOMATION_API HRESULT RevokeActiveObject(uint32_t n_Cookie);
 QLX_AUTOMATION_API HRESULT GetActiveObject(const CLSID& qco_Clsid, CT_AutoObject** ppco_Object);
 

@@ -60,7 +60,7 @@ public:
     if (!m_pco_Connection->b_Send(so_Request))
       return RPC_E_DISCONNECTED;
     const qlx_link::CT_LinkConnection::et_Wait e_Wait =
-        m_pco_Connection->e_WaitFor(so_Request.n_Sequence, m_n_WaitMs, &so_Answer);
+      m_pco_Connection->e_WaitFor(so_Request.n_Sequence, m_n_WaitMs, &so_Answer);
     if (e_Wait == qlx_link::CT_LinkConnection::et_Wait::et_TimeOut)
       return RPC_E_TIMEOUT;
     if (e_Wait != qlx_link::CT_LinkConnection::et_Wait::et_Answer || so_Answer.e_Kind != qlx_link::et_Kind::et_Auto)
@@ -89,8 +89,7 @@ public:
   {
     ucred so_Cred{};
     socklen_t n_Size = sizeof so_Cred;
-    return getsockopt(m_pco_Connection->i_GetFd(), SOL_SOCKET, SO_PEERCRED, &so_Cred, &n_Size) == 0 ? so_Cred.pid
-                                                                                                    : 0;
+    return getsockopt(m_pco_Connection->i_GetFd(), SOL_SOCKET, SO_PEERCRED, &so_Cred, &n_Size) == 0 ? so_Cred.pid : 0;
   }
 
   void v_SetWait(unsigned n_WaitMs) { m_n_WaitMs = n_WaitMs; }
@@ -105,7 +104,7 @@ class CT_RemoteObject final : public CT_AutoObject
 {
 public:
   CT_RemoteObject(std::shared_ptr<CT_Link> pco_Link, uint32_t n_Object)
-      : CT_AutoObject({}), m_pco_Link(std::move(pco_Link)), m_n_Object(n_Object)
+    : CT_AutoObject({}), m_pco_Link(std::move(pco_Link)), m_n_Object(n_Object)
   {
   }
 
@@ -113,13 +112,11 @@ public:
   {
     tp_Json o_Answer;
     HRESULT hr = m_pco_Link->hr_Request(
-        {{"op", "getids"}, {"object", m_n_Object}, {"names", tp_Json::array({qlx_auto::o_ToUtf8(qcu_Name)})}},
-        &o_Answer);
+      {{"op", "getids"}, {"object", m_n_Object}, {"names", tp_Json::array({qlx_auto::o_ToUtf8(qcu_Name)})}}, &o_Answer);
     int64_t i_Id = 0;
     const auto it = o_Answer.find("ids");
-    if (SUCCEEDED(hr) && (it == o_Answer.end() || !it->is_array() || it->size() != 1 ||
-                          !(*it)[0].is_number_integer() || (i_Id = (*it)[0].get<int64_t>()) < INT32_MIN ||
-                          i_Id > INT32_MAX))
+    if (SUCCEEDED(hr) && (it == o_Answer.end() || !it->is_array() || it->size() != 1 || !(*it)[0].is_number_integer() ||
+                          (i_Id = (*it)[0].get<int64_t>()) < INT32_MIN || i_Id > INT32_MAX))
       hr = RPC_E_DISCONNECTED;
     if (SUCCEEDED(hr))
       *pn_Id = static_cast<DISPID>(i_Id);
@@ -332,9 +329,8 @@ HRESULT hr_CreateRemote(const CLSID& qco_Clsid, CT_AutoObject** ppco_Object)
   {
     qlx_link::CT_LinkConnection* pco_Connection = qlx_link::CT_LinkConnection::spco_Connect("auto", o_Endpoint.c_str());
     if (pco_Connection != nullptr)
-      return hr_FirstObject(pco_Connection,
-                            {{"op", "create"}, {"clsid", qlx_auto::o_ToUtf8(u_StringFromCLSID(qco_Clsid))}},
-                            ppco_Object);
+      return hr_FirstObject(
+        pco_Connection, {{"op", "create"}, {"clsid", qlx_auto::o_ToUtf8(u_StringFromCLSID(qco_Clsid))}}, ppco_Object);
     if (waitpid(i_Pid, nullptr, WNOHANG) == i_Pid)
     {
       std::erase(sv_Started(), i_Pid);
@@ -354,14 +350,17 @@ HRESULT hr_GetActiveRemote(const CLSID& qco_Clsid, CT_AutoObject** ppco_Object)
   if (!CT_LinkFolder::sb_GetSubfolder("auto", &o_Folder))
     return MK_E_UNAVAILABLE;
   const std::string o_Name = qlx_auto::o_ToUtf8(u_StringFromCLSID(qco_Clsid));
-  qlx_link::CT_LinkConnection* pco_Connection = qlx_link::CT_LinkConnection::spco_Connect("auto/active", o_Name.c_str());
+  qlx_link::CT_LinkConnection* pco_Connection =
+    qlx_link::CT_LinkConnection::spco_Connect("auto/active", o_Name.c_str());
   if (pco_Connection == nullptr)
   {
     // A socket nobody listens on was left by a program that died.
     std::string o_Path;
-    struct stat so_Stat{};
-    if (qlx_link::b_GetEndpointPath("auto/active", o_Name.c_str(), &o_Path) &&
-        lstat(o_Path.c_str(), &so_Stat) == 0 && S_ISSOCK(so_Stat.st_mode))
+    struct stat so_Stat
+    {
+    };
+    if (qlx_link::b_GetEndpointPath("auto/active", o_Name.c_str(), &o_Path) && lstat(o_Path.c_str(), &so_Stat) == 0 &&
+        S_ISSOCK(so_Stat.st_mode))
       unlink(o_Path.c_str());
     return MK_E_UNAVAILABLE;
   }

@@ -12,9 +12,7 @@ CT_Variant::CT_Variant(VARTYPE n_Type, tp_Storage o_Stored) : n_Vt(n_Type), o_Va
     pco_Dispatch()->n_AddRef();
 }
 
-CT_Variant::CT_Variant(const CT_Variant& o_Other) : CT_Variant(o_Other.n_Vt, o_Other.o_Value)
-{
-}
+CT_Variant::CT_Variant(const CT_Variant& o_Other) : CT_Variant(o_Other.n_Vt, o_Other.o_Value) {}
 
 CT_Variant::CT_Variant(CT_Variant&& o_Other) noexcept : n_Vt(o_Other.n_Vt), o_Value(std::move(o_Other.o_Value))
 {
@@ -57,26 +55,68 @@ void CT_Variant::v_Clear()
     pco_Held->n_Release();
 }
 
-CT_Variant CT_Variant::so_Null() { return CT_Variant(VT_NULL, std::monostate{}); }
-CT_Variant CT_Variant::so_I2(int16_t n) { return CT_Variant(VT_I2, int32_t{n}); }
-CT_Variant CT_Variant::so_I4(int32_t n) { return CT_Variant(VT_I4, n); }
-CT_Variant CT_Variant::so_R8(double d) { return CT_Variant(VT_R8, d); }
-CT_Variant CT_Variant::so_Bool(bool b) { return CT_Variant(VT_BOOL, int32_t{b ? VARIANT_TRUE : VARIANT_FALSE}); }
-CT_Variant CT_Variant::so_Error(HRESULT hr) { return CT_Variant(VT_ERROR, int32_t{hr}); }
-CT_Variant CT_Variant::so_Text(std::u16string s) { return CT_Variant(VT_BSTR, std::move(s)); }
-CT_Variant CT_Variant::so_Dispatch(CT_AutoObject* pco_Object) { return CT_Variant(VT_DISPATCH, pco_Object); }
-CT_Variant CT_Variant::so_Bytes(std::vector<uint8_t> v) { return CT_Variant(VT_ARRAY | VT_UI1, std::move(v)); }
+CT_Variant CT_Variant::so_Null()
+{
+  return CT_Variant(VT_NULL, std::monostate{});
+}
+CT_Variant CT_Variant::so_I2(int16_t n)
+{
+  return CT_Variant(VT_I2, int32_t{n});
+}
+CT_Variant CT_Variant::so_I4(int32_t n)
+{
+  return CT_Variant(VT_I4, n);
+}
+CT_Variant CT_Variant::so_R8(double d)
+{
+  return CT_Variant(VT_R8, d);
+}
+CT_Variant CT_Variant::so_Bool(bool b)
+{
+  return CT_Variant(VT_BOOL, int32_t{b ? VARIANT_TRUE : VARIANT_FALSE});
+}
+CT_Variant CT_Variant::so_Error(HRESULT hr)
+{
+  return CT_Variant(VT_ERROR, int32_t{hr});
+}
+CT_Variant CT_Variant::so_Text(std::u16string s)
+{
+  return CT_Variant(VT_BSTR, std::move(s));
+}
+CT_Variant CT_Variant::so_Dispatch(CT_AutoObject* pco_Object)
+{
+  return CT_Variant(VT_DISPATCH, pco_Object);
+}
+CT_Variant CT_Variant::so_Bytes(std::vector<uint8_t> v)
+{
+  return CT_Variant(VT_ARRAY | VT_UI1, std::move(v));
+}
 
 CT_Variant CT_Variant::so_ByRef(CT_Variant* po_Target)
 {
   return CT_Variant(static_cast<VARTYPE>(VT_BYREF | po_Target->n_Vt), po_Target);
 }
 
-int16_t CT_Variant::n_I2() const { return n_Vt == VT_I2 ? static_cast<int16_t>(std::get<int32_t>(o_Value)) : 0; }
-int32_t CT_Variant::n_I4() const { return n_Vt == VT_I4 ? std::get<int32_t>(o_Value) : 0; }
-double CT_Variant::d_R8() const { return n_Vt == VT_R8 ? std::get<double>(o_Value) : 0.0; }
-bool CT_Variant::b_Bool() const { return n_Vt == VT_BOOL && std::get<int32_t>(o_Value) != 0; }
-HRESULT CT_Variant::hr_Error() const { return n_Vt == VT_ERROR ? std::get<int32_t>(o_Value) : S_OK; }
+int16_t CT_Variant::n_I2() const
+{
+  return n_Vt == VT_I2 ? static_cast<int16_t>(std::get<int32_t>(o_Value)) : 0;
+}
+int32_t CT_Variant::n_I4() const
+{
+  return n_Vt == VT_I4 ? std::get<int32_t>(o_Value) : 0;
+}
+double CT_Variant::d_R8() const
+{
+  return n_Vt == VT_R8 ? std::get<double>(o_Value) : 0.0;
+}
+bool CT_Variant::b_Bool() const
+{
+  return n_Vt == VT_BOOL && std::get<int32_t>(o_Value) != 0;
+}
+HRESULT CT_Variant::hr_Error() const
+{
+  return n_Vt == VT_ERROR ? std::get<int32_t>(o_Value) : S_OK;
+}
 
 const std::u16string& CT_Variant::qcu_Text() const
 {

@@ -48,8 +48,14 @@ inline constexpr HRESULT MK_E_UNAVAILABLE = static_cast<HRESULT>(0x800401E3u);
 inline constexpr HRESULT RPC_E_DISCONNECTED = static_cast<HRESULT>(0x80010108u);
 inline constexpr HRESULT RPC_E_TIMEOUT = static_cast<HRESULT>(0x8001011Fu);
 
-inline constexpr bool FAILED(HRESULT hr) { return hr < 0; }
-inline constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
+inline constexpr bool FAILED(HRESULT hr)
+{
+  return hr < 0;
+}
+inline constexpr bool SUCCEEDED(HRESULT hr)
+{
+  return hr >= 0;
+}
 
 inline constexpr VARTYPE VT_EMPTY = 0;
 inline constexpr VARTYPE VT_NULL = 1;
@@ -120,8 +126,8 @@ public:
   void v_Clear();
 
 private:
-  using tp_Storage = std::variant<std::monostate, int32_t, double, std::u16string, CT_AutoObject*,
-                                  std::vector<uint8_t>, CT_Variant*>;
+  using tp_Storage =
+    std::variant<std::monostate, int32_t, double, std::u16string, CT_AutoObject*, std::vector<uint8_t>, CT_Variant*>;
   CT_Variant(VARTYPE n_Vt, tp_Storage o_Value);
 
   VARTYPE n_Vt = VT_EMPTY;

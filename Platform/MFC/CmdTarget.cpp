@@ -10,7 +10,10 @@ const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
   return &kso_Map;
 }
 
-const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const
+{
+  return GetThisMessageMap();
+}
 
 const AFX_MSGMAP_ENTRY* CCmdTarget::pso_FindEntry(UINT nMessage, UINT nCode, UINT nID) const
 {

@@ -112,81 +112,154 @@ public:
   BOOL m_bEnabled = TRUE;
 };
 
-#define DECLARE_MESSAGE_MAP()                    \
-protected:                                       \
-  static const AFX_MSGMAP* GetThisMessageMap();  \
+#define DECLARE_MESSAGE_MAP()                                                                                          \
+protected:                                                                                                             \
+  static const AFX_MSGMAP* GetThisMessageMap();                                                                        \
   const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                         \
-  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }   \
-  const AFX_MSGMAP* theClass::GetThisMessageMap()                                     \
-  {                                                                                    \
-    using ThisClass [[maybe_unused]] = theClass;                                       \
-    using TheBaseClass = baseClass;                                                    \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                                         \
+  const AFX_MSGMAP* theClass::GetMessageMap() const                                                                    \
+  {                                                                                                                    \
+    return GetThisMessageMap();                                                                                        \
+  }                                                                                                                    \
+  const AFX_MSGMAP* theClass::GetThisMessageMap()                                                                      \
+  {                                                                                                                    \
+    using ThisClass [[maybe_unused]] = theClass;                                                                       \
+    using TheBaseClass = baseClass;                                                                                    \
     static const AFX_MSGMAP_ENTRY kao_Entries[] = {
-#define END_MESSAGE_MAP()                                                               \
-  {0, 0, 0, 0, nullptr}};                                                               \
-  static const AFX_MSGMAP kso_Map = {&TheBaseClass::GetThisMessageMap, &kao_Entries[0]}; \
-  return &kso_Map;                                                                      \
+#define END_MESSAGE_MAP()                                                                                              \
+  {                                                                                                                    \
+    0, 0, 0, 0, nullptr                                                                                                \
+  }                                                                                                                    \
+  }                                                                                                                    \
+  ;                                                                                                                    \
+  static const AFX_MSGMAP kso_Map = {&TheBaseClass::GetThisMessageMap, &kao_Entries[0]};                               \
+  return &kso_Map;                                                                                                     \
   }
 
-#define QLX_AFX_THUNK(body) [](CCmdTarget * p, UINT n_Id, WPARAM w, LPARAM l, void* pv) -> LRESULT { \
-  static_cast<void>(n_Id);                                                                          \
-  static_cast<void>(w);                                                                             \
-  static_cast<void>(l);                                                                             \
-  static_cast<void>(pv);                                                                            \
-  auto* t = static_cast<ThisClass*>(p);                                                             \
-  body;                                                                                             \
-}
+#define QLX_AFX_THUNK(body)                                                                                            \
+  [](CCmdTarget* p, UINT n_Id, WPARAM w, LPARAM l, void* pv) -> LRESULT {                                              \
+    static_cast<void>(n_Id);                                                                                           \
+    static_cast<void>(w);                                                                                              \
+    static_cast<void>(l);                                                                                              \
+    static_cast<void>(pv);                                                                                             \
+    auto* t = static_cast<ThisClass*>(p);                                                                              \
+    body;                                                                                                              \
+  }
 
 // Commands and control notifications.
-#define ON_COMMAND(id, fn) {WM_COMMAND, CN_COMMAND, (id), (id), QLX_AFX_THUNK(t->fn(); return 0)},
-#define ON_COMMAND_RANGE(first, last, fn) \
-  {WM_COMMAND, CN_COMMAND, (first), (last), QLX_AFX_THUNK(t->fn(n_Id); return 0)},
-#define ON_UPDATE_COMMAND_UI(id, fn) \
-  {WM_COMMAND, CN_UPDATE_COMMAND_UI, (id), (id), QLX_AFX_THUNK(t->fn(static_cast<CCmdUI*>(pv)); return 0)},
-#define ON_CONTROL(code, id, fn) {WM_COMMAND, (code), (id), (id), QLX_AFX_THUNK(t->fn(); return 0)},
+#define ON_COMMAND(id, fn)                                                                                             \
+  {                                                                                                                    \
+    WM_COMMAND, CN_COMMAND, (id), (id), QLX_AFX_THUNK(t->fn(); return 0)                                               \
+  }                                                                                                                    \
+  ,
+#define ON_COMMAND_RANGE(first, last, fn)                                                                              \
+  {                                                                                                                    \
+    WM_COMMAND, CN_COMMAND, (first), (last), QLX_AFX_THUNK(t->fn(n_Id); return 0)                                      \
+  }                                                                                                                    \
+  ,
+#define ON_UPDATE_COMMAND_UI(id, fn)                                                                                   \
+  {                                                                                                                    \
+    WM_COMMAND, CN_UPDATE_COMMAND_UI, (id), (id), QLX_AFX_THUNK(t->fn(static_cast<CCmdUI*>(pv)); return 0)             \
+  }                                                                                                                    \
+  ,
+#define ON_CONTROL(code, id, fn)                                                                                       \
+  {                                                                                                                    \
+    WM_COMMAND, (code), (id), (id), QLX_AFX_THUNK(t->fn(); return 0)                                                   \
+  }                                                                                                                    \
+  ,
 #define ON_BN_CLICKED(id, fn) ON_CONTROL(BN_CLICKED, id, fn)
 #define ON_EN_CHANGE(id, fn) ON_CONTROL(EN_CHANGE, id, fn)
 #define ON_LBN_SELCHANGE(id, fn) ON_CONTROL(LBN_SELCHANGE, id, fn)
 #define ON_CBN_SELCHANGE(id, fn) ON_CONTROL(CBN_SELCHANGE, id, fn)
 // The handler gets the NMHDR and the answer to fill.
-#define ON_NOTIFY(code, id, fn)                                                                         \
-  {WM_NOTIFY, static_cast<UINT>(code), (id), (id),                                                      \
-   QLX_AFX_THUNK(t->fn(reinterpret_cast<NMHDR*>(l), static_cast<LRESULT*>(pv)); return 0)},
+#define ON_NOTIFY(code, id, fn)                                                                                        \
+  {                                                                                                                    \
+    WM_NOTIFY, static_cast<UINT>(code), (id), (id),                                                                    \
+      QLX_AFX_THUNK(t->fn(reinterpret_cast<NMHDR*>(l), static_cast<LRESULT*>(pv)); return 0)                           \
+  }                                                                                                                    \
+  ,
 #define ON_MESSAGE(message, fn) {(message), 0, 0, 0, QLX_AFX_THUNK(return t->fn(w, l))},
 
 // Window messages, cracked as the handlers of CWnd take them.
 #define ON_WM_CREATE() {WM_CREATE, 0, 0, 0, QLX_AFX_THUNK(return t->OnCreate(reinterpret_cast<CREATESTRUCTW*>(l)))},
-#define ON_WM_SIZE() \
-  {WM_SIZE, 0, 0, 0, QLX_AFX_THUNK(t->OnSize(static_cast<UINT>(w), LOWORD(l), HIWORD(l)); return 0)},
-#define ON_WM_CLOSE() {WM_CLOSE, 0, 0, 0, QLX_AFX_THUNK(t->OnClose(); return 0)},
-#define ON_WM_DESTROY() {WM_DESTROY, 0, 0, 0, QLX_AFX_THUNK(t->OnDestroy(); return 0)},
-#define ON_WM_TIMER() {WM_TIMER, 0, 0, 0, QLX_AFX_THUNK(t->OnTimer(static_cast<UINT_PTR>(w)); return 0)},
-#define ON_WM_INITMENUPOPUP()                                                                  \
-  {WM_INITMENUPOPUP, 0, 0, 0,                                                                  \
-   QLX_AFX_THUNK(t->OnInitMenuPopup(reinterpret_cast<HMENU>(w), LOWORD(l), HIWORD(l)); return 0)},
-#define ON_WM_MENUSELECT()                                                                      \
-  {WM_MENUSELECT, 0, 0, 0,                                                                      \
-   QLX_AFX_THUNK(t->OnMenuSelect(LOWORD(w), HIWORD(w), reinterpret_cast<HMENU>(l)); return 0)},
-#define ON_WM_SYSCOMMAND() \
-  {WM_SYSCOMMAND, 0, 0, 0, QLX_AFX_THUNK(t->OnSysCommand(static_cast<UINT>(w), l); return 0)},
-#define ON_WM_ACTIVATEAPP() \
-  {WM_ACTIVATEAPP, 0, 0, 0, QLX_AFX_THUNK(t->OnActivateApp(static_cast<BOOL>(w), static_cast<DWORD>(l)); return 0)},
-#define ON_WM_DROPFILES() \
-  {WM_DROPFILES, 0, 0, 0, QLX_AFX_THUNK(t->OnDropFiles(reinterpret_cast<HDROP>(w)); return 0)},
-#define ON_WM_PAINT() {WM_PAINT, 0, 0, 0, QLX_AFX_THUNK(t->OnPaint(); return 0)},
-#define ON_WM_SETFOCUS() \
-  {WM_SETFOCUS, 0, 0, 0, QLX_AFX_THUNK(t->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(w))); return 0)},
-#define ON_WM_KEYDOWN()                                                                                     \
-  {WM_KEYDOWN, 0, 0, 0,                                                                                     \
-   QLX_AFX_THUNK(t->OnKeyDown(static_cast<UINT>(w), LOWORD(l), static_cast<UINT>(HIWORD(l))); return 0)},
-#define ON_WM_CHAR()                                                                                     \
-  {WM_CHAR, 0, 0, 0,                                                                                     \
-   QLX_AFX_THUNK(t->OnChar(static_cast<UINT>(w), LOWORD(l), static_cast<UINT>(HIWORD(l))); return 0)},
-#define ON_WM_HSCROLL()                                                                          \
-  {WM_HSCROLL, 0, 0, 0,                                                                          \
-   QLX_AFX_THUNK(t->OnHScroll(LOWORD(w), HIWORD(w), CWnd::FromHandle(reinterpret_cast<HWND>(l))); return 0)},
-#define ON_WM_VSCROLL()                                                                          \
-  {WM_VSCROLL, 0, 0, 0,                                                                          \
-   QLX_AFX_THUNK(t->OnVScroll(LOWORD(w), HIWORD(w), CWnd::FromHandle(reinterpret_cast<HWND>(l))); return 0)},
+#define ON_WM_SIZE()                                                                                                   \
+  {                                                                                                                    \
+    WM_SIZE, 0, 0, 0, QLX_AFX_THUNK(t->OnSize(static_cast<UINT>(w), LOWORD(l), HIWORD(l)); return 0)                   \
+  }                                                                                                                    \
+  ,
+#define ON_WM_CLOSE()                                                                                                  \
+  {                                                                                                                    \
+    WM_CLOSE, 0, 0, 0, QLX_AFX_THUNK(t->OnClose(); return 0)                                                           \
+  }                                                                                                                    \
+  ,
+#define ON_WM_DESTROY()                                                                                                \
+  {                                                                                                                    \
+    WM_DESTROY, 0, 0, 0, QLX_AFX_THUNK(t->OnDestroy(); return 0)                                                       \
+  }                                                                                                                    \
+  ,
+#define ON_WM_TIMER()                                                                                                  \
+  {                                                                                                                    \
+    WM_TIMER, 0, 0, 0, QLX_AFX_THUNK(t->OnTimer(static_cast<UINT_PTR>(w)); return 0)                                   \
+  }                                                                                                                    \
+  ,
+#define ON_WM_INITMENUPOPUP()                                                                                          \
+  {                                                                                                                    \
+    WM_INITMENUPOPUP, 0, 0, 0,                                                                                         \
+      QLX_AFX_THUNK(t->OnInitMenuPopup(reinterpret_cast<HMENU>(w), LOWORD(l), HIWORD(l)); return 0)                    \
+  }                                                                                                                    \
+  ,
+#define ON_WM_MENUSELECT()                                                                                             \
+  {                                                                                                                    \
+    WM_MENUSELECT, 0, 0, 0, QLX_AFX_THUNK(t->OnMenuSelect(LOWORD(w), HIWORD(w), reinterpret_cast<HMENU>(l)); return 0) \
+  }                                                                                                                    \
+  ,
+#define ON_WM_SYSCOMMAND()                                                                                             \
+  {                                                                                                                    \
+    WM_SYSCOMMAND, 0, 0, 0, QLX_AFX_THUNK(t->OnSysCommand(static_cast<UINT>(w), l); return 0)                          \
+  }                                                                                                                    \
+  ,
+#define ON_WM_ACTIVATEAPP()                                                                                            \
+  {                                                                                                                    \
+    WM_ACTIVATEAPP, 0, 0, 0, QLX_AFX_THUNK(t->OnActivateApp(static_cast<BOOL>(w), static_cast<DWORD>(l)); return 0)    \
+  }                                                                                                                    \
+  ,
+#define ON_WM_DROPFILES()                                                                                              \
+  {                                                                                                                    \
+    WM_DROPFILES, 0, 0, 0, QLX_AFX_THUNK(t->OnDropFiles(reinterpret_cast<HDROP>(w)); return 0)                         \
+  }                                                                                                                    \
+  ,
+#define ON_WM_PAINT()                                                                                                  \
+  {                                                                                                                    \
+    WM_PAINT, 0, 0, 0, QLX_AFX_THUNK(t->OnPaint(); return 0)                                                           \
+  }                                                                                                                    \
+  ,
+#define ON_WM_SETFOCUS()                                                                                               \
+  {                                                                                                                    \
+    WM_SETFOCUS, 0, 0, 0, QLX_AFX_THUNK(t->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(w))); return 0)          \
+  }                                                                                                                    \
+  ,
+#define ON_WM_KEYDOWN()                                                                                                \
+  {                                                                                                                    \
+    WM_KEYDOWN, 0, 0, 0,                                                                                               \
+      QLX_AFX_THUNK(t->OnKeyDown(static_cast<UINT>(w), LOWORD(l), static_cast<UINT>(HIWORD(l))); return 0)             \
+  }                                                                                                                    \
+  ,
+#define ON_WM_CHAR()                                                                                                   \
+  {                                                                                                                    \
+    WM_CHAR, 0, 0, 0,                                                                                                  \
+      QLX_AFX_THUNK(t->OnChar(static_cast<UINT>(w), LOWORD(l), static_cast<UINT>(HIWORD(l))); return 0)                \
+  }                                                                                                                    \
+  ,
+#define ON_WM_HSCROLL()                                                                                                \
+  {                                                                                                                    \
+    WM_HSCROLL, 0, 0, 0,                                                                                               \
+      QLX_AFX_THUNK(t->OnHScroll(LOWORD(w), HIWORD(w), CWnd::FromHandle(reinterpret_cast<HWND>(l))); return 0)         \
+  }                                                                                                                    \
+  ,
+#define ON_WM_VSCROLL()                                                                                                \
+  {                                                                                                                    \
+    WM_VSCROLL, 0, 0, 0,                                                                                               \
+      QLX_AFX_THUNK(t->OnVScroll(LOWORD(w), HIWORD(w), CWnd::FromHandle(reinterpret_cast<HWND>(l))); return 0)         \
+  }                                                                                                                    \
+  ,

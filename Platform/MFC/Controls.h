@@ -37,7 +37,10 @@ public:
   int GetCurSel() const { return static_cast<int>(SendMessage(LB_GETCURSEL)); }
   int SetCurSel(int n) { return static_cast<int>(SendMessage(LB_SETCURSEL, static_cast<WPARAM>(n))); }
   std::u16string GetText(int n) const;
-  ULONG_PTR GetItemData(int n) const { return static_cast<ULONG_PTR>(SendMessage(LB_GETITEMDATA, static_cast<WPARAM>(n))); }
+  ULONG_PTR GetItemData(int n) const
+  {
+    return static_cast<ULONG_PTR>(SendMessage(LB_GETITEMDATA, static_cast<WPARAM>(n)));
+  }
   int SetItemData(int n, ULONG_PTR d)
   {
     return static_cast<int>(SendMessage(LB_SETITEMDATA, static_cast<WPARAM>(n), static_cast<LPARAM>(d)));
@@ -54,12 +57,13 @@ public:
   int SetCurSel(int n) { return static_cast<int>(SendMessage(CB_SETCURSEL, static_cast<WPARAM>(n))); }
   int SelectString(int nStartAfter, const WCHAR* s)
   {
-    return static_cast<int>(SendMessage(CB_SELECTSTRING, static_cast<WPARAM>(nStartAfter), reinterpret_cast<LPARAM>(s)));
+    return static_cast<int>(
+      SendMessage(CB_SELECTSTRING, static_cast<WPARAM>(nStartAfter), reinterpret_cast<LPARAM>(s)));
   }
   int FindStringExact(int nStartAfter, const WCHAR* s) const
   {
     return static_cast<int>(
-        SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(nStartAfter), reinterpret_cast<LPARAM>(s)));
+      SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(nStartAfter), reinterpret_cast<LPARAM>(s)));
   }
   std::u16string GetLBText(int n) const;
 };

@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <vector>
 
-void AfxThrowResourceException() { throw CResourceException(); }
+void AfxThrowResourceException()
+{
+  throw CResourceException();
+}
 
 HWND CDataExchange::PrepareCtrl(int nIDC)
 {
@@ -86,12 +89,12 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value)
   const HWND h_First = pDX->PrepareCtrl(nIDC);
   std::vector<HWND> ah_All;
   EnumChildWindows(
-      pDX->m_pDlgWnd->m_hWnd,
-      [](HWND h, LPARAM l) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&ah_All));
+    pDX->m_pDlgWnd->m_hWnd,
+    [](HWND h, LPARAM l) -> BOOL {
+      reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+      return TRUE;
+    },
+    reinterpret_cast<LPARAM>(&ah_All));
   auto it = std::find(ah_All.begin(), ah_All.end(), h_First);
   if (pDX->m_bSaveAndValidate)
     value = -1;

@@ -4,8 +4,8 @@
 #include "Platform/MFC/WinApp.h"
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
-  ON_COMMAND(IDOK, OnOK)
-  ON_COMMAND(IDCANCEL, OnCancel)
+ON_COMMAND(IDOK, OnOK)
+ON_COMMAND(IDCANCEL, OnCancel)
 END_MESSAGE_MAP()
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_pParentWnd(pParentWnd), m_n_Id(nIDTemplate) {}
@@ -49,7 +49,10 @@ BOOL CDialog::Create(const WCHAR* lpszTemplateName, CWnd* pParentWnd)
   return h != nullptr;
 }
 
-void CDialog::EndDialog(int nResult) { ::EndDialog(m_hWnd, nResult); }
+void CDialog::EndDialog(int nResult)
+{
+  ::EndDialog(m_hWnd, nResult);
+}
 
 BOOL CDialog::OnInitDialog()
 {
@@ -63,9 +66,15 @@ void CDialog::OnOK()
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel()
+{
+  EndDialog(IDCANCEL);
+}
 
-BOOL CDialog::PreTranslateMessage(MSG* pMsg) { return IsDialogMessageW(m_hWnd, pMsg); }
+BOOL CDialog::PreTranslateMessage(MSG* pMsg)
+{
+  return IsDialogMessageW(m_hWnd, pMsg);
+}
 
 LRESULT CDialog::DefWindowProc(UINT, WPARAM, LPARAM)
 {

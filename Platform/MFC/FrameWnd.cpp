@@ -10,9 +10,9 @@
 const RECT CFrameWnd::rectDefault = {CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
-  ON_WM_INITMENUPOPUP()
-  ON_WM_MENUSELECT()
-  ON_WM_DESTROY()
+ON_WM_INITMENUPOPUP()
+ON_WM_MENUSELECT()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CFrameWnd::~CFrameWnd()
@@ -57,8 +57,8 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
   const HMENU h_Menu = LoadMenuW(h_Module, qcuz_Name);
   if (m_hAccelTable == nullptr)
     m_hAccelTable = LoadAcceleratorsW(h_Module, qcuz_Name);
-  if (!CreateEx(0, nullptr, o_Title.c_str(), dwDefaultStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                CW_USEDEFAULT, pParentWnd != nullptr ? pParentWnd->m_hWnd : nullptr, h_Menu))
+  if (!CreateEx(0, nullptr, o_Title.c_str(), dwDefaultStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                pParentWnd != nullptr ? pParentWnd->m_hWnd : nullptr, h_Menu))
   {
     if (h_Menu != nullptr)
       DestroyMenu(h_Menu);
@@ -67,7 +67,10 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
   return TRUE;
 }
 
-void CFrameWnd::PostNcDestroy() { delete this; }
+void CFrameWnd::PostNcDestroy()
+{
+  delete this;
+}
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, st_CmdHandlerInfo* pso_Info)
 {

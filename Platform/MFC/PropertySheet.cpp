@@ -54,7 +54,10 @@ BOOL CPropertyPage::OnSetActive()
   return TRUE;
 }
 
-BOOL CPropertyPage::OnKillActive() { return UpdateData(TRUE); }
+BOOL CPropertyPage::OnKillActive()
+{
+  return UpdateData(TRUE);
+}
 
 BOOL CPropertyPage::OnApply()
 {
@@ -62,7 +65,10 @@ BOOL CPropertyPage::OnApply()
   return TRUE;
 }
 
-void CPropertyPage::OnReset() { OnCancel(); }
+void CPropertyPage::OnReset()
+{
+  OnCancel();
+}
 
 void CPropertyPage::SetModified(BOOL bChanged)
 {
@@ -76,35 +82,35 @@ BOOL CPropertyPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
     return CDialog::OnNotify(wParam, lParam, pResult);
   switch (pso->hdr.code)
   {
-    case PSN_SETACTIVE:
-      *pResult = OnSetActive() ? 0 : -1;
+  case PSN_SETACTIVE:
+    *pResult = OnSetActive() ? 0 : -1;
+    return TRUE;
+  case PSN_KILLACTIVE:
+    *pResult = OnKillActive() ? FALSE : TRUE;
+    return TRUE;
+  case PSN_APPLY:
+    if (!OnApply())
+    {
+      *pResult = PSNRET_INVALID_NOCHANGEPAGE;
       return TRUE;
-    case PSN_KILLACTIVE:
-      *pResult = OnKillActive() ? FALSE : TRUE;
-      return TRUE;
-    case PSN_APPLY:
-      if (!OnApply())
-      {
-        *pResult = PSNRET_INVALID_NOCHANGEPAGE;
-        return TRUE;
-      }
-      *pResult = PSNRET_NOERROR;
-      if (pso->lParam != 0 && m_pco_Sheet != nullptr)
-        m_pco_Sheet->m_b_Ok = true;
-      return TRUE;
-    case PSN_RESET:
-      OnReset();
-      return TRUE;
-    case PSN_QUERYCANCEL:
-      *pResult = OnQueryCancel() ? FALSE : TRUE;
-      return TRUE;
-    default:
-      return CDialog::OnNotify(wParam, lParam, pResult);
+    }
+    *pResult = PSNRET_NOERROR;
+    if (pso->lParam != 0 && m_pco_Sheet != nullptr)
+      m_pco_Sheet->m_b_Ok = true;
+    return TRUE;
+  case PSN_RESET:
+    OnReset();
+    return TRUE;
+  case PSN_QUERYCANCEL:
+    *pResult = OnQueryCancel() ? FALSE : TRUE;
+    return TRUE;
+  default:
+    return CDialog::OnNotify(wParam, lParam, pResult);
   }
 }
 
 CPropertySheet::CPropertySheet(const WCHAR* pszCaption, CWnd* pParentWnd, UINT iSelectPage)
-    : m_o_Caption(pszCaption != nullptr ? pszCaption : u""), m_pco_Parent(pParentWnd)
+  : m_o_Caption(pszCaption != nullptr ? pszCaption : u""), m_pco_Parent(pParentWnd)
 {
   m_psh.dwSize = sizeof m_psh;
   m_psh.dwFlags = PSH_PROPSHEETPAGE;
@@ -151,9 +157,9 @@ INT_PTR CPropertySheet::DoModal()
   if (so_Header.hwndParent == nullptr)
   {
     const CWinApp* pco_App = AfxGetApp();
-    so_Header.hwndParent = m_pco_Parent != nullptr                                     ? m_pco_Parent->m_hWnd
+    so_Header.hwndParent = m_pco_Parent != nullptr                                ? m_pco_Parent->m_hWnd
                            : pco_App != nullptr && pco_App->m_pMainWnd != nullptr ? pco_App->m_pMainWnd->m_hWnd
-                                                                                       : nullptr;
+                                                                                  : nullptr;
   }
   m_b_Ok = false;
   spco_OpeningSheet = this;

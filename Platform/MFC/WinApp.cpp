@@ -20,21 +20,33 @@ HINSTANCE sh_Resources = nullptr;
 
 bool b_SameWithoutCase(std::u16string_view a, std::u16string_view b)
 {
-  return QString::fromStdU16String(std::u16string(a)).compare(QString::fromStdU16String(std::u16string(b)),
-                                                               Qt::CaseInsensitive) == 0;
+  return QString::fromStdU16String(std::u16string(a))
+           .compare(QString::fromStdU16String(std::u16string(b)), Qt::CaseInsensitive) == 0;
 }
 }  // namespace
 
-CWinApp* AfxGetApp() { return spco_App; }
-HINSTANCE AfxGetInstanceHandle() { return nullptr; }
-HINSTANCE AfxGetResourceHandle() { return sh_Resources; }
-void AfxSetResourceHandle(HINSTANCE hInstResource) { sh_Resources = hInstResource; }
+CWinApp* AfxGetApp()
+{
+  return spco_App;
+}
+HINSTANCE AfxGetInstanceHandle()
+{
+  return nullptr;
+}
+HINSTANCE AfxGetResourceHandle()
+{
+  return sh_Resources;
+}
+void AfxSetResourceHandle(HINSTANCE hInstResource)
+{
+  sh_Resources = hInstResource;
+}
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 END_MESSAGE_MAP()
 
 CWinApp::CWinApp(const char* lpszAppName)
-    : m_pszAppName(lpszAppName != nullptr ? lpszAppName : "Quelix"), m_pszProfileName(m_pszAppName)
+  : m_pszAppName(lpszAppName != nullptr ? lpszAppName : "Quelix"), m_pszProfileName(m_pszAppName)
 {
   spco_App = this;
 }
@@ -174,10 +186,22 @@ void CWinApp::OnHelp()
     WinHelp(0, HELP_FINDER);
 }
 
-void CWinApp::OnHelpFinder() { WinHelp(0, HELP_FINDER); }
-void CWinApp::OnHelpIndex() { WinHelp(0, HELP_INDEX); }
-void CWinApp::OnHelpUsing() { WinHelp(0, HELP_HELPONHELP); }
-void CWinApp::OnContextHelp() { OnHelp(); }
+void CWinApp::OnHelpFinder()
+{
+  WinHelp(0, HELP_FINDER);
+}
+void CWinApp::OnHelpIndex()
+{
+  WinHelp(0, HELP_INDEX);
+}
+void CWinApp::OnHelpUsing()
+{
+  WinHelp(0, HELP_HELPONHELP);
+}
+void CWinApp::OnContextHelp()
+{
+  OnHelp();
+}
 
 void CWinApp::BeginWaitCursor()
 {

@@ -118,7 +118,10 @@ HWND CWnd::Detach()
   return h;
 }
 
-void CWnd::sv_SetPending(CWnd* pco_Wnd) { spco_Pending = pco_Wnd; }
+void CWnd::sv_SetPending(CWnd* pco_Wnd)
+{
+  spco_Pending = pco_Wnd;
+}
 
 void CWnd::sv_TieIfPending(HWND hWnd)
 {
@@ -219,9 +222,18 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const
   return PostMessageW(m_hWnd, message, wParam, lParam);
 }
 
-CWnd* CWnd::GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
-CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
-void CWnd::SetWindowText(const WCHAR* lpszString) { SetWindowTextW(m_hWnd, lpszString); }
+CWnd* CWnd::GetDlgItem(int nID) const
+{
+  return FromHandle(::GetDlgItem(m_hWnd, nID));
+}
+CWnd* CWnd::GetParent() const
+{
+  return FromHandle(::GetParent(m_hWnd));
+}
+void CWnd::SetWindowText(const WCHAR* lpszString)
+{
+  SetWindowTextW(m_hWnd, lpszString);
+}
 
 std::u16string CWnd::GetWindowText() const
 {
@@ -232,11 +244,26 @@ std::u16string CWnd::GetWindowText() const
   return o;
 }
 
-BOOL CWnd::EnableWindow(BOOL bEnable) { return ::EnableWindow(m_hWnd, bEnable); }
-BOOL CWnd::ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }
-BOOL CWnd::UpdateWindow() { return ::UpdateWindow(m_hWnd); }
-CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
-void CWnd::SetDlgItemText(int nID, const WCHAR* lpszString) { SetDlgItemTextW(m_hWnd, nID, lpszString); }
+BOOL CWnd::EnableWindow(BOOL bEnable)
+{
+  return ::EnableWindow(m_hWnd, bEnable);
+}
+BOOL CWnd::ShowWindow(int nCmdShow)
+{
+  return ::ShowWindow(m_hWnd, nCmdShow);
+}
+BOOL CWnd::UpdateWindow()
+{
+  return ::UpdateWindow(m_hWnd);
+}
+CWnd* CWnd::SetFocus()
+{
+  return FromHandle(::SetFocus(m_hWnd));
+}
+void CWnd::SetDlgItemText(int nID, const WCHAR* lpszString)
+{
+  SetDlgItemTextW(m_hWnd, nID, lpszString);
+}
 std::u16string CWnd::GetDlgItemText(int nID) const
 {
   const CWnd* pco = GetDlgItem(nID);
@@ -257,7 +284,10 @@ BOOL CWnd::UpdateData(BOOL bSaveAndValidate)
   return TRUE;
 }
 
-BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWnd::PreTranslateMessage(MSG*)
+{
+  return FALSE;
+}
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -310,8 +340,7 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult)
   const auto* pso_Header = reinterpret_cast<const NMHDR*>(lParam);
   if (pso_Header == nullptr)
     return FALSE;
-  const AFX_MSGMAP_ENTRY* pso =
-      pso_FindEntry(WM_NOTIFY, pso_Header->code, static_cast<UINT>(pso_Header->idFrom));
+  const AFX_MSGMAP_ENTRY* pso = pso_FindEntry(WM_NOTIFY, pso_Header->code, static_cast<UINT>(pso_Header->idFrom));
   if (pso == nullptr)
     return FALSE;
   pso->pfn(this, static_cast<UINT>(pso_Header->idFrom), 0, lParam, pResult);
@@ -357,5 +386,11 @@ LRESULT CALLBACK CWnd::AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM
   return i_Result;
 }
 
-std::u16string CListBox::GetText(int n) const { return o_ItemText(this, LB_GETTEXTLEN, LB_GETTEXT, n); }
-std::u16string CComboBox::GetLBText(int n) const { return o_ItemText(this, CB_GETLBTEXTLEN, CB_GETLBTEXT, n); }
+std::u16string CListBox::GetText(int n) const
+{
+  return o_ItemText(this, LB_GETTEXTLEN, LB_GETTEXT, n);
+}
+std::u16string CComboBox::GetLBText(int n) const
+{
+  return o_ItemText(this, CB_GETLBTEXTLEN, CB_GETLBTEXT, n);
+}

@@ -36,7 +36,9 @@ class QLX_MARKUP_API CT_TMXProp
 {
 public:
   CT_TMXProp() = default;
-  CT_TMXProp(std::u16string_view o_TypeText, std::u16string_view o_ValueText) : o_Type(o_TypeText), o_Value(o_ValueText) {}
+  CT_TMXProp(std::u16string_view o_TypeText, std::u16string_view o_ValueText) : o_Type(o_TypeText), o_Value(o_ValueText)
+  {
+  }
 
   CT_UString o_Type;   // the "type" attribute ("Att::Domain", "Name" ...)
   CT_UString o_Value;  // the element's text
@@ -82,12 +84,30 @@ public:
 // code ("bpt"); its end ("ept"); an isolated code whose partner lies outside
 // the segment ("it"); a placeholder for a standalone code ("ph"); an unknown
 // code ("ut"); a sub-flow inside a code, such as a footnote's text ("sub").
-class QLX_MARKUP_API CT_TMXBpt : public CT_TMXSegPartOf<CT_TMXBpt> { QLX_TYPE(CT_TMXBpt) };
-class QLX_MARKUP_API CT_TMXEpt : public CT_TMXSegPartOf<CT_TMXEpt> { QLX_TYPE(CT_TMXEpt) };
-class QLX_MARKUP_API CT_TMXIt : public CT_TMXSegPartOf<CT_TMXIt> { QLX_TYPE(CT_TMXIt) };
-class QLX_MARKUP_API CT_TMXPh : public CT_TMXSegPartOf<CT_TMXPh> { QLX_TYPE(CT_TMXPh) };
-class QLX_MARKUP_API CT_TMXUt : public CT_TMXSegPartOf<CT_TMXUt> { QLX_TYPE(CT_TMXUt) };
-class QLX_MARKUP_API CT_TMXSub : public CT_TMXSegPartOf<CT_TMXSub> { QLX_TYPE(CT_TMXSub) };
+class QLX_MARKUP_API CT_TMXBpt : public CT_TMXSegPartOf<CT_TMXBpt>
+{
+  QLX_TYPE(CT_TMXBpt)
+};
+class QLX_MARKUP_API CT_TMXEpt : public CT_TMXSegPartOf<CT_TMXEpt>
+{
+  QLX_TYPE(CT_TMXEpt)
+};
+class QLX_MARKUP_API CT_TMXIt : public CT_TMXSegPartOf<CT_TMXIt>
+{
+  QLX_TYPE(CT_TMXIt)
+};
+class QLX_MARKUP_API CT_TMXPh : public CT_TMXSegPartOf<CT_TMXPh>
+{
+  QLX_TYPE(CT_TMXPh)
+};
+class QLX_MARKUP_API CT_TMXUt : public CT_TMXSegPartOf<CT_TMXUt>
+{
+  QLX_TYPE(CT_TMXUt)
+};
+class QLX_MARKUP_API CT_TMXSub : public CT_TMXSegPartOf<CT_TMXSub>
+{
+  QLX_TYPE(CT_TMXSub)
+};
 
 // A variant of a unit: one language's segment.
 class QLX_MARKUP_API CT_TMXTUV
@@ -111,9 +131,9 @@ public:
   // copied).
   void v_TakeText(CT_UString&& o_Text);
 
-  int n_Source = 0;         // 1 when this is the unit's source variant
-  unsigned n_Locale = 0;    // the language as a locale id; 0 unknown
-  CT_UString o_Language;    // the language code as the file gives it; the writer's xml:lang when set
+  int n_Source = 0;       // 1 when this is the unit's source variant
+  unsigned n_Locale = 0;  // the language as a locale id; 0 unknown
+  CT_UString o_Language;  // the language code as the file gives it; the writer's xml:lang when set
   std::vector<std::unique_ptr<CT_TMXSegPart>> apco_Content;
 };
 

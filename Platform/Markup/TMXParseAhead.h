@@ -72,14 +72,14 @@ private:
 
   std::unique_ptr<CT_TMXParser> m_po_Parser;
   const CT_TMXHeader* m_pcco_Header = nullptr;
-  st_Unit m_so_Current;  // the unit handed out last
+  st_Unit m_so_Current;    // the unit handed out last
   bool m_b_Ended = false;  // the reader took the end
   std::mutex m_o_Lock;
   std::condition_variable m_o_Changed;
-  std::deque<st_Unit> m_aso_Ready;                  // parsed, not taken yet
+  std::deque<st_Unit> m_aso_Ready;                     // parsed, not taken yet
   std::vector<std::unique_ptr<CT_TMXTU>> m_apo_Spent;  // taken and done with, for the thread to free
   bool m_b_Stop = false;
   bool m_b_ReaderWaits = false;  // for a unit
   bool m_b_ParserWaits = false;  // for room
-  std::thread m_o_Thread;  // last: started after, and joined before, the rest goes
+  std::thread m_o_Thread;        // last: started after, and joined before, the rest goes
 };

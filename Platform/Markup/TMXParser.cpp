@@ -136,8 +136,7 @@ uint32_t n_CodePageOfName(std::string_view o_Name)
           !std::all_of(o_Number.begin(), o_Number.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return 0;
       const uint32_t n_Page = static_cast<uint32_t>(std::stoul(std::string(o_Number)));
-      return n_Page > 1 && CT_CodePage::sb_IsSupported(n_Page) && CT_CodePage::sb_IsSingleByte(n_Page) ? n_Page
-                                                                                                         : 0;
+      return n_Page > 1 && CT_CodePage::sb_IsSupported(n_Page) && CT_CodePage::sb_IsSingleByte(n_Page) ? n_Page : 0;
     }
   return 0;
 }
@@ -219,14 +218,14 @@ private:
   bool m_b_UnitSourceSet = false;
   std::unique_ptr<CT_TMXTU> m_pco_Unit;
   std::vector<st_Lang> m_ao_VariantLangs;  // of m_pco_Unit's variants
-  CT_TMXTUV* m_pco_Variant = nullptr;       // the last of m_pco_Unit's variants while open
+  CT_TMXTUV* m_pco_Variant = nullptr;      // the last of m_pco_Unit's variants while open
   std::unique_ptr<CT_TMXSegPart> m_pco_Inline;
   CT_TMXProp* m_pco_Prop = nullptr;
-  std::string m_o_Text;  // UTF-8 text of the open segment run, inline part or prop
+  std::string m_o_Text;                         // UTF-8 text of the open segment run, inline part or prop
   static constexpr size_t sn_KeptText = 65536;  // capacity kept from run to run
-  size_t m_n_SegmentBytes = 0;      // text of the open variant's segment
-  size_t m_n_UnitBytes = 0;         // text of the open unit, or of the header
-  const char* m_qccz_Refused = nullptr;  // the open unit is refused, and why
+  size_t m_n_SegmentBytes = 0;                  // text of the open variant's segment
+  size_t m_n_UnitBytes = 0;                     // text of the open unit, or of the header
+  const char* m_qccz_Refused = nullptr;         // the open unit is refused, and why
 };
 
 bool CT_TMXParser::CT_State::b_Count(size_t n_Bytes, bool b_InSegment)

@@ -40,8 +40,7 @@ QLX_WIN32_API HGLOBAL LoadResource(HMODULE h_Module, HRSRC h_Resource);
 QLX_WIN32_API void* LockResource(HGLOBAL h_Data);
 QLX_WIN32_API DWORD SizeofResource(HMODULE h_Module, HRSRC h_Resource);
 // FALSE with ERROR_RESOURCE_TYPE_NOT_FOUND when the module has none of the kind.
-QLX_WIN32_API BOOL EnumResourceNamesW(HMODULE h_Module, const WCHAR* qcuz_Type, ENUMRESNAMEPROCW pfn,
-                                      LONG_PTR n_Param);
+QLX_WIN32_API BOOL EnumResourceNamesW(HMODULE h_Module, const WCHAR* qcuz_Type, ENUMRESNAMEPROCW pfn, LONG_PTR n_Param);
 
 // Called with each language of the kind and name; FALSE stops.
 using ENUMRESLANGPROCW = BOOL (*)(HMODULE h_Module, const WCHAR* qcuz_Type, const WCHAR* qcuz_Name, WORD n_Language,
@@ -59,4 +58,7 @@ inline HRSRC FindResource(HMODULE h, const WCHAR* qcuz_Name, const WCHAR* qcuz_T
 {
   return FindResourceW(h, qcuz_Name, qcuz_Type);
 }
-inline HBITMAP LoadBitmap(HINSTANCE h, const WCHAR* qcuz_Name) { return LoadBitmapW(h, qcuz_Name); }
+inline HBITMAP LoadBitmap(HINSTANCE h, const WCHAR* qcuz_Name)
+{
+  return LoadBitmapW(h, qcuz_Name);
+}

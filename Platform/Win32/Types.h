@@ -80,13 +80,31 @@ constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b)
 {
   return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
 }
-constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c); }
-constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>(c >> 8); }
-constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>(c >> 16); }
+constexpr BYTE GetRValue(COLORREF c)
+{
+  return static_cast<BYTE>(c);
+}
+constexpr BYTE GetGValue(COLORREF c)
+{
+  return static_cast<BYTE>(c >> 8);
+}
+constexpr BYTE GetBValue(COLORREF c)
+{
+  return static_cast<BYTE>(c >> 16);
+}
 
-constexpr WORD LOWORD(uintptr_t n) { return static_cast<WORD>(n & 0xFFFF); }
-constexpr WORD HIWORD(uintptr_t n) { return static_cast<WORD>((n >> 16) & 0xFFFF); }
-constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) { return static_cast<LPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16)); }
+constexpr WORD LOWORD(uintptr_t n)
+{
+  return static_cast<WORD>(n & 0xFFFF);
+}
+constexpr WORD HIWORD(uintptr_t n)
+{
+  return static_cast<WORD>((n >> 16) & 0xFFFF);
+}
+constexpr LPARAM MAKELPARAM(WORD lo, WORD hi)
+{
+  return static_cast<LPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
+}
 
 // The brush a class erases with (the module handle is Basis's, above).
 struct HBRUSH__;

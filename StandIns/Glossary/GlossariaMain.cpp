@@ -37,14 +37,16 @@ int main(int argc, char** argv)
       so_Options.b_NoDatabase = true;
     else if (o == "--ready")
       b_Ready = true;
-    else if ((o == "--delay" && pf_Number(&so_Options.n_DelayMs)) || (o == "--mute-after" && pf_Number(&so_Options.n_MuteAfter)) ||
+    else if ((o == "--delay" && pf_Number(&so_Options.n_DelayMs)) ||
+             (o == "--mute-after" && pf_Number(&so_Options.n_MuteAfter)) ||
              (o == "--drop-after" && pf_Number(&so_Options.n_DropAfter)))
       continue;
     else if (!o.starts_with("-") && o_Path.empty())
       o_Path = o;
     else
     {
-      std::fprintf(stderr, "usage: Glossaria [--no-database] [--delay MS] [--mute-after N] [--drop-after N] [--ready] FILE\n");
+      std::fprintf(stderr,
+                   "usage: Glossaria [--no-database] [--delay MS] [--mute-after N] [--drop-after N] [--ready] FILE\n");
       return 1;
     }
   }

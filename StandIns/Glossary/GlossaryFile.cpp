@@ -224,6 +224,7 @@ size_t CT_Glossary::n_FindNearest(unsigned n_Index, std::u16string_view o_Text) 
   const std::vector<st_GlossaryEntry>& ao = ao_GetIndex(n_Index);
   const std::u16string o_Key = so_LetterKey(o_Text);
   return static_cast<size_t>(
-    std::lower_bound(ao.begin(), ao.end(), o_Key, [](const st_GlossaryEntry& a, const std::u16string& k) { return a.o_Key < k; }) -
+    std::lower_bound(ao.begin(), ao.end(), o_Key,
+                     [](const st_GlossaryEntry& a, const std::u16string& k) { return a.o_Key < k; }) -
     ao.begin());
 }

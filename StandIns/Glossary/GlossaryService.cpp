@@ -16,7 +16,8 @@ namespace
 // "prefix#n" with n a positive number; 0 otherwise.
 unsigned n_Numbered(std::u16string_view o_Item, std::u16string_view o_Prefix)
 {
-  if (o_Item.substr(0, o_Prefix.size()) != o_Prefix || o_Item.size() == o_Prefix.size() || o_Item.size() > o_Prefix.size() + 9)
+  if (o_Item.substr(0, o_Prefix.size()) != o_Prefix || o_Item.size() == o_Prefix.size() ||
+      o_Item.size() > o_Prefix.size() + 9)
     return 0;
   unsigned n = 0;
   for (char16_t u : o_Item.substr(o_Prefix.size()))
@@ -146,7 +147,8 @@ std::u16string CT_GlossaryService::o_Answer(uint32_t n_Conversation, std::u16str
       ++so.n_Field;
       return so_Field.o_Content;
     }
-    return std::u16string(1, static_cast<char16_t>(so_Field.c_Kind)) + u" " + so_Field.o_Typeface + u":" + so_Field.o_Name;
+    return std::u16string(1, static_cast<char16_t>(so_Field.c_Kind)) + u" " + so_Field.o_Typeface + u":" +
+           so_Field.o_Name;
   }
   // A lookup, fuzzy ("#text") or not: the nearest entry.
   const std::u16string_view o_Term = o_Item.starts_with(u"#") ? o_Item.substr(1) : o_Item;

@@ -38,9 +38,9 @@
 struct st_GlossaryServiceOptions
 {
   bool b_NoDatabase = false;
-  unsigned n_DelayMs = 0;      // real time, before every answer
-  unsigned n_MuteAfter = 0;    // 0: never
-  unsigned n_DropAfter = 0;    // 0: never
+  unsigned n_DelayMs = 0;    // real time, before every answer
+  unsigned n_MuteAfter = 0;  // 0: never
+  unsigned n_DropAfter = 0;  // 0: never
 };
 
 class CT_GlossaryService : public CT_DDEServer

@@ -38,13 +38,16 @@ public:
   {
   }
 
-  HRESULT hr_CallSlot(std::string_view qcc_InterfaceId, unsigned n_Slot, std::span<CT_Variant> o_Args, CT_Variant*) override
+  HRESULT hr_CallSlot(std::string_view qcc_InterfaceId, unsigned n_Slot, std::span<CT_Variant> o_Args,
+                      CT_Variant*) override
   {
     if (b_IsDisconnected())
       return RPC_E_DISCONNECTED;
     if (qcc_InterfaceId != sqcc_Interface)
       return E_NOINTERFACE;
-    auto pf_Out = [&](size_t n) { return n < o_Args.size() && (o_Args[n].n_Type() & VT_BYREF) != 0 ? o_Args[n].po_Target() : nullptr; };
+    auto pf_Out = [&](size_t n) {
+      return n < o_Args.size() && (o_Args[n].n_Type() & VT_BYREF) != 0 ? o_Args[n].po_Target() : nullptr;
+    };
     auto pf_Count = [&](size_t n) { return o_Args.size() == n; };
     switch (n_Slot)
     {
@@ -84,7 +87,7 @@ public:
     case 8:
       if (pf_Count(5))
         return m_o_Server.RecognizeAsync(o_Args[0].qcu_Text(), o_Args[1].n_I2(), o_Args[2].n_I4(), o_Args[3].n_I2(),
-                                          o_Args[4].n_I4());
+                                         o_Args[4].n_I4());
       break;
     case 9:
       b_Quit = true;
@@ -124,7 +127,8 @@ int main(int argc, char** argv)
       b_Ready = true;
     else
     {
-      std::fprintf(stderr, "usage: Quorvane /Embedding [--glossary FILE] [--stale] [--refuse N] [--malformed] [--ready]\n");
+      std::fprintf(stderr,
+                   "usage: Quorvane /Embedding [--glossary FILE] [--stale] [--refuse N] [--malformed] [--ready]\n");
       return 1;
     }
   }

@@ -89,7 +89,8 @@ st_TermResult CT_TermRecognizer::so_Recognize(std::u16string_view o_Segment, uin
   return so_Result;
 }
 
-CT_GlossaryTermServer::CT_GlossaryTermServer(const CT_Glossary* pcco_Glossary, pf_Notify f_Notify, st_TermServerOptions so_Options)
+CT_GlossaryTermServer::CT_GlossaryTermServer(const CT_Glossary* pcco_Glossary, pf_Notify f_Notify,
+                                             st_TermServerOptions so_Options)
   : m_o_Recognizer(pcco_Glossary), m_f_Notify(std::move(f_Notify)), m_so_Options(so_Options)
 {
 }

@@ -61,8 +61,8 @@ public:
   HRESULT Reset() override;
   HRESULT SetOptions(int32_t i_MinimumMatch, int32_t i_SearchDepth) override;
   HRESULT GetMessage(std::u16string* po_Text) override;
-  HRESULT RecognizeAsync(const std::u16string& o_Segment, int16_t i_Language, int32_t i_Request, int16_t i_NotifyMessage,
-                         int32_t i_NotifyWindow) override;
+  HRESULT RecognizeAsync(const std::u16string& o_Segment, int16_t i_Language, int32_t i_Request,
+                         int16_t i_NotifyMessage, int32_t i_NotifyWindow) override;
   HRESULT Quit() override;
 
   // The default ANSI code page of a language (primary or full id); 1252

@@ -25,7 +25,7 @@
 
 struct st_WordSpellPlaces
 {
-  std::string o_Program;     // the stand-in script
+  std::string o_Program;  // the stand-in script
   std::string o_HunspellFolder = "/usr/share/hunspell";
   // Where the runtime is looked for; empty fields take the system's.
   std::string o_OfficePath;  // "soffice" looked up on $PATH when empty
@@ -38,8 +38,7 @@ class CT_WordSpellRegistration
 public:
   // The class id the stand-in serves "Word.Application" under.
   static constexpr const char16_t* sqcuz_ClassId = u"{6F1B2C40-5A7D-4E3B-9C21-8D4E5F60A1B7}";
-  static constexpr const char16_t* sqcuz_ProofingKey =
-      u"SOFTWARE\\Microsoft\\Shared Tools\\Proofing Tools\\Spelling";
+  static constexpr const char16_t* sqcuz_ProofingKey = u"SOFTWARE\\Microsoft\\Shared Tools\\Proofing Tools\\Spelling";
 
   // The places used by the program: the script beside the running program.
   static st_WordSpellPlaces sso_DefaultPlaces();

@@ -103,7 +103,8 @@ protected:
 
   std::unique_ptr<CT_GlossariaInterface> po_Link()
   {
-    auto po = std::make_unique<CT_GlossariaInterface>(nullptr, reinterpret_cast<HWND>(0x1234), 0x401, 70, 20, &m_o_Connector);
+    auto po =
+      std::make_unique<CT_GlossariaInterface>(nullptr, reinterpret_cast<HWND>(0x1234), 0x401, 70, 20, &m_o_Connector);
     EXPECT_EQ(n_TakeError(), 0u);
     return po;
   }
@@ -335,11 +336,12 @@ TEST_F(Glossaria, AServerThatNeverComesIsPolledUpToTheStartWaitThenFiftyOneFifty
     unsigned n_Asks;
     int64_t i_WaitedMs;
   } aso_Cases[] = {
-    {0, true, 0, 0, 1, 0},                                                      // running
-    {3, true, 0, 0, 4, 2 * CT_GlossariaInterface::sn_StartPollMs},               // started, found after two waits
+    {0, true, 0, 0, 1, 0},                                          // running
+    {3, true, 0, 0, 4, 2 * CT_GlossariaInterface::sn_StartPollMs},  // started, found after two waits
     // Asked before the start, then at every poll from the start to the end.
-    {sn_Never, true, 0, CT_GlossariaInterface::es_ServerNotStarted, 2 + sn_Polls, CT_GlossariaInterface::sn_StartWaitMs},
-    {sn_Never, false, 0, CT_GlossariaInterface::es_ServerNotStarted, 1, 0},      // no program to start
+    {sn_Never, true, 0, CT_GlossariaInterface::es_ServerNotStarted, 2 + sn_Polls,
+     CT_GlossariaInterface::sn_StartWaitMs},
+    {sn_Never, false, 0, CT_GlossariaInterface::es_ServerNotStarted, 1, 0},                   // no program to start
     {0, true, static_cast<HRESULT>(0x80004002), CT_GlossariaInterface::es_ServerCall, 1, 0},  // no such interface
   };
   for (const st_Case& so : aso_Cases)
@@ -373,9 +375,10 @@ TEST_F(Glossaria, TheLanguagesCodePageMakesRussianAndJapaneseGlossariesMatch)
     const char16_t* qcuz_Target;
     uint32_t n_CodePage;
   } aso_Cases[] = {
-    {0x0419, "#codepage 1251\n1\t\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBD\xD1\x82\xD0\xB5\xD1\x80\tprinter\t1\t1\t\n", u"\u043F\u0440\u0438\u043D\u0442\u0435\u0440",
-     u"printer", 1251},
-    {0x0411, "#codepage 932\n1\t\xE5\x8D\xB0\xE5\x88\xB7\xE6\xA9\x9F\tprinter\t1\t1\t\n", u"\u5370\u5237\u6A5F", u"printer", 932},
+    {0x0419, "#codepage 1251\n1\t\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBD\xD1\x82\xD0\xB5\xD1\x80\tprinter\t1\t1\t\n",
+     u"\u043F\u0440\u0438\u043D\u0442\u0435\u0440", u"printer", 1251},
+    {0x0411, "#codepage 932\n1\t\xE5\x8D\xB0\xE5\x88\xB7\xE6\xA9\x9F\tprinter\t1\t1\t\n", u"\u5370\u5237\u6A5F",
+     u"printer", 932},
   };
   for (const st_Case& so : aso_Cases)
   {
@@ -432,7 +435,9 @@ TEST_F(Glossaria, RegistrationNamesTheServerBesideTheProgram)
   CT_GlossariaInterface::sv_RegisterServer();
   ASSERT_EQ(n_TakeError(), 0u);
   HKEY h_Key = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID\\{FE2F0640-8C1D-11D1-9417-00805F4B7E84}\\LocalServer", 0, KEY_READ, &h_Key), 0);
+  ASSERT_EQ(
+    RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID\\{FE2F0640-8C1D-11D1-9417-00805F4B7E84}\\LocalServer", 0, KEY_READ, &h_Key),
+    0);
   char ac[4096] = {};
   uint32_t n_Size = sizeof ac - 1;
   uint32_t n_Type = 0;

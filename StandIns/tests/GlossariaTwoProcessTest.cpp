@@ -39,12 +39,11 @@ extern char** environ;
 
 namespace
 {
-constexpr const char* sqccz_Glossary =
-  "1\tDrucker\tprinter\t1\t1\t\n"
-  "1\tPapierstau\tpaper jam\t1\t1\t\n"
-  "1\tBank\tbank\t1\t1\t\n"
-  "1\tBank\tbench\t0\t1\t\n"
-  "1\tTinte\tink\t1\t1\t\n";
+constexpr const char* sqccz_Glossary = "1\tDrucker\tprinter\t1\t1\t\n"
+                                       "1\tPapierstau\tpaper jam\t1\t1\t\n"
+                                       "1\tBank\tbank\t1\t1\t\n"
+                                       "1\tBank\tbench\t0\t1\t\n"
+                                       "1\tTinte\tink\t1\t1\t\n";
 
 // A stand-in program with "ready" on its standard output once it serves.
 class CT_StandIn
@@ -171,7 +170,9 @@ protected:
     o.b_Startable = false;
     return o;
   }();
-  CT_AutomationTermConnector m_o_Connector{[this](int32_t w, int16_t m, int32_t r) { m_aai_Posted.push_back({w, m, r}); }};
+  CT_AutomationTermConnector m_o_Connector{[this](int32_t w, int16_t m, int32_t r) {
+    m_aai_Posted.push_back({w, m, r});
+  }};
 };
 
 TEST_F(GlossariaTwoProcess, RecognitionRoundTripCancelAndAKilledServer)
@@ -367,7 +368,7 @@ TEST_F(GlossariaTwoProcess, AMuteTerminologyProgramTimesOutWithTheDDEClientsCode
   CT_UString o_Target;
   const uint64_t n_Start = CT_Clock::sn_GetTicks();
   EXPECT_FALSE(o_Link.b_GetTarget(&o_Term, 1, 0, &o_Target));  // the lookup is answered, "gl_target" is not
-  EXPECT_EQ(n_TakeError(), CT_DDEClient::sn_ErrorTimeout);  // kept in place of 50151
+  EXPECT_EQ(n_TakeError(), CT_DDEClient::sn_ErrorTimeout);     // kept in place of 50151
   EXPECT_GE(CT_Clock::sn_GetTicks() - n_Start, 5000u);
   o_Link.v_Disconnect();
 }

@@ -9,9 +9,10 @@ TEST(GlossaryFile, ReadsEntriesAndRefusesBrokenLines)
 {
   CT_Glossary o;
   std::string o_Error;
-  ASSERT_TRUE(o.b_Read("\xEF\xBB\xBF# comment\r\n\n#codepage 1251\n1\tBank\tbank\t1\t0\towner\tA\tArial\tDef\tcontent\r\n"
-                       "1\tb-a-n-k\tx\t0\t1\t\n1\tApfel\tapple\t1\t1\t\n3\tDrei\t\t1\t1\t\n#index 3 Trade Marks\n",
-                       &o_Error))
+  ASSERT_TRUE(
+    o.b_Read("\xEF\xBB\xBF# comment\r\n\n#codepage 1251\n1\tBank\tbank\t1\t0\towner\tA\tArial\tDef\tcontent\r\n"
+             "1\tb-a-n-k\tx\t0\t1\t\n1\tApfel\tapple\t1\t1\t\n3\tDrei\t\t1\t1\t\n#index 3 Trade Marks\n",
+             &o_Error))
     << o_Error;
   EXPECT_EQ(o.n_GetCodePage(), 1251u);
   EXPECT_EQ(o.n_GetEntryCount(), 4u);

@@ -166,7 +166,8 @@ bool CT_OfficeConverter::b_Convert(const std::string& o_Input, const std::string
   if (m_i_Bridge < 0)
   {
     std::string o_Ignored;
-    m_i_Bridge = !m_o_Script.empty() && si_Run({so_Python(), "-c", "import uno"}, m_o_Work + "/probe.err", &o_Ignored) == 0;
+    m_i_Bridge =
+      !m_o_Script.empty() && si_Run({so_Python(), "-c", "import uno"}, m_o_Work + "/probe.err", &o_Ignored) == 0;
   }
   if (m_i_Bridge == 1)
     return b_ConvertThroughBridge(o_Input, o_Output, qccz_Filter, po_Reason);
@@ -178,11 +179,10 @@ bool CT_OfficeConverter::b_StartOffice(std::string* po_Reason)
   if (m_i_OfficePid > 0 && waitpid(m_i_OfficePid, nullptr, WNOHANG) == 0)
     return true;
   m_n_Port = sn_FreePort();
-  m_i_OfficePid = si_Spawn({m_o_Office, "--headless", "--invisible", "--nologo", "--norestore", "--nodefault",
-                            o_ProfileUrl(),
-                            "--accept=socket,host=127.0.0.1,port=" + std::to_string(m_n_Port) +
-                              ";urp;StarOffice.ComponentContext"},
-                           m_o_Work + "/office.err");
+  m_i_OfficePid =
+    si_Spawn({m_o_Office, "--headless", "--invisible", "--nologo", "--norestore", "--nodefault", o_ProfileUrl(),
+              "--accept=socket,host=127.0.0.1,port=" + std::to_string(m_n_Port) + ";urp;StarOffice.ComponentContext"},
+             m_o_Work + "/office.err");
   if (m_i_OfficePid < 0 || m_n_Port == 0)
   {
     *po_Reason = "cannot start " + m_o_Office;

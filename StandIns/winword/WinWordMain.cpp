@@ -80,8 +80,8 @@ int main(int argc, char** argv)
   {
     std::unique_ptr<CT_OfficeConverter> po_Converter;
     if (!o_Office.empty() && access(o_Office.c_str(), X_OK) == 0)
-      po_Converter = std::make_unique<CT_OfficeConverter>(
-        o_Office, o_Work, (so_ProgramFolder() / "quelix_office_convert.py").string());
+      po_Converter = std::make_unique<CT_OfficeConverter>(o_Office, o_Work,
+                                                          (so_ProgramFolder() / "quelix_office_convert.py").string());
     CT_WinWordService o_Service(po_Converter.get());
     if (!o_Service.b_IsRegistered())
     {

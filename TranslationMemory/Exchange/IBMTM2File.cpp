@@ -20,7 +20,10 @@ CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
 CT_IBMTM2File so_Prototype(&CT_IBMTM2File::sco_Type);
 
-bool sb_StartsWith(std::string_view o, std::string_view o_Prefix) { return o.substr(0, o_Prefix.size()) == o_Prefix; }
+bool sb_StartsWith(std::string_view o, std::string_view o_Prefix)
+{
+  return o.substr(0, o_Prefix.size()) == o_Prefix;
+}
 
 template <class C>
 std::basic_string_view<C> so_Trim(std::basic_string_view<C> o, bool b_Tabs)
@@ -138,8 +141,7 @@ bool CT_IBMTM2File::b_SetSegment(bool b_Source)
   const uint32_t n_Page =
     b_FarEast ? CT_LocaleInfo::sn_GetDefaultANSICodePage(CT_Language::sn_MakeLanguageID(n_Primary, n_Sub)) : 0;
   std::u16string o_Wide;
-  CT_CodePage::sb_ToUnicode(b_FarEast ? n_Page : CT_CodePage::sn_OemCodePage, m_o_Text.data(), m_o_Text.size(),
-                            o_Wide);
+  CT_CodePage::sb_ToUnicode(b_FarEast ? n_Page : CT_CodePage::sn_OemCodePage, m_o_Text.data(), m_o_Text.size(), o_Wide);
   m_o_Text.clear();
   CT_UString o_Text(o_Wide);
   CT_TMFile::v_RemoveEnclosed(&o_Text, u'[', u']');
@@ -198,14 +200,13 @@ void CT_IBMTM2File::v_ApplyControlLine(std::string_view o_Line)
   if (b_Machine)
   {
     const CT_CString o_User(sqccz_MachineUser);
-    m_o_Record.n_SetSystemField(b_Keeps(CT_TURecord::es_CreationUser) ? CT_TURecord::es_CreationUser
-                                                                       : CT_TURecord::es_ChangeUser,
-                                &o_User);
+    m_o_Record.n_SetSystemField(
+      b_Keeps(CT_TURecord::es_CreationUser) ? CT_TURecord::es_CreationUser : CT_TURecord::es_ChangeUser, &o_User);
   }
   // Stored times are local seconds; the file's are UTC.
   const int64_t i_Local = i_Seconds - CT_Time::si_GetStandardOffset();
   if (b_Time && i_Local >= 0 && i_Local <= int64_t(CT_Time::sn_Max))
     m_o_Record.n_SetSystemField(b_Keeps(CT_TURecord::es_CreationDate) ? CT_TURecord::es_CreationDate
-                                                                       : CT_TURecord::es_ChangeDate,
+                                                                      : CT_TURecord::es_ChangeDate,
                                 static_cast<unsigned>(i_Local));
 }

@@ -23,7 +23,10 @@ CT_TMDOSFile so_Prototype(&CT_TMDOSFile::sco_Type);
 
 constexpr char sc_Hidden = 29;  // encloses text that is not imported
 
-bool sb_StartsWith(std::string_view o, std::string_view o_Prefix) { return o.substr(0, o_Prefix.size()) == o_Prefix; }
+bool sb_StartsWith(std::string_view o, std::string_view o_Prefix)
+{
+  return o.substr(0, o_Prefix.size()) == o_Prefix;
+}
 
 bool sb_IsHeaderLine(std::string_view o)
 {
@@ -70,8 +73,7 @@ uint32_t sn_AnsiPage(const st_TMLanguage& ro)
 }
 }  // namespace
 
-CT_TMDOSFile::CT_TMDOSFile(CT_Database* pco_Database, CT_TranslationMemory* pco_TM,
-                           st_TMExchangeSettings* pso_Settings)
+CT_TMDOSFile::CT_TMDOSFile(CT_Database* pco_Database, CT_TranslationMemory* pco_TM, st_TMExchangeSettings* pso_Settings)
   : CT_DatabaseFile(pco_Database), CT_TMFile(pco_Database, pco_TM, pso_Settings),
     m_n_Attributes(pco_TM ? pco_TM->pco_GetAttributeNames()->n_GetCount() : 0)
 {

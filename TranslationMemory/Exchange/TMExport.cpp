@@ -34,8 +34,7 @@ CT_TMFile* spco_MakeExchangeFile(CT_Database* pco_Database, CT_TranslationMemory
     return new CT_TMWINFile(pco_Database, pco_TM, pso_Settings, 1, CT_TMWINFile::sqccz_LogosText, 1);
   case es_FormatSystran:
     return new CT_TMWINFile(pco_Database, pco_TM, pso_Settings, 1,
-                            b_Import ? CT_TMWINFile::sqccz_SystranImportText
-                                     : CT_TMWINFile::sqccz_SystranExportText,
+                            b_Import ? CT_TMWINFile::sqccz_SystranImportText : CT_TMWINFile::sqccz_SystranExportText,
                             0);
   case es_FormatTM2:
     if (b_Import)

@@ -28,7 +28,10 @@ CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
 CT_TMFile so_Prototype(&CT_TMFile::sco_Type);
 
-bool sb_IsWhite(char16_t u) { return u == ' ' || u == '\t' || u == '\r' || u == '\n'; }
+bool sb_IsWhite(char16_t u)
+{
+  return u == ' ' || u == '\t' || u == '\r' || u == '\n';
+}
 
 std::u16string_view so_Trim(std::u16string_view o)
 {
@@ -172,12 +175,11 @@ void CT_TMFile::v_BeginUnit()
   m_ao_UnitNotes.clear();
   m_o_Record.v_Clear();
   const unsigned n_Now = CT_Time::sn_GetTime();
-  m_o_Record.n_SetSystemField(b_Keeps(CT_TURecord::es_CreationDate) ? CT_TURecord::es_CreationDate
-                                                                     : CT_TURecord::es_ChangeDate,
-                              n_Now);
+  m_o_Record.n_SetSystemField(
+    b_Keeps(CT_TURecord::es_CreationDate) ? CT_TURecord::es_CreationDate : CT_TURecord::es_ChangeDate, n_Now);
   if (m_pso_Settings != nullptr)
     m_o_Record.n_SetSystemField(b_Keeps(CT_TURecord::es_CreationUser) ? CT_TURecord::es_CreationUser
-                                                                       : CT_TURecord::es_ChangeUser,
+                                                                      : CT_TURecord::es_ChangeUser,
                                 &m_pso_Settings->o_UserName);
 }
 
@@ -200,8 +202,8 @@ bool CT_TMFile::b_ReadLine(std::string* po_Line)
 void CT_TMFile::sv_SetPlainSegment(CT_TURecord* pco_Record, std::u16string_view o_Text, unsigned n_Primary,
                                    unsigned n_Sub)
 {
-  const uint32_t n_CodePage =
-    CT_LocaleInfo::sn_GetDefaultANSICodePage(CT_LocaleInfo::sn_MakeLocaleID(CT_Language::sn_MakeLanguageID(n_Primary, n_Sub), 0));
+  const uint32_t n_CodePage = CT_LocaleInfo::sn_GetDefaultANSICodePage(
+    CT_LocaleInfo::sn_MakeLocaleID(CT_Language::sn_MakeLanguageID(n_Primary, n_Sub), 0));
   CT_MemoryOutput o_Bytes;
   CT_RTF_Emit::sv_EmitStoredText(&o_Bytes, o_Text.data(), o_Text.size(), n_CodePage);
   // The bytes as they are: stored text is in its language's page, and the
@@ -210,7 +212,10 @@ void CT_TMFile::sv_SetPlainSegment(CT_TURecord* pco_Record, std::u16string_view 
   pco_Record->v_SetSegment(o_Stored.c_str(), n_Primary, n_Sub, true);
 }
 
-void CT_TMFile::v_EndUnit() { m_o_Record.v_SetTextFields(&m_o_TextFields, false); }
+void CT_TMFile::v_EndUnit()
+{
+  m_o_Record.v_SetTextFields(&m_o_TextFields, false);
+}
 
 void CT_TMFile::v_Deliver(bool b_Read, CT_Buffer* pco_Buffer)
 {

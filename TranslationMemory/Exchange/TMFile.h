@@ -69,7 +69,7 @@ enum et_ExchangeFormat : int
   es_FormatTMWIN = 5,    // TM-WIN 2.x
   es_FormatTMX = 6,
   es_FormatNone = 7,
-  es_FormatTSV = 8,      // import only: plain-text pairs (TSVFile.h)
+  es_FormatTSV = 8,  // import only: plain-text pairs (TSVFile.h)
 };
 
 // What an import did, for a caller that shows or lists it
@@ -84,7 +84,7 @@ struct st_ImportCounts
   unsigned n_Same = 0;       // the same sentence and translation were stored: merged, nothing changed
   unsigned n_LeftAlone = 0;  // the sentence was stored with another translation and kept it
   unsigned n_Invalid = 0;
-  unsigned n_Filtered = 0;   // refused by the settings' filter
+  unsigned n_Filtered = 0;          // refused by the settings' filter
   unsigned n_LostMarkup = 0;        // units whose inline markup was dropped
   unsigned n_SkippedLanguages = 0;  // variants in languages the TM does not hold
   unsigned n_DroppedNames = 0;      // attribute and text-field items the TM could not take

@@ -156,9 +156,9 @@ bool sb_IdentityIndexSound(CT_TranslationMemory& ro_TM)
   QLX_RETURN_IF_ERROR(false);
   if (!b_Sound)
   {
-    so_Errors.v_SetErrorText(CT_DatabaseError::sn_Damaged,
-                             CT_DatabaseError::so_Format(CT_DatabaseError::sn_Damaged,
-                                                         pcco_Map->pcco_GetFile()->o_GetPath().o_GetText()));
+    so_Errors.v_SetErrorText(
+      CT_DatabaseError::sn_Damaged,
+      CT_DatabaseError::so_Format(CT_DatabaseError::sn_Damaged, pcco_Map->pcco_GetFile()->o_GetPath().o_GetText()));
     QLX_ADD_LOCATION();
   }
   return b_Sound;
@@ -189,8 +189,6 @@ public:
       m_pco_Report(pcso_Settings->pco_Report)
   {
   }
-
-
 
   // The counts so far into the report (after the end or an abort).
   ~CT_ImportRun()
@@ -295,7 +293,8 @@ private:
       ++m_so.n_Read;
       v_NoteLosses(ro.ao_Notes);
       return ro.o_Problem.empty() ? es_Go : e_Invalid(ro.o_Problem);
-    case CT_ImportAhead::es_End: return es_End;
+    case CT_ImportAhead::es_End:
+      return es_End;
     case CT_ImportAhead::es_Empty:
       ++m_so.n_Read;
       v_NoteLosses(ro.ao_Notes);
@@ -305,7 +304,8 @@ private:
       ++m_so.n_Read;
       m_ro_TM.vv_Speak(nullptr, CT_MatrixDatabase::sn_NotifyImportRefused, m_so.n_Read, ro.n_Code, ro.o_Why.c_str());
       return e_Invalid(CT_WinFile::so_ToUtf8(ro.o_Why));
-    case CT_ImportAhead::es_Failed: break;
+    case CT_ImportAhead::es_Failed:
+      break;
     }
     return es_Abort;
   }
@@ -359,10 +359,10 @@ private:
   {
     for (const CT_TMFile::st_UnitNote& ro : ao_Notes)
     {
-      unsigned* pn = ro.e_Note == CT_ExchangeReport::es_LostMarkup       ? &m_so.n_LostMarkup
+      unsigned* pn = ro.e_Note == CT_ExchangeReport::es_LostMarkup        ? &m_so.n_LostMarkup
                      : ro.e_Note == CT_ExchangeReport::es_SkippedLanguage ? &m_so.n_SkippedLanguages
                      : ro.e_Note == CT_ExchangeReport::es_Dropped         ? &m_so.n_DroppedNames
-                                                                        : &m_so.n_NotKept;
+                                                                          : &m_so.n_NotKept;
       ++*pn;
       v_Tell(ro.e_Note, ro.o_Reason);
     }
@@ -385,7 +385,8 @@ private:
       return e_Invalid("the source holds no words");
     bool b_HasTarget = false;
     for (unsigned t = 0; t < m_n_Targets && !b_HasTarget; ++t)
-      b_HasTarget = m_o_Unit.pc_GetSegment(m_ro_Setup.aso_Targets[t].n_Primary, m_ro_Setup.aso_Targets[t].n_Sub) != nullptr;
+      b_HasTarget =
+        m_o_Unit.pc_GetSegment(m_ro_Setup.aso_Targets[t].n_Primary, m_ro_Setup.aso_Targets[t].n_Sub) != nullptr;
     if (!b_HasTarget)
       return e_Invalid("no variant in a target language of the TM");
     if (!b_ParseFormattedTargets())
@@ -458,8 +459,7 @@ private:
     for (unsigned i = 1; i <= n_Hits; ++i)
     {
       const unsigned n_Reference = po_Hits->n_GetReferenceAt(i);
-      if (const auto it = m_o_PlainSources.find(n_Reference);
-          it != m_o_PlainSources.end() && it->second != o_UnitPlain)
+      if (const auto it = m_o_PlainSources.find(n_Reference); it != m_o_PlainSources.end() && it->second != o_UnitPlain)
         continue;
       m_ro_TM.vv_GetRecordAt(&m_o_Existing, po_Hits.get(), i);
       if (so_Errors.b_IsPending())
@@ -516,7 +516,10 @@ private:
     return e_Merge(b_Copied);
   }
 
-  et_Step e_Same() { return e_Count(CT_ExchangeReport::es_Same, &m_so.n_Same, "the same sentence and translation are stored"); }
+  et_Step e_Same()
+  {
+    return e_Count(CT_ExchangeReport::es_Same, &m_so.n_Same, "the same sentence and translation are stored");
+  }
   et_Step e_LeftAlone(std::string_view o_Reason)
   {
     return e_Count(CT_ExchangeReport::es_LeftAlone, &m_so.n_LeftAlone, o_Reason);
@@ -693,7 +696,8 @@ private:
       return;
     m_ro_TM.vv_Flush();
     QLX_RETURN_IF_ERROR();
-    m_ro_TM.vv_Speak(nullptr, CT_MatrixDatabase::sn_NotifyImportDone, m_so.n_Read, m_so.n_Updated, m_so.n_Added, m_so.n_Invalid);
+    m_ro_TM.vv_Speak(nullptr, CT_MatrixDatabase::sn_NotifyImportDone, m_so.n_Read, m_so.n_Updated, m_so.n_Added,
+                     m_so.n_Invalid);
   }
 
   // Whether the TM holds the units it should after the run: those before
@@ -707,8 +711,8 @@ private:
     QLX_RETURN_IF_ERROR(false);
     if (n_After == n_Expected)
       return true;
-    std::u16string o_Text = CT_DatabaseError::so_Format(CT_DatabaseError::sn_Damaged,
-                                                        m_ro_TM.pcco_GetFile()->o_GetPath().o_GetText());
+    std::u16string o_Text =
+      CT_DatabaseError::so_Format(CT_DatabaseError::sn_Damaged, m_ro_TM.pcco_GetFile()->o_GetPath().o_GetText());
     if (!o_Text.empty() && o_Text.back() == u'.')
       o_Text.pop_back();
     const std::string o_Counts = ": it holds " + std::to_string(n_After) + " translation units after the import, not " +
@@ -763,11 +767,11 @@ private:
   unsigned m_n_NextRow = 0;
   unsigned m_n_KnownAttributes = 0;
   unsigned m_n_Names = 0;
-  unsigned m_n_TUsBefore = 0;  // the TUs before the run (held alone), at its end those expected
-  bool m_b_GroupOpen = false;  // a large import's add group is under way
-  CT_TMFile* m_pco_TMFile = nullptr;    // the exchange file, when it is one
-  CT_ExchangeReport* m_pco_Report;       // the settings' listener, may be null
-  st_ImportCounts m_so;                // the counts of the run
+  unsigned m_n_TUsBefore = 0;                  // the TUs before the run (held alone), at its end those expected
+  bool m_b_GroupOpen = false;                  // a large import's add group is under way
+  CT_TMFile* m_pco_TMFile = nullptr;           // the exchange file, when it is one
+  CT_ExchangeReport* m_pco_Report;             // the settings' listener, may be null
+  st_ImportCounts m_so;                        // the counts of the run
   std::unique_ptr<CT_ImportAhead> m_po_Ahead;  // from the start to the end or an abort
   // The unit under way.
   unsigned m_n_UnitLine = 0;   // its line in the file (0: none)

@@ -92,8 +92,8 @@ private:
   std::function<unsigned()> m_f_CountNames;
   std::vector<std::unique_ptr<CT_MatrixRecord::CT_ViewBuilder>> m_apo_Builders;
   std::deque<st_Batch> m_ao_Batches;
-  std::vector<st_Read> m_ao_Spent;  // the last batch taken, for the next batch's crew to free
+  std::vector<st_Read> m_ao_Spent;           // the last batch taken, for the next batch's crew to free
   std::unique_ptr<CT_WorkerCrew> m_po_Crew;  // after the batches: goes first
-  unsigned m_n_Delivered = 0;  // units the reader delivered so far
+  unsigned m_n_Delivered = 0;                // units the reader delivered so far
   bool m_b_ReadEnd = false;
 };

@@ -40,13 +40,12 @@ struct st_Code1x
   bool b_Default;  // written for any other sub-language of the primary
 };
 constexpr st_Code1x sao_Codes1x[] = {
-  {"CAT", 3, 1, true},    {"CHS", 4, 20, false},  {"CHT", 4, 19, true},   {"CZE", 5, 1, true},
-  {"DAN", 6, 1, true},    {"GER", 7, 23, true},   {"HEL", 8, 1, true},    {"USE", 9, 28, false},
-  {"UKE", 9, 29, true},   {"MEX", 10, 40, false}, {"SPA", 10, 39, true},  {"FIN", 11, 1, true},
-  {"CAN", 12, 61, false}, {"FRE", 12, 59, true},  {"HUN", 14, 1, true},   {"ITA", 16, 64, true},
-  {"JPN", 17, 1, true},   {"KOR", 18, 66, true},  {"DUT", 19, 68, true},  {"NOR", 20, 70, true},
-  {"POL", 21, 1, true},   {"BRA", 22, 73, false}, {"POR", 22, 72, true},  {"RUS", 25, 76, true},
-  {"SWE", 29, 80, true},  {"WEL", 54, 83, false}, {"GAL", 54, 82, true},
+  {"CAT", 3, 1, true},    {"CHS", 4, 20, false},  {"CHT", 4, 19, true},   {"CZE", 5, 1, true},   {"DAN", 6, 1, true},
+  {"GER", 7, 23, true},   {"HEL", 8, 1, true},    {"USE", 9, 28, false},  {"UKE", 9, 29, true},  {"MEX", 10, 40, false},
+  {"SPA", 10, 39, true},  {"FIN", 11, 1, true},   {"CAN", 12, 61, false}, {"FRE", 12, 59, true}, {"HUN", 14, 1, true},
+  {"ITA", 16, 64, true},  {"JPN", 17, 1, true},   {"KOR", 18, 66, true},  {"DUT", 19, 68, true}, {"NOR", 20, 70, true},
+  {"POL", 21, 1, true},   {"BRA", 22, 73, false}, {"POR", 22, 72, true},  {"RUS", 25, 76, true}, {"SWE", 29, 80, true},
+  {"WEL", 54, 83, false}, {"GAL", 54, 82, true},
 };
 
 bool sb_IsFarEast(unsigned n_Primary)
@@ -132,9 +131,8 @@ void sv_EscapeTags(std::string* po)
 }
 }  // namespace
 
-CT_TMWINFile::CT_TMWINFile(CT_Database* pco_Database, CT_TranslationMemory* pco_TM,
-                           st_TMExchangeSettings* pso_Settings, int i_FullForm, const char* qccz_VariantText,
-                           int i_Logos)
+CT_TMWINFile::CT_TMWINFile(CT_Database* pco_Database, CT_TranslationMemory* pco_TM, st_TMExchangeSettings* pso_Settings,
+                           int i_FullForm, const char* qccz_VariantText, int i_Logos)
   : CT_DatabaseFile(pco_Database), CT_TMFile(pco_Database, pco_TM, pso_Settings), m_b_FullForm(i_FullForm != 0),
     m_b_Logos(i_Logos != 0), m_qccz_VariantText(qccz_VariantText)
 {
@@ -194,7 +192,7 @@ bool CT_TMWINFile::b_ParseLanguageCode(unsigned* pn_Primary, unsigned* pn_Sub, s
   {
     char c;
     unsigned n_Primary, n_Sub;
-  } sao_Letters[] = {{'B', 22, 73}, {'I', 16, 64}, {'J', 17, 1}, {'K', 18, 66},
+  } sao_Letters[] = {{'B', 22, 73}, {'I', 16, 64}, {'J', 17, 1},  {'K', 18, 66},
                      {'M', 10, 40}, {'N', 20, 70}, {'R', 25, 76}, {'W', 54, 83}};
   for (const auto& so : sao_Letters)
     if (so.c == o_Code[0])
@@ -358,8 +356,7 @@ bool CT_TMWINFile::b_FormatUnit(std::string* po_Out)
   const char* pcc_Cursor = nullptr;
   while (m_o_Record.b_GetNextTextField(&n_Field, &pcc_Cursor))
     ao_Fields.emplace_back(n_Field, pcc_Cursor);
-  std::stable_sort(ao_Fields.begin(), ao_Fields.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(ao_Fields.begin(), ao_Fields.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [n_Number, pcc_Text] : ao_Fields)
   {
     const CT_UString* pcco_Name = m_pco_TM->pco_GetTextFieldNames()->pcco_Get(n_Number);

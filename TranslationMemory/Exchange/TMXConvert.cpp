@@ -111,7 +111,7 @@ bool CT_TURecordConverter::b_CollectTMXText(const CT_TMXTUV* pcco_Variant, CT_US
 }
 
 bool CT_TURecordConverter::b_TMXToTURecord(const CT_TMXTU* pcco_Unit, const CT_TMXHeader*, CT_TURecord* pco_Record,
-                                            int i_CheckSubLanguages, std::vector<const CT_TMXTUV*>* papcco_Skipped)
+                                           int i_CheckSubLanguages, std::vector<const CT_TMXTUV*>* papcco_Skipped)
 {
   const CT_Time* apcco_Dates[] = {&pcco_Unit->o_CreationDate, &pcco_Unit->o_ChangeDate, &pcco_Unit->o_LastUsageDate};
   for (size_t n = 0; n < 3; ++n)
@@ -156,7 +156,7 @@ bool CT_TURecordConverter::b_TMXToTURecord(const CT_TMXTU* pcco_Unit, const CT_T
 }
 
 bool CT_TURecordConverter::b_SegmentToTMX(CT_TURecord* pco_Record, CT_TMXTUV* pco_Variant, int i_Source,
-                                           unsigned n_Primary, unsigned n_Sub)
+                                          unsigned n_Primary, unsigned n_Sub)
 {
   const char* qccz_Stored = pco_Record->pc_GetSegment(n_Primary, n_Sub);
   if (qccz_Stored == nullptr)
@@ -247,7 +247,7 @@ bool CT_TURecordConverter::b_TURecordToTMX(CT_TURecord* pco_Record, CT_Translati
   for (unsigned n = 0; n < n_Targets; ++n)
   {
     if (b_SegmentToTMX(pco_Record, &o_Variant, 0, pcso_Setup->aso_Targets[n].n_Primary,
-                        pcso_Setup->aso_Targets[n].n_Sub))
+                       pcso_Setup->aso_Targets[n].n_Sub))
       pco_Unit->v_AddVariant(&o_Variant);
     QLX_RETURN_IF_ERROR(false);
     o_Variant.v_Set();
@@ -273,8 +273,8 @@ bool CT_TURecordConverter::b_TMToTMXHeader(CT_TranslationMemory* pco_TM, CT_TMXH
   if (pcso->n_CreationTime != 0)
     pco_Header->o_CreationDate.v_SetTime(sn_LocalToUniversal(pcso->n_CreationTime));
   const char16_t* pcu_Creator = pcso->au_Creator;
-  pco_Header->o_CreationID =
-    std::u16string_view(pcu_Creator, static_cast<size_t>(std::find(pcu_Creator, pcu_Creator + 22, u'\0') - pcu_Creator));
+  pco_Header->o_CreationID = std::u16string_view(
+    pcu_Creator, static_cast<size_t>(std::find(pcu_Creator, pcu_Creator + 22, u'\0') - pcu_Creator));
   sv_AddProp(pco_Header, u"RTFFontTable", CT_UString(so_TMTable(pco_TM, true)));
   sv_AddProp(pco_Header, u"RTFStyleSheet", CT_UString(so_TMTable(pco_TM, false)));
   sv_AddProp(pco_Header, u"Name", so_SetupText(pcso->ac_Name, sizeof pcso->ac_Name));

@@ -47,13 +47,13 @@ public:
   // given; false when the record has none or it holds no item after its
   // paragraph (a parse error stays pending).
   static bool b_SegmentToTMX(CT_TURecord* pco_Record, CT_TMXTUV* pco_Variant, int i_Source, unsigned n_Primary,
-                              unsigned n_Sub);
+                             unsigned n_Sub);
   // With check sub-languages off, a variant's sub-language is taken as 1
   // (any variant of the language). The header is not consulted: the parser
   // has set the source marks from it. Variants with text in a language the
   // TM does not hold are appended to *papcco_Skipped when given.
   static bool b_TMXToTURecord(const CT_TMXTU* pcco_Unit, const CT_TMXHeader* pcco_Header, CT_TURecord* pco_Record,
-                               int i_CheckSubLanguages, std::vector<const CT_TMXTUV*>* papcco_Skipped = nullptr);
+                              int i_CheckSubLanguages, std::vector<const CT_TMXTUV*>* papcco_Skipped = nullptr);
   // Empties the text and appends the text parts of the variant; false when
   // it has no content.
   static bool b_CollectTMXText(const CT_TMXTUV* pcco_Variant, CT_UString* pco_Text);

@@ -23,7 +23,10 @@ CT_TMXFile so_Prototype(&CT_TMXFile::sco_Type);
 constexpr uint32_t sn_HeaderError = 50400;
 constexpr uint32_t sn_EndOfFile = 50403;
 
-std::string so_Utf8(std::u16string_view o) { return CT_WinFile::so_ToUtf8(o); }
+std::string so_Utf8(std::u16string_view o)
+{
+  return CT_WinFile::so_ToUtf8(o);
+}
 
 // The element name of an inline part, null for text.
 const char* sqccz_InlineKind(const CT_TMXSegPart* pcco)
@@ -62,7 +65,10 @@ CT_TMXFile::CT_TMXFile(CT_Type* pco_Type) : CT_DatabaseFile(nullptr), CT_TMFile(
   pco_Type->v_SetPrototype(this);
 }
 
-CT_TMXFile::~CT_TMXFile() { v_Release(); }
+CT_TMXFile::~CT_TMXFile()
+{
+  v_Release();
+}
 
 void CT_TMXFile::v_Release()
 {
@@ -82,9 +88,15 @@ const CT_UString* CT_TMXFile::pcco_FindHeaderProp(std::u16string_view o_Type) co
   return nullptr;
 }
 
-const CT_UString* CT_TMXFile::pco_FindHeaderFontTable() const { return pcco_FindHeaderProp(u"FontTable"); }
+const CT_UString* CT_TMXFile::pco_FindHeaderFontTable() const
+{
+  return pcco_FindHeaderProp(u"FontTable");
+}
 
-const CT_UString* CT_TMXFile::pco_FindHeaderStyleSheet() const { return pcco_FindHeaderProp(u"StyleSheet"); }
+const CT_UString* CT_TMXFile::pco_FindHeaderStyleSheet() const
+{
+  return pcco_FindHeaderProp(u"StyleSheet");
+}
 
 bool CT_TMXFile::b_ReadUnit(unsigned n_Id)
 {
@@ -133,7 +145,7 @@ bool CT_TMXFile::b_ReadUnit(unsigned n_Id)
   m_n_UnitLine = pcco_Unit->n_Line;
   std::vector<const CT_TMXTUV*> apcco_Skipped;
   CT_TURecordConverter::b_TMXToTURecord(pcco_Unit, m_pcco_Header, &m_o_Record, b_CheckSubLanguages() ? 1 : 0,
-                                         &apcco_Skipped);
+                                        &apcco_Skipped);
   QLX_RETURN_IF_ERROR(false);
   v_NoteLosses(pcco_Unit, apcco_Skipped);
   CT_UString o_Name;
@@ -148,13 +160,14 @@ bool CT_TMXFile::b_ReadUnit(unsigned n_Id)
       b_Taken = b_AddTextFieldValue(&o_Name, &o.o_Value);
     else
     {
-      m_ao_UnitNotes.push_back({CT_ExchangeReport::es_NotKept, "prop \"" + so_Utf8(o.o_Type.o_GetText()) + "\" not kept"});
+      m_ao_UnitNotes.push_back(
+        {CT_ExchangeReport::es_NotKept, "prop \"" + so_Utf8(o.o_Type.o_GetText()) + "\" not kept"});
       continue;
     }
     QLX_RETURN_IF_ERROR(false);
     if (!b_Taken)
-      m_ao_UnitNotes.push_back(
-        {CT_ExchangeReport::es_Dropped, "prop \"" + so_Utf8(o.o_Type.o_GetText()) + "\" dropped: the TM takes no such name"});
+      m_ao_UnitNotes.push_back({CT_ExchangeReport::es_Dropped,
+                                "prop \"" + so_Utf8(o.o_Type.o_GetText()) + "\" dropped: the TM takes no such name"});
   }
   v_EndUnit();
   QLX_RETURN_IF_ERROR(false);
@@ -167,7 +180,8 @@ void CT_TMXFile::v_NoteLosses(const CT_TMXTU* pcco_Unit, const std::vector<const
   {
     const std::string o_Code = pcco->o_Language.vn_GetLength() != 0 ? so_Utf8(pcco->o_Language.o_GetText()) : "?";
     ++m_o_SkippedLanguages[o_Code];
-    m_ao_UnitNotes.push_back({CT_ExchangeReport::es_SkippedLanguage, "variant in " + o_Code + " skipped: not a language of the TM"});
+    m_ao_UnitNotes.push_back(
+      {CT_ExchangeReport::es_SkippedLanguage, "variant in " + o_Code + " skipped: not a language of the TM"});
   }
   // Inline markup of the variants taken: dropped with its content.
   std::string o_Kinds;
@@ -185,7 +199,8 @@ void CT_TMXFile::v_NoteLosses(const CT_TMXTU* pcco_Unit, const std::vector<const
   if (!o_Kinds.empty())
     m_ao_UnitNotes.push_back({CT_ExchangeReport::es_LostMarkup, "inline markup dropped with its content: " + o_Kinds});
   if (pcco_Unit->o_TUID.vn_GetLength() != 0)
-    m_ao_UnitNotes.push_back({CT_ExchangeReport::es_NotKept, "tuid \"" + so_Utf8(pcco_Unit->o_TUID.o_GetText()) + "\" not kept"});
+    m_ao_UnitNotes.push_back(
+      {CT_ExchangeReport::es_NotKept, "tuid \"" + so_Utf8(pcco_Unit->o_TUID.o_GetText()) + "\" not kept"});
   if (pcco_Unit->n_Notes != 0)
     m_ao_UnitNotes.push_back({CT_ExchangeReport::es_NotKept, std::to_string(pcco_Unit->n_Notes) + " note(s) not kept"});
 }

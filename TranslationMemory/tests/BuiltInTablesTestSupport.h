@@ -18,9 +18,12 @@ inline std::string so_BuiltInStyleSheet(bool b_Own)
 {
   // The character styles after "Normal": name and formatting.
   static const std::pair<const char*, const char*> saso_Styles[] = {
-    {"quelixMark", "\\v\\f1\\fs24\\sub\\cf12 "}, {"quelixError", "\\cf4\\fs40\\f1 "},
-    {"quelixPopup", "\\f1\\cf11\\lang1024 "},    {"quelixJump", "\\f1\\cf10\\lang1024 "},
-    {"quelixExternal", "\\f1\\cf15\\lang1024 "}, {"quelixInternal", "\\f1\\cf6\\lang1024 "},
+    {"quelixMark", "\\v\\f1\\fs24\\sub\\cf12 "},
+    {"quelixError", "\\cf4\\fs40\\f1 "},
+    {"quelixPopup", "\\f1\\cf11\\lang1024 "},
+    {"quelixJump", "\\f1\\cf10\\lang1024 "},
+    {"quelixExternal", "\\f1\\cf15\\lang1024 "},
+    {"quelixInternal", "\\f1\\cf6\\lang1024 "},
     {"quelixTerm", "\\cf2 "},
   };
   std::string o = b_Own ? "{\\stylesheet \r\n{\\St \\s0 {\\StN Normal}}" : "{\\stylesheet \r\n{\\s0 Normal;}";

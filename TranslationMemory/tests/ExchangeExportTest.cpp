@@ -102,25 +102,25 @@ TEST_F(ExchangeExport, GoldenFilesOfTheFixture)
     int i_Format;
     std::string o_Expected;
   } aso_Cases[] = {
-    {es_FormatTMWIN,
-     so_Preamble + o_Unit1Head2 + o_Usage2 + o_Extras +
-       "<Seg L=en-US>Hello world\r\n<Seg L=de-DE>Hallo Welt\r\n<Seg L=ja>" + o_Japanese + "\r\n</TrU>\r\n" +
-       o_Unit1Head2 + o_Usage2 +
-       "<Seg L=en-US>Type \\'3cSeg here and \\'3c/TrU there\r\n<Seg L=de-DE>Gr\xFC\xDF" "e \\'3cSeg hier\r\n</TrU>\r\n" +
-       o_Unit1Head2 + o_Usage2 + "<Seg L=en-US>" + so_LongSource + "\r\n</TrU>\r\n"},
-    {es_FormatTMWIN1,
-     so_Preamble + o_Unit1Head1 + o_Usage1 + o_Extras +
-       "<Seg L=USE>Hello world\r\n<Seg L=GER>Hallo Welt\r\n<Seg L=JPN>" + o_Japanese + "\r\n</TrU>\r\n" +
-       o_Unit1Head1 + o_Usage1 +
-       "<Seg L=USE>Type \\'3cSeg here and \\'3c/TrU there\r\n<Seg L=GER>Gr\xFC\xDF" "e \\'3cSeg hier\r\n</TrU>\r\n" +
-       o_Unit1Head1 + o_Usage1 + "<Seg L=USE>" + so_LongSource + "\r\n</TrU>\r\n"},
-    {es_FormatSystran,
-     so_MachineFileHead + so_Preamble + o_MachineHead +
-       o_Extras + "<Seg L=en-US>Hello world\r\n<Seg L=de-DE>\r\n" + o_Systran + "Hello world\r\n" + o_Systran +
-       "</TrU>\r\n" + o_MachineHead + "<Seg L=en-US>Type \\'3cSeg here and \\'3c/TrU there\r\n<Seg L=de-DE>\r\n" +
-       o_Systran + "Type \\'3cSeg here and \\'3c/TrU there\r\n" + o_Systran + "</TrU>\r\n" + o_MachineHead +
-       "<Seg L=en-US>" + so_LongSource + "\r\n<Seg L=de-DE>\r\n" + o_Systran + so_LongSource + "\r\n" + o_Systran +
-       "</TrU>\r\n" + o_Systran + "}"},
+    {es_FormatTMWIN, so_Preamble + o_Unit1Head2 + o_Usage2 + o_Extras +
+                       "<Seg L=en-US>Hello world\r\n<Seg L=de-DE>Hallo Welt\r\n<Seg L=ja>" + o_Japanese +
+                       "\r\n</TrU>\r\n" + o_Unit1Head2 + o_Usage2 +
+                       "<Seg L=en-US>Type \\'3cSeg here and \\'3c/TrU there\r\n<Seg L=de-DE>Gr\xFC\xDF"
+                       "e \\'3cSeg hier\r\n</TrU>\r\n" +
+                       o_Unit1Head2 + o_Usage2 + "<Seg L=en-US>" + so_LongSource + "\r\n</TrU>\r\n"},
+    {es_FormatTMWIN1, so_Preamble + o_Unit1Head1 + o_Usage1 + o_Extras +
+                        "<Seg L=USE>Hello world\r\n<Seg L=GER>Hallo Welt\r\n<Seg L=JPN>" + o_Japanese +
+                        "\r\n</TrU>\r\n" + o_Unit1Head1 + o_Usage1 +
+                        "<Seg L=USE>Type \\'3cSeg here and \\'3c/TrU there\r\n<Seg L=GER>Gr\xFC\xDF"
+                        "e \\'3cSeg hier\r\n</TrU>\r\n" +
+                        o_Unit1Head1 + o_Usage1 + "<Seg L=USE>" + so_LongSource + "\r\n</TrU>\r\n"},
+    {es_FormatSystran, so_MachineFileHead + so_Preamble + o_MachineHead + o_Extras +
+                         "<Seg L=en-US>Hello world\r\n<Seg L=de-DE>\r\n" + o_Systran + "Hello world\r\n" + o_Systran +
+                         "</TrU>\r\n" + o_MachineHead +
+                         "<Seg L=en-US>Type \\'3cSeg here and \\'3c/TrU there\r\n<Seg L=de-DE>\r\n" + o_Systran +
+                         "Type \\'3cSeg here and \\'3c/TrU there\r\n" + o_Systran + "</TrU>\r\n" + o_MachineHead +
+                         "<Seg L=en-US>" + so_LongSource + "\r\n<Seg L=de-DE>\r\n" + o_Systran + so_LongSource +
+                         "\r\n" + o_Systran + "</TrU>\r\n" + o_Systran + "}"},
     {es_FormatLogos,
      "<LGS-EXT>\r\n" + so_Preamble + o_MachineHead + o_Extras +
        "<Seg L=en-US>Hello world\r\n<Seg L=de-DE>\r\n</LGS-EXT>\r\nHello world\r\n<LGS-EXT>\r\n</TrU>\r\n" +
@@ -134,7 +134,8 @@ TEST_F(ExchangeExport, GoldenFilesOfTheFixture)
     {es_FormatTMDOS,
      "DATE=20240306\r\nUSER=bj\x94rn\r\nUSED=7\r\nATTR=<ACME>\r\n\r\nHello world\r\n\r\nHallo Welt\r\n\r\n**\r\n"
      "DATE=20240306\r\nUSER=bj\x94rn\r\nUSED=7\r\n\r\nType <Seg here and </TrU there\r\n\r\n"
-     "Gr\x81\xE1" "e <Seg hier\r\n\r\n**\r\n"},
+     "Gr\x81\xE1"
+     "e <Seg hier\r\n\r\n**\r\n"},
   };
   pco_MakeTM();
   v_AddFixtureUnits();
@@ -196,8 +197,7 @@ TEST_F(ExchangeExport, EmptyTMExportsHeadAndTailOnly)
   } aso_Cases[] = {
     {es_FormatTMWIN, so_Preamble},
     {es_FormatTMWIN1, so_Preamble},
-    {es_FormatSystran,
-     so_MachineFileHead + so_Preamble + "\\par +-\n\\par \r\n}"},
+    {es_FormatSystran, so_MachineFileHead + so_Preamble + "\\par +-\n\\par \r\n}"},
     {es_FormatTMDOS, ""},
     {es_FormatLogos, "<LGS-EXT>\r\n" + so_Preamble + "</LGS-EXT>"},
   };
@@ -330,7 +330,6 @@ TEST_F(ExchangeExport, UnknownUserLeavesItsLineOut)
   EXPECT_NE(o_File.find("<CrU>anna\r\n<UsC>0\r\n<Seg L=en-US>one\r\n</TrU>"), std::string::npos) << o_File;
   EXPECT_EQ(o_Hearer.m_aso_Heard.back().an_Numbers, (std::vector<uint64_t>{1, 1}));
 }
-
 
 // A unit the file does not take is not counted as exported (a reader-only
 // format takes none).

@@ -107,7 +107,8 @@ TEST_F(ExchangeFilter, ImportAddsOnlyWhatTheFilterPasses)
   v_Export(po_Fixture_.get(), "out.tmx");
   ASSERT_FALSE(sb_Pending());
   const std::string o_Tom = "Tom & Jerry < Spike > Tyke \\u8594? | Tom & Jerry | Domain: Tax | checked";
-  const std::string o_Open = "Open the file. | \xd6" "ffnen Sie die Datei. | Domain: Law | ";
+  const std::string o_Open = "Open the file. | \xd6"
+                             "ffnen Sie die Datei. | Domain: Law | ";
   struct st_Case
   {
     const char* qccz_Name;

@@ -112,7 +112,10 @@ protected:
   void v_AddFixtureUnits()
   {
     v_Add("Hello world", "Hallo Welt", sqccz_Japanese, {{1, 1}, {1, 2}, {2, 1}}, "checked");
-    v_Add("Type <Seg here and </TrU there", "Gr\xFC\xDF" "e <Seg hier", nullptr);
+    v_Add("Type <Seg here and </TrU there",
+          "Gr\xFC\xDF"
+          "e <Seg hier",
+          nullptr);
     v_Add(("Long " + std::string(120, 'x') + " end").c_str(), nullptr, nullptr);
   }
 
@@ -142,8 +145,7 @@ protected:
   // with b_Days), then with b_Extras attributes and text fields, then the
   // segments of the source and the first n_Targets targets. An escaped "<"
   // counts as "<": it parses as the same text.
-  std::string o_Describe(const std::string& o_Bytes, unsigned n_Fields, bool b_Days, bool b_Extras,
-                         unsigned n_Targets)
+  std::string o_Describe(const std::string& o_Bytes, unsigned n_Fields, bool b_Days, bool b_Extras, unsigned n_Targets)
   {
     CT_TURecord o(m_po_TM.get());
     const CT_Buffer o_Buffer(o_Bytes.data(), static_cast<unsigned>(o_Bytes.size()));

@@ -19,8 +19,7 @@ struct st_Substituted
 };
 
 st_Substituted so_Substitute(const char* qccz_Document, const char* qccz_Source, const char* qccz_Target,
-                             CT_TranslationMemory* pco_TM = nullptr,
-                             void (*pf_Edit)(CT_RTF_Text*) = nullptr)
+                             CT_TranslationMemory* pco_TM = nullptr, void (*pf_Edit)(CT_RTF_Text*) = nullptr)
 {
   CT_RTF_Text o_A, o_B, o_C;
   o_Read(qccz_Document, &o_A);
@@ -37,7 +36,8 @@ st_Substituted so_Substitute(const char* qccz_Document, const char* qccz_Source,
 void sv_PlainHello(CT_RTF_Text* pco_Text)
 {
   for (unsigned n = 1; n <= pco_Text->n_GetItems(); ++n)
-    if (auto* pco = static_cast<CT_RTF_StringItem*>(pco_Text->pco_AtGetItem(n)->vpv_IsKindOf(CT_RTF_StringItem::spcco_GetType())))
+    if (auto* pco =
+          static_cast<CT_RTF_StringItem*>(pco_Text->pco_AtGetItem(n)->vpv_IsKindOf(CT_RTF_StringItem::spcco_GetType())))
       if (*pco->pco_GetString() == u"hello")
         pco->pco_GetFormatting()->v_Set();
 }
@@ -58,8 +58,8 @@ TEST(FormatSubstitute, Cases)
     {"Say {\\b hello} now", "Say {\\b hello} now", "Sag {\\b hallo} jetzt", 0, nullptr, nullptr},
     // Italics in the document where the TU has bold: the target's bold
     // run takes the italics.
-    {"Say {\\i hello} now", "Say {\\b hello} now", "Sag {\\b hallo} jetzt", 0, "{S \\s:} \"Sag \" \"hallo\"/\\i1/ \" jetzt\"",
-     nullptr},
+    {"Say {\\i hello} now", "Say {\\b hello} now", "Sag {\\b hallo} jetzt", 0,
+     "{S \\s:} \"Sag \" \"hallo\"/\\i1/ \" jetzt\"", nullptr},
     // Each target run is used once: the second bold word stays bold and counts.
     {"{\\i one} and {\\i two} end", "{\\b one} and {\\b two} end", "{\\b eins} und zwei", 1,
      "{S \\s:} \"eins\"/\\i1/ \" und zwei\"", nullptr},
@@ -84,7 +84,8 @@ TEST(FormatSubstitute, Cases)
     SCOPED_TRACE(so.qccz_Document);
     CT_RTF_Text o_Before;
     const std::string o_Unchanged = o_Read(so.qccz_Target, &o_Before);
-    const st_Substituted so_Result = so_Substitute(so.qccz_Document, so.qccz_Source, so.qccz_Target, nullptr, so.pf_Edit);
+    const st_Substituted so_Result =
+      so_Substitute(so.qccz_Document, so.qccz_Source, so.qccz_Target, nullptr, so.pf_Edit);
     EXPECT_EQ(so_Result.n_Count, so.n_Count);
     EXPECT_EQ(so_Result.o_Target, so.qccz_Result ? std::string(so.qccz_Result) : o_Unchanged);
   }

@@ -10,7 +10,10 @@ namespace
 {
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-std::string so_Segment(const char* pcc) { return pcc ? std::string(pcc) : std::string("(none)"); }
+std::string so_Segment(const char* pcc)
+{
+  return pcc ? std::string(pcc) : std::string("(none)");
+}
 }  // namespace
 
 class GlobalChangeRecord : public TURecordErrors
@@ -192,7 +195,8 @@ TEST_F(GlobalChangeTM, ChangedSourceIsIndexedAnewSharedAndExclusive)
     EXPECT_EQ(so_Find(po.get(), o_Old.c_str()), std::make_pair(n_Ref, n_Ref));
 
     CT_TURecord o_Template(po.get());
-    o_Template.v_SetSourceSegment((o_Old.substr(0, o_Old.rfind(' ')) + "\n" + o_New.substr(0, o_New.rfind(' '))).c_str());
+    o_Template.v_SetSourceSegment(
+      (o_Old.substr(0, o_Old.rfind(' ')) + "\n" + o_New.substr(0, o_New.rfind(' '))).c_str());
     EXPECT_TRUE(po->b_ApplyGlobalChanges(&o_TU, &o_Template));
     ASSERT_FALSE(sb_Pending()) << sn_Code();
     EXPECT_EQ(so_Segment(o_TU.pc_GetSourceSegment()), o_New);

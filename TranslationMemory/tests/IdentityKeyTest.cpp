@@ -116,12 +116,16 @@ TEST_F(TURecordIdentityKey, ParagraphTakesTheRecordsFormatting)
   o_Record.v_ResetFormatting();
   const CT_RTF_Text* pcco_Text = o_Record.pco_GetSourceText();
   ASSERT_NE(pcco_Text, nullptr);
-  const auto* pcco_Paragraph = static_cast<const CT_RTF_Paragraph*>(
-    pcco_Text->pco_InGetItem(1, -1, 1, {CT_RTF_Paragraph::spcco_GetType()}));
+  const auto* pcco_Paragraph =
+    static_cast<const CT_RTF_Paragraph*>(pcco_Text->pco_InGetItem(1, -1, 1, {CT_RTF_Paragraph::spcco_GetType()}));
   ASSERT_NE(pcco_Paragraph, nullptr);
   int i_Font = -1, i_Size = -1;
-  EXPECT_NE(pcco_Paragraph->pco_GetFormatting()->pcco_GetControls()->n_GetItem(CT_RTF_Control::sh_GetControl("f"), &i_Font), 0u);
-  EXPECT_NE(pcco_Paragraph->pco_GetFormatting()->pcco_GetControls()->n_GetItem(CT_RTF_Control::sh_GetControl("fs"), &i_Size), 0u);
+  EXPECT_NE(
+    pcco_Paragraph->pco_GetFormatting()->pcco_GetControls()->n_GetItem(CT_RTF_Control::sh_GetControl("f"), &i_Font),
+    0u);
+  EXPECT_NE(
+    pcco_Paragraph->pco_GetFormatting()->pcco_GetControls()->n_GetItem(CT_RTF_Control::sh_GetControl("fs"), &i_Size),
+    0u);
   EXPECT_EQ(i_Font, 2);
   EXPECT_EQ(i_Size, 20);
   // Without a formatting of its own the record answers the TM's defaults.
@@ -165,8 +169,7 @@ TEST_F(TURecordIdentityKey, JapaneseAndChineseKeysSpacedByScriptRuns)
   const auto so_Stored = [](std::u16string_view o) {
     std::string o_Out;
     for (char16_t u : o)
-      o_Out += u < 128 ? std::string(1, static_cast<char>(u))
-                       : "\\u" + std::to_string(static_cast<int16_t>(u)) + "?";
+      o_Out += u < 128 ? std::string(1, static_cast<char>(u)) : "\\u" + std::to_string(static_cast<int16_t>(u)) + "?";
     return o_Out;
   };
   const struct
@@ -186,8 +189,7 @@ TEST_F(TURecordIdentityKey, JapaneseAndChineseKeysSpacedByScriptRuns)
     m_po_TM->pso_GetSetup()->so_Source.n_Primary = so.eo_Language;
     m_po_TM->pso_GetSetup()->so_Source.n_Sub = CT_Language::eo_SubDefault;
     m_po_TM->v_LoadSourceTools();
-    EXPECT_EQ(so_Key(m_po_TM.get(), so_Stored(so.qcuz_Source).c_str()), so.qcuz_Key)
-      << so_Narrow(so.qcuz_Key);
+    EXPECT_EQ(so_Key(m_po_TM.get(), so_Stored(so.qcuz_Source).c_str()), so.qcuz_Key) << so_Narrow(so.qcuz_Key);
   }
   EXPECT_EQ(sn_Error(), 0u);
 }

@@ -56,14 +56,25 @@ TEST_F(TM2Reader, BothControlLineForms)
   const CT_TimeZone o_Zone("Europe/Berlin");
   const std::string o_File =
     // Separated form: item 2 the mark, item 3 the time, item 8 a document name.
-    std::string("<Control>\r\n000001\x15" "1\x15") + sqccz_Utc + "\x15" "a\x15" "b\x15" "c\x15" "d\x15" "doc.txt\r\n</Control>\r\n"
+    std::string("<Control>\r\n000001\x15"
+                "1\x15") +
+    sqccz_Utc +
+    "\x15"
+    "a\x15"
+    "b\x15"
+    "c\x15"
+    "d\x15"
+    "doc.txt\r\n</Control>\r\n"
     "<Source>First line\r\nsecond line\r\n  third line</Source>\r\n"
     "<Target>Erste [markup\r\nover lines] Zeile</Target>\r\n</Segment>\r\n"
     // Fixed columns: column 8 the mark (byte 1), 9-24 the time.
-    "<Control>\r\n0000000\x01      " + sqccz_Utc + "  manual.doc with a name\r\n</Control>\r\n"
+    "<Control>\r\n0000000\x01      " +
+    sqccz_Utc +
+    "  manual.doc with a name\r\n</Control>\r\n"
     "<Source>Second</Source>\r\n<Target>Zweite</Target>\r\n</Segment>\r\n"
     // No mark, no time.
-    "<Control>\r\n0000000\x02" "xxxxxxxxxxxxxxxx\r\n</Control>\r\n"
+    "<Control>\r\n0000000\x02"
+    "xxxxxxxxxxxxxxxx\r\n</Control>\r\n"
     "<Source>Third</Source>\r\n<Target>Dritte</Target>\r\n</Segment>\r\n";
   const std::vector<std::string> ao = ao_Read(o_File, es_FormatTM2);
   ASSERT_EQ(ao.size(), 3u);
@@ -90,16 +101,19 @@ TEST_F(TM2Reader, BothControlLineForms)
 TEST_F(TM2Reader, Texts)
 {
   const std::string o_Long(1024 + 5, 'a');
-  const std::string o_File = "<Source>\r\n" + o_Long + "\r\nc</Source>\r\n<Target>tail</Target>\r\n</Segment>\r\n"
+  const std::string o_File = "<Source>\r\n" + o_Long +
+                             "\r\nc</Source>\r\n<Target>tail</Target>\r\n</Segment>\r\n"
                              "<Source>\tTabbed \\ back {brace}</Source>\r\n<Target>\tZiel [unclosed markup\r\n"
                              "still markup</Target>\r\n</Segment>\r\n"
-                             "<Source>Gr\x81\xE1" "e</Source>\r\n<Target>\x94</Target>\r\n</Segment>\r\n";
+                             "<Source>Gr\x81\xE1"
+                             "e</Source>\r\n<Target>\x94</Target>\r\n</Segment>\r\n";
   const std::vector<std::string> ao = ao_Read(o_File, es_FormatTM2);
   ASSERT_EQ(ao.size(), 3u);
   EXPECT_EQ(o_Source(ao[0]), o_Long + " c");
   EXPECT_EQ(o_Source(ao[1]), "\\tab Tabbed \\\\ back \\{brace\\}");
   EXPECT_EQ(o_German(ao[1]), "Ziel");
-  EXPECT_EQ(o_Source(ao[2]), "Gr\xFC\xDF" "e");
+  EXPECT_EQ(o_Source(ao[2]), "Gr\xFC\xDF"
+                             "e");
   EXPECT_EQ(o_German(ao[2]), "\xF6");
 }
 

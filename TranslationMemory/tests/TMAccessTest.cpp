@@ -12,7 +12,10 @@ namespace
 {
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-uint32_t sn_Error() { return so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0; }
+uint32_t sn_Error()
+{
+  return so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0;
+}
 }  // namespace
 
 class TMAccess : public TMFileTest
@@ -125,7 +128,8 @@ TEST_F(TMAccess, NonAsciiPasswordOpensInEveryForm)
   // Stored as the code-page bytes, not as UTF-8.
   auto po = po_New(u"anna");
   po->v_ReadSetupRecord();
-  EXPECT_STREQ(po->pcso_GetSetup()->ac_SuperuserPassword, "Gr\xFC\xDF" "e-\x80");
+  EXPECT_STREQ(po->pcso_GetSetup()->ac_SuperuserPassword, "Gr\xFC\xDF"
+                                                          "e-\x80");
 
   const CT_UString o_Wide(o_Password);
   CT_CString o_Ansi;
@@ -133,7 +137,8 @@ TEST_F(TMAccess, NonAsciiPasswordOpensInEveryForm)
   CT_CString o_Utf8;
   o_Utf8.v_Set(&o_Wide, -1, 65001);
   ASSERT_EQ(sn_Error(), 0u);
-  ASSERT_EQ(std::string(o_Utf8.qccz_GetString()), "Gr\xC3\xBC\xC3\x9F" "e-\xE2\x82\xAC");
+  ASSERT_EQ(std::string(o_Utf8.qccz_GetString()), "Gr\xC3\xBC\xC3\x9F"
+                                                  "e-\xE2\x82\xAC");
   for (const CT_String* pcco : std::initializer_list<const CT_String*>{&o_Wide, &o_Ansi, &o_Utf8})
   {
     po->v_Open(CT_TranslationMemory::si_LevelSuperuser, pcco);
@@ -156,12 +161,8 @@ TEST_F(TMAccess, PasswordSlotTakesOnlyWhatItCanKeep)
     std::u16string o_Password;
     bool b_Kept;
   } aso[] = {
-    {u"", true},
-    {u"fourteen-chars", true},
-    {u"ÄÖÜäöüßéèêàçñ€", true},
-    {u"fifteen-letters", false},
-    {u"日本語", false},
-    {std::u16string(u"a\0b", 3), false},
+    {u"", true},        {u"fourteen-chars", true},           {u"ÄÖÜäöüßéèêàçñ€", true}, {u"fifteen-letters", false},
+    {u"日本語", false}, {std::u16string(u"a\0b", 3), false},
   };
   for (const auto& so : aso)
   {

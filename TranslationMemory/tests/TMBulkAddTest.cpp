@@ -42,9 +42,9 @@ TEST_F(TURecordErrors, PlainTextBecomesStoredSegmentText)
     CT_TURecord o_Record(po_TM.get());
     o_Record.v_SetSegment(o_Stored.qccz_GetString(), so.n_Language & 0x3FF, so.n_Language >> 10, true);
     CT_RTF_Text o_Text;
-    ASSERT_NE(o_Record.pco_ParseSegment(&o_Text, so.n_Language & 0x3FF, so.n_Language >> 10,
-                                        CT_TURecord::es_SourceMode),
-              nullptr);
+    ASSERT_NE(
+      o_Record.pco_ParseSegment(&o_Text, so.n_Language & 0x3FF, so.n_Language >> 10, CT_TURecord::es_SourceMode),
+      nullptr);
     EXPECT_EQ(so_Plain(&o_Text), so.qcuz_Plain) << o_Stored.qccz_GetString();
   }
   EXPECT_EQ(sn_Error(), 0u);

@@ -46,7 +46,8 @@ TEST_F(TMDOSFile, WrapsAtBlanksOnly)
   } aso_Cases[] = {
     {"short text", "short text\r\n"},
     {std::string(79, 'a') + " b", std::string(79, 'a') + "\r\nb\r\n"},
-    {std::string(70, 'a') + " " + std::string(20, 'b') + " c", std::string(70, 'a') + "\r\n" + std::string(20, 'b') + " c\r\n"},
+    {std::string(70, 'a') + " " + std::string(20, 'b') + " c",
+     std::string(70, 'a') + "\r\n" + std::string(20, 'b') + " c\r\n"},
     {"x " + std::string(200, 'w') + " y", "x\r\n" + std::string(200, 'w') + "\r\ny\r\n"},
     // A text line that would read as a header line keeps its first
     // character in an escape.
@@ -75,26 +76,36 @@ TEST_F(TMDOSFile, UnitsReadBackInBothPages)
     CT_CodePage::sv_SetSystemOem(n_Page);
     pco_MakeTM(2 | 8 | 32);
     v_Add(("start " + o_Word200 + " end").c_str(), ("Anfang " + o_Word1500 + " Ende").c_str(), nullptr);
-    v_Add("Gr\xFC\xDF" "e \xD8re", o_HeaderLike.c_str(), nullptr);
+    v_Add("Gr\xFC\xDF"
+          "e \xD8re",
+          o_HeaderLike.c_str(), nullptr);
     m_ao_Refused.clear();
     const std::string o_Strict = o_Export();
     ASSERT_FALSE(sb_Pending()) << sn_Code();
     EXPECT_EQ(ao_Read(o_Strict, es_FormatTMDOS).size(), n_Page == 437 ? 1u : 2u);
     EXPECT_EQ(m_ao_Refused, n_Page == 437 ? std::vector<std::string>{"its source holds U+00D8, which the TM-DOS (OEM) "
-                                                                    "code page lacks"}
+                                                                     "code page lacks"}
                                           : std::vector<std::string>{});
     const std::string o_File = o_Export(true);
     ASSERT_FALSE(sb_Pending()) << sn_Code();
     EXPECT_NE(o_File.find("\r\nstart\r\n" + o_Word200 + "\r\nend\r\n"), std::string::npos);
-    EXPECT_NE(o_File.find(n_Page == 437 ? "Gr\x81\xE1" "e \\u216?re" : "Gr\x81\xE1" "e \x9Dre"), std::string::npos);
+    EXPECT_NE(o_File.find(n_Page == 437 ? "Gr\x81\xE1"
+                                          "e \\u216?re"
+                                        : "Gr\x81\xE1"
+                                          "e \x9Dre"),
+              std::string::npos);
     const std::vector<std::string> ao = ao_Read(o_File, es_FormatTMDOS);
     ASSERT_EQ(ao.size(), 2u);
     EXPECT_EQ(o_Source(ao[0]), "start " + o_Word200 + " end");
     EXPECT_EQ(o_German(ao[0]), "Anfang " + o_Word1500 + " Ende");
-    EXPECT_EQ(o_Source(ao[1]), n_Page == 437 ? "Gr\xFC\xDF" "e \\u216?re" : "Gr\xFC\xDF" "e \xD8re");
+    EXPECT_EQ(o_Source(ao[1]), n_Page == 437 ? "Gr\xFC\xDF"
+                                               "e \\u216?re"
+                                             : "Gr\xFC\xDF"
+                                               "e \xD8re");
     EXPECT_EQ(o_German(ao[1]), std::string(78, 'a') + " \\'55SER=nobody");
     for (unsigned n_Code : {2u, 8u, 32u})
-      EXPECT_EQ(o_Describe(ao[1], n_Code, true, false, 0).substr(0, 4), o_Describe(m_ao_Added[1], n_Code, true, false, 0).substr(0, 4));
+      EXPECT_EQ(o_Describe(ao[1], n_Code, true, false, 0).substr(0, 4),
+                o_Describe(m_ao_Added[1], n_Code, true, false, 0).substr(0, 4));
     m_ao_Added.clear();
   }
 }
@@ -112,8 +123,10 @@ TEST_F(TMDOSFile, ReadsAnOem850File)
     pco_MakeTM(2 | 8 | 32);
     const std::vector<std::string> ao = ao_Read(so_ReadFile(QUELIX_TM_TEST_DATA "/tm-dos-850.txt"), es_FormatTMDOS);
     ASSERT_EQ(ao.size(), 1u);
-    EXPECT_EQ(o_Source(ao[0]), "Gr\xFC\xDF" "e aus K\xF6ln");
-    EXPECT_EQ(o_German(ao[0]), "\xC4rger \xE0 la fran\xE7" "aise \xD8re");
+    EXPECT_EQ(o_Source(ao[0]), "Gr\xFC\xDF"
+                               "e aus K\xF6ln");
+    EXPECT_EQ(o_German(ao[0]), "\xC4rger \xE0 la fran\xE7"
+                               "aise \xD8re");
     // The user name is in the system's page.
     if (n_Ansi == 1252)
     {
@@ -129,10 +142,9 @@ TEST_F(TMDOSFile, ReadsAnOem850File)
 // tabs, ATTR lines with and without attributes in the TM.
 TEST_F(TMDOSFile, ReadsLooseFiles)
 {
-  const std::string o_File =
-    "ATTR=<ACME>\r\n\r\n\r\nsource \x1dhidden\x1d text\r\n\r\nonly source\r\n\r\n**\r\n"
-    "\r\nFirst\r\n\r\nZiel\r\n\r\nweiter\tmit Tab\r\n**\r\n"
-    "USED=5\r\nSource\r\n\r\nLast\r\ntarget";
+  const std::string o_File = "ATTR=<ACME>\r\n\r\n\r\nsource \x1dhidden\x1d text\r\n\r\nonly source\r\n\r\n**\r\n"
+                             "\r\nFirst\r\n\r\nZiel\r\n\r\nweiter\tmit Tab\r\n**\r\n"
+                             "USED=5\r\nSource\r\n\r\nLast\r\ntarget";
   std::vector<std::string> ao = ao_Read(o_File, es_FormatTMDOS);
   ASSERT_EQ(ao.size(), 3u);
   // The first unit: source "source  text" then target "only source"; the
@@ -140,7 +152,8 @@ TEST_F(TMDOSFile, ReadsLooseFiles)
   EXPECT_EQ(o_Source(ao[0]), "source  text");
   EXPECT_EQ(o_German(ao[0]), "only source");
   const CT_UString o_ACME(u"ACME");
-  EXPECT_EQ(o_Describe(ao[0], 0, false, true, 0), "a1=" + std::to_string(m_po_TM->n_GetAttributeValueNumber(1, &o_ACME)) + ",;[source  text]");
+  EXPECT_EQ(o_Describe(ao[0], 0, false, true, 0),
+            "a1=" + std::to_string(m_po_TM->n_GetAttributeValueNumber(1, &o_ACME)) + ",;[source  text]");
   EXPECT_EQ(o_German(ao[1]), "Ziel weiter\\tab mit Tab");
   EXPECT_EQ(o_German(ao[2]), "Last target");
   EXPECT_EQ(n_Field(ao[2], CT_TURecord::es_UsageCount), 5u);

@@ -18,7 +18,10 @@ namespace
 {
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-uint32_t sn_Error() { return so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0; }
+uint32_t sn_Error()
+{
+  return so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0;
+}
 
 const char* const saqccz_Sources[] = {"The printer prints every page quickly.", "Open the folder in the editor now.",
                                       "Close the window before you save.", "The cable connects the screen."};

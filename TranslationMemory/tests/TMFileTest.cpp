@@ -13,12 +13,9 @@ TEST(TMFileHelpers, RemoveEnclosed)
     char c_Open, c_Close;
     const char* qccz_Out;
   } aso_Cases[] = {
-    {"a [b] c [d] e", '[', ']', "a  c  e"},
-    {"a [b [c] d] e", '[', ']', "a  d] e"},
-    {"text [unclosed", '[', ']', "text "},
-    {"x\x1dhidden\x1dy\x1dtail", '\x1d', '\x1d', "xy"},
-    {"no spans", '[', ']', "no spans"},
-    {"]only close[", '[', ']', "]only close"},
+    {"a [b] c [d] e", '[', ']', "a  c  e"}, {"a [b [c] d] e", '[', ']', "a  d] e"},
+    {"text [unclosed", '[', ']', "text "},  {"x\x1dhidden\x1dy\x1dtail", '\x1d', '\x1d', "xy"},
+    {"no spans", '[', ']', "no spans"},     {"]only close[", '[', ']', "]only close"},
   };
   for (const auto& so : aso_Cases)
   {
@@ -39,11 +36,7 @@ TEST(TMFileHelpers, TabsToRTF)
     const char* qccz_In;
     const char* qccz_Out;
   } aso_Cases[] = {
-    {"a\tb", "a\\tab b"},
-    {"a\t b", "a\\tab b"},
-    {"\t\t", "\\tab \\tab "},
-    {"end\t", "end\\tab "},
-    {"none", "none"},
+    {"a\tb", "a\\tab b"}, {"a\t b", "a\\tab b"}, {"\t\t", "\\tab \\tab "}, {"end\t", "end\\tab "}, {"none", "none"},
   };
   for (const auto& so : aso_Cases)
   {

@@ -160,7 +160,7 @@ protected:
     o.v_SetTargetSegment(qccz_Target);
     m_po_TM->vv_AddRecord(&o);
     ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending())
-        << qccz_Source << ": error " << CT_ErrorManager::spco_ErrorManager->n_GetErrorCode();
+      << qccz_Source << ": error " << CT_ErrorManager::spco_ErrorManager->n_GetErrorCode();
   }
 
   std::unique_ptr<TM> m_po_TM;

@@ -15,7 +15,10 @@
 
 namespace
 {
-unsigned sh(const char* qccz) { return CT_RTF_Control::sh_GetControl(qccz); }
+unsigned sh(const char* qccz)
+{
+  return CT_RTF_Control::sh_GetControl(qccz);
+}
 
 // The value of the word, or -1 when the formatting lacks it.
 int si_Value(const CT_RTF_Formatting* pcco, const char* qccz_Word)
@@ -48,11 +51,11 @@ TEST(TMTargetFormatting, Cases)
     const char* qccz_Name;
     unsigned n_TargetPrimary, n_TargetSub;
     et_Setup eo_Setup;
-    int i_Font;           // the source's \f, -1 none
-    int i_Expected;       // the target's \f, -1 none
-    int i_RightToLeft;    // the target's \rtlch, -1 none
+    int i_Font;         // the source's \f, -1 none
+    int i_Expected;     // the target's \f, -1 none
+    int i_RightToLeft;  // the target's \rtlch, -1 none
     bool b_DocumentTable;
-    int i_DocumentFont;   // the number of "Arial CE" in the document table, -1 none
+    int i_DocumentFont;  // the number of "Arial CE" in the document table, -1 none
   } aso_Cases[] = {
     {"Hebrew adds rtlch alone", 13, 1, es_Plain, -1, -1, 1, false, -1},
     {"font pair found", 7, 1, es_Pair, 5, 7, -1, false, -1},
@@ -126,7 +129,7 @@ TEST(TMNonXlatableStyles, CaseBlindWholeNames)
     const char16_t* qcuz_Style;
     bool b_Expected;
   } aso_Cases[] = {
-    {u"Code", true}, {u"CODE", true}, {u"code", true}, {u"\u00E4nderung", true},
+    {u"Code", true}, {u"CODE", true},    {u"code", true}, {u"\u00E4nderung", true},
     {u"Cod", false}, {u"Code 2", false}, {u"", false},
   };
   for (const auto& so : aso_Cases)

@@ -9,7 +9,6 @@
 #include <random>
 #include <set>
 
-
 namespace
 {
 constexpr int sn_Units = 60;
@@ -24,8 +23,8 @@ std::string so_NamingTMX()
     const std::string o_Word = std::string(1, static_cast<char>('a' + n / 26)) + static_cast<char>('a' + n % 26);
     o += "<tu creationid=\"user" + std::to_string(n % 13) + "\"><prop type=\"Att::Kind" + std::to_string(n % 5) +
          "\">V" + std::to_string(n % 30) + "</prop><prop type=\"Txt::Note" + std::to_string(n % 7) + "\">n</prop>" +
-         "<tuv xml:lang=\"en\"><seg>Sentence " + o_Word + " here.</seg></tuv><tuv xml:lang=\"de\"><seg>Satz " +
-         o_Word + " hier.</seg></tuv></tu>\n";
+         "<tuv xml:lang=\"en\"><seg>Sentence " + o_Word + " here.</seg></tuv><tuv xml:lang=\"de\"><seg>Satz " + o_Word +
+         " hier.</seg></tuv></tu>\n";
   }
   return o + "</body></tmx>\n";
 }

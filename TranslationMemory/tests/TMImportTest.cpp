@@ -44,13 +44,17 @@ TEST_F(TMImport, ModesDecideWhatAnExistingTUBecomes)
     const char* qccz_Name;
     std::string o_TU;
   } ao_Units[] = {
-    {"same", so_TU(o_Created, "Open the file.", "Datei \xC3\xB6" "ffnen.", o_Law)},
+    {"same", so_TU(o_Created, "Open the file.",
+                   "Datei \xC3\xB6"
+                   "ffnen.",
+                   o_Law)},
     {"newer", so_TU(o_Created + " changedate=\"20231114T221500Z\"", "Open the file.", "Neu.", o_Law)},
     {"older", so_TU(" creationdate=\"20231114T220000Z\" creationid=\"bob\"", "Open the file.", "Alt.", o_Law)},
     {"equal", so_TU(o_Created, "Open the file.", "Gleich.", o_Law)},
     {"value", so_TU(o_Created + " changedate=\"20231114T221500Z\"", "Open the file.", "Steuer.", o_Tax)},
   };
-  const std::string o_Kept = "Open the file. | Datei \xF6" "ffnen. | Domain: Law | ";
+  const std::string o_Kept = "Open the file. | Datei \xF6"
+                             "ffnen. | Domain: Law | ";
   struct st_Case
   {
     int i_Mode;
@@ -89,7 +93,10 @@ TEST_F(TMImport, ModesDecideWhatAnExistingTUBecomes)
     std::filesystem::create_directory(m_o_Folder);
     auto po_TM = po_CreateTM("tm");
     sv_AddNames(po_TM.get());
-    sv_AddUnits(po_TM.get(), {{"Open the file.", "Datei \xF6" "ffnen.", nullptr, 1, nullptr}});
+    sv_AddUnits(po_TM.get(), {{"Open the file.",
+                               "Datei \xF6"
+                               "ffnen.",
+                               nullptr, 1, nullptr}});
     ASSERT_FALSE(sb_Pending());
     for (const st_File& o_Unit : ao_Units)
       if (std::string(o_Unit.qccz_Name) == o.qccz_Unit)
@@ -119,9 +126,10 @@ TEST_F(TMImport, OwnExportComesBackUnchanged)
     // "Only the source" has no target: invalid.
     EXPECT_EQ(an_Import(po_Into.get(), "out.tmx", 2, i_Large), (std::vector<uint64_t>{3, 0, 2, 1}));
     ASSERT_FALSE(sb_Pending());
-    EXPECT_EQ(sao_TUs(po_Into.get()), (std::vector<std::string>{
-                                        "Tom & Jerry < Spike > Tyke \\u8594? | Tom & Jerry | Domain: Tax | checked",
-                                        "Open the file. | \xd6" "ffnen Sie die Datei. | Domain: Law | "}));
+    EXPECT_EQ(sao_TUs(po_Into.get()),
+              (std::vector<std::string>{"Tom & Jerry < Spike > Tyke \\u8594? | Tom & Jerry | Domain: Tax | checked",
+                                        "Open the file. | \xd6"
+                                        "ffnen Sie die Datei. | Domain: Law | "}));
     po_Into->pso_GetSetup()->n_CreationTime = 1700000000;
     std::strcpy(po_Into->pso_GetSetup()->ac_Name, "Fixture");
     v_Export(po_Into.get(), "again.tmx");
@@ -159,12 +167,14 @@ TEST_F(TMImport, SpeaksProgressAndCounts)
 TEST_F(TMImport, MalformedInputStopsTheImport)
 {
   auto po_TM = po_CreateTM("tm");
-  sv_WriteFile(o_Path("in.tmx"), so_TMX(so_TU("", "First one.", "Erste.") + "<tu><tuv xml:lang=\"en\"><seg>x</tuv></tu>"));
+  sv_WriteFile(o_Path("in.tmx"),
+               so_TMX(so_TU("", "First one.", "Erste.") + "<tu><tuv xml:lang=\"en\"><seg>x</tuv></tu>"));
   EXPECT_EQ(an_Import(po_TM.get(), "in.tmx", 1), std::vector<uint64_t>{});
   EXPECT_EQ(sn_Code(), 50400u);
   // The parser's reason and line follow the fixed text.
   const std::u16string o_Text(CT_ErrorManager::spco_ErrorManager->pso_GetError()->o_Text);
-  EXPECT_TRUE(o_Text.starts_with(u"Error in TMX input: TMX input error in line 5: mismatched tag")) << CT_WinFile::so_ToUtf8(o_Text);
+  EXPECT_TRUE(o_Text.starts_with(u"Error in TMX input: TMX input error in line 5: mismatched tag"))
+    << CT_WinFile::so_ToUtf8(o_Text);
   sv_Clear();
   EXPECT_EQ(sao_TUs(po_TM.get()), std::vector<std::string>{"First one. | Erste. |  | "});
 }
@@ -190,9 +200,10 @@ TEST_F(TMImport, UnitWithoutFeaturesIsInvalid)
 TEST_F(TMImport, TMWINUnitWithoutSegmentIsInvalid)
 {
   auto po_TM = po_CreateTM("tm");
-  sv_WriteFile(o_Path("in.txt"), "<TrU>\r\n<Seg L=en-US>The first sentence.\r\n<Seg L=de-DE>Der erste Satz.\r\n</TrU>\r\n"
-                                 "<TrU>\r\n<CrU>anna\r\n</TrU>\r\n"
-                                 "<TrU>\r\n<Seg L=en-US>The third sentence.\r\n<Seg L=de-DE>Der dritte Satz.\r\n</TrU>\r\n");
+  sv_WriteFile(o_Path("in.txt"),
+               "<TrU>\r\n<Seg L=en-US>The first sentence.\r\n<Seg L=de-DE>Der erste Satz.\r\n</TrU>\r\n"
+               "<TrU>\r\n<CrU>anna\r\n</TrU>\r\n"
+               "<TrU>\r\n<Seg L=en-US>The third sentence.\r\n<Seg L=de-DE>Der dritte Satz.\r\n</TrU>\r\n");
   EXPECT_EQ(an_Import(po_TM.get(), "in.txt", 1, 0, es_FormatTMWIN), (std::vector<uint64_t>{3, 0, 2, 1}));
   EXPECT_FALSE(sb_Pending());
 }
@@ -240,7 +251,8 @@ TEST_F(TMImport, UnitBeyondTheLimitsIsInvalidAndSaidWhy)
     po_TM->vv_RemoveListener(&o_Hearer);
     EXPECT_FALSE(sb_Pending()) << sn_Code();
     EXPECT_EQ(o_Hearer.ao, std::vector<std::string>{so.qccz_Heard});
-    EXPECT_EQ(sao_TUs(po_TM.get()), (std::vector<std::string>{"First one. | Erste. |  | ", "Third one. | Dritte. |  | "}));
+    EXPECT_EQ(sao_TUs(po_TM.get()),
+              (std::vector<std::string>{"First one. | Erste. |  | ", "Third one. | Dritte. |  | "}));
   }
 }
 
@@ -256,7 +268,10 @@ TEST_F(TMImport, RoundTripsGiveTheSameFile)
   const std::vector<st_Unit> ao_Units = {
     {"Tom & Jerry < Spike > Tyke \\u8594?", "Tom & Jerry", "\x93\xfa\\'96\\'7b", 2, "checked"},
     {"Only the source", nullptr, nullptr, 0, nullptr},
-    {"Open the file.", "\xd6" "ffnen Sie die Datei \\u322?.", "\\'95\\'5c\xb1 \\u233? \\{x\\} \\\\'41 \\u8364?", 1, nullptr},
+    {"Open the file.",
+     "\xd6"
+     "ffnen Sie die Datei \\u322?.",
+     "\\'95\\'5c\xb1 \\u233? \\{x\\} \\\\'41 \\u8364?", 1, nullptr},
   };
   // Every stored segment of every TU: "source | German | Japanese".
   const auto sao_Segments = [](CT_TranslationMemory* pco_TM) {
@@ -362,7 +377,7 @@ TEST_F(TMImport, TheSamePairsGiveTheSameFiles)
   // More units than a batch of the rebuild, with repeated words, numbers,
   // markup to escape, and one long unit that the large path tokenizes on
   // its own.
-  static const char* const saqccz_Words[] = {"printer", "paper",  "file", "folder", "open",   "close", "network",
+  static const char* const saqccz_Words[] = {"printer", "paper",  "file",  "folder", "open",   "close", "network",
                                              "error",   "device", "table", "window", "screen", "cable", "driver"};
   std::string o_TSV, o_TMX;
   for (unsigned n = 0; n < 700; ++n)
@@ -404,8 +419,7 @@ TEST_F(TMImport, TheSamePairsGiveTheSameFiles)
     SCOPED_TRACE(o.qccz_Name);
     {
       auto po_TM = po_CreateTM(o.qccz_Name);
-      EXPECT_EQ(an_Import(po_TM.get(), o.qccz_File, 0, o.i_Large, o.i_Format),
-                (std::vector<uint64_t>{700, 0, 700, 0}));
+      EXPECT_EQ(an_Import(po_TM.get(), o.qccz_File, 0, o.i_Large, o.i_Format), (std::vector<uint64_t>{700, 0, 700, 0}));
       ASSERT_FALSE(sb_Pending());
       v_Export(po_TM.get(), std::string(o.qccz_Name) + ".out");
       ASSERT_FALSE(sb_Pending());
@@ -428,8 +442,8 @@ TEST_F(TMImport, TheSamePairsGiveTheSameFiles)
       const auto o_Mismatch = std::mismatch(ro_First.begin(), ro_First.end(), ro_Other.begin(), ro_Other.end());
       EXPECT_TRUE(o_Mismatch.first == ro_First.end() && o_Mismatch.second == ro_Other.end())
         << ao_Cases[n].qccz_Name << "." << saqccz_Files[k] << " differs from " << ao_Cases[n_First].qccz_Name << "."
-        << saqccz_Files[k] << " at byte " << (o_Mismatch.first - ro_First.begin()) << " (sizes "
-        << ro_First.size() << ", " << ro_Other.size() << ")";
+        << saqccz_Files[k] << " at byte " << (o_Mismatch.first - ro_First.begin()) << " (sizes " << ro_First.size()
+        << ", " << ro_Other.size() << ")";
     }
   }
 }

@@ -5,7 +5,10 @@
 
 namespace
 {
-std::u16string so_Font(const st_TMLanguage& so) { return std::u16string(so.au_Font); }
+std::u16string so_Font(const st_TMLanguage& so)
+{
+  return std::u16string(so.au_Font);
+}
 
 std::unique_ptr<CT_TranslationMemory> spo_NewTM()
 {
@@ -62,9 +65,9 @@ TEST_F(TMLanguages, FindAndSelect)
     const char* qccz_Case;
     bool b_ClearTargets;  // the targets are cleared after they were added
     unsigned n_Primary, n_Sub;
-    bool b_Found;         // b_FindLanguage
-    unsigned n_Written;   // the sub-language written back when found
-    bool b_Selected;      // b_SetCurrentTarget
+    bool b_Found;        // b_FindLanguage
+    unsigned n_Written;  // the sub-language written back when found
+    bool b_Selected;     // b_SetCurrentTarget
     int i_Current;
   } aso[] = {
     {"any English finds the source", false, 9, 0, true, 28, false, 0},

@@ -15,7 +15,10 @@ namespace
 {
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-uint32_t sn_Error() { return so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0; }
+uint32_t sn_Error()
+{
+  return so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0;
+}
 }  // namespace
 
 class TMLifecycle : public TMFileTest
@@ -91,7 +94,7 @@ TEST_F(TMLifecycle, CreateOpensAtLevelFiveAndCloseLogsOff)
     uint32_t n_Error;
     int i_Granted;
   } aso[] = {
-    {2, "ro", 0, 2}, {3, "rw", 0, 3}, {4, "ex", 0, 4}, {5, "su", 0, 5},
+    {2, "ro", 0, 2},     {3, "rw", 0, 3},     {4, "ex", 0, 4},        {5, "su", 0, 5},
     {3, "ro", 50000, 2}, {4, "rw", 50000, 3}, {2, "wrong", 50000, 0},
   };
   for (const auto& so : aso)
@@ -149,9 +152,7 @@ TEST_F(TMLifecycle, OpenFailsAtEachStepAndStaysClosed)
     uint32_t n_Error;
   } aso[] = {
     {"password", 5, "wrong", nullptr, 50000},
-    {"useable-until passed",
-     3,
-     "wrong",
+    {"useable-until passed", 3, "wrong",
      [this] {
        auto po = po_Open(u"anna", 5, "su");
        po->pso_GetSetup()->n_UseableUntil = CT_Time::sn_GetTime() - 86400;
@@ -159,9 +160,7 @@ TEST_F(TMLifecycle, OpenFailsAtEachStepAndStaysClosed)
        po->vv_Close();
      },
      50005},
-    {"damaged setup block",
-     5,
-     "su",
+    {"damaged setup block", 5, "su",
      [this] {
        auto po = po_New(u"anna");
        const CT_Buffer o_Short("\x01\x02\x03", 3);
@@ -264,11 +263,9 @@ TEST_F(TMLifecycle, RecordPermissionsByLevel)
     const char* qccz_Password;
     bool b_MayAdd, b_MayChangeProtected, b_MayChangeFree;
   } aso[] = {
-    {2, "x", false, false, false},
-    {3, "x", true, false, true},
+    {2, "x", false, false, false}, {3, "x", true, false, true},
     {3, "a", true, true, true},  // either password of the entry unlocks it
-    {3, "b", true, true, true},
-    {4, "ex", true, false, true},
+    {3, "b", true, true, true},    {4, "ex", true, false, true},
     {5, "su", true, true, true},
   };
   for (const auto& so : aso)
@@ -306,9 +303,8 @@ TEST_F(TMLifecycle, RecordPermissionsByLevel)
 TEST_F(TMLifecycle, ReorganisationKeepsSetupAndUsers)
 {
   {
-    auto po = po_Create(u"anna", {"su"}, [](CT_TranslationMemory* pco) {
-      std::strcpy(pco->pso_GetSetup()->ac_Name, "Manuals");
-    });
+    auto po = po_Create(u"anna", {"su"},
+                        [](CT_TranslationMemory* pco) { std::strcpy(pco->pso_GetSetup()->ac_Name, "Manuals"); });
     sn_AddTU(po.get(), "One sentence here.", "Ein Satz hier.");
     sn_AddTU(po.get(), "Another sentence there.", "Ein anderer Satz dort.");
     CT_TURecord o(po.get());

@@ -17,7 +17,10 @@ namespace
 {
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-uint32_t sn_Error() { return so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0; }
+uint32_t sn_Error()
+{
+  return so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0;
+}
 
 std::u16string so_List(const CT_StringOrdinalMap* pcco_Map)
 {
@@ -55,10 +58,10 @@ TEST(TMPlaceableSwitches, NewTMAndEveryTokenType)
     uint32_t n_Bit;  // 0: never a placeable
     bool b_InNewTM;
   } aso_Cases[] = {
-    {CT_Token::es_Acr, 0x02, false},     {CT_Token::es_Num, 0x01, true},      {CT_Token::es_Nrng, 0x01, true},
-    {CT_Token::es_Money, 0x01, true},    {CT_Token::es_Date, 0x04, true},     {CT_Token::es_Time, 0x08, true},
-    {CT_Token::es_Measure, 0x10, true},  {CT_Token::es_Pn, 0x20, false},      {CT_Token::es_UserDefined, 0x40, false},
-    {CT_Token::es_Word, 0, false},       {CT_Token::es_Punct, 0, false},      {CT_Token::es_Predefined, 0, false},
+    {CT_Token::es_Acr, 0x02, false},    {CT_Token::es_Num, 0x01, true},  {CT_Token::es_Nrng, 0x01, true},
+    {CT_Token::es_Money, 0x01, true},   {CT_Token::es_Date, 0x04, true}, {CT_Token::es_Time, 0x08, true},
+    {CT_Token::es_Measure, 0x10, true}, {CT_Token::es_Pn, 0x20, false},  {CT_Token::es_UserDefined, 0x40, false},
+    {CT_Token::es_Word, 0, false},      {CT_Token::es_Punct, 0, false},  {CT_Token::es_Predefined, 0, false},
   };
   for (const auto& so : aso_Cases)
   {
@@ -81,8 +84,7 @@ protected:
   {
     auto po = po_New(u"anna");
     *po->pso_GetSetup() = *spo_MakeTM()->pso_GetSetup();
-    po->vv_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS, CT_Matrix::et_SourceFile, 0, 56, 64,
-                  n_Resources);
+    po->vv_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS, CT_Matrix::et_SourceFile, 0, 56, 64, n_Resources);
     return po;
   }
   // The TM opened by ben to read and write (its setup and tools loaded).

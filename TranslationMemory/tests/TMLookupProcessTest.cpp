@@ -26,8 +26,9 @@ CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
 std::string so_Sentence(unsigned n)
 {
-  static const char* const saqccz_Words[] = {"open", "close", "the", "file", "window", "folder", "print", "page",
-                                             "save", "document", "copy", "selected", "text", "into", "new", "tab"};
+  static const char* const saqccz_Words[] = {"open",  "close", "the",  "file",     "window", "folder",
+                                             "print", "page",  "save", "document", "copy",   "selected",
+                                             "text",  "into",  "new",  "tab"};
   std::string o = "Please";
   for (unsigned i = 0; i < 7; ++i)
     o += std::string(" ") + saqccz_Words[(n * 7 + i * (n % 5 + 3)) % 16];
@@ -133,8 +134,8 @@ TEST_F(TMLookupProcess, WriterAndReaderShareTheTM)
       sv_SetPlain(pco_Document, o_Query, po->pcso_GetSetup()->so_Source);
       CT_TUMatch o_Match(pco_Document, new CT_TURecord(po.get()));
       CT_MatrixHits o_Hits(30);
-      const unsigned n_Hits = b_Exact ? po->n_FindExact(&o_Match, &o_Hits, 70, 5)
-                                      : po->n_FindFuzzy(&o_Match, &o_Hits, 70, 5, 255);
+      const unsigned n_Hits =
+        b_Exact ? po->n_FindExact(&o_Match, &o_Hits, 70, 5) : po->n_FindFuzzy(&o_Match, &o_Hits, 70, 5, 255);
       ++n_Lookups;
       ASSERT_FALSE(so_Errors.b_IsPending()) << "lookup error " << so_Errors.n_GetErrorCode();
       ASSERT_GE(n_Hits, 1u) << o_Query;
@@ -179,7 +180,8 @@ TEST_F(TMLookupProcess, ParallelReadersNeitherFailNorGrowTheFile)
   const std::string o_Data = o_Path("tm.tmq");
   const uintmax_t n_Size = std::filesystem::file_size(o_Data);
   for (unsigned n = 1; n < 6; ++n)
-    ASSERT_TRUE(b_LookUpOnce(n % 2 ? CT_TranslationMemory::si_LevelReadOnly : CT_TranslationMemory::si_LevelReadWrite, n));
+    ASSERT_TRUE(
+      b_LookUpOnce(n % 2 ? CT_TranslationMemory::si_LevelReadOnly : CT_TranslationMemory::si_LevelReadWrite, n));
   EXPECT_EQ(std::filesystem::file_size(o_Data), n_Size);
 
   constexpr unsigned sn_Processes = 4, sn_Lookups = 8;

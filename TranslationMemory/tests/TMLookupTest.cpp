@@ -12,7 +12,10 @@ namespace
 {
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-uint32_t sn_Error() { return so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0; }
+uint32_t sn_Error()
+{
+  return so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0;
+}
 
 // A TM that records what the lookup asks of the fuzzy index.
 class CT_SpyTM : public CT_TranslationMemory
@@ -20,8 +23,8 @@ class CT_SpyTM : public CT_TranslationMemory
 public:
   using CT_TranslationMemory::CT_TranslationMemory;
   using CT_TranslationMemory::vn_Find;
-  unsigned vn_Find(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
-                   unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode) override
+  unsigned vn_Find(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* pco_Hits, unsigned n_MaxHits, unsigned n_Threshold,
+                   CT_KVTMatrix::et_ScoringMode eo_Mode) override
   {
     m_eo_Mode = eo_Mode;
     m_an_Asked.push_back(n_MaxHits);
@@ -59,7 +62,7 @@ TEST(TMLookupParameters, CandidatesAndThreshold)
   const struct
   {
     unsigned n_Maximum, n_Capacity, n_Candidates;
-  } aso_Candidates[] = {{0, 100, 5}, {1, 100, 5}, {2, 100, 5},  {3, 100, 10}, {5, 100, 10}, {6, 100, 20},
+  } aso_Candidates[] = {{0, 100, 5},   {1, 100, 5},   {2, 100, 5},   {3, 100, 10},  {5, 100, 10},  {6, 100, 20},
                         {10, 100, 20}, {11, 100, 30}, {29, 100, 30}, {30, 100, 30}, {40, 100, 40}, {40, 25, 25}};
   for (const auto& so : aso_Candidates)
     EXPECT_EQ(CT_TranslationMemory::sn_FuzzyCandidates(so.n_Maximum, so.n_Capacity), so.n_Candidates)
@@ -274,9 +277,9 @@ TEST_F(TMLookup, HeldAloneOrSharedTheHitsAreTheSame)
   // The index ranks this TU where only the last wider look reaches it.
   m_po_TM->m_n_Behind = n_Add("Remove the old backup folders", "Alte Sicherungsordner entfernen");
   m_po_TM->m_n_BehindFrom = 25;
-  const char* const aqccz_Queries[] = {"refuse at flipping position", "Remove the old backup files",
+  const char* const aqccz_Queries[] = {"refuse at flipping position",   "Remove the old backup files",
                                        "Open the files in the editor.", "Close the old window now",
-                                       "Count this answer as", "nothing like anything stored here at all"};
+                                       "Count this answer as",          "nothing like anything stored here at all"};
   ASSERT_TRUE(m_po_TM->b_IsExclusive());
   const auto so_Hits = [&](const char* qccz_Query, unsigned n_Minimum) {
     auto po = po_Match(qccz_Query);

@@ -22,7 +22,9 @@ TEST(TMNames, Boundaries)
   EXPECT_EQ(po_TM->n_GetAttributeNumber(&o_Name37), 0u);
 
   // Names with the list separator, empty or null names are refused everywhere.
-  const CT_UString o_Separator(u"a\x000B" u"b"), o_Empty;
+  const CT_UString o_Separator(u"a\x000B"
+                               u"b"),
+    o_Empty;
   EXPECT_EQ(po_TM->n_AddAttribute(&o_Separator), 0u);
   EXPECT_EQ(po_TM->n_AddAttribute(&o_Empty), 0u);
   EXPECT_EQ(po_TM->n_AddAttribute(nullptr), 0u);

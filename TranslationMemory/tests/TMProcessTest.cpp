@@ -19,7 +19,10 @@ namespace
 {
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-uint32_t sn_Error() { return so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0; }
+uint32_t sn_Error()
+{
+  return so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0;
+}
 
 std::vector<unsigned> san_Rounds(unsigned n_From, unsigned n_To)
 {
@@ -99,12 +102,24 @@ private:
       char c_Answer = 'k';
       switch (c)
       {
-      case 'o': o_TM.v_Open(3, &o_Empty); break;
-      case 'x': o_TM.v_Open(4, &o_Superuser); break;
-      case 'c': o_TM.vv_Close(); break;
-      case 'l': o_TM.v_LogOffOtherUsers(); break;
-      case 'u': c_Answer = o_TM.b_IsUsedByOthers() ? '1' : '0'; break;
-      case 'n': c_Answer = static_cast<char>(o_TM.pco_GetUsers()->n_Get(&o_UserName)); break;
+      case 'o':
+        o_TM.v_Open(3, &o_Empty);
+        break;
+      case 'x':
+        o_TM.v_Open(4, &o_Superuser);
+        break;
+      case 'c':
+        o_TM.vv_Close();
+        break;
+      case 'l':
+        o_TM.v_LogOffOtherUsers();
+        break;
+      case 'u':
+        c_Answer = o_TM.b_IsUsedByOthers() ? '1' : '0';
+        break;
+      case 'n':
+        c_Answer = static_cast<char>(o_TM.pco_GetUsers()->n_Get(&o_UserName));
+        break;
       case 'a':
         for (int k = 1; k <= 3 && !so_Errors.b_IsPending(); ++k)
         {
@@ -115,7 +130,8 @@ private:
           o_TM.vv_AddRecord(&o);
         }
         break;
-      default: break;
+      default:
+        break;
       }
       if (so_Errors.b_IsPending())
       {

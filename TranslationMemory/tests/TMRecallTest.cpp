@@ -56,7 +56,8 @@ void sv_ReadCatalog(const std::filesystem::path& o_Path, std::vector<t_Pair>* pa
   const uint32_t n_Count = sn_Read32(o, 8, b_Swap), n_Originals = sn_Read32(o, 12, b_Swap),
                  n_Translations = sn_Read32(o, 16, b_Swap);
   const auto o_String = [&](uint32_t n_Table, uint32_t n, std::string* po_Out) {
-    const uint32_t n_Length = sn_Read32(o, n_Table + 8 * n, b_Swap), n_Offset = sn_Read32(o, n_Table + 8 * n + 4, b_Swap);
+    const uint32_t n_Length = sn_Read32(o, n_Table + 8 * n, b_Swap),
+                   n_Offset = sn_Read32(o, n_Table + 8 * n + 4, b_Swap);
     if (n_Offset > o.size() || n_Length > o.size() - n_Offset)
       return false;
     po_Out->assign(o.data() + n_Offset, n_Length);
@@ -147,7 +148,8 @@ std::u16string so_Join(const std::vector<std::u16string>& ao)
 
 bool sb_IsWord(const std::u16string& o)
 {
-  return o.size() >= 3 && std::all_of(o.begin(), o.end(), [](char16_t u) { return (u | 0x20) >= u'a' && (u | 0x20) <= u'z'; });
+  return o.size() >= 3 &&
+         std::all_of(o.begin(), o.end(), [](char16_t u) { return (u | 0x20) >= u'a' && (u | 0x20) <= u'z'; });
 }
 
 struct st_Hit
@@ -292,8 +294,8 @@ TEST_F(TMRecall, EnglishGermanCatalogs)
     const bool b_Right = so.n_Score == 100 && so.o_Source == pso->first;
     n_Exact += b_Right;
     if (!b_Right)
-      std::printf("unchanged, not on top at 100 (%u): %s -> %s\n", so.n_Score, CT_WinFile::so_ToUtf8(pso->first).c_str(),
-                  CT_WinFile::so_ToUtf8(so.o_Source).c_str());
+      std::printf("unchanged, not on top at 100 (%u): %s -> %s\n", so.n_Score,
+                  CT_WinFile::so_ToUtf8(pso->first).c_str(), CT_WinFile::so_ToUtf8(so.o_Source).c_str());
   }
   EXPECT_EQ(n_Exact, apso_Sources.size());
 
@@ -329,10 +331,10 @@ TEST_F(TMRecall, EnglishGermanCatalogs)
     ao.insert(ao.begin() + static_cast<long>(o_Random() % (ao.size() + 1)), o_Other);
     o_Kinds["word inserted"].emplace_back(so_Join(ao), o_Source);
     const char16_t u_Last = o_Source.back();
-    o_Kinds["punctuation changed"].emplace_back(
-      u_Last == u'.' || u_Last == u':' || u_Last == u'?' || u_Last == u'!' ? o_Source.substr(0, o_Source.size() - 1)
-                                                                           : o_Source + u".",
-      o_Source);
+    o_Kinds["punctuation changed"].emplace_back(u_Last == u'.' || u_Last == u':' || u_Last == u'?' || u_Last == u'!'
+                                                  ? o_Source.substr(0, o_Source.size() - 1)
+                                                  : o_Source + u".",
+                                                o_Source);
     // A number changed: the first number standing as a word of its own
     // (not a digit of "UTF-8" or "%1$s"), plus one.
     const size_t n_Digit = o_Source.find_first_of(u"0123456789");
@@ -344,7 +346,7 @@ TEST_F(TMRecall, EnglishGermanCatalogs)
         return true;
       const char16_t u = o_Text[b_Before ? n_At - 1 : n_At];
       return u == u' ' || (!b_Before && (u == u')' || u == u',' || u == u':' || u == u';' ||
-                                                        (u == u'.' && (n_At + 1 == o_Text.size() || o_Text[n_At + 1] == u' '))));
+                                         (u == u'.' && (n_At + 1 == o_Text.size() || o_Text[n_At + 1] == u' '))));
     };
     if (n_Digit != std::u16string::npos && b_Apart(o_Source, n_Digit, true) && b_Apart(o_Source, n_End, false))
     {
@@ -389,8 +391,8 @@ TEST_F(TMRecall, EnglishGermanCatalogs)
     if (so.n_Score < 70 || so.o_Source.empty())
       continue;
     ++n_Hits;
-    const double r_Similarity =
-      1.0 - static_cast<double>(sn_Levenshtein(o_Query, so.o_Source)) / static_cast<double>(std::max(o_Query.size(), so.o_Source.size()));
+    const double r_Similarity = 1.0 - static_cast<double>(sn_Levenshtein(o_Query, so.o_Source)) /
+                                        static_cast<double>(std::max(o_Query.size(), so.o_Source.size()));
     n_Close += r_Similarity >= 0.5;
   }
   std::printf("held out: %zu of %zu queries hit at 70 or more, %zu of them close\n", n_Hits, ao_Held.size(), n_Close);

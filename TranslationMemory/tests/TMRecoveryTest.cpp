@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-
 namespace
 {
 uint32_t sn_Error()
@@ -142,8 +141,8 @@ TEST_F(TMRecovery, WriteLevelOpenBringsALaggingFuzzyIndexUpToDate)
     {
       auto po = po_Create(u"anna", {"su"});
       sn_AddTU(po.get(), "A sentence indexed before.", "Ein Satz von vorher.");
-      for (const char* qccz : {"Printers print pages quickly.", "Scanners scan pages slowly.",
-                               "Copiers copy pages daily."})
+      for (const char* qccz :
+           {"Printers print pages quickly.", "Scanners scan pages slowly.", "Copiers copy pages daily."})
       {
         CT_TURecord o(po.get());
         o.v_SetSourceSegment(qccz);

@@ -15,7 +15,10 @@ namespace
 {
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-uint32_t sn_Error() { return so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0; }
+uint32_t sn_Error()
+{
+  return so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0;
+}
 
 std::u16string so_List(const CT_StringOrdinalMap* pcco_Map)
 {
@@ -80,7 +83,8 @@ TEST_F(TMResources, EveryResourceReadsBackAsWritten)
   EXPECT_EQ(po->pcso_GetSetup()->aso_Targets[0].n_Primary, 7u);
   EXPECT_EQ(so_List(po->pco_GetAttributeNames()), u"Client\x000BProject");
   EXPECT_EQ(so_List(po->pco_GetTextFieldNames()), u"Note");
-  EXPECT_EQ(so_List(po->pco_GetUsers()), u"anna\x000B" u"bj\u00F6rn");
+  EXPECT_EQ(so_List(po->pco_GetUsers()), u"anna\x000B"
+                                         u"bj\u00F6rn");
   ASSERT_EQ(po->n_GetValueMapCount(), 2u);
   EXPECT_EQ(so_List(po->pcco_GetValueMap(1)), u"ACME");
   EXPECT_EQ(so_List(po->pcco_GetValueMap(2)), u"");
@@ -96,7 +100,9 @@ TEST_F(TMResources, WriteSetupAddsTheValueMapsOfNewAttributes)
   // The value maps written: the known two replaced, the new one added.
   std::map<unsigned, bool> o_Written;
   po_TM->TESTING_ONLY_v_SetResourceSpy(
-    [](void* pv, bool b_Add, unsigned n_Resource) { (*static_cast<std::map<unsigned, bool>*>(pv))[n_Resource] = b_Add; },
+    [](void* pv, bool b_Add, unsigned n_Resource) {
+      (*static_cast<std::map<unsigned, bool>*>(pv))[n_Resource] = b_Add;
+    },
     &o_Written);
   po_TM->v_WriteSetup(2);
   ASSERT_EQ(sn_Error(), 0u);
@@ -169,7 +175,11 @@ TEST_F(TMResources, EachResourceByNumberSurvivesCreateAndOpen)
      u"(c) ACME"},
     {2, [](CT_TranslationMemory* po) { po->pco_GetTextFieldNames()->v_Insert(u"Remark"); },
      o_Map(&CT_TranslationMemory::pco_GetTextFieldNames), u"Remark"},
-    {3, [](CT_TranslationMemory* po) { const CT_UString o(u"Client"); po->n_AddAttribute(&o); },
+    {3,
+     [](CT_TranslationMemory* po) {
+       const CT_UString o(u"Client");
+       po->n_AddAttribute(&o);
+     },
      o_Map(&CT_TranslationMemory::pco_GetAttributeNames), u"Client"},
     {0x40001,
      [](CT_TranslationMemory* po) {
@@ -178,9 +188,13 @@ TEST_F(TMResources, EachResourceByNumberSurvivesCreateAndOpen)
        po->n_AddAttributeValue(1, &o_A);
        po->n_AddAttributeValue(1, &o_B);
      },
-     [](CT_TranslationMemory* po) { return so_List(po->pcco_GetValueMap(1)); }, u"ACME\x000B" u"Bolt"},
+     [](CT_TranslationMemory* po) { return so_List(po->pcco_GetValueMap(1)); },
+     u"ACME\x000B"
+     u"Bolt"},
     {5, [](CT_TranslationMemory* po) { po->pco_GetUsers()->v_Insert(u"zoe"); },
-     o_Map(&CT_TranslationMemory::pco_GetUsers), u"zoe\x000B" u"anna"},
+     o_Map(&CT_TranslationMemory::pco_GetUsers),
+     u"zoe\x000B"
+     u"anna"},
     {14, [](CT_TranslationMemory* po) { po->pco_GetProjectPasswords()->v_Insert(u"open\nsesame", 7 | 2 << 16); },
      [](CT_TranslationMemory* po) {
        const CT_StringNumberMap* pcco = po->pco_GetProjectPasswords();
@@ -212,7 +226,8 @@ TEST_F(TMResources, EachResourceByNumberSurvivesCreateAndOpen)
     // The open's logon adds its user to the list.
     std::u16string o_Expected = so.o_Expected;
     if (so.n_Resource == 5)
-      o_Expected += u"\x000B" u"ben";
+      o_Expected += u"\x000B"
+                    u"ben";
     EXPECT_EQ(so.pf_Get(&o_TM), o_Expected) << std::hex << so.n_Resource;
   }
 }

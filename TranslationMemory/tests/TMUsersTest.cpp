@@ -9,7 +9,10 @@ namespace
 {
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-uint32_t sn_Error() { return so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0; }
+uint32_t sn_Error()
+{
+  return so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0;
+}
 
 t_Bytes so_Resource(CT_TranslationMemory* pco_TM, unsigned n_Resource)
 {
@@ -19,9 +22,15 @@ t_Bytes so_Resource(CT_TranslationMemory* pco_TM, unsigned n_Resource)
   return t_Bytes(pcb, pcb + o.n_GetSize());
 }
 
-t_Bytes so_U32(uint32_t n) { return {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)}; }
+t_Bytes so_U32(uint32_t n)
+{
+  return {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+}
 
-t_Bytes so_Zeros(size_t n) { return t_Bytes(n, 0); }
+t_Bytes so_Zeros(size_t n)
+{
+  return t_Bytes(n, 0);
+}
 
 // Bytes as hex pairs, so that a failure shows where they differ.
 std::string so_Hex(const t_Bytes& ao)
@@ -55,8 +64,8 @@ TEST_F(TMUsers, CreatorRecordBytes)
   EXPECT_EQ(po->pco_GetNonXlatableParagraphStyles()->n_Get(u"DO NOT TRANSLATE"), 1u);
 
   // Logged on: the stamp is the time of the logon.
-  const t_Bytes o_Part1 = so_U32(77) + so_U32(n_Now) + so_U32(n_Now) + so_Zeros(44) +
-                          t_Bytes{0, 0x96, 9, 28} + so_Text("DO NOT TRANSLATE") + t_Bytes{0};
+  const t_Bytes o_Part1 = so_U32(77) + so_U32(n_Now) + so_U32(n_Now) + so_Zeros(44) + t_Bytes{0, 0x96, 9, 28} +
+                          so_Text("DO NOT TRANSLATE") + t_Bytes{0};
   EXPECT_EQ(so_Hex(so_Resource(po.get(), 0x60001)), so_Hex(o_Part1 + so_Zeros(57)));
   m_o_Clock.v_Advance(5000);
   po->vv_Close();
@@ -74,8 +83,7 @@ TEST_F(TMUsers, CreatorRecordBytes)
 // terminator; 8-bit for the names, UTF-16 little-endian for the users.
 TEST_F(TMUsers, ListResourceBytes)
 {
-  const CT_UString o_Client(u"Client"), o_Project(u"Project"), o_Note(u"Note"), o_Acme(u"ACME"),
-    o_Beta(u"Beta");
+  const CT_UString o_Client(u"Client"), o_Project(u"Project"), o_Note(u"Note"), o_Acme(u"ACME"), o_Beta(u"Beta");
   auto po = po_Create(u"anna", {}, [&](CT_TranslationMemory* pco) {
     pco->n_AddAttribute(&o_Client);
     pco->n_AddAttribute(&o_Project);
@@ -88,7 +96,9 @@ TEST_F(TMUsers, ListResourceBytes)
   ASSERT_EQ(sn_Error(), 0u);
   EXPECT_EQ(so_Resource(po.get(), 2), so_Text("Note") + t_Bytes{0});
   EXPECT_EQ(so_Resource(po.get(), 3), so_Text("Client\x0BProject") + t_Bytes{0});
-  EXPECT_EQ(so_Resource(po.get(), 0x40001), so_Text("ACME\x0B" "Beta") + t_Bytes{0});
+  EXPECT_EQ(so_Resource(po.get(), 0x40001), so_Text("ACME\x0B"
+                                                    "Beta") +
+                                              t_Bytes{0});
   EXPECT_EQ(so_Resource(po.get(), 0x40002), t_Bytes{0});
   EXPECT_EQ(so_Resource(po.get(), 5),
             (t_Bytes{'a', 0, 'n', 0, 'n', 0, 'a', 0, 11, 0, 'b', 0, 'j', 0, 0xF6, 0, 'r', 0, 'n', 0, 0, 0}));
@@ -108,8 +118,9 @@ TEST_F(TMUsers, ReadOnlyLogonWritesNothing)
     sn_AddTU(po.get(), "A sentence.", "Ein Satz.");
   }
   ASSERT_EQ(sn_Error(), 0u);
-  std::filesystem::permissions(o_DataFile(), std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
-                                               std::filesystem::perms::others_write,
+  std::filesystem::permissions(o_DataFile(),
+                               std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                 std::filesystem::perms::others_write,
                                std::filesystem::perm_options::remove);
   const auto o_Before = o_Files();
   m_o_Clock.v_Advance(60000);
@@ -148,8 +159,9 @@ TEST_F(TMUsers, ReadOnlyLogonAsGuest)
     po->pco_GetProjectTextFields()->v_Insert(u"for guests", 1);
   }
   ASSERT_EQ(sn_Error(), 0u);
-  std::filesystem::permissions(o_DataFile(), std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
-                                               std::filesystem::perms::others_write,
+  std::filesystem::permissions(o_DataFile(),
+                               std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                 std::filesystem::perms::others_write,
                                std::filesystem::perm_options::remove);
   auto po = po_Open(u"zoe", 1, "");
   ASSERT_EQ(sn_Error(), 0u);
@@ -272,7 +284,7 @@ TEST_F(TMUsers, PenaltyUsers)
   o_TM.v_SetPenaltyUsers(&o_List, 1, 1, u';');
   EXPECT_EQ(o_TM.n_GetUserPenalty(&o_A), 15u);
   EXPECT_EQ(o_TM.n_GetUserPenalty(&o_B), 15u);
-  EXPECT_EQ(o_TM.n_GetUserPenalty(&o_C), 0u);  // after the empty word
+  EXPECT_EQ(o_TM.n_GetUserPenalty(&o_C), 0u);   // after the empty word
   EXPECT_EQ(o_TM.n_GetUserPenalty(&o_MT), 0u);  // cleared
   const CT_UString o_Aligners(u"c;");
   o_TM.v_SetPenaltyUsers(&o_Aligners, 2, 0, u';');

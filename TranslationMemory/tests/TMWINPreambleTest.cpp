@@ -74,7 +74,8 @@ TEST_F(TMWINPreamble, IncompletePreamblesMapNothing)
     std::string o_Preamble;
   } ao_Cases[] = {
     {"no end tag", "<RTF Preamble>\r\n<FontTable>{\\fonttbl{\\f9 Gill Sans;}}\r\n"},
-    {"tag broken by a line end", "<RTF Preamble>\r\n<FontTable>{\\fonttbl{\\f9 Gill Sans;}}\r\n</RTF \r\nPreamble>\r\n"},
+    {"tag broken by a line end",
+     "<RTF Preamble>\r\n<FontTable>{\\fonttbl{\\f9 Gill Sans;}}\r\n</RTF \r\nPreamble>\r\n"},
     {"no preamble", ""},
   };
   for (const auto& ro : ao_Cases)

@@ -47,7 +47,7 @@ TEST_F(TMWINReader, OldFormLanguageCodes)
     bool b_Known;
     unsigned n_Primary, n_Sub;
   } aso_Others[] = {
-    {"EUR", true, 7, 23}, {"ARA", true, 7, 23}, {"BXX", true, 22, 73}, {"KYZ", true, 18, 66},
+    {"EUR", true, 7, 23},   {"ARA", true, 7, 23}, {"BXX", true, 22, 73}, {"KYZ", true, 18, 66},
     {"de-CH", true, 7, 24}, {"CXX", false, 0, 0}, {"ZZZ", false, 0, 0},  {"", false, 0, 0},
   };
   for (const auto& so : aso_Others)
@@ -68,10 +68,9 @@ TEST_F(TMWINReader, OldFormLanguageCodes)
 // TM lacks are dropped, a Seg tag last before "</TrU>" ends its unit.
 TEST_F(TMWINReader, Segments)
 {
-  const std::string o_File =
-    "<TrU>\r\n<Seg L=UKE>\\par \\par  Colour <b> and <i\r\n<Seg L=GER>Farbe\\par \\par\r\n"
-    "<Seg L=FRE>Couleur\r\n</TrU>\r\n"
-    "<TrU>\r\n<Seg L=en-US>Second\r\n</TrU>\r\n";
+  const std::string o_File = "<TrU>\r\n<Seg L=UKE>\\par \\par  Colour <b> and <i\r\n<Seg L=GER>Farbe\\par \\par\r\n"
+                             "<Seg L=FRE>Couleur\r\n</TrU>\r\n"
+                             "<TrU>\r\n<Seg L=en-US>Second\r\n</TrU>\r\n";
   std::vector<std::string> ao = ao_Read(o_File, es_FormatTMWIN);
   ASSERT_EQ(ao.size(), 2u);
   EXPECT_EQ(o_Source(ao[0]), "Colour <b> and <i");
@@ -150,7 +149,8 @@ TEST_F(TMWINReader, VariantsBringTheTranslationBack)
 TEST_F(TMWINReader, BrokenFiles)
 {
   EXPECT_TRUE(ao_Read("", es_FormatTMWIN).empty());
-  const std::vector<std::string> ao_NoSegment = ao_Read("<TrU><ChU>x</TrU><TrU><Seg L=en-US>next</TrU>", es_FormatTMWIN);
+  const std::vector<std::string> ao_NoSegment =
+    ao_Read("<TrU><ChU>x</TrU><TrU><Seg L=en-US>next</TrU>", es_FormatTMWIN);
   ASSERT_EQ(ao_NoSegment.size(), 2u);
   EXPECT_EQ(o_Source(ao_NoSegment[0]), "-");  // no source segment
   EXPECT_EQ(o_Source(ao_NoSegment[1]), "next");

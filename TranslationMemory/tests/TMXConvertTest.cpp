@@ -172,7 +172,8 @@ TEST_F(TMXConvert, UnitBecomesATURecord)
   ASSERT_TRUE(CT_TURecordConverter::b_TMXToTURecord(&o_Unit, nullptr, &o_Record, 0));
   EXPECT_EQ(sn_Error(), 0u);
   EXPECT_STREQ(o_Record.pc_GetSourceSegment(), "a\\\\b \\{c\\} \\u8594? \xe9");
-  EXPECT_STREQ(o_Record.pc_GetSegment(CT_Language::eo_German, CT_Language::eo_GermanGermany), "\xfc" "ber");
+  EXPECT_STREQ(o_Record.pc_GetSegment(CT_Language::eo_German, CT_Language::eo_GermanGermany), "\xfc"
+                                                                                              "ber");
   // The trail byte of the second character is a brace: written escaped.
   EXPECT_STREQ(o_Record.pc_GetSegment(CT_Language::eo_Japanese, 1), "\x93\xfa\\'96\\'7b");
   EXPECT_EQ(o_Record.pc_GetSegment(CT_Language::eo_French, 1), nullptr);
@@ -284,6 +285,6 @@ TEST_F(TMXConvert, TMSetupBecomesTheHeader)
     o_Props += '[';
     o_Props += so_Utf8(o.o_Type.o_GetText()) + "=" + so_Utf8(o.o_Value.o_GetText()) + "]";
   }
-  EXPECT_EQ(o_Props, "[RTFFontTable=\r\n" + so_BuiltInFontTable() + "][RTFStyleSheet=\r\n" + so_BuiltInStyleSheet(true) +
-                      "][Name=Legal][Description=Contracts & more]");
+  EXPECT_EQ(o_Props, "[RTFFontTable=\r\n" + so_BuiltInFontTable() + "][RTFStyleSheet=\r\n" +
+                       so_BuiltInStyleSheet(true) + "][Name=Legal][Description=Contracts & more]");
 }

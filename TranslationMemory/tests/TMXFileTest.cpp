@@ -25,26 +25,27 @@ TEST_F(TMXFiles, ExportWritesTheHeaderAndEveryUnit)
               "    <prop type=\"RTFStyleSheet\">&#xD;\n" +
               so_WithCarriageReturnReferences(so_BuiltInStyleSheet(true)) +
               "</prop>\n"
-            "    <prop type=\"Name\">Fixture</prop>\n"
-            "  </header>\n"
-            "  <body>\n"
-            "    <tu creationdate=\"20231114T221320Z\" creationid=\"bob\">\n"
-            "      <prop type=\"Att::Domain\">Tax</prop>\n"
-            "      <prop type=\"Txt::Note\">checked</prop>\n"
-            "      <tuv xml:lang=\"en-US\"><seg>Tom &amp; Jerry &lt; Spike &gt; Tyke \xE2\x86\x92</seg></tuv>\n"
-            "      <tuv xml:lang=\"de-DE\"><seg>Tom &amp; Jerry</seg></tuv>\n"
-            "      <tuv xml:lang=\"ja\"><seg>\xE6\x97\xA5\xE6\x9C\xAC</seg></tuv>\n"
-            "    </tu>\n"
-            "    <tu creationdate=\"20231114T221321Z\" creationid=\"bob\">\n"
-            "      <tuv xml:lang=\"en-US\"><seg>Only the source</seg></tuv>\n"
-            "    </tu>\n"
-            "    <tu creationdate=\"20231114T221322Z\" creationid=\"bob\">\n"
-            "      <prop type=\"Att::Domain\">Law</prop>\n"
-            "      <tuv xml:lang=\"en-US\"><seg>Open the file.</seg></tuv>\n"
-            "      <tuv xml:lang=\"de-DE\"><seg>\xC3\x96" "ffnen Sie die Datei.</seg></tuv>\n"
-            "    </tu>\n"
-            "  </body>\n"
-            "</tmx>\n");
+              "    <prop type=\"Name\">Fixture</prop>\n"
+              "  </header>\n"
+              "  <body>\n"
+              "    <tu creationdate=\"20231114T221320Z\" creationid=\"bob\">\n"
+              "      <prop type=\"Att::Domain\">Tax</prop>\n"
+              "      <prop type=\"Txt::Note\">checked</prop>\n"
+              "      <tuv xml:lang=\"en-US\"><seg>Tom &amp; Jerry &lt; Spike &gt; Tyke \xE2\x86\x92</seg></tuv>\n"
+              "      <tuv xml:lang=\"de-DE\"><seg>Tom &amp; Jerry</seg></tuv>\n"
+              "      <tuv xml:lang=\"ja\"><seg>\xE6\x97\xA5\xE6\x9C\xAC</seg></tuv>\n"
+              "    </tu>\n"
+              "    <tu creationdate=\"20231114T221321Z\" creationid=\"bob\">\n"
+              "      <tuv xml:lang=\"en-US\"><seg>Only the source</seg></tuv>\n"
+              "    </tu>\n"
+              "    <tu creationdate=\"20231114T221322Z\" creationid=\"bob\">\n"
+              "      <prop type=\"Att::Domain\">Law</prop>\n"
+              "      <tuv xml:lang=\"en-US\"><seg>Open the file.</seg></tuv>\n"
+              "      <tuv xml:lang=\"de-DE\"><seg>\xC3\x96"
+              "ffnen Sie die Datei.</seg></tuv>\n"
+              "    </tu>\n"
+              "  </body>\n"
+              "</tmx>\n");
 }
 
 // The reader hands out the exported units as records equal to the TM's;
@@ -79,16 +80,19 @@ TEST_F(TMXFiles, ReaderGivesBackTheExportedRecords)
     CT_UString o_Attributes;
     po_Into->v_AppendAttributes(&o_Attributes, o_Read.pcco_GetAttributes(), -1, 1);
     ao_Units.push_back(std::string(o_Read.pc_GetSourceSegment()) + " | " +
-                       (o_Read.pc_GetSegment(7, CT_Language::eo_GermanGermany) ? o_Read.pc_GetSegment(7, CT_Language::eo_GermanGermany) : "-") + " | " +
-                       so_Utf8(o_Attributes.o_GetText()) + " | " + so_Utf8(o_Note.o_GetText()));
+                       (o_Read.pc_GetSegment(7, CT_Language::eo_GermanGermany)
+                          ? o_Read.pc_GetSegment(7, CT_Language::eo_GermanGermany)
+                          : "-") +
+                       " | " + so_Utf8(o_Attributes.o_GetText()) + " | " + so_Utf8(o_Note.o_GetText()));
   }
   EXPECT_EQ(sn_Code(), 50403u);
   EXPECT_EQ(o_Bytes.n_GetSize(), 0u);
   sv_Clear();
-  EXPECT_EQ(ao_Units, (std::vector<std::string>{
-                        "Tom & Jerry < Spike > Tyke \\u8594? | Tom & Jerry | Domain: Tax | checked",
-                        "Only the source | - |  | ",
-                        "Open the file. | \xd6" "ffnen Sie die Datei. | Domain: Law | "}));
+  EXPECT_EQ(ao_Units,
+            (std::vector<std::string>{"Tom & Jerry < Spike > Tyke \\u8594? | Tom & Jerry | Domain: Tax | checked",
+                                      "Only the source | - |  | ",
+                                      "Open the file. | \xd6"
+                                      "ffnen Sie die Datei. | Domain: Law | "}));
   // The names came with the units.
   EXPECT_EQ(po_Into->pco_GetAttributeNames()->n_GetCount(), 1u);
   EXPECT_EQ(po_Into->pco_GetTextFieldNames()->n_GetCount(), 1u);

@@ -40,8 +40,8 @@ public:
       m_aan_Heard.push_back({n_Code, an});
   }
   std::vector<std::vector<uint64_t>> Numbers(unsigned n_Code) const { return saan_Numbers(m_aan_Heard, n_Code); }
-  static std::vector<std::vector<uint64_t>> saan_Numbers(
-    const std::vector<std::pair<unsigned, std::vector<uint64_t>>>& aan_Heard, unsigned n_Code)
+  static std::vector<std::vector<uint64_t>>
+  saan_Numbers(const std::vector<std::pair<unsigned, std::vector<uint64_t>>>& aan_Heard, unsigned n_Code)
   {
     std::vector<std::vector<uint64_t>> a;
     for (const auto& o : aan_Heard)
@@ -134,7 +134,10 @@ protected:
     sv_AddNames(po.get());
     sv_AddUnits(po.get(), {{"Tom & Jerry < Spike > Tyke \\u8594?", "Tom & Jerry", "\x93\xfa\\'96\\'7b", 2, "checked"},
                            {"Only the source", nullptr, nullptr, 0, nullptr},
-                           {"Open the file.", "\xd6" "ffnen Sie die Datei.", nullptr, 1, nullptr}});
+                           {"Open the file.",
+                            "\xd6"
+                            "ffnen Sie die Datei.",
+                            nullptr, 1, nullptr}});
     return po;
   }
 
@@ -148,8 +151,8 @@ protected:
 
   // Imports the file into the TM with the settings' mode and size; the
   // counts of 5007 (read, updated, added, invalid), empty when none came.
-  std::vector<uint64_t> an_Import(CT_TranslationMemory* pco_TM, const std::string& o_File, int i_Mode,
-                                  int i_Large = 0, int i_Format = es_FormatTMX)
+  std::vector<uint64_t> an_Import(CT_TranslationMemory* pco_TM, const std::string& o_File, int i_Mode, int i_Large = 0,
+                                  int i_Format = es_FormatTMX)
   {
     st_TMExchangeSettings o_Settings;
     o_Settings.i_Format = i_Format;
@@ -195,4 +198,3 @@ protected:
   std::string m_o_TZ;
   std::vector<std::pair<unsigned, std::vector<uint64_t>>> m_aan_Heard;  // of the last import
 };
-

@@ -80,8 +80,8 @@ TEST_F(TUFilterTest, TruthTable)
   EXPECT_TRUE(sb_Matches(r, {{2, 1024, 0, 7, u""}}));
   EXPECT_TRUE(sb_Matches(r, {{3, 2048, 0, 4, u""}}));
   EXPECT_FALSE(sb_Matches(r, {{3, 2048, 0, 3, u""}}));
-  EXPECT_TRUE(sb_Matches(r, {{3, 8, 0, -1, u""}}));     // 5 < 0xFFFFFFFF
-  EXPECT_TRUE(sb_Matches(r, {{5, 8, 0, 0, u""}}));      // operator 5 changes nothing
+  EXPECT_TRUE(sb_Matches(r, {{3, 8, 0, -1, u""}}));  // 5 < 0xFFFFFFFF
+  EXPECT_TRUE(sb_Matches(r, {{5, 8, 0, 0, u""}}));   // operator 5 changes nothing
   EXPECT_FALSE(sb_Matches(r, {{2, 8, 0, 1, u""}, {5, 8, 0, 0, u""}}));
   // A, OR, B: A decides when it holds, else B.
   EXPECT_TRUE(sb_Matches(r, {{2, 8, 0, 5, u""}, {1, 0, 0, 0, u""}, {2, 8, 0, 1, u""}}));

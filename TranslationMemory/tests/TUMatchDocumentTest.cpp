@@ -25,7 +25,10 @@ namespace
 {
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-uint32_t sn_Error() { return so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0; }
+uint32_t sn_Error()
+{
+  return so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0;
+}
 
 std::string so_Narrow(const CT_String& o)
 {
@@ -136,9 +139,9 @@ TEST_F(TUMatchDocument, PlaceablesCarriedIntoTheTarget)
     const char* qccz_Name;
     std::string o_Document, o_Source, o_Target;
     uint32_t n_TagDiffer;
-    uint32_t n_Placeable;     // charged
-    const char* qccz_Picture; // the target's picture data after evaluation, or null
-    std::string o_Adapted;    // the target after evaluation, or empty
+    uint32_t n_Placeable;      // charged
+    const char* qccz_Picture;  // the target's picture data after evaluation, or null
+    std::string o_Adapted;     // the target after evaluation, or empty
   } aso_Cases[] = {
     // The document's picture replaces the target's; it costs only with the
     // switch.
@@ -302,9 +305,9 @@ TEST_F(TUMatchDocument, PlaceableTextOfTheSegment)
   ASSERT_NE(pcco_Number, nullptr);
   EXPECT_EQ(so_Narrow(*pcco_Number->pco_GetString()), "1.234,5");
   int i_Language = 0;
-  EXPECT_NE(pcco_Number->pco_GetFormatting()->pcco_GetControls()->n_GetItem(CT_RTF_Control::sh_GetControl("lang"),
-                                                                           &i_Language),
-            0u);
+  EXPECT_NE(
+    pcco_Number->pco_GetFormatting()->pcco_GetControls()->n_GetItem(CT_RTF_Control::sh_GetControl("lang"), &i_Language),
+    0u);
   EXPECT_EQ(i_Language, 0x0407);
   const auto* pcco_Link = pco_IsA<CT_RTF_Field>(pcco_Placeables->pco_AtGetItem(3));
   ASSERT_NE(pcco_Link, nullptr);

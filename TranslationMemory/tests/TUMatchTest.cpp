@@ -170,11 +170,8 @@ TEST_F(TUMatchFixture, UserPenaltiesByKind)
     uint32_t n_Alignment, n_MachineTranslation;  // TM settings
     uint32_t n_ChargedAlignment, n_ChargedMT;
   } aso_Cases[] = {
-    {u"MT!", 3, 15, 0, 15},
-    {u"ALIGN!", 3, 15, 3, 0},
-    {u"PARVOL!", 5, 5, 5, 0},
-    {u"MT!", 5, 5, 0, 5},
-    {u"anna", 3, 15, 0, 0},
+    {u"MT!", 3, 15, 0, 15}, {u"ALIGN!", 3, 15, 3, 0}, {u"PARVOL!", 5, 5, 5, 0},
+    {u"MT!", 5, 5, 0, 5},   {u"anna", 3, 15, 0, 0},
   };
   for (const auto& so : aso_Cases)
   {
@@ -274,7 +271,9 @@ TEST(TUMatchDescription, NamesTheRawValueAndEveryPenalty)
   } aso_Cases[] = {
     {0, {}, 0, "Exact Match"},  // the given text (here 4135)
     {100, {0, 0, 0, 1, 0, 0, 0, 0}, 0, "Exact Match, -1% Formatting"},
-    {87, {3, 15, 2, 1, 4, 0, 0, 1}, 7,
+    {87,
+     {3, 15, 2, 1, 4, 0, 0, 1},
+     7,
      "87% Fuzzy Match, -1% Formatting, -2% Attributes, -4% Placeables, -1% AutoSubstitution, "
      "-3% Alignment Penalty, -15% MT Penalty, +7% Subsegment Match"},
     {75, {}, -16, "75% Fuzzy Match, -16% Subsegment Mismatch"},

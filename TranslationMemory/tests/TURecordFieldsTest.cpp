@@ -27,7 +27,10 @@ std::string so_Describe(const CT_AttributeValueSet& o)
   return o_Out;
 }
 
-CT_UString so_U(const char16_t* qcuz) { return CT_UString(qcuz); }
+CT_UString so_U(const char16_t* qcuz)
+{
+  return CT_UString(qcuz);
+}
 }  // namespace
 
 TEST_F(TURecordErrors, AttributeAndFieldChangesToBytesAndBack)
@@ -41,24 +44,31 @@ TEST_F(TURecordErrors, AttributeAndFieldChangesToBytesAndBack)
     t_Bytes ao_Expected;
     const char* qccz_Set;  // the set read back from the new bytes
   } aso_Cases[] = {
-    {"two attributes", {0},
+    {"two attributes",
+     {0},
      [](CT_TURecord* pco) {
        pco->v_SetAttributeValue(7, 2, true);
        pco->v_SetAttributeValue(3, 4, true);
        pco->v_SetAttributeValue(3, 1, true);
      },
-     {0, 3, 1, 4, 0, 7, 2, 0}, "3:1,4 7:2"},
-    {"attribute 5 between 2 and 9", {0, 2, 1, 0, 9, 1, 0},
-     [](CT_TURecord* pco) { pco->v_SetAttributeValue(5, 1, true); }, {0, 2, 1, 0, 5, 1, 0, 9, 1, 0}, "2:1 5:1 9:1"},
+     {0, 3, 1, 4, 0, 7, 2, 0},
+     "3:1,4 7:2"},
+    {"attribute 5 between 2 and 9",
+     {0, 2, 1, 0, 9, 1, 0},
+     [](CT_TURecord* pco) { pco->v_SetAttributeValue(5, 1, true); },
+     {0, 2, 1, 0, 5, 1, 0, 9, 1, 0},
+     "2:1 5:1 9:1"},
     {"removing the last value drops the item", t_Bytes{0, 3, 1, 0, 0x96, 9, 1, 'x', 0},
      [](CT_TURecord* pco) { pco->v_SetAttributeValue(3, 1, false); }, t_Bytes{0, 0x96, 9, 1, 'x', 0}, ""},
-    {"value 0 and attribute 100 never enter", {0},
+    {"value 0 and attribute 100 never enter",
+     {0},
      [](CT_TURecord* pco) {
        pco->v_SetAttributeValue(3, 0u, true);
        pco->v_SetAttributeValue(100, 1, true);
        pco->v_SetAttributeValue(0, 1, true);
      },
-     {0}, ""},
+     {0},
+     ""},
     {"attributes go before fields and segments", t_Bytes{0, 0x65, 'a', 0, 0x96, 9, 1, 'x', 0},
      [](CT_TURecord* pco) { pco->v_SetAttributeValue(99, 255, true); },
      t_Bytes{0, 99, 255, 0, 0x65, 'a', 0, 0x96, 9, 1, 'x', 0}, "99:255"},
@@ -146,7 +156,8 @@ TEST_F(TURecordErrors, TextFieldWalkAndLookups)
     po_TM->n_AddTextField(&o);
   }
   CT_TURecord o_Record(po_TM.get());
-  sv_SetBytes(&o_Record, so_Record(t_Bytes{0, 4, 1, 0, 101, 'a', 0, 103, 'c', 'c', 0, 104, 'd', 0, 0x96, 9, 1, 'x', 0}));
+  sv_SetBytes(&o_Record,
+              so_Record(t_Bytes{0, 4, 1, 0, 101, 'a', 0, 103, 'c', 'c', 0, 104, 'd', 0, 0x96, 9, 1, 'x', 0}));
   std::vector<std::pair<unsigned, std::string>> ao_Seen;
   unsigned n_Number = 0;
   const char* pcc_Cursor = nullptr;
@@ -186,7 +197,8 @@ TEST(AttributeValueSet, MergeCountAndEntries)
   EXPECT_EQ(so_Describe(o_Set), "1:2,3 9:");
   CT_Buffer o_Item;
   o_Set.v_WriteEntry(&o_Item, 1);
-  EXPECT_EQ(t_Bytes(static_cast<const uint8_t*>(o_Item.pcv_GetData()), static_cast<const uint8_t*>(o_Item.pcv_GetData()) + o_Item.n_GetSize()),
+  EXPECT_EQ(t_Bytes(static_cast<const uint8_t*>(o_Item.pcv_GetData()),
+                    static_cast<const uint8_t*>(o_Item.pcv_GetData()) + o_Item.n_GetSize()),
             (t_Bytes{0, 1, 2, 3}));
   o_Set.v_RemoveAttribute(1);
   EXPECT_EQ(so_Describe(o_Set), "9:");

@@ -206,8 +206,9 @@ TEST_F(TURecordErrors, SourceOfBytesIsWhatTheRecordWouldRead)
     t_Bytes ao;
     const char* qccz_Source;  // null: none
   } const aso_Cases[] = {
-    {"source and target", so_Record(t_Bytes{0, 0x96, EN, US_} + so_Text("Hello") + t_Bytes{0, 0x96, DE, GE_} +
-                                    so_Text("Hallo") + t_Bytes{0}),
+    {"source and target",
+     so_Record(t_Bytes{0, 0x96, EN, US_} + so_Text("Hello") + t_Bytes{0, 0x96, DE, GE_} + so_Text("Hallo") +
+               t_Bytes{0}),
      "Hello"},
     {"target only", so_Record(t_Bytes{0, 0x96, DE, GE_} + so_Text("Hallo") + t_Bytes{0}), nullptr},
     {"another English", so_Record(t_Bytes{0, 0x96, EN, 1} + so_Text("Hi") + t_Bytes{0}), nullptr},
@@ -295,7 +296,8 @@ TEST_F(TURecordFiles, ReadsAndWritesThroughTheDataFile)
   po_TM->n_AddAttribute(&o_A);
   po_TM->n_AddAttribute(&o_B);
   // The user list as resource 5 (UTF-16, terminated): "anna", "ben".
-  const std::u16string o_Users = u"anna\x000B" u"ben";
+  const std::u16string o_Users = u"anna\x000B"
+                                 u"ben";
   CT_Buffer o_Resource;
   for (char16_t u : o_Users + u'\0')
   {

@@ -26,7 +26,10 @@ inline t_Bytes so_Record(const t_Bytes& ao_Items)
   return ao;
 }
 
-inline t_Bytes so_Text(const char* qccz) { return t_Bytes(qccz, qccz + std::strlen(qccz)); }
+inline t_Bytes so_Text(const char* qccz)
+{
+  return t_Bytes(qccz, qccz + std::strlen(qccz));
+}
 
 inline t_Bytes operator+(t_Bytes a, const t_Bytes& b)
 {
@@ -64,5 +67,8 @@ class TURecordErrors : public ::testing::Test
 protected:
   void SetUp() override { CT_ErrorManager::spco_ErrorManager->v_ClearError(); }
   void TearDown() override { CT_ErrorManager::spco_ErrorManager->v_ClearError(); }
-  static uint32_t sn_Error() { return CT_ErrorManager::spco_ErrorManager->b_IsPending() ? CT_ErrorManager::spco_ErrorManager->n_GetErrorCode() : 0; }
+  static uint32_t sn_Error()
+  {
+    return CT_ErrorManager::spco_ErrorManager->b_IsPending() ? CT_ErrorManager::spco_ErrorManager->n_GetErrorCode() : 0;
+  }
 };

@@ -47,8 +47,8 @@ std::u16string so_Stream(const CT_RTF_Text* pcco_Text, int i_First = 1, int i_La
   CT_Token* pco_Token = nullptr;
   while (CT_TokenStreamPosition* pco = o_Stream.vpco_GetNext(&u, &pco_Token))
   {
-    auto* pco_Position = static_cast<CT_TextTokenStreamPosition*>(
-      pco->vpv_IsKindOf(CT_TextTokenStreamPosition::spcco_GetType()));
+    auto* pco_Position =
+      static_cast<CT_TextTokenStreamPosition*>(pco->vpv_IsKindOf(CT_TextTokenStreamPosition::spcco_GetType()));
     EXPECT_NE(pco_Position, nullptr);
     if (pco_Token != nullptr)
     {
@@ -321,11 +321,7 @@ std::string so_TokenPositions(const CT_RTF_Text& ro_Text, const CT_TokenArray& r
 TEST(TextTokenStream, TokensMakeTheSamePositionsLater)
 {
   const char* aqccz_Cases[] = {
-    "plain words here.",
-    "\\b bold\\b0  plain \\i and\\i0  more, x",
-    "a",
-    "one\\b t\\b0 wo",
-    "a\\tab b",
+    "plain words here.",  "\\b bold\\b0  plain \\i and\\i0  more, x", "a", "one\\b t\\b0 wo", "a\\tab b",
     "ab{\\pict 0102}c d",
   };
   CT_Tokenizer o_Tokenizer;

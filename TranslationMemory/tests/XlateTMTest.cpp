@@ -281,8 +281,7 @@ TEST_F(XlateTM, TwoProcessesAddStylesAtOnce)
       if (o_Source.find(aqccz_Words[k]) != std::string::npos)
       {
         ++n_Found;
-        EXPECT_NE(o_Source.find("\\cs" + std::to_string(apcco[k]->i_GetNumber()) + " "), std::string::npos)
-          << o_Source;
+        EXPECT_NE(o_Source.find("\\cs" + std::to_string(apcco[k]->i_GetNumber()) + " "), std::string::npos) << o_Source;
       }
   }
   EXPECT_EQ(n_Found, 2u);

@@ -42,8 +42,8 @@ void v_ShowCharacters()
 {
   std::printf("== characters: category, upper, lower, base letter\n");
   for (char16_t u : std::u16string(u"Aé5 ß€Σ«ｱ"))
-    std::printf("  U+%04X %s: category %2d upper %s lower %s base %s vowel %d\n", u, s_Show(std::u16string(1, u)).c_str(),
-                CT_CharProperties::seo_GetUnicodeProperty(u),
+    std::printf("  U+%04X %s: category %2d upper %s lower %s base %s vowel %d\n", u,
+                s_Show(std::u16string(1, u)).c_str(), CT_CharProperties::seo_GetUnicodeProperty(u),
                 s_Show(std::u16string(1, CT_CharMappings::su_ToUpper(u))).c_str(),
                 s_Show(std::u16string(1, CT_CharMappings::su_ToLower(u))).c_str(),
                 s_Show(std::u16string(1, CT_CharMappings::su_ToBase(u))).c_str(), CT_CharProperties::sb_IsVowel(u));
@@ -52,7 +52,8 @@ void v_ShowCharacters()
 void v_ShowFormatting()
 {
   std::printf("== formatting with checked arguments\n");
-  std::printf("  %s\n", s_Show(s_Format(u"Import finished. %ld TUs read: %ld added; file %S", 120L, 7L, "tm.tmq")).c_str());
+  std::printf("  %s\n",
+              s_Show(s_Format(u"Import finished. %ld TUs read: %ld added; file %S", 120L, 7L, "tm.tmq")).c_str());
   std::printf("  an error, shown on purpose (a format whose arguments are missing gives empty fields):\n");
   std::printf("  %s\n", s_Show(s_Format(u"missing argument: [%d] [%s]")).c_str());
 }
@@ -92,11 +93,12 @@ void v_ShowErrors()
 
 int main(int argc, char** argv)
 {
-  if (tool_help::sb_PrintHelp(argc, argv,
-                              "usage: qlx-basis-probe\n"
-                              "Shows what the foundation library does, by example: code pages, characters, formatting,\n"
-                              "speakers and listeners, the sticky error.\n"
-                              "Exit status: 0 done; 2 a wrong command line.\n"))
+  if (tool_help::sb_PrintHelp(
+        argc, argv,
+        "usage: qlx-basis-probe\n"
+        "Shows what the foundation library does, by example: code pages, characters, formatting,\n"
+        "speakers and listeners, the sticky error.\n"
+        "Exit status: 0 done; 2 a wrong command line.\n"))
     return 0;
   if (argc != 1)
   {

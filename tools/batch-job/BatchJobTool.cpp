@@ -44,39 +44,38 @@
 
 namespace
 {
-constexpr const char* sqccz_Help =
-  "usage: qlx-batch-job TM JOBFILE TOOL [--user NAME] [--password TEXT]\n"
-  "                     [--glossary FILE]\n"
-  "Runs the batch tool dialog TOOL with the batch job file JOBFILE\n"
-  "(docs/formats/batch-job-file.md) over the translation memory TM, modally\n"
-  "and without a user, as an automation client's AnalyzeFiles, CleanupFiles,\n"
-  "TranslateFiles or TrademarkCheckFiles does. Without a display (neither\n"
-  "DISPLAY nor WAYLAND_DISPLAY set) the dialog runs offscreen, as under\n"
-  "QT_QPA_PLATFORM=offscreen; a QT_QPA_PLATFORM the caller sets is kept.\n"
-  "  TOOL             Analyze, Cleanup, Translate or TrademarkCheck\n"
-  "  --user NAME      the TM user (default: $USER)\n"
-  "  --password TEXT  the TM's password, when it has one\n"
-  "  --glossary FILE  serves the glossary FILE (tab-separated, as the\n"
-  "                   terminology stand-in reads it) in this process as the\n"
-  "                   terminology program and the term recognition server;\n"
-  "                   without it the terminology program registered for the\n"
-  "                   user is asked, and there is no term recognition (a\n"
-  "                   Translate job with terms fails)\n"
-  "A listed document that is no regular file (a FIFO, a device, a folder)\n"
-  "is skipped with error 36003 before it is opened, and so is a working\n"
-  "RTF file of more than 128 MiB (docs/limits.md).\n"
-  "Prints \"result N\" (the dialog's result), \"error CODE TEXT\" or \"error\n"
-  "none\", and the counts of the last run: segments and words per band of an\n"
-  "analysis, per row of the Clean up and Translate dialogs (and the terms\n"
-  "translated), the words per kind of a trademark check.\n"
-  "Any question the dialog asks is printed and makes the run fail: a job\n"
-  "file run must never wait for a person.\n"
-  "A document the run skips is named with its error on standard error, and\n"
-  "\"skipped N documents\" follows the error line.\n"
-  "Exit status: 0 done; 1 the dialog ended with 0, skipped a document or\n"
-  "asked a question, or the TM could not be opened (a TM another process\n"
-  "holds is waited for about 30 seconds, then nothing is read or written);\n"
-  "2 a wrong command line.\n";
+constexpr const char* sqccz_Help = "usage: qlx-batch-job TM JOBFILE TOOL [--user NAME] [--password TEXT]\n"
+                                   "                     [--glossary FILE]\n"
+                                   "Runs the batch tool dialog TOOL with the batch job file JOBFILE\n"
+                                   "(docs/formats/batch-job-file.md) over the translation memory TM, modally\n"
+                                   "and without a user, as an automation client's AnalyzeFiles, CleanupFiles,\n"
+                                   "TranslateFiles or TrademarkCheckFiles does. Without a display (neither\n"
+                                   "DISPLAY nor WAYLAND_DISPLAY set) the dialog runs offscreen, as under\n"
+                                   "QT_QPA_PLATFORM=offscreen; a QT_QPA_PLATFORM the caller sets is kept.\n"
+                                   "  TOOL             Analyze, Cleanup, Translate or TrademarkCheck\n"
+                                   "  --user NAME      the TM user (default: $USER)\n"
+                                   "  --password TEXT  the TM's password, when it has one\n"
+                                   "  --glossary FILE  serves the glossary FILE (tab-separated, as the\n"
+                                   "                   terminology stand-in reads it) in this process as the\n"
+                                   "                   terminology program and the term recognition server;\n"
+                                   "                   without it the terminology program registered for the\n"
+                                   "                   user is asked, and there is no term recognition (a\n"
+                                   "                   Translate job with terms fails)\n"
+                                   "A listed document that is no regular file (a FIFO, a device, a folder)\n"
+                                   "is skipped with error 36003 before it is opened, and so is a working\n"
+                                   "RTF file of more than 128 MiB (docs/limits.md).\n"
+                                   "Prints \"result N\" (the dialog's result), \"error CODE TEXT\" or \"error\n"
+                                   "none\", and the counts of the last run: segments and words per band of an\n"
+                                   "analysis, per row of the Clean up and Translate dialogs (and the terms\n"
+                                   "translated), the words per kind of a trademark check.\n"
+                                   "Any question the dialog asks is printed and makes the run fail: a job\n"
+                                   "file run must never wait for a person.\n"
+                                   "A document the run skips is named with its error on standard error, and\n"
+                                   "\"skipped N documents\" follows the error line.\n"
+                                   "Exit status: 0 done; 1 the dialog ended with 0, skipped a document or\n"
+                                   "asked a question, or the TM could not be opened (a TM another process\n"
+                                   "holds is waited for about 30 seconds, then nothing is read or written);\n"
+                                   "2 a wrong command line.\n";
 
 // Every question fails the run: it is printed and answered as its default
 // button would be.
@@ -288,7 +287,7 @@ int main(int i_Argc, char** aqcz_Argv)
     // Analyse and Trademark check only read the TM; Clean up and Translate
     // may write to it.
     pco_TM->v_Open(o_Tool == "Analyze" || o_Tool == "TrademarkCheck" ? CT_TranslationMemory::si_LevelReadOnlyFile
-                                                                      : CT_TranslationMemory::si_LevelReadWrite,
+                                                                     : CT_TranslationMemory::si_LevelReadWrite,
                    &o_Secret);
     if (pco_Errors->b_IsPending())
     {

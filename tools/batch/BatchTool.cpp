@@ -36,88 +36,87 @@
 
 namespace
 {
-constexpr const char* sqccz_Help =
-  "usage: qlx-batch TM --log LOG --mode MODE [options] FILES...\n"
-  "Runs a batch job over the documents FILES with the translation memory TM\n"
-  "(made with qlx-tm). RTF documents are read directly; Word and\n"
-  "OpenDocument files (and other files) go through the word processor\n"
-  "stand-in WinWord beside this program when LibreOffice is installed,\n"
-  "else they are reported as skipped.\n"
-  "  --log LOG        the text log (it grows run by run); the CSV report is\n"
-  "                   LOG with the extension .csv, made anew, ';' separated\n"
-  "  --mode MODE      analyse: how much of the documents the TM covers, in\n"
-  "                   match bands from repetitions to no match, per document\n"
-  "                   and for the job (docs/batch-reports.md); the TM is only\n"
-  "                   read and no document changes\n"
-  "                   count: counts the paragraphs and translation units of\n"
-  "                   each document and changes nothing\n"
-  "                   translate: pre-translates the documents from the TM\n"
-  "                   cleanup: turns translated documents into clean target\n"
-  "                   documents\n"
-  "                   trademark: marks and lists the trademarks and the\n"
-  "                   possible trademarks of source documents\n"
-  "  --user NAME      the TM user (default: $USER)\n"
-  "  --password TEXT  the TM's password for reading, when it has one\n"
-  "Options of analyse:\n"
-  "  --min-match N    the lowest fuzzy value looked for (default: the\n"
-  "                   user's setting, 70); bands below it count as no match\n"
-  "  --frequent FILE  exports the segments met at least --frequent-min times\n"
-  "  --frequent-min N (default 2)\n"
-  "  --unknown FILE   exports the segments whose best value was at most\n"
-  "  --unknown-max N  N percent (default 74)\n"
-  "  --frequent-format, --unknown-format FORMAT\n"
-  "                   tmx (default) or tmwin (TM-WIN 2.x)\n"
-  "  --project-tm TM2 makes the TM TM2 with the TM's setup that holds\n"
-  "                   exactly the TUs of TM that were a segment's best hit\n"
-  "  --analysis-tm A  keeps the analysis (a TM of the segments met and the\n"
-  "                   TUs found) as the TM A, which a later run can use\n"
-  "  --previous       with --analysis-tm naming a kept analysis: every\n"
-  "                   segment met in that earlier run counts as a 100%\n"
-  "                   match, the others are looked up in it\n"
-  "  --replace-tm     --project-tm and --analysis-tm (without --previous)\n"
-  "                   may replace a TM that exists there (everything it\n"
-  "                   holds is lost); without it such a TM is refused\n"
-  "No output (the log and its CSV report, the exports, the TMs) may be the\n"
-  "TM, a file of another TM (.tmq, .iix, .mdf, .mtf, .mwf) or one of FILES:\n"
-  "such a run is refused before anything is written, with status 1.\n"
-  "Options of translate:\n"
-  "  --min-match N    the lowest value a TU is put in with (default 100)\n"
-  "  --segment-unknown  a sentence the TM has nothing for gets a copy of its\n"
-  "                   source as its translation (else it stays as it is)\n"
-  "  --update MODE    sentences translated before: none (default: only\n"
-  "                   coloured), tm (a translation that differs from the\n"
-  "                   TM's, or is new to it, is stored in the TM) or\n"
-  "                   document (the TM's exact translation replaces the\n"
-  "                   document's)\n"
-  "  --terms MODE     for sentences the TM has nothing for, the terms the\n"
-  "                   terminology program knows: none (default), replace\n"
-  "                   (a term met once is replaced by its approved target)\n"
-  "                   or annotate (a comment per term with its targets);\n"
-  "                   needs the terminology program and term recognition\n"
-  "  --glossary FILE  serves the glossary FILE (tab-separated, as the\n"
-  "                   terminology stand-in reads it) as terminology program\n"
-  "                   and term recognition for the run\n"
-  "Options of cleanup:\n"
-  "  --update MODE    none (default: every translated sentence is cleaned),\n"
-  "                   keep (a sentence whose translation differs from the\n"
-  "                   TM's exact one, or that the TM does not have, stays\n"
-  "                   with its source, coloured), tm (such a translation is\n"
-  "                   stored in the TM) or document (the TM's exact\n"
-  "                   translation replaces the document's)\n"
-  "Options of trademark (needs the terminology program, or --glossary):\n"
-  "  --trademarks N   the number of the terminology program's index of\n"
-  "                   trademarks (default 1)\n"
-  "  --approved N     the number of its index of approved words (default 2)\n"
-  "  --lists WHICH    the word lists written (tab-separated, .tm for the\n"
-  "                   trademarks and .ptl for the possible ones): both\n"
-  "                   (default: per document beside it, and for the job\n"
-  "                   beside the log), document, job or none\n";
+constexpr const char* sqccz_Help = "usage: qlx-batch TM --log LOG --mode MODE [options] FILES...\n"
+                                   "Runs a batch job over the documents FILES with the translation memory TM\n"
+                                   "(made with qlx-tm). RTF documents are read directly; Word and\n"
+                                   "OpenDocument files (and other files) go through the word processor\n"
+                                   "stand-in WinWord beside this program when LibreOffice is installed,\n"
+                                   "else they are reported as skipped.\n"
+                                   "  --log LOG        the text log (it grows run by run); the CSV report is\n"
+                                   "                   LOG with the extension .csv, made anew, ';' separated\n"
+                                   "  --mode MODE      analyse: how much of the documents the TM covers, in\n"
+                                   "                   match bands from repetitions to no match, per document\n"
+                                   "                   and for the job (docs/batch-reports.md); the TM is only\n"
+                                   "                   read and no document changes\n"
+                                   "                   count: counts the paragraphs and translation units of\n"
+                                   "                   each document and changes nothing\n"
+                                   "                   translate: pre-translates the documents from the TM\n"
+                                   "                   cleanup: turns translated documents into clean target\n"
+                                   "                   documents\n"
+                                   "                   trademark: marks and lists the trademarks and the\n"
+                                   "                   possible trademarks of source documents\n"
+                                   "  --user NAME      the TM user (default: $USER)\n"
+                                   "  --password TEXT  the TM's password for reading, when it has one\n"
+                                   "Options of analyse:\n"
+                                   "  --min-match N    the lowest fuzzy value looked for (default: the\n"
+                                   "                   user's setting, 70); bands below it count as no match\n"
+                                   "  --frequent FILE  exports the segments met at least --frequent-min times\n"
+                                   "  --frequent-min N (default 2)\n"
+                                   "  --unknown FILE   exports the segments whose best value was at most\n"
+                                   "  --unknown-max N  N percent (default 74)\n"
+                                   "  --frequent-format, --unknown-format FORMAT\n"
+                                   "                   tmx (default) or tmwin (TM-WIN 2.x)\n"
+                                   "  --project-tm TM2 makes the TM TM2 with the TM's setup that holds\n"
+                                   "                   exactly the TUs of TM that were a segment's best hit\n"
+                                   "  --analysis-tm A  keeps the analysis (a TM of the segments met and the\n"
+                                   "                   TUs found) as the TM A, which a later run can use\n"
+                                   "  --previous       with --analysis-tm naming a kept analysis: every\n"
+                                   "                   segment met in that earlier run counts as a 100%\n"
+                                   "                   match, the others are looked up in it\n"
+                                   "  --replace-tm     --project-tm and --analysis-tm (without --previous)\n"
+                                   "                   may replace a TM that exists there (everything it\n"
+                                   "                   holds is lost); without it such a TM is refused\n"
+                                   "No output (the log and its CSV report, the exports, the TMs) may be the\n"
+                                   "TM, a file of another TM (.tmq, .iix, .mdf, .mtf, .mwf) or one of FILES:\n"
+                                   "such a run is refused before anything is written, with status 1.\n"
+                                   "Options of translate:\n"
+                                   "  --min-match N    the lowest value a TU is put in with (default 100)\n"
+                                   "  --segment-unknown  a sentence the TM has nothing for gets a copy of its\n"
+                                   "                   source as its translation (else it stays as it is)\n"
+                                   "  --update MODE    sentences translated before: none (default: only\n"
+                                   "                   coloured), tm (a translation that differs from the\n"
+                                   "                   TM's, or is new to it, is stored in the TM) or\n"
+                                   "                   document (the TM's exact translation replaces the\n"
+                                   "                   document's)\n"
+                                   "  --terms MODE     for sentences the TM has nothing for, the terms the\n"
+                                   "                   terminology program knows: none (default), replace\n"
+                                   "                   (a term met once is replaced by its approved target)\n"
+                                   "                   or annotate (a comment per term with its targets);\n"
+                                   "                   needs the terminology program and term recognition\n"
+                                   "  --glossary FILE  serves the glossary FILE (tab-separated, as the\n"
+                                   "                   terminology stand-in reads it) as terminology program\n"
+                                   "                   and term recognition for the run\n"
+                                   "Options of cleanup:\n"
+                                   "  --update MODE    none (default: every translated sentence is cleaned),\n"
+                                   "                   keep (a sentence whose translation differs from the\n"
+                                   "                   TM's exact one, or that the TM does not have, stays\n"
+                                   "                   with its source, coloured), tm (such a translation is\n"
+                                   "                   stored in the TM) or document (the TM's exact\n"
+                                   "                   translation replaces the document's)\n"
+                                   "Options of trademark (needs the terminology program, or --glossary):\n"
+                                   "  --trademarks N   the number of the terminology program's index of\n"
+                                   "                   trademarks (default 1)\n"
+                                   "  --approved N     the number of its index of approved words (default 2)\n"
+                                   "  --lists WHICH    the word lists written (tab-separated, .tm for the\n"
+                                   "                   trademarks and .ptl for the possible ones): both\n"
+                                   "                   (default: per document beside it, and for the job\n"
+                                   "                   beside the log), document, job or none\n";
 
 struct st_Arguments
 {
   std::string o_TM, o_Log, o_Mode, o_User, o_Password;
   std::string o_MinMatch, o_Frequent, o_FrequentMin = "2", o_FrequentFormat = "tmx", o_Unknown, o_UnknownMax = "74",
-    o_UnknownFormat = "tmx", o_ProjectTM, o_AnalysisTM;
+                                      o_UnknownFormat = "tmx", o_ProjectTM, o_AnalysisTM;
   bool b_Previous = false;
   bool b_ReplaceTM = false;
   std::string o_Update = "none", o_Terms = "none", o_Glossary;
@@ -131,26 +130,26 @@ bool sb_Parse(int i_Count, char** aqccz, st_Arguments* pso)
   for (int i = 1; i < i_Count; ++i)
   {
     const std::string o = aqccz[i];
-    std::string* po_Value = o == "--log" ? &pso->o_Log
-      : o == "--mode"                    ? &pso->o_Mode
-      : o == "--user"                    ? &pso->o_User
-      : o == "--password"                ? &pso->o_Password
-      : o == "--min-match"               ? &pso->o_MinMatch
-      : o == "--frequent"                ? &pso->o_Frequent
-      : o == "--frequent-min"            ? &pso->o_FrequentMin
-      : o == "--frequent-format"         ? &pso->o_FrequentFormat
-      : o == "--unknown"                 ? &pso->o_Unknown
-      : o == "--unknown-max"             ? &pso->o_UnknownMax
-      : o == "--unknown-format"          ? &pso->o_UnknownFormat
-      : o == "--project-tm"              ? &pso->o_ProjectTM
-      : o == "--analysis-tm"             ? &pso->o_AnalysisTM
-      : o == "--update"                  ? &pso->o_Update
-      : o == "--terms"                   ? &pso->o_Terms
-      : o == "--glossary"                ? &pso->o_Glossary
-      : o == "--trademarks"              ? &pso->o_Trademarks
-      : o == "--approved"                ? &pso->o_Approved
-      : o == "--lists"                   ? &pso->o_Lists
-                                         : nullptr;
+    std::string* po_Value = o == "--log"               ? &pso->o_Log
+                            : o == "--mode"            ? &pso->o_Mode
+                            : o == "--user"            ? &pso->o_User
+                            : o == "--password"        ? &pso->o_Password
+                            : o == "--min-match"       ? &pso->o_MinMatch
+                            : o == "--frequent"        ? &pso->o_Frequent
+                            : o == "--frequent-min"    ? &pso->o_FrequentMin
+                            : o == "--frequent-format" ? &pso->o_FrequentFormat
+                            : o == "--unknown"         ? &pso->o_Unknown
+                            : o == "--unknown-max"     ? &pso->o_UnknownMax
+                            : o == "--unknown-format"  ? &pso->o_UnknownFormat
+                            : o == "--project-tm"      ? &pso->o_ProjectTM
+                            : o == "--analysis-tm"     ? &pso->o_AnalysisTM
+                            : o == "--update"          ? &pso->o_Update
+                            : o == "--terms"           ? &pso->o_Terms
+                            : o == "--glossary"        ? &pso->o_Glossary
+                            : o == "--trademarks"      ? &pso->o_Trademarks
+                            : o == "--approved"        ? &pso->o_Approved
+                            : o == "--lists"           ? &pso->o_Lists
+                                                       : nullptr;
     if (o == "--previous")
       pso->b_Previous = true;
     else if (o == "--replace-tm")
@@ -316,7 +315,7 @@ struct st_Terminology
     return false;
   }
 
-  CT_GlossaryTerminology o_Served;  // serves with --glossary
+  CT_GlossaryTerminology o_Served;            // serves with --glossary
   CT_GlossariaInterface* pco_Link = nullptr;  // owned by o_Served
 };
 
@@ -473,9 +472,9 @@ int main(int i_Count, char** aqccz_Arguments)
     // it was, whatever happens to this process. A tool that changes
     // documents maps their fonts and styles onto the TM's (new ones enter
     // its tables), and updating it stores translations.
-    pco_TM->v_Open(so.o_Mode == "analyse"                           ? CT_TranslationMemory::si_LevelReadOnlyFile
-                   : b_ChangesDocuments                                 ? CT_TranslationMemory::si_LevelReadWrite
-                                                                      : CT_TranslationMemory::si_LevelReadOnly,
+    pco_TM->v_Open(so.o_Mode == "analyse" ? CT_TranslationMemory::si_LevelReadOnlyFile
+                   : b_ChangesDocuments   ? CT_TranslationMemory::si_LevelReadWrite
+                                          : CT_TranslationMemory::si_LevelReadOnly,
                    &o_Password);
   }
   if (pco_Errors->b_IsPending())

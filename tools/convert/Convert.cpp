@@ -99,8 +99,8 @@ bool sb_IsHTML(const std::string& o_Path, const std::string& o_Reader)
 {
   if (!o_Reader.empty())
     return o_Reader == "html";
-  std::string o_Extension = o_Path.substr(o_Path.find_last_of('.') == std::string::npos ? o_Path.size()
-                                                                                          : o_Path.find_last_of('.'));
+  std::string o_Extension =
+    o_Path.substr(o_Path.find_last_of('.') == std::string::npos ? o_Path.size() : o_Path.find_last_of('.'));
   for (char& c : o_Extension)
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const char* qccz : {".htm", ".html", ".hhc", ".hhk", ".htx"})
@@ -125,7 +125,9 @@ bool sb_LoadSettings(const st_Options& ro, CT_Convert_SGMLSettings* pco)
 // other names, links included).
 bool sb_SameFile(const std::string& o_Left, const std::string& o_Right)
 {
-  struct stat so_Left{}, so_Right{};
+  struct stat so_Left
+  {
+  }, so_Right{};
   return ::stat(o_Left.c_str(), &so_Left) == 0 && ::stat(o_Right.c_str(), &so_Right) == 0 &&
          so_Left.st_dev == so_Right.st_dev && so_Left.st_ino == so_Right.st_ino;
 }
@@ -154,8 +156,7 @@ bool sb_WriteFile(const std::string& o_Path, const std::vector<std::string>& ao_
   std::filesystem::path o_Output = std::filesystem::weakly_canonical(o_Path, o_Error);
   if (o_Error)
     o_Output = o_Path;
-  std::string o_Temporary =
-    (o_Output.parent_path() / ("." + o_Output.filename().string() + ".XXXXXX")).string();
+  std::string o_Temporary = (o_Output.parent_path() / ("." + o_Output.filename().string() + ".XXXXXX")).string();
   const int h_Reserved = ::mkstemp(o_Temporary.data());
   if (h_Reserved < 0)
   {
@@ -163,7 +164,9 @@ bool sb_WriteFile(const std::string& o_Path, const std::vector<std::string>& ao_
     return false;
   }
   // The output's mode: an existing output's, else what a new file gets.
-  struct stat so_Existing{};
+  struct stat so_Existing
+  {
+  };
   const mode_t n_Mask = ::umask(0);
   ::umask(n_Mask);
   ::fchmod(h_Reserved, ::stat(o_Path.c_str(), &so_Existing) == 0 ? so_Existing.st_mode & 07777 : 0666 & ~n_Mask);

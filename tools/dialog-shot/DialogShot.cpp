@@ -20,13 +20,12 @@
 
 namespace
 {
-const char sqccz_Help[] =
-    "usage: qlx-dialog-shot [--sheet | --open FOLDER] [--compare GOLDEN.png] OUT.png\n"
-    "Draws the sample dialog and saves it to OUT.png.\n"
-    "  --sheet               draws the sample property sheet instead\n"
-    "  --open FOLDER         draws the open dialog showing FOLDER instead\n"
-    "  --compare GOLDEN.png  also compares the picture with GOLDEN.png pixel\n"
-    "                        for pixel; exit status 1 when any pixel differs\n";
+const char sqccz_Help[] = "usage: qlx-dialog-shot [--sheet | --open FOLDER] [--compare GOLDEN.png] OUT.png\n"
+                          "Draws the sample dialog and saves it to OUT.png.\n"
+                          "  --sheet               draws the sample property sheet instead\n"
+                          "  --open FOLDER         draws the open dialog showing FOLDER instead\n"
+                          "  --compare GOLDEN.png  also compares the picture with GOLDEN.png pixel\n"
+                          "                        for pixel; exit status 1 when any pixel differs\n";
 
 INT_PTR CALLBACK si_Proc(HWND h_Dialog, UINT n_Message, WPARAM, LPARAM)
 {
@@ -113,8 +112,7 @@ int main(int i_Argc, char** aqcz_Argv)
   else if (qccz_Folder != nullptr)
     o_Picture = so_Open(qccz_Folder);
   else
-    o_Picture = so_Window(
-        CreateDialogIndirectParamW(nullptr, &CT_SampleDialog::sro_Template(), nullptr, si_Proc, 0));
+    o_Picture = so_Window(CreateDialogIndirectParamW(nullptr, &CT_SampleDialog::sro_Template(), nullptr, si_Proc, 0));
   if (o_Picture.isNull())
   {
     std::fputs("qlx-dialog-shot: the dialog could not be made\n", stderr);

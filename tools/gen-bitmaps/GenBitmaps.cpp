@@ -55,7 +55,8 @@ bool sb_Colour(const std::string& o, uint32_t* pn)
 
 bool sb_IsName(const std::string& o)
 {
-  return !o.empty() && o.size() <= 64 && o.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string::npos;
+  return !o.empty() && o.size() <= 64 &&
+         o.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string::npos;
 }
 
 // ---------------------------------------------------------------- PNG

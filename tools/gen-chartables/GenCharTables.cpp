@@ -45,44 +45,98 @@ constexpr uint16_t kVowel = 1u << 13;
 // Our category numbers (CT_CharProperties::et_UnicodeProperty).
 enum Category : uint16_t
 {
-  Mn, Mc, Me, Nd, Nl, No, Zs, Zl, Zp, Cc, Cf, Cs, Co, Cn,
-  Lu, Ll, Lt, Lm, Lo, Pc, Pd, Ps, Pe, Po, Sm, Sc, Sk, So,
+  Mn,
+  Mc,
+  Me,
+  Nd,
+  Nl,
+  No,
+  Zs,
+  Zl,
+  Zp,
+  Cc,
+  Cf,
+  Cs,
+  Co,
+  Cn,
+  Lu,
+  Ll,
+  Lt,
+  Lm,
+  Lo,
+  Pc,
+  Pd,
+  Ps,
+  Pe,
+  Po,
+  Sm,
+  Sc,
+  Sk,
+  So,
 };
 
 uint16_t CategoryOf(UChar32 c)
 {
   switch (static_cast<UCharCategory>(u_charType(c)))
   {
-    case U_NON_SPACING_MARK: return Mn;
-    case U_COMBINING_SPACING_MARK: return Mc;
-    case U_ENCLOSING_MARK: return Me;
-    case U_DECIMAL_DIGIT_NUMBER: return Nd;
-    case U_LETTER_NUMBER: return Nl;
-    case U_OTHER_NUMBER: return No;
-    case U_SPACE_SEPARATOR: return Zs;
-    case U_LINE_SEPARATOR: return Zl;
-    case U_PARAGRAPH_SEPARATOR: return Zp;
-    case U_CONTROL_CHAR: return Cc;
-    case U_FORMAT_CHAR: return Cf;
-    case U_SURROGATE: return Cs;
-    case U_PRIVATE_USE_CHAR: return Co;
-    case U_UPPERCASE_LETTER: return Lu;
-    case U_LOWERCASE_LETTER: return Ll;
-    case U_TITLECASE_LETTER: return Lt;
-    case U_MODIFIER_LETTER: return Lm;
-    case U_OTHER_LETTER: return Lo;
-    case U_CONNECTOR_PUNCTUATION: return Pc;
-    case U_DASH_PUNCTUATION: return Pd;
-    case U_START_PUNCTUATION:
-    case U_INITIAL_PUNCTUATION: return Ps;
-    case U_END_PUNCTUATION:
-    case U_FINAL_PUNCTUATION: return Pe;
-    case U_OTHER_PUNCTUATION: return Po;
-    case U_MATH_SYMBOL: return Sm;
-    case U_CURRENCY_SYMBOL: return Sc;
-    case U_MODIFIER_SYMBOL: return Sk;
-    case U_OTHER_SYMBOL: return So;
-    default: return Cn;
+  case U_NON_SPACING_MARK:
+    return Mn;
+  case U_COMBINING_SPACING_MARK:
+    return Mc;
+  case U_ENCLOSING_MARK:
+    return Me;
+  case U_DECIMAL_DIGIT_NUMBER:
+    return Nd;
+  case U_LETTER_NUMBER:
+    return Nl;
+  case U_OTHER_NUMBER:
+    return No;
+  case U_SPACE_SEPARATOR:
+    return Zs;
+  case U_LINE_SEPARATOR:
+    return Zl;
+  case U_PARAGRAPH_SEPARATOR:
+    return Zp;
+  case U_CONTROL_CHAR:
+    return Cc;
+  case U_FORMAT_CHAR:
+    return Cf;
+  case U_SURROGATE:
+    return Cs;
+  case U_PRIVATE_USE_CHAR:
+    return Co;
+  case U_UPPERCASE_LETTER:
+    return Lu;
+  case U_LOWERCASE_LETTER:
+    return Ll;
+  case U_TITLECASE_LETTER:
+    return Lt;
+  case U_MODIFIER_LETTER:
+    return Lm;
+  case U_OTHER_LETTER:
+    return Lo;
+  case U_CONNECTOR_PUNCTUATION:
+    return Pc;
+  case U_DASH_PUNCTUATION:
+    return Pd;
+  case U_START_PUNCTUATION:
+  case U_INITIAL_PUNCTUATION:
+    return Ps;
+  case U_END_PUNCTUATION:
+  case U_FINAL_PUNCTUATION:
+    return Pe;
+  case U_OTHER_PUNCTUATION:
+    return Po;
+  case U_MATH_SYMBOL:
+    return Sm;
+  case U_CURRENCY_SYMBOL:
+    return Sc;
+  case U_MODIFIER_SYMBOL:
+    return Sk;
+  case U_OTHER_SYMBOL:
+    return So;
+  default:
+    return Cn;
   }
 }
 
@@ -163,11 +217,14 @@ bool IsVowel(UChar32 c, UChar32 lowerBase, UChar32 lower)
   char16_t b = static_cast<char16_t>(lowerBase);
   switch (script)
   {
-    case USCRIPT_LATIN: return latin.find(b) != std::u16string::npos;
-    case USCRIPT_GREEK: return greek.find(b) != std::u16string::npos;
-    case USCRIPT_CYRILLIC:
-      return cyrillic.find(b) != std::u16string::npos && lower != 0x0439 && lower != 0x045E;  // й, ў
-    default: return false;
+  case USCRIPT_LATIN:
+    return latin.find(b) != std::u16string::npos;
+  case USCRIPT_GREEK:
+    return greek.find(b) != std::u16string::npos;
+  case USCRIPT_CYRILLIC:
+    return cyrillic.find(b) != std::u16string::npos && lower != 0x0439 && lower != 0x045E;  // й, ў
+  default:
+    return false;
   }
 }
 
@@ -175,32 +232,75 @@ bool IsVowel(UChar32 c, UChar32 lowerBase, UChar32 lower)
 const std::map<int, const char*>& ScriptNames()
 {
   static const std::map<int, const char*> names = {
-    {USCRIPT_LATIN, "es_Latin"}, {USCRIPT_GREEK, "es_Greek"}, {USCRIPT_CYRILLIC, "es_Cyrillic"},
-    {USCRIPT_ARMENIAN, "es_Armenian"}, {USCRIPT_HEBREW, "es_Hebrew"}, {USCRIPT_ARABIC, "es_Arabic"},
-    {USCRIPT_SYRIAC, "es_Syriac"}, {USCRIPT_THAANA, "es_Thaana"}, {USCRIPT_NKO, "es_Nko"},
-    {USCRIPT_SAMARITAN, "es_Samaritan"}, {USCRIPT_MANDAIC, "es_Mandaic"},
-    {USCRIPT_DEVANAGARI, "es_Devanagari"}, {USCRIPT_BENGALI, "es_Bengali"},
-    {USCRIPT_GURMUKHI, "es_Gurmukhi"}, {USCRIPT_GUJARATI, "es_Gujarati"}, {USCRIPT_ORIYA, "es_Oriya"},
-    {USCRIPT_TAMIL, "es_Tamil"}, {USCRIPT_TELUGU, "es_Telugu"}, {USCRIPT_KANNADA, "es_Kannada"},
-    {USCRIPT_MALAYALAM, "es_Malayalam"}, {USCRIPT_SINHALA, "es_Sinhala"}, {USCRIPT_THAI, "es_Thai"},
-    {USCRIPT_LAO, "es_Lao"}, {USCRIPT_TIBETAN, "es_Tibetan"}, {USCRIPT_MYANMAR, "es_Myanmar"},
-    {USCRIPT_GEORGIAN, "es_Georgian"}, {USCRIPT_HANGUL, "es_Hangul"}, {USCRIPT_ETHIOPIC, "es_Ethiopic"},
-    {USCRIPT_CHEROKEE, "es_Cherokee"}, {USCRIPT_CANADIAN_ABORIGINAL, "es_CanadianAboriginal"},
-    {USCRIPT_OGHAM, "es_Ogham"}, {USCRIPT_RUNIC, "es_Runic"}, {USCRIPT_TAGALOG, "es_Tagalog"},
-    {USCRIPT_HANUNOO, "es_Hanunoo"}, {USCRIPT_BUHID, "es_Buhid"}, {USCRIPT_TAGBANWA, "es_Tagbanwa"},
-    {USCRIPT_KHMER, "es_Khmer"}, {USCRIPT_MONGOLIAN, "es_Mongolian"}, {USCRIPT_LIMBU, "es_Limbu"},
-    {USCRIPT_TAI_LE, "es_TaiLe"}, {USCRIPT_NEW_TAI_LUE, "es_NewTaiLue"},
-    {USCRIPT_BUGINESE, "es_Buginese"}, {USCRIPT_LANNA, "es_TaiTham"}, {USCRIPT_BALINESE, "es_Balinese"},
-    {USCRIPT_SUNDANESE, "es_Sundanese"}, {USCRIPT_BATAK, "es_Batak"}, {USCRIPT_LEPCHA, "es_Lepcha"},
-    {USCRIPT_OL_CHIKI, "es_OlChiki"}, {USCRIPT_BRAILLE, "es_Braille"},
-    {USCRIPT_GLAGOLITIC, "es_Glagolitic"}, {USCRIPT_COPTIC, "es_Coptic"},
-    {USCRIPT_TIFINAGH, "es_Tifinagh"}, {USCRIPT_HAN, "es_Han"}, {USCRIPT_HIRAGANA, "es_Hiragana"},
-    {USCRIPT_KATAKANA, "es_Katakana"}, {USCRIPT_BOPOMOFO, "es_Bopomofo"}, {USCRIPT_YI, "es_Yi"},
-    {USCRIPT_LISU, "es_Lisu"}, {USCRIPT_VAI, "es_Vai"}, {USCRIPT_BAMUM, "es_Bamum"},
-    {USCRIPT_SYLOTI_NAGRI, "es_SylotiNagri"}, {USCRIPT_PHAGS_PA, "es_PhagsPa"},
-    {USCRIPT_SAURASHTRA, "es_Saurashtra"}, {USCRIPT_KAYAH_LI, "es_KayahLi"},
-    {USCRIPT_REJANG, "es_Rejang"}, {USCRIPT_JAVANESE, "es_Javanese"}, {USCRIPT_CHAM, "es_Cham"},
-    {USCRIPT_TAI_VIET, "es_TaiViet"}, {USCRIPT_MEITEI_MAYEK, "es_MeeteiMayek"},
+    {USCRIPT_LATIN, "es_Latin"},
+    {USCRIPT_GREEK, "es_Greek"},
+    {USCRIPT_CYRILLIC, "es_Cyrillic"},
+    {USCRIPT_ARMENIAN, "es_Armenian"},
+    {USCRIPT_HEBREW, "es_Hebrew"},
+    {USCRIPT_ARABIC, "es_Arabic"},
+    {USCRIPT_SYRIAC, "es_Syriac"},
+    {USCRIPT_THAANA, "es_Thaana"},
+    {USCRIPT_NKO, "es_Nko"},
+    {USCRIPT_SAMARITAN, "es_Samaritan"},
+    {USCRIPT_MANDAIC, "es_Mandaic"},
+    {USCRIPT_DEVANAGARI, "es_Devanagari"},
+    {USCRIPT_BENGALI, "es_Bengali"},
+    {USCRIPT_GURMUKHI, "es_Gurmukhi"},
+    {USCRIPT_GUJARATI, "es_Gujarati"},
+    {USCRIPT_ORIYA, "es_Oriya"},
+    {USCRIPT_TAMIL, "es_Tamil"},
+    {USCRIPT_TELUGU, "es_Telugu"},
+    {USCRIPT_KANNADA, "es_Kannada"},
+    {USCRIPT_MALAYALAM, "es_Malayalam"},
+    {USCRIPT_SINHALA, "es_Sinhala"},
+    {USCRIPT_THAI, "es_Thai"},
+    {USCRIPT_LAO, "es_Lao"},
+    {USCRIPT_TIBETAN, "es_Tibetan"},
+    {USCRIPT_MYANMAR, "es_Myanmar"},
+    {USCRIPT_GEORGIAN, "es_Georgian"},
+    {USCRIPT_HANGUL, "es_Hangul"},
+    {USCRIPT_ETHIOPIC, "es_Ethiopic"},
+    {USCRIPT_CHEROKEE, "es_Cherokee"},
+    {USCRIPT_CANADIAN_ABORIGINAL, "es_CanadianAboriginal"},
+    {USCRIPT_OGHAM, "es_Ogham"},
+    {USCRIPT_RUNIC, "es_Runic"},
+    {USCRIPT_TAGALOG, "es_Tagalog"},
+    {USCRIPT_HANUNOO, "es_Hanunoo"},
+    {USCRIPT_BUHID, "es_Buhid"},
+    {USCRIPT_TAGBANWA, "es_Tagbanwa"},
+    {USCRIPT_KHMER, "es_Khmer"},
+    {USCRIPT_MONGOLIAN, "es_Mongolian"},
+    {USCRIPT_LIMBU, "es_Limbu"},
+    {USCRIPT_TAI_LE, "es_TaiLe"},
+    {USCRIPT_NEW_TAI_LUE, "es_NewTaiLue"},
+    {USCRIPT_BUGINESE, "es_Buginese"},
+    {USCRIPT_LANNA, "es_TaiTham"},
+    {USCRIPT_BALINESE, "es_Balinese"},
+    {USCRIPT_SUNDANESE, "es_Sundanese"},
+    {USCRIPT_BATAK, "es_Batak"},
+    {USCRIPT_LEPCHA, "es_Lepcha"},
+    {USCRIPT_OL_CHIKI, "es_OlChiki"},
+    {USCRIPT_BRAILLE, "es_Braille"},
+    {USCRIPT_GLAGOLITIC, "es_Glagolitic"},
+    {USCRIPT_COPTIC, "es_Coptic"},
+    {USCRIPT_TIFINAGH, "es_Tifinagh"},
+    {USCRIPT_HAN, "es_Han"},
+    {USCRIPT_HIRAGANA, "es_Hiragana"},
+    {USCRIPT_KATAKANA, "es_Katakana"},
+    {USCRIPT_BOPOMOFO, "es_Bopomofo"},
+    {USCRIPT_YI, "es_Yi"},
+    {USCRIPT_LISU, "es_Lisu"},
+    {USCRIPT_VAI, "es_Vai"},
+    {USCRIPT_BAMUM, "es_Bamum"},
+    {USCRIPT_SYLOTI_NAGRI, "es_SylotiNagri"},
+    {USCRIPT_PHAGS_PA, "es_PhagsPa"},
+    {USCRIPT_SAURASHTRA, "es_Saurashtra"},
+    {USCRIPT_KAYAH_LI, "es_KayahLi"},
+    {USCRIPT_REJANG, "es_Rejang"},
+    {USCRIPT_JAVANESE, "es_Javanese"},
+    {USCRIPT_CHAM, "es_Cham"},
+    {USCRIPT_TAI_VIET, "es_TaiViet"},
+    {USCRIPT_MEITEI_MAYEK, "es_MeeteiMayek"},
   };
   return names;
 }
@@ -211,31 +311,37 @@ const char* ScriptOverride(int block)
 {
   switch (block)
   {
-    case UBLOCK_COMBINING_DIACRITICAL_MARKS:
-    case UBLOCK_COMBINING_DIACRITICAL_MARKS_EXTENDED:
-    case UBLOCK_COMBINING_DIACRITICAL_MARKS_SUPPLEMENT:
-    case UBLOCK_COMBINING_HALF_MARKS:
-    case UBLOCK_MODIFIER_TONE_LETTERS:
-    case UBLOCK_ALPHABETIC_PRESENTATION_FORMS: return "es_Latin";
-    case UBLOCK_VEDIC_EXTENSIONS: return "es_Devanagari";
-    case UBLOCK_CJK_SYMBOLS_AND_PUNCTUATION:
-    case UBLOCK_IDEOGRAPHIC_DESCRIPTION_CHARACTERS:
-    case UBLOCK_KANBUN:
-    case UBLOCK_CJK_STROKES: return "es_Han";
-    case UBLOCK_ENCLOSED_CJK_LETTERS_AND_MONTHS:
-    case UBLOCK_CJK_COMPATIBILITY: return "es_Symbol";
-    case UBLOCK_HIGH_SURROGATES:
-    case UBLOCK_HIGH_PRIVATE_USE_SURROGATES:
-    case UBLOCK_LOW_SURROGATES: return "es_Surrogate";
-    default: return nullptr;
+  case UBLOCK_COMBINING_DIACRITICAL_MARKS:
+  case UBLOCK_COMBINING_DIACRITICAL_MARKS_EXTENDED:
+  case UBLOCK_COMBINING_DIACRITICAL_MARKS_SUPPLEMENT:
+  case UBLOCK_COMBINING_HALF_MARKS:
+  case UBLOCK_MODIFIER_TONE_LETTERS:
+  case UBLOCK_ALPHABETIC_PRESENTATION_FORMS:
+    return "es_Latin";
+  case UBLOCK_VEDIC_EXTENSIONS:
+    return "es_Devanagari";
+  case UBLOCK_CJK_SYMBOLS_AND_PUNCTUATION:
+  case UBLOCK_IDEOGRAPHIC_DESCRIPTION_CHARACTERS:
+  case UBLOCK_KANBUN:
+  case UBLOCK_CJK_STROKES:
+    return "es_Han";
+  case UBLOCK_ENCLOSED_CJK_LETTERS_AND_MONTHS:
+  case UBLOCK_CJK_COMPATIBILITY:
+    return "es_Symbol";
+  case UBLOCK_HIGH_SURROGATES:
+  case UBLOCK_HIGH_PRIVATE_USE_SURROGATES:
+  case UBLOCK_LOW_SURROGATES:
+    return "es_Surrogate";
+  default:
+    return nullptr;
   }
 }
 
 struct Block
 {
-  int code;           // ICU's block code
+  int code;  // ICU's block code
   UChar32 first, last;
-  std::string name;   // our enumerator
+  std::string name;  // our enumerator
   const char* script;
 };
 
@@ -403,15 +509,24 @@ int main(int argc, char** argv)
     uint16_t entry = category;
     bool space = u_isUWhiteSpace(c);
     bool graph = !space && category != Cc && category != Cs && category != Cn;
-    if (u_isUAlphabetic(c)) entry |= kAlpha;
-    if (u_isUUppercase(c)) entry |= kUpper;
-    if (u_isULowercase(c)) entry |= kLower;
-    if (space) entry |= kSpace;
-    if (space && c != 0x85 && c != 0x2028 && c != 0x2029) entry |= kBlank;
-    if (u_hasBinaryProperty(c, UCHAR_HEX_DIGIT)) entry |= kXDigit;
-    if (graph) entry |= kGraph;
-    if (graph || category == Zs) entry |= kPrint;
-    if (IsVowel(c, lower[static_cast<size_t>(base[i])], lower[i])) entry |= kVowel;
+    if (u_isUAlphabetic(c))
+      entry |= kAlpha;
+    if (u_isUUppercase(c))
+      entry |= kUpper;
+    if (u_isULowercase(c))
+      entry |= kLower;
+    if (space)
+      entry |= kSpace;
+    if (space && c != 0x85 && c != 0x2028 && c != 0x2029)
+      entry |= kBlank;
+    if (u_hasBinaryProperty(c, UCHAR_HEX_DIGIT))
+      entry |= kXDigit;
+    if (graph)
+      entry |= kGraph;
+    if (graph || category == Zs)
+      entry |= kPrint;
+    if (IsVowel(c, lower[static_cast<size_t>(base[i])], lower[i]))
+      entry |= kVowel;
     properties[i] = entry;
   }
 
@@ -422,7 +537,8 @@ int main(int argc, char** argv)
       blockNumbers[static_cast<size_t>(c)] = static_cast<uint8_t>(b + 1);
 
   std::ostringstream enums;
-  enums << kStamp << "// The BMP's Unicode blocks in code point order; included in CT_CharProperties::et_UnicodeBlock.\n";
+  enums << kStamp
+        << "// The BMP's Unicode blocks in code point order; included in CT_CharProperties::et_UnicodeBlock.\n";
   char range[32];
   for (size_t b = 0; b < blocks.size(); ++b)
   {
@@ -432,8 +548,7 @@ int main(int argc, char** argv)
   }
 
   std::ostringstream tables;
-  tables << kStamp
-         << "// The character property, mapping and block tables (see CharProperties.h and CharMappings.h).\n"
+  tables << kStamp << "// The character property, mapping and block tables (see CharProperties.h and CharMappings.h).\n"
          << "#include \"Platform/Basis/Text/CharMappings.h\"\n"
          << "#include \"Platform/Basis/Text/CharProperties.h\"\n";
   WriteTable(tables, "CT_CharProperties", "sab_PropertyPage", "san_PropertyData", Compress(properties, "properties"));

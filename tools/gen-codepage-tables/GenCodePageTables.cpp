@@ -31,9 +31,9 @@ namespace
 {
 enum class et_Kind
 {
-  Oem,     // DOS pages: ASCII below 0x80
-  Ansi,    // Windows pages: every byte defined
-  Plain,   // US-ASCII, ISO 8859-1: as ICU has them
+  Oem,    // DOS pages: ASCII below 0x80
+  Ansi,   // Windows pages: every byte defined
+  Plain,  // US-ASCII, ISO 8859-1: as ICU has them
 };
 
 struct st_Page
@@ -44,18 +44,18 @@ struct st_Page
 };
 
 const st_Page s_aoPages[] = {
-  {437, "ibm-437_P100-1995", et_Kind::Oem},     {850, "ibm-850_P100-1995", et_Kind::Oem},
-  {852, "ibm-852_P100-1995", et_Kind::Oem},     {855, "ibm-855_P100-1995", et_Kind::Oem},
-  {857, "ibm-857_P100-1995", et_Kind::Oem},     {860, "ibm-860_P100-1995", et_Kind::Oem},
-  {861, "ibm-861_P100-1995", et_Kind::Oem},     {862, "ibm-862_P100-1995", et_Kind::Oem},
-  {863, "ibm-863_P100-1995", et_Kind::Oem},     {864, "ibm-864_X110-1999", et_Kind::Oem},
-  {865, "ibm-865_P100-1995", et_Kind::Oem},     {866, "ibm-866_P100-1995", et_Kind::Oem},
-  {869, "ibm-869_P100-1995", et_Kind::Oem},     {874, "windows-874-2000", et_Kind::Ansi},
-  {1250, "ibm-5346_P100-1998", et_Kind::Ansi},  {1251, "ibm-5347_P100-1998", et_Kind::Ansi},
-  {1252, "ibm-5348_P100-1997", et_Kind::Ansi},  {1253, "ibm-5349_P100-1998", et_Kind::Ansi},
-  {1254, "ibm-5350_P100-1998", et_Kind::Ansi},  {1255, "ibm-9447_P100-2002", et_Kind::Ansi},
-  {1256, "ibm-9448_X100-2005", et_Kind::Ansi},  {1257, "ibm-9449_P100-2002", et_Kind::Ansi},
-  {1258, "ibm-5354_P100-1998", et_Kind::Ansi},  {20127, "US-ASCII", et_Kind::Plain},
+  {437, "ibm-437_P100-1995", et_Kind::Oem},    {850, "ibm-850_P100-1995", et_Kind::Oem},
+  {852, "ibm-852_P100-1995", et_Kind::Oem},    {855, "ibm-855_P100-1995", et_Kind::Oem},
+  {857, "ibm-857_P100-1995", et_Kind::Oem},    {860, "ibm-860_P100-1995", et_Kind::Oem},
+  {861, "ibm-861_P100-1995", et_Kind::Oem},    {862, "ibm-862_P100-1995", et_Kind::Oem},
+  {863, "ibm-863_P100-1995", et_Kind::Oem},    {864, "ibm-864_X110-1999", et_Kind::Oem},
+  {865, "ibm-865_P100-1995", et_Kind::Oem},    {866, "ibm-866_P100-1995", et_Kind::Oem},
+  {869, "ibm-869_P100-1995", et_Kind::Oem},    {874, "windows-874-2000", et_Kind::Ansi},
+  {1250, "ibm-5346_P100-1998", et_Kind::Ansi}, {1251, "ibm-5347_P100-1998", et_Kind::Ansi},
+  {1252, "ibm-5348_P100-1997", et_Kind::Ansi}, {1253, "ibm-5349_P100-1998", et_Kind::Ansi},
+  {1254, "ibm-5350_P100-1998", et_Kind::Ansi}, {1255, "ibm-9447_P100-2002", et_Kind::Ansi},
+  {1256, "ibm-9448_X100-2005", et_Kind::Ansi}, {1257, "ibm-9449_P100-2002", et_Kind::Ansi},
+  {1258, "ibm-5354_P100-1998", et_Kind::Ansi}, {20127, "US-ASCII", et_Kind::Plain},
   {28591, "ISO-8859-1", et_Kind::Plain},
 };
 
@@ -67,11 +67,9 @@ struct st_Patch
 };
 
 const st_Patch s_aoPatches[] = {
-  {852, 0xAA, 0x00AC},
-  {1253, 0xAA, 0xF8F9}, {1253, 0xD2, 0xF8FA}, {1253, 0xFF, 0xF8FB},
-  {1255, 0xCA, 0x05BA}, {1255, 0xD9, 0xF88D}, {1255, 0xDA, 0xF88E}, {1255, 0xDB, 0xF88F},
-  {1255, 0xDC, 0xF890}, {1255, 0xDD, 0xF891}, {1255, 0xDE, 0xF892}, {1255, 0xDF, 0xF893},
-  {1255, 0xFB, 0xF894}, {1255, 0xFC, 0xF895}, {1255, 0xFF, 0xF896},
+  {852, 0xAA, 0x00AC},  {1253, 0xAA, 0xF8F9}, {1253, 0xD2, 0xF8FA}, {1253, 0xFF, 0xF8FB}, {1255, 0xCA, 0x05BA},
+  {1255, 0xD9, 0xF88D}, {1255, 0xDA, 0xF88E}, {1255, 0xDB, 0xF88F}, {1255, 0xDC, 0xF890}, {1255, 0xDD, 0xF891},
+  {1255, 0xDE, 0xF892}, {1255, 0xDF, 0xF893}, {1255, 0xFB, 0xF894}, {1255, 0xFC, 0xF895}, {1255, 0xFF, 0xF896},
   {1257, 0xA1, 0xF8FC}, {1257, 0xA5, 0xF8FD},
 };
 

@@ -72,30 +72,30 @@ struct LocaleRow
 };
 
 const LocaleRow kLocales[] = {
-  {0x0401, "ar_SA"}, {0x0402, "bg_BG"}, {0x0403, "ca_ES"}, {0x0404, "zh_Hant_TW"}, {0x0405, "cs_CZ"},
-  {0x0406, "da_DK"}, {0x0407, "de_DE"}, {0x0408, "el_GR"}, {0x0409, "en_US"}, {0x040A, "es_ES"},
-  {0x040B, "fi_FI"}, {0x040C, "fr_FR"}, {0x040D, "he_IL"}, {0x040E, "hu_HU"}, {0x040F, "is_IS"},
-  {0x0410, "it_IT"}, {0x0411, "ja_JP"}, {0x0412, "ko_KR"}, {0x0413, "nl_NL"}, {0x0414, "nb_NO"},
-  {0x0415, "pl_PL"}, {0x0416, "pt_BR"}, {0x0417, "rm_CH"}, {0x0418, "ro_RO"}, {0x0419, "ru_RU"},
-  {0x041A, "hr_HR"}, {0x041B, "sk_SK"}, {0x041C, "sq_AL"}, {0x041D, "sv_SE"}, {0x041E, "th_TH"},
-  {0x041F, "tr_TR"}, {0x0420, "ur_PK"}, {0x0421, "id_ID"}, {0x0422, "uk_UA"}, {0x0423, "be_BY"},
-  {0x0424, "sl_SI"}, {0x0425, "et_EE"}, {0x0426, "lv_LV"}, {0x0427, "lt_LT"}, {0x0429, "fa_IR"},
-  {0x042A, "vi_VN"}, {0x042B, "hy_AM"}, {0x042C, "az_Latn_AZ"}, {0x042D, "eu_ES"}, {0x042F, "mk_MK"},
-  {0x0436, "af_ZA"}, {0x0437, "ka_GE"}, {0x0438, "fo_FO"}, {0x0439, "hi_IN"}, {0x043E, "ms_MY"},
-  {0x043F, "kk_KZ"}, {0x0441, "sw_KE"}, {0x0443, "uz_Latn_UZ"}, {0x0452, "cy_GB"}, {0x0456, "gl_ES"},
-  {0x0801, "ar_IQ"}, {0x0804, "zh_Hans_CN"}, {0x0807, "de_CH"}, {0x0809, "en_GB"}, {0x080A, "es_MX"},
-  {0x080C, "fr_BE"}, {0x0810, "it_CH"}, {0x0812, "ko_KR"}, {0x0813, "nl_BE"}, {0x0814, "nn_NO"},
-  {0x0816, "pt_PT"}, {0x0818, "ro_MD"}, {0x0819, "ru_MD"}, {0x081A, "sr_Latn_RS"}, {0x081D, "sv_FI"},
-  {0x0C01, "ar_EG"}, {0x0C04, "zh_Hant_HK"}, {0x0C07, "de_AT"}, {0x0C09, "en_AU"}, {0x0C0A, "es_ES"},
-  {0x0C0C, "fr_CA"}, {0x0C1A, "sr_Cyrl_RS"}, {0x1001, "ar_LY"}, {0x1004, "zh_Hans_SG"}, {0x1007, "de_LU"},
-  {0x1009, "en_CA"}, {0x100A, "es_GT"}, {0x100C, "fr_CH"}, {0x1401, "ar_DZ"}, {0x1407, "de_LI"},
-  {0x1409, "en_NZ"}, {0x140A, "es_CR"}, {0x140C, "fr_LU"}, {0x1801, "ar_MA"}, {0x1809, "en_IE"},
-  {0x180A, "es_PA"}, {0x1C01, "ar_TN"}, {0x1C09, "en_ZA"}, {0x1C0A, "es_DO"}, {0x2001, "ar_OM"},
-  {0x2009, "en_JM"}, {0x200A, "es_VE"}, {0x2401, "ar_YE"}, {0x2409, "en_AG"}, {0x240A, "es_CO"},
-  {0x2801, "ar_SY"}, {0x2809, "en_BZ"}, {0x280A, "es_PE"}, {0x2C01, "ar_JO"}, {0x2C09, "en_TT"},
-  {0x2C0A, "es_AR"}, {0x3001, "ar_LB"}, {0x300A, "es_EC"}, {0x3401, "ar_KW"}, {0x340A, "es_CL"},
-  {0x3801, "ar_AE"}, {0x380A, "es_UY"}, {0x3C01, "ar_BH"}, {0x3C0A, "es_PY"}, {0x4001, "ar_QA"},
-  {0x400A, "es_BO"}, {0x440A, "es_SV"}, {0x480A, "es_HN"}, {0x4C0A, "es_NI"}, {0x500A, "es_PR"},
+  {0x0401, "ar_SA"}, {0x0402, "bg_BG"},      {0x0403, "ca_ES"},      {0x0404, "zh_Hant_TW"}, {0x0405, "cs_CZ"},
+  {0x0406, "da_DK"}, {0x0407, "de_DE"},      {0x0408, "el_GR"},      {0x0409, "en_US"},      {0x040A, "es_ES"},
+  {0x040B, "fi_FI"}, {0x040C, "fr_FR"},      {0x040D, "he_IL"},      {0x040E, "hu_HU"},      {0x040F, "is_IS"},
+  {0x0410, "it_IT"}, {0x0411, "ja_JP"},      {0x0412, "ko_KR"},      {0x0413, "nl_NL"},      {0x0414, "nb_NO"},
+  {0x0415, "pl_PL"}, {0x0416, "pt_BR"},      {0x0417, "rm_CH"},      {0x0418, "ro_RO"},      {0x0419, "ru_RU"},
+  {0x041A, "hr_HR"}, {0x041B, "sk_SK"},      {0x041C, "sq_AL"},      {0x041D, "sv_SE"},      {0x041E, "th_TH"},
+  {0x041F, "tr_TR"}, {0x0420, "ur_PK"},      {0x0421, "id_ID"},      {0x0422, "uk_UA"},      {0x0423, "be_BY"},
+  {0x0424, "sl_SI"}, {0x0425, "et_EE"},      {0x0426, "lv_LV"},      {0x0427, "lt_LT"},      {0x0429, "fa_IR"},
+  {0x042A, "vi_VN"}, {0x042B, "hy_AM"},      {0x042C, "az_Latn_AZ"}, {0x042D, "eu_ES"},      {0x042F, "mk_MK"},
+  {0x0436, "af_ZA"}, {0x0437, "ka_GE"},      {0x0438, "fo_FO"},      {0x0439, "hi_IN"},      {0x043E, "ms_MY"},
+  {0x043F, "kk_KZ"}, {0x0441, "sw_KE"},      {0x0443, "uz_Latn_UZ"}, {0x0452, "cy_GB"},      {0x0456, "gl_ES"},
+  {0x0801, "ar_IQ"}, {0x0804, "zh_Hans_CN"}, {0x0807, "de_CH"},      {0x0809, "en_GB"},      {0x080A, "es_MX"},
+  {0x080C, "fr_BE"}, {0x0810, "it_CH"},      {0x0812, "ko_KR"},      {0x0813, "nl_BE"},      {0x0814, "nn_NO"},
+  {0x0816, "pt_PT"}, {0x0818, "ro_MD"},      {0x0819, "ru_MD"},      {0x081A, "sr_Latn_RS"}, {0x081D, "sv_FI"},
+  {0x0C01, "ar_EG"}, {0x0C04, "zh_Hant_HK"}, {0x0C07, "de_AT"},      {0x0C09, "en_AU"},      {0x0C0A, "es_ES"},
+  {0x0C0C, "fr_CA"}, {0x0C1A, "sr_Cyrl_RS"}, {0x1001, "ar_LY"},      {0x1004, "zh_Hans_SG"}, {0x1007, "de_LU"},
+  {0x1009, "en_CA"}, {0x100A, "es_GT"},      {0x100C, "fr_CH"},      {0x1401, "ar_DZ"},      {0x1407, "de_LI"},
+  {0x1409, "en_NZ"}, {0x140A, "es_CR"},      {0x140C, "fr_LU"},      {0x1801, "ar_MA"},      {0x1809, "en_IE"},
+  {0x180A, "es_PA"}, {0x1C01, "ar_TN"},      {0x1C09, "en_ZA"},      {0x1C0A, "es_DO"},      {0x2001, "ar_OM"},
+  {0x2009, "en_JM"}, {0x200A, "es_VE"},      {0x2401, "ar_YE"},      {0x2409, "en_AG"},      {0x240A, "es_CO"},
+  {0x2801, "ar_SY"}, {0x2809, "en_BZ"},      {0x280A, "es_PE"},      {0x2C01, "ar_JO"},      {0x2C09, "en_TT"},
+  {0x2C0A, "es_AR"}, {0x3001, "ar_LB"},      {0x300A, "es_EC"},      {0x3401, "ar_KW"},      {0x340A, "es_CL"},
+  {0x3801, "ar_AE"}, {0x380A, "es_UY"},      {0x3C01, "ar_BH"},      {0x3C0A, "es_PY"},      {0x4001, "ar_QA"},
+  {0x400A, "es_BO"}, {0x440A, "es_SV"},      {0x480A, "es_HN"},      {0x4C0A, "es_NI"},      {0x500A, "es_PR"},
 };
 
 // The tag written into the tables; Windows' own name for the few rows where
@@ -104,10 +104,14 @@ std::string PublicTag(uint32_t lcid, const std::string& icu)
 {
   switch (lcid)
   {
-    case 0x040A: return "es-ES-tradnl";
-    case 0x0812: return "ko-KR-x-johab";
-    case 0x2409: return "en-029";  // English (Caribbean): ICU has no such region; Antigua's data stands in
-    default: break;
+  case 0x040A:
+    return "es-ES-tradnl";
+  case 0x0812:
+    return "ko-KR-x-johab";
+  case 0x2409:
+    return "en-029";  // English (Caribbean): ICU has no such region; Antigua's data stands in
+  default:
+    break;
   }
   std::string s = icu;
   for (char& c : s)
@@ -129,38 +133,92 @@ struct CodePages
 
 CodePages CodePagesOf(uint32_t lcid)
 {
-  const CodePages western{1252, 850, 0}, central{1250, 852, 238}, cyrillic{1251, 866, 204},
-    baltic{1257, 775, 186}, arabic{1256, 720, 178}, unicode{0, 1, 1};
+  const CodePages western{1252, 850, 0}, central{1250, 852, 238}, cyrillic{1251, 866, 204}, baltic{1257, 775, 186},
+    arabic{1256, 720, 178}, unicode{0, 1, 1};
   switch (lcid)
   {
-    case 0x0409: case 0x1009: case 0x2409: case 0x2809: case 0x0C09: case 0x1409: case 0x1C09:
-    case 0x2009: case 0x2C09: case 0x0413:
-      return {1252, 437, 0};
-    case 0x0816: return {1252, 860, 0};
-    case 0x0C0C: return {1252, 863, 0};
-    case 0x040F: return {1252, 861, 0};
-    case 0x0414: case 0x0814: case 0x0406: return {1252, 865, 0};
-    case 0x0C1A: return {1251, 855, 204};
-    case 0x0404: case 0x0C04: return {950, 950, 136};
-    case 0x0804: case 0x1004: return {936, 936, 134};
-    case 0x0411: return {932, 932, 128};
-    case 0x0412: return {949, 949, 129};
-    case 0x0812: return {949, 949, 130};  // Johab: its own charset over the Korean page
-    default: break;
+  case 0x0409:
+  case 0x1009:
+  case 0x2409:
+  case 0x2809:
+  case 0x0C09:
+  case 0x1409:
+  case 0x1C09:
+  case 0x2009:
+  case 0x2C09:
+  case 0x0413:
+    return {1252, 437, 0};
+  case 0x0816:
+    return {1252, 860, 0};
+  case 0x0C0C:
+    return {1252, 863, 0};
+  case 0x040F:
+    return {1252, 861, 0};
+  case 0x0414:
+  case 0x0814:
+  case 0x0406:
+    return {1252, 865, 0};
+  case 0x0C1A:
+    return {1251, 855, 204};
+  case 0x0404:
+  case 0x0C04:
+    return {950, 950, 136};
+  case 0x0804:
+  case 0x1004:
+    return {936, 936, 134};
+  case 0x0411:
+    return {932, 932, 128};
+  case 0x0412:
+    return {949, 949, 129};
+  case 0x0812:
+    return {949, 949, 130};  // Johab: its own charset over the Korean page
+  default:
+    break;
   }
   switch (lcid & 0x3FF)
   {
-    case 0x01: case 0x20: case 0x29: return arabic;
-    case 0x02: case 0x19: case 0x22: case 0x23: case 0x2F: case 0x3F: return cyrillic;
-    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1A: case 0x1B: case 0x1C: case 0x24: return central;
-    case 0x08: return {1253, 737, 161};
-    case 0x0D: return {1255, 862, 177};
-    case 0x1E: return {874, 874, 222};
-    case 0x1F: case 0x2C: case 0x43: return {1254, 857, 162};
-    case 0x25: case 0x26: case 0x27: return baltic;
-    case 0x2A: return {1258, 1258, 163};
-    case 0x2B: case 0x37: case 0x39: return unicode;
-    default: return western;
+  case 0x01:
+  case 0x20:
+  case 0x29:
+    return arabic;
+  case 0x02:
+  case 0x19:
+  case 0x22:
+  case 0x23:
+  case 0x2F:
+  case 0x3F:
+    return cyrillic;
+  case 0x05:
+  case 0x0E:
+  case 0x15:
+  case 0x18:
+  case 0x1A:
+  case 0x1B:
+  case 0x1C:
+  case 0x24:
+    return central;
+  case 0x08:
+    return {1253, 737, 161};
+  case 0x0D:
+    return {1255, 862, 177};
+  case 0x1E:
+    return {874, 874, 222};
+  case 0x1F:
+  case 0x2C:
+  case 0x43:
+    return {1254, 857, 162};
+  case 0x25:
+  case 0x26:
+  case 0x27:
+    return baltic;
+  case 0x2A:
+    return {1258, 1258, 163};
+  case 0x2B:
+  case 0x37:
+  case 0x39:
+    return unicode;
+  default:
+    return western;
   }
 }
 
@@ -168,19 +226,18 @@ CodePages CodePagesOf(uint32_t lcid)
 int CountryCode(const std::string& region)
 {
   static const std::map<std::string, int> codes = {
-    {"AE", 971}, {"AF", 93},  {"AG", 1},   {"AL", 355}, {"AM", 374}, {"AR", 54},  {"AT", 43},  {"AU", 61},
-    {"AZ", 994}, {"BE", 32},  {"BG", 359}, {"BH", 973}, {"BO", 591}, {"BR", 55},  {"BY", 375}, {"BZ", 501},
-    {"CA", 2},   {"CH", 41},  {"CL", 56},  {"CN", 86},  {"CO", 57},  {"CR", 506}, {"CZ", 420}, {"DE", 49},
-    {"DK", 45},  {"DO", 1},   {"DZ", 213}, {"EC", 593}, {"EE", 372}, {"EG", 20},  {"ES", 34},  {"FI", 358},
-    {"FO", 298}, {"FR", 33},  {"GB", 44},  {"GE", 995}, {"GR", 30},  {"GT", 502}, {"HK", 852}, {"HN", 504},
-    {"HR", 385}, {"HU", 36},  {"ID", 62},  {"IE", 353}, {"IL", 972}, {"IN", 91},  {"IQ", 964}, {"IR", 98},
-    {"IS", 354}, {"IT", 39},  {"JM", 1},   {"JO", 962}, {"JP", 81},  {"KE", 254}, {"KR", 82},  {"KW", 965},
-    {"KZ", 7},   {"LB", 961}, {"LI", 41},  {"LT", 370}, {"LU", 352}, {"LV", 371}, {"LY", 218}, {"MA", 212},
-    {"MD", 373}, {"MK", 389}, {"MX", 52},  {"MY", 60},  {"NI", 505}, {"NL", 31},  {"NO", 47},  {"NZ", 64},
-    {"OM", 968}, {"PA", 507}, {"PE", 51},  {"PK", 92},  {"PL", 48},  {"PR", 1},   {"PT", 351}, {"PY", 595},
-    {"QA", 974}, {"RO", 40},  {"RS", 381}, {"RU", 7},   {"SA", 966}, {"SE", 46},  {"SG", 65},  {"SI", 386},
-    {"SK", 421}, {"SV", 503}, {"SY", 963}, {"TH", 66},  {"TN", 216}, {"TR", 90},  {"TT", 1},   {"TW", 886},
-    {"UA", 380}, {"US", 1},   {"UY", 598}, {"UZ", 998}, {"VE", 58},  {"VN", 84},  {"YE", 967}, {"ZA", 27},
+    {"AE", 971}, {"AF", 93},  {"AG", 1},   {"AL", 355}, {"AM", 374}, {"AR", 54},  {"AT", 43},  {"AU", 61},  {"AZ", 994},
+    {"BE", 32},  {"BG", 359}, {"BH", 973}, {"BO", 591}, {"BR", 55},  {"BY", 375}, {"BZ", 501}, {"CA", 2},   {"CH", 41},
+    {"CL", 56},  {"CN", 86},  {"CO", 57},  {"CR", 506}, {"CZ", 420}, {"DE", 49},  {"DK", 45},  {"DO", 1},   {"DZ", 213},
+    {"EC", 593}, {"EE", 372}, {"EG", 20},  {"ES", 34},  {"FI", 358}, {"FO", 298}, {"FR", 33},  {"GB", 44},  {"GE", 995},
+    {"GR", 30},  {"GT", 502}, {"HK", 852}, {"HN", 504}, {"HR", 385}, {"HU", 36},  {"ID", 62},  {"IE", 353}, {"IL", 972},
+    {"IN", 91},  {"IQ", 964}, {"IR", 98},  {"IS", 354}, {"IT", 39},  {"JM", 1},   {"JO", 962}, {"JP", 81},  {"KE", 254},
+    {"KR", 82},  {"KW", 965}, {"KZ", 7},   {"LB", 961}, {"LI", 41},  {"LT", 370}, {"LU", 352}, {"LV", 371}, {"LY", 218},
+    {"MA", 212}, {"MD", 373}, {"MK", 389}, {"MX", 52},  {"MY", 60},  {"NI", 505}, {"NL", 31},  {"NO", 47},  {"NZ", 64},
+    {"OM", 968}, {"PA", 507}, {"PE", 51},  {"PK", 92},  {"PL", 48},  {"PR", 1},   {"PT", 351}, {"PY", 595}, {"QA", 974},
+    {"RO", 40},  {"RS", 381}, {"RU", 7},   {"SA", 966}, {"SE", 46},  {"SG", 65},  {"SI", 386}, {"SK", 421}, {"SV", 503},
+    {"SY", 963}, {"TH", 66},  {"TN", 216}, {"TR", 90},  {"TT", 1},   {"TW", 886}, {"UA", 380}, {"US", 1},   {"UY", 598},
+    {"UZ", 998}, {"VE", 58},  {"VN", 84},  {"YE", 967}, {"ZA", 27},
   };
   auto it = codes.find(region);
   if (it == codes.end())
@@ -196,13 +253,20 @@ const char* IcuCalendar(int calendar)
 {
   switch (calendar)
   {
-    case 1: return "gregorian";
-    case 3: return "japanese";
-    case 4: return "roc";
-    case 6: return "islamic";
-    case 7: return "buddhist";
-    case 8: return "hebrew";
-    default: return nullptr;
+  case 1:
+    return "gregorian";
+  case 3:
+    return "japanese";
+  case 4:
+    return "roc";
+  case 6:
+    return "islamic";
+  case 7:
+    return "buddhist";
+  case 8:
+    return "hebrew";
+  default:
+    return nullptr;
   }
 }
 
@@ -212,12 +276,18 @@ std::pair<int, int> CalendarsOf(uint32_t lcid)
 {
   switch (lcid)
   {
-    case 0x0401: return {6, 1};
-    case 0x0411: return {1, 3};
-    case 0x0404: return {1, 4};
-    case 0x041E: return {7, 1};
-    case 0x040D: return {1, 8};
-    default: return {1, (lcid & 0x3FF) == 0x01 ? 6 : 0};
+  case 0x0401:
+    return {6, 1};
+  case 0x0411:
+    return {1, 3};
+  case 0x0404:
+    return {1, 4};
+  case 0x041E:
+    return {7, 1};
+  case 0x040D:
+    return {1, 8};
+  default:
+    return {1, (lcid & 0x3FF) == 0x01 ? 6 : 0};
   }
 }
 
@@ -230,7 +300,10 @@ void Check(UErrorCode status, const char* what)
   }
 }
 
-bool IsBlank(char16_t c) { return c == u' ' || c == 0x00A0 || c == 0x202F; }
+bool IsBlank(char16_t c)
+{
+  return c == u' ' || c == 0x00A0 || c == 0x202F;
+}
 
 // ICU pattern -> Windows picture. Fields Windows has no letter for (time
 // zones, week numbers, fractions of seconds, quarters) are dropped with the
@@ -286,17 +359,47 @@ icu::UnicodeString ToWindowsPicture(const icu::UnicodeString& p, bool eraYears =
     const char16_t* w = nullptr;
     switch (c)
     {
-      case u'd': w = run == 1 ? u"d" : u"dd"; break;
-      case u'E': case u'e': case u'c': w = run == 4 ? u"dddd" : u"ddd"; break;
-      case u'M': case u'L': w = run == 1 ? u"M" : run == 2 ? u"MM" : run == 3 ? u"MMM" : u"MMMM"; break;
-      case u'y': case u'u': case u'r': w = run == 2 ? u"yy" : eraYears ? u"y" : u"yyyy"; break;
-      case u'G': w = u"gg"; break;
-      case u'h': case u'K': w = run == 1 ? u"h" : u"hh"; break;
-      case u'H': case u'k': w = run == 1 ? u"H" : u"HH"; break;
-      case u'm': w = run == 1 ? u"m" : u"mm"; break;
-      case u's': w = run == 1 ? u"s" : u"ss"; break;
-      case u'a': case u'b': case u'B': w = u"tt"; break;
-      default: break;
+    case u'd':
+      w = run == 1 ? u"d" : u"dd";
+      break;
+    case u'E':
+    case u'e':
+    case u'c':
+      w = run == 4 ? u"dddd" : u"ddd";
+      break;
+    case u'M':
+    case u'L':
+      w = run == 1 ? u"M" : run == 2 ? u"MM" : run == 3 ? u"MMM" : u"MMMM";
+      break;
+    case u'y':
+    case u'u':
+    case u'r':
+      w = run == 2 ? u"yy" : eraYears ? u"y" : u"yyyy";
+      break;
+    case u'G':
+      w = u"gg";
+      break;
+    case u'h':
+    case u'K':
+      w = run == 1 ? u"h" : u"hh";
+      break;
+    case u'H':
+    case u'k':
+      w = run == 1 ? u"H" : u"HH";
+      break;
+    case u'm':
+      w = run == 1 ? u"m" : u"mm";
+      break;
+    case u's':
+      w = run == 1 ? u"s" : u"ss";
+      break;
+    case u'a':
+    case u'b':
+    case u'B':
+      w = u"tt";
+      break;
+    default:
+      break;
     }
     if (w)
       out.append(w);
@@ -412,7 +515,8 @@ icu::UnicodeString Separator(const icu::UnicodeString& picture, const char16_t* 
   while (i < letters.size() && f.find(letters[i]) != std::u16string::npos)
     ++i;
   icu::UnicodeString sep;
-  while (i < letters.size() && !((letters[i] >= u'a' && letters[i] <= u'z') || (letters[i] >= u'A' && letters[i] <= u'Z')))
+  while (i < letters.size() &&
+         !((letters[i] >= u'a' && letters[i] <= u'z') || (letters[i] >= u'A' && letters[i] <= u'Z')))
   {
     if (letters[i] != 0x200F && letters[i] != 0x200E && letters[i] != 0x061C)
       sep.append(letters[i]);
@@ -511,7 +615,10 @@ int NegativeCurrencyOrder(const icu::UnicodeString& pattern)
                 1);
 }
 
-icu::UnicodeString Decimal(long v) { return icu::UnicodeString::fromUTF8(std::to_string(v)); }
+icu::UnicodeString Decimal(long v)
+{
+  return icu::UnicodeString::fromUTF8(std::to_string(v));
+}
 
 icu::UnicodeString Digits(const icu::Locale& loc)
 {
@@ -624,8 +731,9 @@ Values Collect(const LocaleRow& row)
   out.Set("SNATIVEDIGITS", Digits(loc));
   // The list separator follows Windows: ";" where the comma is the decimal separator.
   const bool arabicScript = (row.lcid & 0x3FF) == 0x01 || (row.lcid & 0x3FF) == 0x20 || (row.lcid & 0x3FF) == 0x29;
-  out.Set("SLIST", arabicScript ? icu::UnicodeString(u"\u061B") : decimal == u"," ? icu::UnicodeString(u";")
-                                                                                   : icu::UnicodeString(u","));
+  out.Set("SLIST", arabicScript      ? icu::UnicodeString(u"\u061B")
+                   : decimal == u"," ? icu::UnicodeString(u";")
+                                     : icu::UnicodeString(u","));
 
   std::unique_ptr<icu::NumberFormat> nf(icu::NumberFormat::createInstance(latn, UNUM_DECIMAL, status));
   Check(status, "number format");
@@ -681,7 +789,8 @@ Values Collect(const LocaleRow& row)
   out.Set("STIMEFORMAT", time);
   out.Set("STIME", Separator(time, u"hH"));
   out.Set("ITIME", timeLetters.find(u'H') != std::u16string::npos ? 1 : 0);
-  out.Set("ITLZERO", timeLetters.find(u"hh") != std::u16string::npos || timeLetters.find(u"HH") != std::u16string::npos);
+  out.Set("ITLZERO",
+          timeLetters.find(u"hh") != std::u16string::npos || timeLetters.find(u"HH") != std::u16string::npos);
   size_t mark = timeLetters.find(u't'), hour = timeLetters.find_first_of(u"hH");
   out.Set("ITIMEMARKPOSN", mark != std::u16string::npos && mark < hour ? 1 : 0);
 

@@ -19,8 +19,8 @@ namespace
 {
 constexpr int sn_Width = 360;
 constexpr int sn_Height = 120;
-constexpr int sn_Scale = 8;      // screen pixels per glyph cell
-constexpr int sn_Advance = 6;    // cells from one letter to the next
+constexpr int sn_Scale = 8;    // screen pixels per glyph cell
+constexpr int sn_Advance = 6;  // cells from one letter to the next
 
 // "Quelix" in a 5 x 7 cell font, top row first.
 const char* const sqcaz_Glyphs[6][7] = {
@@ -70,14 +70,14 @@ std::string so_Bmp(int i_Bits, const std::vector<uint32_t>& an_Table, const std:
   sv_U32(o, sn_Height);
   sv_U16(o, 1);
   sv_U16(o, static_cast<uint32_t>(i_Bits));
-  sv_U32(o, 0);                          // BI_RGB
+  sv_U32(o, 0);  // BI_RGB
   sv_U32(o, n_Stride * sn_Height);
-  sv_U32(o, 3780);                       // 96 dpi
+  sv_U32(o, 3780);  // 96 dpi
   sv_U32(o, 3780);
   sv_U32(o, static_cast<uint32_t>(an_Table.size()));
   sv_U32(o, 0);
   for (uint32_t n : an_Table)
-    sv_U32(o, n);                        // 0x00RRGGBB is blue, green, red, 0 in bytes
+    sv_U32(o, n);  // 0x00RRGGBB is blue, green, red, 0 in bytes
   for (int y = sn_Height - 1; y >= 0; --y)
   {
     std::string o_Row(n_Stride, '\0');

@@ -27,11 +27,10 @@
 
 namespace
 {
-const char sqccz_Help[] =
-    "usage: qlx-iface-demo [--compare GOLDEN.png] OUT.png\n"
-    "Draws the window utilities' demonstration dialog and saves it to OUT.png.\n"
-    "  --compare GOLDEN.png  also compares the picture with GOLDEN.png pixel\n"
-    "                        for pixel; exit status 1 when any pixel differs\n";
+const char sqccz_Help[] = "usage: qlx-iface-demo [--compare GOLDEN.png] OUT.png\n"
+                          "Draws the window utilities' demonstration dialog and saves it to OUT.png.\n"
+                          "  --compare GOLDEN.png  also compares the picture with GOLDEN.png pixel\n"
+                          "                        for pixel; exit status 1 when any pixel differs\n";
 
 constexpr int si_Edit = 101, si_Trackbar = 102, si_MenuButton = 103;
 constexpr UINT sn_Shoot = WM_APP + 1;

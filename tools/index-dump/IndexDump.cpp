@@ -44,11 +44,12 @@ std::string so_Show(const CT_IndexFile& o, const CT_Buffer& o_Key)
 
 int main(int argc, char** argv)
 {
-  if (tool_help::sb_PrintHelp(argc, argv,
-                              "usage: qlx-index-dump [--keys N] FILE\n"
-                              "Shows a key index file: its header, pages and keys, and whether the whole-file check passes.\n"
-                              "  --keys N  the first N keys in index order (default 50; 0: all)\n"
-                              "Exit status: 0 done; 1 the file cannot be read or fails the check; 2 a wrong command line.\n"))
+  if (tool_help::sb_PrintHelp(
+        argc, argv,
+        "usage: qlx-index-dump [--keys N] FILE\n"
+        "Shows a key index file: its header, pages and keys, and whether the whole-file check passes.\n"
+        "  --keys N  the first N keys in index order (default 50; 0: all)\n"
+        "Exit status: 0 done; 1 the file cannot be read or fails the check; 2 a wrong command line.\n"))
     return 0;
   unsigned n_Keys = 50;
   int i_Arg = 1;

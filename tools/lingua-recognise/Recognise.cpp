@@ -116,7 +116,8 @@ void sv_PrintToken(const CT_FormattedToken& o_Token)
   else if (const auto* pcco_Time = static_cast<const CT_TimeToken*>(o_Token.vpv_IsA(CT_TimeToken::spcco_GetType())))
   {
     CT_UString o_Text;
-    CT_Time::sv_Format(&o_Text, pcco_Time->pcco_GetTime()->n_GetTime(), " ", CT_Time::sn_FORMAT_TIME | CT_Time::sn_FORMAT_SECONDS);
+    CT_Time::sv_Format(&o_Text, pcco_Time->pcco_GetTime()->n_GetTime(), " ",
+                       CT_Time::sn_FORMAT_TIME | CT_Time::sn_FORMAT_SECONDS);
     std::printf("picture  %s\ntime  %s\n", s_Utf8(*o_Token.pcco_GetFormat()).c_str(), s_Utf8(o_Text).c_str());
   }
   else if (const auto* pcco_Number =
@@ -139,13 +140,14 @@ void sv_PrintToken(const CT_FormattedToken& o_Token)
 
 int main(int i_Count, char** aqccz_Arguments)
 {
-  if (tool_help::sb_PrintHelp(i_Count, aqccz_Arguments,
-                              "usage: qlx-recognise <language> <kind> [text]\n"
-                              "Without a text prints the regular expression by which the kind is recognised; with one, what\n"
-                              "the recogniser reads from it.\n"
-                              "  <language>  a language id (2055, 0x0807), a code or an English name (de-CH, German)\n"
-                              "  <kind>      date time number money measure canonical-number canonical-money canonical-measure\n"
-                              "Exit status: 0 done; 1 not recognised or unknown language; 2 a wrong command line.\n"))
+  if (tool_help::sb_PrintHelp(
+        i_Count, aqccz_Arguments,
+        "usage: qlx-recognise <language> <kind> [text]\n"
+        "Without a text prints the regular expression by which the kind is recognised; with one, what\n"
+        "the recogniser reads from it.\n"
+        "  <language>  a language id (2055, 0x0807), a code or an English name (de-CH, German)\n"
+        "  <kind>      date time number money measure canonical-number canonical-money canonical-measure\n"
+        "Exit status: 0 done; 1 not recognised or unknown language; 2 a wrong command line.\n"))
     return 0;
   if (i_Count < 3 || i_Count > 4)
   {
@@ -188,8 +190,7 @@ int main(int i_Count, char** aqccz_Arguments)
     return 1;
   }
   std::printf("value text  %s\n", s_Utf8(o_Value).c_str());
-  if (const std::unique_ptr<CT_FormattedToken> po_Token =
-        spo_MakeToken(aqccz_Arguments[2], o_Text, o_Value, n_Locale))
+  if (const std::unique_ptr<CT_FormattedToken> po_Token = spo_MakeToken(aqccz_Arguments[2], o_Text, o_Value, n_Locale))
     sv_PrintToken(*po_Token);
   return 0;
 }

@@ -146,15 +146,16 @@ void sv_PrintComparison(CT_LinguisticTools* pco_Tools, CT_Tokenizer* pco_Tokeniz
 
 int main(int i_Count, char** aqccz_Arguments)
 {
-  if (tool_help::sb_PrintHelp(i_Count, aqccz_Arguments,
-                              "usage: qlx-tokens <language> [<sentence>]\n"
-                              "       qlx-tokens <language> <sentence> --against <stored sentence>\n"
-                              "Prints the tokens of the sentence (UTF-8; standard input when not given) as the language's\n"
-                              "tool set cuts them: type, tab, text; a group's tokens indented below it.\n"
-                              "With --against, the sentence compared with a stored one as a lookup compares them: the\n"
-                              "value, the penalty sum and the token count it comes from, and each token's status.\n"
-                              "  <language>  a code or English name (de, de-CH, German)\n"
-                              "Exit status: 0 done; 1 unknown language or no tool set; 2 a wrong command line.\n"))
+  if (tool_help::sb_PrintHelp(
+        i_Count, aqccz_Arguments,
+        "usage: qlx-tokens <language> [<sentence>]\n"
+        "       qlx-tokens <language> <sentence> --against <stored sentence>\n"
+        "Prints the tokens of the sentence (UTF-8; standard input when not given) as the language's\n"
+        "tool set cuts them: type, tab, text; a group's tokens indented below it.\n"
+        "With --against, the sentence compared with a stored one as a lookup compares them: the\n"
+        "value, the penalty sum and the token count it comes from, and each token's status.\n"
+        "  <language>  a code or English name (de, de-CH, German)\n"
+        "Exit status: 0 done; 1 unknown language or no tool set; 2 a wrong command line.\n"))
     return 0;
   const bool b_Against = i_Count == 5 && std::strcmp(aqccz_Arguments[3], "--against") == 0;
   if (i_Count != 2 && i_Count != 3 && !b_Against)
@@ -169,8 +170,8 @@ int main(int i_Count, char** aqccz_Arguments)
     return 1;
   }
   CT_LinguisticToolsManager* pco_Manager = CT_LinguisticToolsManager::spco_GetLinguisticToolsManager();
-  CT_LinguisticTools* pco_Tools = pco_Manager->pco_Hire(static_cast<CT_Language::et_Primary>(n_Primary),
-                                                        static_cast<CT_Language::et_Sub>(n_Sub));
+  CT_LinguisticTools* pco_Tools =
+    pco_Manager->pco_Hire(static_cast<CT_Language::et_Primary>(n_Primary), static_cast<CT_Language::et_Sub>(n_Sub));
   if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
   {
     std::fprintf(stderr, "qlx-tokens: %s\n",

@@ -212,8 +212,7 @@ int main(int argc, char** argv)
   if (!o_Window.b_IsRegistered())
     return i_Failed("the atom channel", 3);
   CT_LV_Globals* pco_Globals = CT_LV_Globals::spco_GetGlobals();
-  pco_Globals->v_Set(&o_Settings, &o_Server, o_Server.pco_GetServer(), nullptr, &o_Error, nullptr, &o_Set,
-                     pco_Link);
+  pco_Globals->v_Set(&o_Settings, &o_Server, o_Server.pco_GetServer(), nullptr, &o_Error, nullptr, &o_Set, pco_Link);
   pco_Globals->v_SetBusyFlag(o_Server.pco_GetBusyFlag());
 
   std::signal(SIGTERM, sv_OnSignal);

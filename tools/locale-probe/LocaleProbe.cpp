@@ -94,12 +94,13 @@ void v_PrintList(const char* qccz_Label, const std::vector<std::u16string>& ao)
 
 int main(int argc, char** argv)
 {
-  if (tool_help::sb_PrintHelp(argc, argv,
-                              "usage: qlx-locale-probe <language id or code>\n"
-                              "Prints the language's numbers, names, codes, code pages and the locale's date, time, number\n"
-                              "and currency data.\n"
-                              "  <language id or code>  1031, 0x0407, de-CH or German\n"
-                              "Exit status: 0 done; 1 no such language; 2 a wrong command line.\n"))
+  if (tool_help::sb_PrintHelp(
+        argc, argv,
+        "usage: qlx-locale-probe <language id or code>\n"
+        "Prints the language's numbers, names, codes, code pages and the locale's date, time, number\n"
+        "and currency data.\n"
+        "  <language id or code>  1031, 0x0407, de-CH or German\n"
+        "Exit status: 0 done; 1 no such language; 2 a wrong command line.\n"))
     return 0;
   if (argc != 2)
   {
@@ -128,8 +129,8 @@ int main(int argc, char** argv)
   std::printf("Language\n");
   std::printf("  %-22s %s\n", "name", s_Utf8(o_Name).c_str());
   std::printf("  %-22s primary %u (%s, %s), sub-language %u (country %s), default sub-language %u\n", "numbers",
-              n_Primary, CT_Language::sqccz_GetLanguage(n_Primary), CT_Language::sqccz_GetLanguageCode(n_Primary), n_Sub,
-              CT_Language::sqccz_GetCountryCode(n_Sub), CT_Language::seo_GetDefaultSub(n_Primary));
+              n_Primary, CT_Language::sqccz_GetLanguage(n_Primary), CT_Language::sqccz_GetLanguageCode(n_Primary),
+              n_Sub, CT_Language::sqccz_GetCountryCode(n_Sub), CT_Language::seo_GetDefaultSub(n_Primary));
   std::printf("  %-22s %s\n", "code", s_Utf8(o_Code).c_str());
   std::printf("  %-22s 0x%04X%s\n", "language id", n_LanguageID,
               CT_LocaleInfo::sb_LocaleIsInstalled(n_Locale) ? "" : " (locale not installed: default locale's data)");

@@ -178,7 +178,7 @@ void sv_AddAbbreviations(CT_TokenizerParameters* pco_Parameters, const fs::path&
 }
 
 constexpr CT_Token::et_Type sao_LocaleTypes[] = {CT_Token::es_Num, CT_Token::es_Date, CT_Token::es_Time,
-                                                  CT_Token::es_Measure, CT_Token::es_Money};
+                                                 CT_Token::es_Measure, CT_Token::es_Money};
 
 // The locale recognisers' patterns of a language variant, in one text.
 std::u16string so_LocalePatterns(unsigned n_Primary, unsigned n_Sub)
@@ -293,8 +293,7 @@ void sv_Build(const fs::path& o_Root, std::vector<unsigned char>* pab_Out)
     sv_AddWordList(&o_Writer, o_Folder / "ordinal-followers.txt", n_Number(M::eo_OrdinalFollowers));
     sv_AddStemmingRules(&o_Writer, o_Folder / "stemming.txt", n_Number(M::eo_StemmingRules));
     sv_AddTokenizerVariants(&o_Writer, o_Folder, n_Primary);
-    const uint32_t n_CodePage =
-      CT_LocaleInfo::sn_GetDefaultANSICodePage(CT_Language::sn_MakeLanguageID(n_Primary, 1));
+    const uint32_t n_CodePage = CT_LocaleInfo::sn_GetDefaultANSICodePage(CT_Language::sn_MakeLanguageID(n_Primary, 1));
     sv_MergeAlphabet(&ao_Alphabets, o_Folder / "alphabet.txt", n_CodePage);
   }
   for (const auto& [n_CodePage, ab_Table] : ao_Alphabets)

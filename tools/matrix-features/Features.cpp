@@ -19,11 +19,12 @@
 
 int main(int i_Arguments, char** apcz_Arguments)
 {
-  if (tool_help::sb_PrintHelp(i_Arguments, apcz_Arguments,
-                              "usage: qlx-matrix-features [FILE]\n"
-                              "Reads sentences, one a line (FILE, else standard input; a tab ends the sentence; empty lines\n"
-                              "and lines starting with # are skipped) and writes their fuzzy-index features.\n"
-                              "Exit status: 0 done; 1 the file cannot be read; 2 a wrong command line.\n"))
+  if (tool_help::sb_PrintHelp(
+        i_Arguments, apcz_Arguments,
+        "usage: qlx-matrix-features [FILE]\n"
+        "Reads sentences, one a line (FILE, else standard input; a tab ends the sentence; empty lines\n"
+        "and lines starting with # are skipped) and writes their fuzzy-index features.\n"
+        "Exit status: 0 done; 1 the file cannot be read; 2 a wrong command line.\n"))
     return 0;
   std::ifstream o_File;
   if (i_Arguments > 1)
@@ -51,7 +52,7 @@ int main(int i_Arguments, char** apcz_Arguments)
       continue;
     const CT_CString o_Text(o_Line);
     const unsigned n_Count =
-        o_Encoder.vn_ComputeKey(&o_Text, an_Features, sn_MaxFeatures, CT_MatrixEncoder::sn_NoLimit, 1);
+      o_Encoder.vn_ComputeKey(&o_Text, an_Features, sn_MaxFeatures, CT_MatrixEncoder::sn_NoLimit, 1);
     if (n_Count == 0)
       continue;
     for (unsigned n = 0; n < n_Count; ++n)

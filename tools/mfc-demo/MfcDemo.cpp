@@ -32,18 +32,17 @@
 
 namespace
 {
-const char sqccz_Help[] =
-    "usage: qlx-mfc-demo [--lng MODULE] [--shot OUT.png [--compare GOLDEN.png]]\n"
-    "Runs the framework demo: a frame with a menu, shortcuts (Ctrl+F find,\n"
-    "Ctrl+P options, F1 help), a status line, a dialog and a two-page sheet.\n"
-    "  --lng MODULE          takes menus, shortcuts and dialogs from the\n"
-    "                        dialog-language module MODULE (a .lng file)\n"
-    "  --shot OUT.png        runs headless, opens the File menu and saves the\n"
-    "                        frame with the open menu to OUT.png\n"
-    "  --compare GOLDEN.png  also compares the picture with GOLDEN.png by the\n"
-    "                        rule of the picture tests (a pixel differs when a\n"
-    "                        colour is off by more than 48; at most 0.5% may);\n"
-    "                        exit status 1 when it does not match\n";
+const char sqccz_Help[] = "usage: qlx-mfc-demo [--lng MODULE] [--shot OUT.png [--compare GOLDEN.png]]\n"
+                          "Runs the framework demo: a frame with a menu, shortcuts (Ctrl+F find,\n"
+                          "Ctrl+P options, F1 help), a status line, a dialog and a two-page sheet.\n"
+                          "  --lng MODULE          takes menus, shortcuts and dialogs from the\n"
+                          "                        dialog-language module MODULE (a .lng file)\n"
+                          "  --shot OUT.png        runs headless, opens the File menu and saves the\n"
+                          "                        frame with the open menu to OUT.png\n"
+                          "  --compare GOLDEN.png  also compares the picture with GOLDEN.png by the\n"
+                          "                        rule of the picture tests (a pixel differs when a\n"
+                          "                        colour is off by more than 48; at most 0.5% may);\n"
+                          "                        exit status 1 when it does not match\n";
 
 constexpr UINT kn_Frame = 100;
 constexpr UINT kn_Find = 32771;
@@ -131,12 +130,12 @@ private:
 };
 
 BEGIN_MESSAGE_MAP(CT_DemoFrame, CFrameWnd)
-  ON_WM_CREATE()
-  ON_WM_SIZE()
-  ON_COMMAND(kn_Find, OnFind)
-  ON_COMMAND(kn_Options, OnOptions)
-  ON_COMMAND(kn_Wrap, OnWrap)
-  ON_UPDATE_COMMAND_UI(kn_Wrap, OnUpdateWrap)
+ON_WM_CREATE()
+ON_WM_SIZE()
+ON_COMMAND(kn_Find, OnFind)
+ON_COMMAND(kn_Options, OnOptions)
+ON_COMMAND(kn_Wrap, OnWrap)
+ON_UPDATE_COMMAND_UI(kn_Wrap, OnUpdateWrap)
 END_MESSAGE_MAP()
 
 class CT_DemoApp : public CWinApp
@@ -158,8 +157,8 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(CT_DemoApp, CWinApp)
-  ON_COMMAND(ID_APP_EXIT, OnAppExit)
-  ON_COMMAND(ID_HELP_FINDER, OnHelpFinder)
+ON_COMMAND(ID_APP_EXIT, OnAppExit)
+ON_COMMAND(ID_HELP_FINDER, OnHelpFinder)
 END_MESSAGE_MAP()
 
 CT_DemoApp so_TheApp;
@@ -183,8 +182,8 @@ QImage o_Shot()
     CT_Win32TestApp::sv_PumpUntilIdle();
     const QImage o_Window = QLX_GetWindowWidget(h_Frame)->grab().toImage();
     const QImage o_Popup = QApplication::activePopupWidget()->grab().toImage();
-    o_Picture = QImage(std::max(o_Window.width(), o_Popup.width()), o_Window.height() + o_Popup.height(),
-                       QImage::Format_RGB32);
+    o_Picture =
+      QImage(std::max(o_Window.width(), o_Popup.width()), o_Window.height() + o_Popup.height(), QImage::Format_RGB32);
     o_Picture.fill(Qt::white);
     QPainter o_Painter(&o_Picture);
     o_Painter.drawImage(0, 0, o_Window);

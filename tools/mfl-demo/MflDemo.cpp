@@ -10,11 +10,10 @@
 
 namespace
 {
-const char sac_Help[] =
-  "usage: qlx-mfl-demo <file.png>\n"
-  "Draws a multi-font layout (three faces, a coloured word, a background mark, a\n"
-  "selection, two bracket marks, a superscript and a graphic) at 400 x 160 pixels\n"
-  "with the pinned fonts and saves it as a PNG.\n";
+const char sac_Help[] = "usage: qlx-mfl-demo <file.png>\n"
+                        "Draws a multi-font layout (three faces, a coloured word, a background mark, a\n"
+                        "selection, two bracket marks, a superscript and a graphic) at 400 x 160 pixels\n"
+                        "with the pinned fonts and saves it as a PNG.\n";
 }  // namespace
 
 int main(int argc, char** argv)

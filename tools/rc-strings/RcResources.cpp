@@ -218,7 +218,7 @@ class CT_Compiler
 {
 public:
   CT_Compiler(std::vector<st_Line> ao_Lines, std::filesystem::path o_Folder)
-      : m_aoLines(std::move(ao_Lines)), m_oFolder(std::move(o_Folder))
+    : m_aoLines(std::move(ao_Lines)), m_oFolder(std::move(o_Folder))
   {
   }
 
@@ -235,8 +235,8 @@ public:
         continue;
       }
       static const std::map<std::string, uint8_t> sao_Kinds = {
-        {"DIALOG", n_KindDialog}, {"MENU", n_KindMenu},     {"ACCELERATORS", n_KindAccelerators},
-        {"BITMAP", n_KindBitmap}, {"ICON", n_KindIcon},     {"CURSOR", n_KindCursor}};
+        {"DIALOG", n_KindDialog}, {"MENU", n_KindMenu}, {"ACCELERATORS", n_KindAccelerators},
+        {"BITMAP", n_KindBitmap}, {"ICON", n_KindIcon}, {"CURSOR", n_KindCursor}};
       const auto it = sao_Kinds.find(o_Kind);
       if (it == sao_Kinds.end())
         o.v_Fault("unknown resource kind " + o_Kind);
@@ -247,13 +247,19 @@ public:
       v_Header(ro.acb_Bytes, ro.n_Kind);
       switch (ro.n_Kind)
       {
-      case n_KindDialog: v_Dialog(o, ro.acb_Bytes); break;
+      case n_KindDialog:
+        v_Dialog(o, ro.acb_Bytes);
+        break;
       case n_KindMenu:
         o.v_End();
         v_MenuList(ro.acb_Bytes, 1, o.n_Line());
         break;
-      case n_KindAccelerators: v_Accelerators(o, ro.acb_Bytes); break;
-      default: v_Picture(o, ro); break;
+      case n_KindAccelerators:
+        v_Accelerators(o, ro.acb_Bytes);
+        break;
+      default:
+        v_Picture(o, ro);
+        break;
       }
     }
   }
@@ -333,10 +339,18 @@ private:
       }
       else if (o_Word == "CONTROL")
       {
-        static const char* const sqcaz_Classes[] = {
-          "BUTTON",         "EDIT",          "STATIC",          "LISTBOX",         "COMBOBOX",      "SCROLLBAR",
-          "msctls_trackbar32", "msctls_progress32", "msctls_updown32", "SysListView32", "SysTreeView32",
-          "SysTabControl32"};
+        static const char* const sqcaz_Classes[] = {"BUTTON",
+                                                    "EDIT",
+                                                    "STATIC",
+                                                    "LISTBOX",
+                                                    "COMBOBOX",
+                                                    "SCROLLBAR",
+                                                    "msctls_trackbar32",
+                                                    "msctls_progress32",
+                                                    "msctls_updown32",
+                                                    "SysListView32",
+                                                    "SysTreeView32",
+                                                    "SysTabControl32"};
         const std::string o_Class = w.o_Keyword("the control class");
         const char* qccz_Class = nullptr;
         for (const char* qcc : sqcaz_Classes)
@@ -433,9 +447,9 @@ private:
   static uint32_t n_VirtualKey(const std::string& o)
   {
     static const std::map<std::string, uint32_t> sao_Keys = {
-      {"BACK", 0x08},  {"TAB", 0x09},  {"RETURN", 0x0D}, {"ESCAPE", 0x1B}, {"SPACE", 0x20},
-      {"PRIOR", 0x21}, {"NEXT", 0x22}, {"END", 0x23},    {"HOME", 0x24},   {"LEFT", 0x25},
-      {"UP", 0x26},    {"RIGHT", 0x27}, {"DOWN", 0x28},  {"INSERT", 0x2D}, {"DELETE", 0x2E}};
+      {"BACK", 0x08},  {"TAB", 0x09},   {"RETURN", 0x0D}, {"ESCAPE", 0x1B}, {"SPACE", 0x20},
+      {"PRIOR", 0x21}, {"NEXT", 0x22},  {"END", 0x23},    {"HOME", 0x24},   {"LEFT", 0x25},
+      {"UP", 0x26},    {"RIGHT", 0x27}, {"DOWN", 0x28},   {"INSERT", 0x2D}, {"DELETE", 0x2E}};
     if (o.size() == 1 && ((o[0] >= 'A' && o[0] <= 'Z') || (o[0] >= '0' && o[0] <= '9')))
       return static_cast<unsigned char>(o[0]);
     if (o.size() >= 2 && o.size() <= 3 && o[0] == 'F' && o.find_first_not_of("0123456789", 1) == std::string::npos)
@@ -564,8 +578,8 @@ std::string o_Generate(const std::vector<st_Resource>& ao_Resources, const std::
   if (ao_Resources.empty())
     o_Out << "  {0, 0, nullptr, nullptr, 0, 0},\n";  // keeps the array valid; the count below is 0
   o_Out << "};\n\n"
-        << "const st_ResourceTable so_Table = {sao_Entries, " << ao_Resources.size() << ", \""
-        << o_CppEscaped(o_Source) << "\"};\n\n"
+        << "const st_ResourceTable so_Table = {sao_Entries, " << ao_Resources.size() << ", \"" << o_CppEscaped(o_Source)
+        << "\"};\n\n"
         << "struct st_Registrar\n{\n"
         << "  st_Registrar() { CT_Resources::sv_RegisterTable(&so_Table); }\n"
         << "  ~st_Registrar() { CT_Resources::sv_UnregisterTable(&so_Table); }\n"

@@ -50,8 +50,8 @@ std::map<uint32_t, st_Entry> ao_Parse(std::istream& o_In)
       throw st_Fault{n_LineNo, "an entry starts with an id from 0 to 65535"};
     auto [it, b_New] = ao_Entries.try_emplace(static_cast<uint32_t>(n_Id));
     if (!b_New)
-      throw st_Fault{n_LineNo, "id " + std::to_string(n_Id) + " already given on line " +
-                                 std::to_string(it->second.n_Line)};
+      throw st_Fault{n_LineNo,
+                     "id " + std::to_string(n_Id) + " already given on line " + std::to_string(it->second.n_Line)};
     it->second.n_Line = n_LineNo;
     v_ReadQuoted(o_Line, n_Pos, it->second.o_Text, n_LineNo);
     pso_Last = &it->second;

@@ -109,15 +109,32 @@ size_t n_ReadQuotedPart(const std::string& o_Line, size_t n_Pos, std::u32string&
     n_Pos += 2;
     switch (e)
     {
-    case 'n': o_Text += U'\n'; break;
-    case 'r': o_Text += U'\r'; break;
-    case 't': o_Text += U'\t'; break;
-    case '0': o_Text += U'\0'; break;
-    case '\\': o_Text += U'\\'; break;
-    case '"': o_Text += U'"'; break;
-    case 'u': o_Text += c_ReadHex(o_Line, n_Pos, 4, n_LineNo); break;
-    case 'U': o_Text += c_ReadHex(o_Line, n_Pos, 8, n_LineNo); break;
-    default: throw st_Fault{n_LineNo, std::string("unknown escape \\") + e};
+    case 'n':
+      o_Text += U'\n';
+      break;
+    case 'r':
+      o_Text += U'\r';
+      break;
+    case 't':
+      o_Text += U'\t';
+      break;
+    case '0':
+      o_Text += U'\0';
+      break;
+    case '\\':
+      o_Text += U'\\';
+      break;
+    case '"':
+      o_Text += U'"';
+      break;
+    case 'u':
+      o_Text += c_ReadHex(o_Line, n_Pos, 4, n_LineNo);
+      break;
+    case 'U':
+      o_Text += c_ReadHex(o_Line, n_Pos, 8, n_LineNo);
+      break;
+    default:
+      throw st_Fault{n_LineNo, std::string("unknown escape \\") + e};
     }
   }
 }

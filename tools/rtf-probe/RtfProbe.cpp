@@ -128,22 +128,28 @@ void v_Tree(const CT_RTF_Text* pcco_Text, int i_Depth)
     const CT_RTF_Item* pcco = pcco_Text->pco_AtGetItem(n);
     std::string o(static_cast<size_t>(i_Depth) * 2, ' ');
     o += std::to_string(n) + " ";
-    if (const auto* pcco_Control = static_cast<const CT_RTF_ControlItem*>(pcco->vpv_IsA(CT_RTF_ControlItem::spcco_GetType())))
+    if (const auto* pcco_Control =
+          static_cast<const CT_RTF_ControlItem*>(pcco->vpv_IsA(CT_RTF_ControlItem::spcco_GetType())))
     {
       std::printf("%scontrol(%c) %s\n", o.c_str(), pcco_Control->eo_GetScope(),
                   o_Pairs(pcco_Control->pco_GetControls()).c_str());
       continue;
     }
-    const auto* pcco_Formatted = static_cast<const CT_RTF_FormattingItem*>(pcco->vpv_IsKindOf(CT_RTF_FormattingItem::spcco_GetType()));
-    const std::string o_Formatting = pcco_Formatted ? o_Pairs(pcco_Formatted->pco_GetFormatting()->pcco_GetControls()) : "";
-    if (const auto* pcco_String = static_cast<const CT_RTF_StringItem*>(pcco->vpv_IsA(CT_RTF_StringItem::spcco_GetType())))
+    const auto* pcco_Formatted =
+      static_cast<const CT_RTF_FormattingItem*>(pcco->vpv_IsKindOf(CT_RTF_FormattingItem::spcco_GetType()));
+    const std::string o_Formatting =
+      pcco_Formatted ? o_Pairs(pcco_Formatted->pco_GetFormatting()->pcco_GetControls()) : "";
+    if (const auto* pcco_String =
+          static_cast<const CT_RTF_StringItem*>(pcco->vpv_IsA(CT_RTF_StringItem::spcco_GetType())))
       std::printf("%sstring [%s] \"%s\"\n", o.c_str(), o_Formatting.c_str(),
                   o_Utf8(pcco_String->pco_GetString()->o_GetText()).c_str());
-    else if (const auto* pcco_Special = static_cast<const CT_RTF_SpecialItem*>(pcco->vpv_IsA(CT_RTF_SpecialItem::spcco_GetType())))
+    else if (const auto* pcco_Special =
+               static_cast<const CT_RTF_SpecialItem*>(pcco->vpv_IsA(CT_RTF_SpecialItem::spcco_GetType())))
       std::printf("%sspecial [%s] %s\n", o.c_str(), o_Formatting.c_str(),
                   pcco_Special->eo_GetID() ? CT_RTF_SpecialItem::sqccz_GetText(pcco_Special->eo_GetID())
                                            : o_Word(pcco_Special->h_GetControl(), 0, false).c_str());
-    else if (const auto* pcco_Group = static_cast<const CT_RTF_Group*>(pcco->vpv_IsKindOf(CT_RTF_Group::spcco_GetType())))
+    else if (const auto* pcco_Group =
+               static_cast<const CT_RTF_Group*>(pcco->vpv_IsKindOf(CT_RTF_Group::spcco_GetType())))
     {
       std::printf("%sgroup \"%s\" %s%s [%s]\n", o.c_str(), pcco_Group->qccz_GetID(),
                   pcco_Group->h_GetControl() ? o_Word(pcco_Group->h_GetControl(), 0, false).c_str() : "{}",
@@ -271,7 +277,8 @@ int i_Rewrite(const std::string& o_Rtf)
   const std::string o = rtf_document::o_Write(so);
   std::fwrite(o.data(), 1, o.size(), stdout);
   if (so_Units.n_Error)
-    std::fprintf(stderr, "qlx-rtf-probe: marker error %u in paragraph %u\n", so_Units.n_Error, so_Units.n_ErrorParagraph);
+    std::fprintf(stderr, "qlx-rtf-probe: marker error %u in paragraph %u\n", so_Units.n_Error,
+                 so_Units.n_ErrorParagraph);
   if (so.n_Error)
   {
     std::fprintf(stderr, "qlx-rtf-probe: reader error %u\n", so.n_Error);

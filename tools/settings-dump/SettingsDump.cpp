@@ -18,13 +18,12 @@
 
 namespace
 {
-constexpr const char* sqccz_Help =
-  "usage: qlx-settings-dump [--reset]\n"
-  "Prints every user setting of the program as \"Section\\Key = value  [origin]\";\n"
-  "the origin is \"stored\", \"default\" (nothing stored) or \"refused\" (a stored\n"
-  "value of the wrong type or out of range; the program uses the default).\n"
-  "  --reset  first writes every setting back at its default\n"
-  "The settings live in $XDG_CONFIG_HOME/MORVEX/Quelix/registry.txt.\n";
+constexpr const char* sqccz_Help = "usage: qlx-settings-dump [--reset]\n"
+                                   "Prints every user setting of the program as \"Section\\Key = value  [origin]\";\n"
+                                   "the origin is \"stored\", \"default\" (nothing stored) or \"refused\" (a stored\n"
+                                   "value of the wrong type or out of range; the program uses the default).\n"
+                                   "  --reset  first writes every setting back at its default\n"
+                                   "The settings live in $XDG_CONFIG_HOME/MORVEX/Quelix/registry.txt.\n";
 
 std::string so_Utf8(std::u16string_view o_Text)
 {

@@ -98,7 +98,8 @@ int i_Recognize(CT_GlossariaInterface& o_Link, const std::u16string& o_Text)
 {
   const CT_UString o_Segment(o_Text);
   o_Link.v_RecognizeTermsAsync(&o_Segment);
-  if (CT_ErrorManager::spco_ErrorManager->b_IsPending() || (!o_Link.b_FetchResults() && CT_ErrorManager::spco_ErrorManager->b_IsPending()))
+  if (CT_ErrorManager::spco_ErrorManager->b_IsPending() ||
+      (!o_Link.b_FetchResults() && CT_ErrorManager::spco_ErrorManager->b_IsPending()))
     return i_Failed();
   for (unsigned n = 1; n <= o_Link.n_GetTermCount(); ++n)
   {

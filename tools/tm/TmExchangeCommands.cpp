@@ -37,9 +37,9 @@ constexpr struct
   const char* qccz_Import;  // the extension that means this format on import, or null
   const char* qccz_Export;  // on export
 } saso_Formats[] = {
-  {"tsv", es_FormatTSV, ".tsv", nullptr},       {"tmx", es_FormatTMX, ".tmx", ".tmx"},
-  {"tmwin", es_FormatTMWIN, nullptr, ".txt"},    {"tmwin1", es_FormatTMWIN1, nullptr, nullptr},
-  {"tmdos", es_FormatTMDOS, ".dos", ".dos"},    {"logos", es_FormatLogos, nullptr, nullptr},
+  {"tsv", es_FormatTSV, ".tsv", nullptr},          {"tmx", es_FormatTMX, ".tmx", ".tmx"},
+  {"tmwin", es_FormatTMWIN, nullptr, ".txt"},      {"tmwin1", es_FormatTMWIN1, nullptr, nullptr},
+  {"tmdos", es_FormatTMDOS, ".dos", ".dos"},       {"logos", es_FormatLogos, nullptr, nullptr},
   {"systran", es_FormatSystran, nullptr, nullptr}, {"tm2", es_FormatTM2, nullptr, nullptr},
 };
 
@@ -168,7 +168,7 @@ public:
   void vv_Note(et_Note e_Note, unsigned n_Unit, unsigned n_Line, std::u16string_view o_Source,
                std::string_view o_Reason) override
   {
-    static const char* const saqccz_Outcomes[] = {"invalid", "same",       "left alone", "markup lost",
+    static const char* const saqccz_Outcomes[] = {"invalid", "same",     "left alone",      "markup lost",
                                                   "dropped", "not kept", "language skipped"};
     if (e_Note == es_Invalid)
     {
@@ -188,7 +188,8 @@ public:
     if (m_po_Out == nullptr)
       return;
     std::string o_Text = so_Utf8(o_Source);
-    std::replace_if(o_Text.begin(), o_Text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+    std::replace_if(
+      o_Text.begin(), o_Text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
     *m_po_Out << n_Line << '\t' << n_Unit << '\t' << saqccz_Outcomes[e_Note] << '\t' << o_Reason << '\t' << o_Text
               << '\n';
   }
@@ -222,9 +223,8 @@ std::string so_WhyNothing(const CT_ToolReport& ro, const CT_TranslationMemory& r
     return "no " + o_Source + " variant in this file" + (o_Held.empty() ? "" : ": it holds " + o_Held);
   }
   if (so.n_Same + so.n_LeftAlone != 0 && so.n_Invalid + so.n_Same + so.n_LeftAlone + so.n_Filtered == so.n_Read)
-    return "nothing new: the sentences of this file are stored already (" + std::to_string(so.n_Same) +
-           " the same, " + std::to_string(so.n_LeftAlone) +
-           " with another translation; --mode 1 merges, 2 overwrites)";
+    return "nothing new: the sentences of this file are stored already (" + std::to_string(so.n_Same) + " the same, " +
+           std::to_string(so.n_LeftAlone) + " with another translation; --mode 1 merges, 2 overwrites)";
   (void)i_Format;
   return "no unit could be used (--report FILE lists why)";
 }
@@ -247,8 +247,10 @@ int sn_ImportFormat(const st_Arguments& so, const std::string& o_Path, const std
   const st_Sniff so_What = so_Sniff(o_Path);
   if (so_What.b_Po)
   {
-    std::fprintf(stderr, "qlx-tm: %s: a gettext catalog (PO file), not pairs or TMX: convert it into pairs first\n"
-                         "(\"msgid TAB msgstr\" a line) or into TMX\n", o_Shown.c_str());
+    std::fprintf(stderr,
+                 "qlx-tm: %s: a gettext catalog (PO file), not pairs or TMX: convert it into pairs first\n"
+                 "(\"msgid TAB msgstr\" a line) or into TMX\n",
+                 o_Shown.c_str());
     return -1;
   }
   int i_Format = so.b_Has("format") ? sn_FormatCode(so.o_Last("format")) : sn_FormatOfName(o_Shown, true);
@@ -403,8 +405,8 @@ int sn_Import(const std::vector<std::string>& ao_Arguments)
   }
   if (const int i = sn_ReportError(o_Shown))
   {
-    std::fprintf(stderr, "qlx-tm: %s: the import stopped after unit %u; what it stored stays\n",
-                 o_Shown.c_str(), sc.n_Read);
+    std::fprintf(stderr, "qlx-tm: %s: the import stopped after unit %u; what it stored stays\n", o_Shown.c_str(),
+                 sc.n_Read);
     po->vv_Close();
     sn_ReportError(so.ao_Positional[0]);
     return i;
@@ -492,8 +494,8 @@ int sn_Export(const std::vector<std::string>& ao_Arguments)
     std::cout.flush();
   }
   std::fprintf(o_Target == "-" ? stderr : stdout, "exported %llu of %llu records into %s (%s)",
-               static_cast<unsigned long long>(o_Counts.m_n_Exported), static_cast<unsigned long long>(o_Counts.m_n_Read),
-               o_Shown.c_str(), sqccz_FormatName(i_Format));
+               static_cast<unsigned long long>(o_Counts.m_n_Exported),
+               static_cast<unsigned long long>(o_Counts.m_n_Read), o_Shown.c_str(), sqccz_FormatName(i_Format));
   if (o_Refusals.n_NotExported != 0)
     std::fprintf(o_Target == "-" ? stderr : stdout, "; not exported %u (characters the format cannot carry)",
                  o_Refusals.n_NotExported);
@@ -505,8 +507,9 @@ int sn_Export(const std::vector<std::string>& ao_Arguments)
     return i;
   if (o_Refusals.n_Damaged != 0)
   {
-    std::fprintf(stderr, "qlx-tm: %s: the TM's data file is damaged: every readable unit is exported, the damaged "
-                         "records are not; `qlx-tm check` on the TM reports the damage\n",
+    std::fprintf(stderr,
+                 "qlx-tm: %s: the TM's data file is damaged: every readable unit is exported, the damaged "
+                 "records are not; `qlx-tm check` on the TM reports the damage\n",
                  so.ao_Positional[0].c_str());
     return si_Failed;
   }

@@ -27,7 +27,10 @@ double sr_Seconds(t_Clock::time_point o_Start)
   return std::chrono::duration<double>(t_Clock::now() - o_Start).count();
 }
 
-unsigned sn_LanguageID(const st_TMLanguage& rso) { return CT_Language::sn_MakeLanguageID(rso.n_Primary, rso.n_Sub); }
+unsigned sn_LanguageID(const st_TMLanguage& rso)
+{
+  return CT_Language::sn_MakeLanguageID(rso.n_Primary, rso.n_Sub);
+}
 
 // Sets a side of the record to the plain text (UTF-8).
 void sv_SetPlain(CT_TURecord* pco_Record, std::string_view o_Utf8, const st_TMLanguage& rso_Language)
@@ -45,7 +48,8 @@ std::string so_Plain(const CT_RTF_Text* pcco_Text)
   CT_UString o;
   CT_RTF_Text2Plain().v_Emit(pcco_Text, 1, 0, &o, 0, 0);
   std::string o_Text = so_Utf8(o.o_GetText());
-  std::replace_if(o_Text.begin(), o_Text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+  std::replace_if(
+    o_Text.begin(), o_Text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
   return o_Text;
 }
 
@@ -79,9 +83,9 @@ struct st_Lookup
     pco_TM->vv_Lock(CT_DatabaseFile::et_LockRead, 1, 0);
     if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
       return 0;
-    const unsigned n = pco_TM->vn_Find(
-      pcco_Tokens, pco_Hits, CT_TranslationMemory::sn_FuzzyCandidates(n_Maximum, pco_Hits->n_GetMaxHits()),
-      CT_TranslationMemory::sn_FuzzyThreshold(n_Minimum), CT_KVTMatrix::et_ScoreDice);
+    const unsigned n = pco_TM->vn_Find(pcco_Tokens, pco_Hits,
+                                       CT_TranslationMemory::sn_FuzzyCandidates(n_Maximum, pco_Hits->n_GetMaxHits()),
+                                       CT_TranslationMemory::sn_FuzzyThreshold(n_Minimum), CT_KVTMatrix::et_ScoreDice);
     pco_TM->vv_Unlock(1, 0);
     return n;
   }
@@ -117,9 +121,12 @@ int sn_WarnIfBehind(CT_TranslationMemory* pco_TM, const std::string& o_Path)
   if (const int i = sn_ReportError(o_Path))
     return i;
   if (n_Behind != 0)
-    std::fprintf(stderr, "qlx-tm: warning: %s: the fuzzy index is %u units behind the data file (an import is "
-                         "running or was stopped): fuzzy lookups do not find those units until an open at --level 3 or above, or "
-                         "`qlx-tm check`, gives them their rows\n", o_Path.c_str(), n_Behind);
+    std::fprintf(
+      stderr,
+      "qlx-tm: warning: %s: the fuzzy index is %u units behind the data file (an import is "
+      "running or was stopped): fuzzy lookups do not find those units until an open at --level 3 or above, or "
+      "`qlx-tm check`, gives them their rows\n",
+      o_Path.c_str(), n_Behind);
   return si_Done;
 }
 
@@ -194,16 +201,17 @@ int sn_Batch(CT_TranslationMemory* pco_TM, const st_Lookup& so_Lookup, const st_
   std::vector<double> ar_Sorted = ar_Ms;
   std::sort(ar_Sorted.begin(), ar_Sorted.end());
   const size_t n_Queries = ar_Sorted.size();
-  const double r_Median = n_Queries == 0 ? 0.0
+  const double r_Median = n_Queries == 0  ? 0.0
                           : n_Queries % 2 ? ar_Sorted[n_Queries / 2]
                                           : (ar_Sorted[n_Queries / 2 - 1] + ar_Sorted[n_Queries / 2]) / 2.0;
   const double r_Mean = n_Queries == 0 ? 0.0 : std::accumulate(ar_Sorted.begin(), ar_Sorted.end(), 0.0) / n_Queries;
   const double r_P99 = n_Queries == 0 ? 0.0 : ar_Sorted[std::min(n_Queries - 1, (n_Queries * 99 + 99) / 100 - 1)];
   o_Out.flush();
-  std::fprintf(so.o_Last("out") == "-" ? stderr : stdout, "QLX_LOOKUP tm_units=%u queries=%zu open_s=%.3f median_ms=%.3f mean_ms=%.3f p99_ms=%.3f "
-              "peak_rss_mb=%.1f\n",
-              pco_TM->pcco_GetDataFile()->vn_GetRecordCount(), n_Queries, r_OpenSeconds, r_Median, r_Mean, r_P99,
-              sr_PeakRssMB());
+  std::fprintf(so.o_Last("out") == "-" ? stderr : stdout,
+               "QLX_LOOKUP tm_units=%u queries=%zu open_s=%.3f median_ms=%.3f mean_ms=%.3f p99_ms=%.3f "
+               "peak_rss_mb=%.1f\n",
+               pco_TM->pcco_GetDataFile()->vn_GetRecordCount(), n_Queries, r_OpenSeconds, r_Median, r_Mean, r_P99,
+               sr_PeakRssMB());
   if (n_Failed != 0)
   {
     std::fprintf(stderr, "qlx-tm: %u of %zu queries failed (their rows say \"error\")\n", n_Failed, n_Queries);

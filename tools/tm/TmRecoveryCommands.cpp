@@ -21,7 +21,8 @@ CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 // The pending error as one line, cleared.
 std::string so_TakeError()
 {
-  const std::string o = so_Utf8(so_Errors.qcuz_GetErrorMessage()) + " (" + std::to_string(so_Errors.n_GetErrorCode()) + ")";
+  const std::string o =
+    so_Utf8(so_Errors.qcuz_GetErrorMessage()) + " (" + std::to_string(so_Errors.n_GetErrorCode()) + ")";
   so_Errors.v_ClearError();
   return o;
 }

@@ -28,8 +28,8 @@ std::string so_LanguageText(unsigned n_Primary, unsigned n_Sub)
   std::u16string o_Code, o_Name;
   CT_Language::sv_MakeLanguageCode(o_Code, n_Primary, n_Sub);
   CT_Language::sv_MakeLanguageString(o_Name, n_Primary, n_Sub);
-  return so_Utf8(o_Code) + " " + so_Utf8(o_Name) + " (" + std::to_string(n_Primary) + ", " +
-         std::to_string(n_Sub) + ")";
+  return so_Utf8(o_Code) + " " + so_Utf8(o_Name) + " (" + std::to_string(n_Primary) + ", " + std::to_string(n_Sub) +
+         ")";
 }
 
 std::string so_TimeText(unsigned n_Seconds, const char* qccz_Zero)
@@ -53,7 +53,8 @@ std::string so_List(const CT_StringOrdinalMap* pcco_Map)
 std::vector<std::string> sao_ExistingFiles(std::string o_Path)
 {
   std::string o_Tail = o_Path.substr(o_Path.size() >= 4 ? o_Path.size() - 4 : 0);
-  std::transform(o_Tail.begin(), o_Tail.end(), o_Tail.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(o_Tail.begin(), o_Tail.end(), o_Tail.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (o_Path.size() > 4 && o_Tail == ".tmq")
     o_Path.resize(o_Path.size() - 4);
   std::vector<std::string> ao;
@@ -64,7 +65,9 @@ std::vector<std::string> sao_ExistingFiles(std::string o_Path)
       if (b_Upper)
         std::transform(o_Extension.begin(), o_Extension.end(), o_Extension.begin(),
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-      struct stat so_Stat{};
+      struct stat so_Stat
+      {
+      };
       if (::stat((o_Path + "." + o_Extension).c_str(), &so_Stat) == 0)
         ao.push_back(o_Path + "." + o_Extension);
     }
@@ -103,8 +106,10 @@ bool sb_MayReplace(const st_Arguments& so, const std::vector<std::string>& ao_Fi
   so_Errors.v_ClearError();
   if (b_Protected && !b_Superuser)
   {
-    std::fprintf(stderr, "qlx-tm: %s: the TM has a superuser password; give it with --old-password to replace "
-                         "the TM\n", so.ao_Positional[0].c_str());
+    std::fprintf(stderr,
+                 "qlx-tm: %s: the TM has a superuser password; give it with --old-password to replace "
+                 "the TM\n",
+                 so.ao_Positional[0].c_str());
     return false;
   }
   return true;
@@ -125,10 +130,10 @@ int sn_Create(const std::vector<std::string>& ao_Arguments)
     return si_Failed;
   auto po = spo_NewTM(so.ao_Positional[0], so_UserName(so.o_Last("user")));
   st_TMSetup* pso = po->pso_GetSetup();
-  const std::map<std::string, char (*)[15]> o_Slots = {{"superuser", &pso->ac_SuperuserPassword},
-                                                       {"exclusive", &pso->ac_ExclusivePassword},
-                                                       {"read-only", &pso->ac_ReadOnlyPassword},
-                                                       {"read-write", &pso->ac_ReadWritePassword}};
+  const std::map<std::string, char(*)[15]> o_Slots = {{"superuser", &pso->ac_SuperuserPassword},
+                                                      {"exclusive", &pso->ac_ExclusivePassword},
+                                                      {"read-only", &pso->ac_ReadOnlyPassword},
+                                                      {"read-write", &pso->ac_ReadWritePassword}};
   const auto it_Passwords = so.o_Options.equal_range("password");
   for (auto it = it_Passwords.first; it != it_Passwords.second; ++it)
   {
@@ -136,8 +141,10 @@ int sn_Create(const std::vector<std::string>& ao_Arguments)
     const auto it_Slot = o_Slots.find(it->second.substr(0, n_Equals));
     if (n_Equals == std::string::npos || it_Slot == o_Slots.end())
     {
-      std::fprintf(stderr, "qlx-tm: --password %s: give SLOT=TEXT, SLOT one of superuser, exclusive, read-only, "
-                           "read-write\n", it->second.c_str());
+      std::fprintf(stderr,
+                   "qlx-tm: --password %s: give SLOT=TEXT, SLOT one of superuser, exclusive, read-only, "
+                   "read-write\n",
+                   it->second.c_str());
       return si_Usage;
     }
     // Kept in the one stored form the opening compares with, whatever

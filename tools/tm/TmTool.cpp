@@ -275,7 +275,10 @@ bool sb_Language(const std::string& o_Code, unsigned* pn_Primary, unsigned* pn_S
   return false;
 }
 
-std::string so_Utf8(std::u16string_view o_Text) { return CT_WinFile::so_ToUtf8(o_Text); }
+std::string so_Utf8(std::u16string_view o_Text)
+{
+  return CT_WinFile::so_ToUtf8(o_Text);
+}
 
 std::string so_Utf8(const CT_String* pcco_Text)
 {
@@ -307,7 +310,10 @@ std::unique_ptr<CT_TranslationMemory> spo_Open(const st_Arguments& so, int i_Lev
   return po;
 }
 
-bool sb_ShowProgress(const st_Arguments& so) { return so.b_Has("progress") || ::isatty(STDERR_FILENO) != 0; }
+bool sb_ShowProgress(const st_Arguments& so)
+{
+  return so.b_Has("progress") || ::isatty(STDERR_FILENO) != 0;
+}
 
 // ---- the watch
 
@@ -323,7 +329,10 @@ void CT_Watch::v_Show(const std::string& o_Line, bool b_Always)
   std::fflush(stderr);
 }
 
-void CT_Watch::v_EndLine() { std::fflush(stderr); }
+void CT_Watch::v_EndLine()
+{
+  std::fflush(stderr);
+}
 
 void CT_Watch::vv_Listen(CT_Forum*, unsigned n_Code, CT_ArgList o_Args)
 {
@@ -352,8 +361,7 @@ unsigned CT_Watch::vn_Listen(CT_Forum*, unsigned n_Code, CT_ArgList)
   if (n_Code == CT_MatrixDatabase::sn_NotifyLockWait && !m_b_Waited)
   {
     m_b_Waited = true;
-    v_Show("waiting for the TM: another process is using it (an import, a reorganisation or an exclusive user)",
-           true);
+    v_Show("waiting for the TM: another process is using it (an import, a reorganisation or an exclusive user)", true);
   }
   return 0;
 }

@@ -54,7 +54,8 @@ public:
 };
 
 std::unique_ptr<CT_TranslationMemory> spo_NewTM(const std::filesystem::path& o_Folder, unsigned n_SourcePrimary,
-                                                unsigned n_SourceSub, const std::vector<std::pair<unsigned, unsigned>>& ao_Targets)
+                                                unsigned n_SourceSub,
+                                                const std::vector<std::pair<unsigned, unsigned>>& ao_Targets)
 {
   const CT_WinFile o_Name((o_Folder / "tm").string().c_str());
   const CT_UString o_User(u"probe");
@@ -98,8 +99,14 @@ int si_ExportFixture(const std::filesystem::path& o_Folder, const char* qccz_Out
     const char* qccz_Japanese;
   } ao_Units[] = {
     {"Tom & Jerry < Spike > Tyke \\u8594?", "Tom & Jerry \\u8594? Spike", "\x93\xfa\\'96\\'7b\x8c\xea"},
-    {"Open the file.", "\xd6" "ffnen Sie die Datei.", "\x83\x74\x83\x40\x83\x43\x83\x8b"},
-    {"Press \\{Enter\\} to go on.", "Dr\xfc" "cken Sie \\{Enter\\}.", nullptr},
+    {"Open the file.",
+     "\xd6"
+     "ffnen Sie die Datei.",
+     "\x83\x74\x83\x40\x83\x43\x83\x8b"},
+    {"Press \\{Enter\\} to go on.",
+     "Dr\xfc"
+     "cken Sie \\{Enter\\}.",
+     nullptr},
   };
   unsigned n = 0;
   for (const auto& o : ao_Units)
@@ -195,13 +202,14 @@ int si_Import(const std::filesystem::path& o_Folder, const char* qccz_File, cons
 
 int main(int argc, char** argv)
 {
-  if (tool_help::sb_PrintHelp(argc, argv,
-                              "usage: qlx-tmx-probe export-fixture OUT.tmx\n"
-                              "       qlx-tmx-probe import FILE [SOURCE TARGET [MODE [large]]]\n"
-                              "export-fixture writes a small TM as TMX; import reads a TMX file into a new TM (languages as\n"
-                              "codes, default en-US de-DE; MODE 0-4, default 2; \"large\" for a large import) and prints the\n"
-                              "counts and how many stored TUs the exact lookup finds.\n"
-                              "Exit status: 0 done; 1 failed; 2 a wrong command line.\n"))
+  if (tool_help::sb_PrintHelp(
+        argc, argv,
+        "usage: qlx-tmx-probe export-fixture OUT.tmx\n"
+        "       qlx-tmx-probe import FILE [SOURCE TARGET [MODE [large]]]\n"
+        "export-fixture writes a small TM as TMX; import reads a TMX file into a new TM (languages as\n"
+        "codes, default en-US de-DE; MODE 0-4, default 2; \"large\" for a large import) and prints the\n"
+        "counts and how many stored TUs the exact lookup finds.\n"
+        "Exit status: 0 done; 1 failed; 2 a wrong command line.\n"))
     return 0;
   if (argc < 3)
   {

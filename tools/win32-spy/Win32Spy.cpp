@@ -17,13 +17,12 @@
 
 namespace
 {
-const char sqccz_Help[] =
-    "usage: qlx-win32-spy [--close-after MS]\n"
-    "Opens a window and writes every message it receives to standard output:\n"
-    "ticks, call depth, message, wParam, lParam. Closing the window ends the\n"
-    "program.\n"
-    "  --close-after MS  closes the window by itself MS milliseconds after it\n"
-    "                    opened (0: at once), for runs without a person\n";
+const char sqccz_Help[] = "usage: qlx-win32-spy [--close-after MS]\n"
+                          "Opens a window and writes every message it receives to standard output:\n"
+                          "ticks, call depth, message, wParam, lParam. Closing the window ends the\n"
+                          "program.\n"
+                          "  --close-after MS  closes the window by itself MS milliseconds after it\n"
+                          "                    opened (0: at once), for runs without a person\n";
 
 struct st_Name
 {
@@ -31,19 +30,23 @@ struct st_Name
   const char* qccz_Name;
 };
 
-#define QLX_NAME(m) st_Name{m, #m}
+#define QLX_NAME(m)                                                                                                    \
+  st_Name                                                                                                              \
+  {                                                                                                                    \
+    m, #m                                                                                                              \
+  }
 const st_Name sao_Names[] = {
-    QLX_NAME(WM_NULL),          QLX_NAME(WM_CREATE),         QLX_NAME(WM_DESTROY),      QLX_NAME(WM_MOVE),
-    QLX_NAME(WM_SIZE),          QLX_NAME(WM_ACTIVATE),       QLX_NAME(WM_SETFOCUS),     QLX_NAME(WM_KILLFOCUS),
-    QLX_NAME(WM_ENABLE),        QLX_NAME(WM_SETTEXT),        QLX_NAME(WM_GETTEXT),      QLX_NAME(WM_GETTEXTLENGTH),
-    QLX_NAME(WM_PAINT),         QLX_NAME(WM_CLOSE),          QLX_NAME(WM_QUIT),         QLX_NAME(WM_ERASEBKGND),
-    QLX_NAME(WM_SHOWWINDOW),    QLX_NAME(WM_ACTIVATEAPP),    QLX_NAME(WM_SETCURSOR),    QLX_NAME(WM_MOUSEACTIVATE),
-    QLX_NAME(WM_NCCREATE),      QLX_NAME(WM_NCDESTROY),      QLX_NAME(WM_NCHITTEST),    QLX_NAME(WM_KEYDOWN),
-    QLX_NAME(WM_KEYUP),         QLX_NAME(WM_CHAR),           QLX_NAME(WM_SYSKEYDOWN),   QLX_NAME(WM_SYSKEYUP),
-    QLX_NAME(WM_SYSCHAR),       QLX_NAME(WM_COMMAND),        QLX_NAME(WM_SYSCOMMAND),   QLX_NAME(WM_TIMER),
-    QLX_NAME(WM_HSCROLL),       QLX_NAME(WM_VSCROLL),        QLX_NAME(WM_MOUSEMOVE),    QLX_NAME(WM_LBUTTONDOWN),
-    QLX_NAME(WM_LBUTTONUP),     QLX_NAME(WM_LBUTTONDBLCLK),  QLX_NAME(WM_RBUTTONDOWN),  QLX_NAME(WM_RBUTTONUP),
-    QLX_NAME(WM_MBUTTONDOWN),   QLX_NAME(WM_MBUTTONUP),      QLX_NAME(WM_MOUSEWHEEL),   QLX_NAME(WM_CAPTURECHANGED),
+  QLX_NAME(WM_NULL),        QLX_NAME(WM_CREATE),        QLX_NAME(WM_DESTROY),     QLX_NAME(WM_MOVE),
+  QLX_NAME(WM_SIZE),        QLX_NAME(WM_ACTIVATE),      QLX_NAME(WM_SETFOCUS),    QLX_NAME(WM_KILLFOCUS),
+  QLX_NAME(WM_ENABLE),      QLX_NAME(WM_SETTEXT),       QLX_NAME(WM_GETTEXT),     QLX_NAME(WM_GETTEXTLENGTH),
+  QLX_NAME(WM_PAINT),       QLX_NAME(WM_CLOSE),         QLX_NAME(WM_QUIT),        QLX_NAME(WM_ERASEBKGND),
+  QLX_NAME(WM_SHOWWINDOW),  QLX_NAME(WM_ACTIVATEAPP),   QLX_NAME(WM_SETCURSOR),   QLX_NAME(WM_MOUSEACTIVATE),
+  QLX_NAME(WM_NCCREATE),    QLX_NAME(WM_NCDESTROY),     QLX_NAME(WM_NCHITTEST),   QLX_NAME(WM_KEYDOWN),
+  QLX_NAME(WM_KEYUP),       QLX_NAME(WM_CHAR),          QLX_NAME(WM_SYSKEYDOWN),  QLX_NAME(WM_SYSKEYUP),
+  QLX_NAME(WM_SYSCHAR),     QLX_NAME(WM_COMMAND),       QLX_NAME(WM_SYSCOMMAND),  QLX_NAME(WM_TIMER),
+  QLX_NAME(WM_HSCROLL),     QLX_NAME(WM_VSCROLL),       QLX_NAME(WM_MOUSEMOVE),   QLX_NAME(WM_LBUTTONDOWN),
+  QLX_NAME(WM_LBUTTONUP),   QLX_NAME(WM_LBUTTONDBLCLK), QLX_NAME(WM_RBUTTONDOWN), QLX_NAME(WM_RBUTTONUP),
+  QLX_NAME(WM_MBUTTONDOWN), QLX_NAME(WM_MBUTTONUP),     QLX_NAME(WM_MOUSEWHEEL),  QLX_NAME(WM_CAPTURECHANGED),
 };
 #undef QLX_NAME
 
@@ -62,8 +65,8 @@ LRESULT CALLBACK i_SpyProc(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l)
     std::snprintf(ac_Number, sizeof ac_Number, "0x%04X", n_Message);
     qccz_Name = ac_Number;
   }
-  std::printf("%10" PRIu32 " %*s%s w=0x%" PRIxPTR " l=0x%" PRIxPTR "\n", GetTickCount(), 2 * si_Depth, "",
-              qccz_Name, w, static_cast<uintptr_t>(l));
+  std::printf("%10" PRIu32 " %*s%s w=0x%" PRIxPTR " l=0x%" PRIxPTR "\n", GetTickCount(), 2 * si_Depth, "", qccz_Name, w,
+              static_cast<uintptr_t>(l));
   std::fflush(stdout);
   ++si_Depth;
   LRESULT i_Result = 0;

@@ -11,7 +11,6 @@ namespace
 {
 CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-
 void v_SetDamaged(const CT_WinFile& o_File)
 {
   o_Errors.v_SetErrorText(CT_DatabaseError::sn_Damaged,
@@ -48,8 +47,7 @@ CT_FlatDataFile::~CT_FlatDataFile()
 void CT_FlatDataFile::vv_Open(et_Lock eo_Level, int)
 {
   if (eo_Level == et_LockRead)
-    m_o_File.vv_Open(CT_File::et_Read, CT_File::et_OpenExisting, CT_File::et_ShareRead, 1,
-                     CT_File::sn_HintSequential);
+    m_o_File.vv_Open(CT_File::et_Read, CT_File::et_OpenExisting, CT_File::et_ShareRead, 1, CT_File::sn_HintSequential);
   else
     m_o_File.vv_Open(CT_File::et_ReadWrite, CT_File::et_OpenExisting, CT_File::et_ShareNone, 1,
                      CT_File::sn_HintSequential);

@@ -33,7 +33,9 @@ int sh_Open(const std::string& o_Path, int i_Flags)
 // An OFD lock of the range (F_UNLCK releases it); waiting when b_Wait.
 bool sb_Lock(int h, short i_Type, off_t n_Start, off_t n_Length, bool b_Wait)
 {
-  struct flock so{};
+  struct flock so
+  {
+  };
   so.l_type = i_Type;
   so.l_whence = SEEK_SET;
   so.l_start = n_Start;
@@ -48,7 +50,9 @@ bool sb_Lock(int h, short i_Type, off_t n_Start, off_t n_Length, bool b_Wait)
 // The first slot from n_Start on that another lock holds, or -1.
 off_t sn_LiveSlot(int h, off_t n_Start)
 {
-  struct flock so{};
+  struct flock so
+  {
+  };
   so.l_type = F_WRLCK;
   so.l_whence = SEEK_SET;
   so.l_start = n_Start;
@@ -130,7 +134,8 @@ bool CT_LockQueue::b_MayTry()
   if (!sb_Lock(m_h_Queue, F_RDLCK, 0, sn_CounterSize, true))
     return true;
   bool b_Older = false;
-  for (off_t n = sn_LiveSlot(m_h_Queue, sn_CounterSize); n >= 0 && !b_Older; n = sn_LiveSlot(m_h_Queue, n + sn_SlotSize))
+  for (off_t n = sn_LiveSlot(m_h_Queue, sn_CounterSize); n >= 0 && !b_Older;
+       n = sn_LiveSlot(m_h_Queue, n + sn_SlotSize))
     b_Older = sn_Read(m_h_Queue, n) < m_n_Number;
   sb_Lock(m_h_Queue, F_UNLCK, 0, sn_CounterSize, false);
   return !b_Older;

@@ -29,7 +29,8 @@ CT_MorvexDataFile::CT_MorvexDataFile(CT_MorvexDatabase* pco_Database, const CT_S
 }
 
 CT_MorvexDataFile::CT_MorvexDataFile(CT_Type* pco_Type)
-  : CT_DatabaseFile(nullptr), CT_DatabaseDataFile(static_cast<CT_Database*>(nullptr)), m_pco_Records(new CT_RecordManager())
+  : CT_DatabaseFile(nullptr), CT_DatabaseDataFile(static_cast<CT_Database*>(nullptr)),
+    m_pco_Records(new CT_RecordManager())
 {
   pco_Type->v_SetPrototype(this);
 }
@@ -73,8 +74,8 @@ bool CT_MorvexDataFile::vb_Lock(et_Lock eo_Level, unsigned n_Tries, unsigned n_M
   // it; a holder raising its level, a process that holds the file through
   // another object, or the process that has shut the set's gate, goes
   // first (waiters queue behind them, not they behind).
-  const bool b_Queues = eo_GetLock() == et_LockNone && !CT_SetGate::sb_IsShutHere(o_Path) &&
-                        !CT_LockQueue::sb_IsHeldHere(o_Path);
+  const bool b_Queues =
+    eo_GetLock() == et_LockNone && !CT_SetGate::sb_IsShutHere(o_Path) && !CT_LockQueue::sb_IsHeldHere(o_Path);
   CT_LockQueue o_Queue(o_Path);
   const bool b_Locked = b_TakeLock(eo_Level, n_Tries, n_Milliseconds, [&](et_Lock eo) {
     if (b_Queues && !o_Queue.b_MayTry())

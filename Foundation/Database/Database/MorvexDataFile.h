@@ -102,9 +102,15 @@ public:
   static constexpr unsigned sn_TMRecordHeaderSize = 56;
   static constexpr unsigned sn_TMBlockSize = 64;
   static constexpr unsigned sn_TMResourceCount = 512;
-  unsigned vn_GetRecordHeaderSize() override { return sn_Or(m_pco_Records->n_GetRecordHeaderSize(), sn_TMRecordHeaderSize); }
+  unsigned vn_GetRecordHeaderSize() override
+  {
+    return sn_Or(m_pco_Records->n_GetRecordHeaderSize(), sn_TMRecordHeaderSize);
+  }
   unsigned vn_GetBlockSize() override { return sn_Or(m_pco_Records->n_GetBlockSize(), sn_TMBlockSize); }
-  unsigned vn_GetResourceMaxCount() override { return sn_Or(m_pco_Records->n_GetResourceMaxCount(), sn_TMResourceCount); }
+  unsigned vn_GetResourceMaxCount() override
+  {
+    return sn_Or(m_pco_Records->n_GetResourceMaxCount(), sn_TMResourceCount);
+  }
   unsigned vn_GetRecordCount() override { return m_pco_Records->n_GetRecordCount(); }
   unsigned vn_GetResourceCount() override { return m_pco_Records->n_GetResourceCount(); }
   unsigned vn_GetLastRecordId() override { return m_pco_Records->n_GetLastRecordId(); }

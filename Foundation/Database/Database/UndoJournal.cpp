@@ -27,7 +27,7 @@ static_assert(sn_BootIdAt + CT_UndoJournal::sn_BootIdSize <= CT_UndoJournal::sn_
 }  // namespace
 
 CT_UndoJournal::CT_UndoJournal(const std::u16string& o_File)
-    : m_o_Name(o_File + u".jnl"), m_o_Path(CT_WinFile(std::u16string_view(m_o_Name)).o_GetSystemPath())
+  : m_o_Name(o_File + u".jnl"), m_o_Path(CT_WinFile(std::u16string_view(m_o_Name)).o_GetSystemPath())
 {
 }
 

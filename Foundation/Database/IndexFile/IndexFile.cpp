@@ -176,8 +176,7 @@ void CT_IndexFile::v_Open(et_OpenMode eo_Mode, pf_Compare pf, int)
   m_o_File.v_CreateMap(0);
   if (!o_Errors.b_IsPending())
     b_Writable ? v_RollBack() : v_ReadBack();
-  if (o_Errors.b_IsPending() || !b_LoadHeader() || !b_OpenCollator() ||
-      (b_Writable && !b_CheckFreeList()))
+  if (o_Errors.b_IsPending() || !b_LoadHeader() || !b_OpenCollator() || (b_Writable && !b_CheckFreeList()))
   {
     QLX_ADD_LOCATION();
     m_o_File.vv_Close();
@@ -222,14 +221,13 @@ bool CT_IndexFile::b_LoadHeader()
   if (so.n_KeyType == et_KeyBinary)
     b_Sound = b_Sound && so.n_KeySize >= 1 && so.n_KeySize <= sn_MaxKey && so.n_Locale == 0;
   else if (so.n_KeyType == et_KeyNarrow || so.n_KeyType == et_KeyWide)
-    b_Sound = b_Sound && so.n_KeySize == 0 &&
-              (so.n_KeyType == et_KeyWide || CT_CodePage::sb_IsSupported(so.n_CodePage));
+    b_Sound =
+      b_Sound && so.n_KeySize == 0 && (so.n_KeyType == et_KeyWide || CT_CodePage::sb_IsSupported(so.n_CodePage));
   else
     b_Sound = false;
   b_Sound = b_Sound && so.n_Pages <= sn_TableCapacity && so.n_End >= sn_FirstPage && so.n_End <= n_Size &&
-            (so.n_End - sn_FirstPage) % sn_PageSize == 0 &&
-            so.n_Pages <= (so.n_End - sn_FirstPage) / sn_PageSize && (so.n_Pages == 0) == (so.n_Keys == 0) &&
-            so.n_Keys <= so.n_Pages * (sn_PageRoom / 4);
+            (so.n_End - sn_FirstPage) % sn_PageSize == 0 && so.n_Pages <= (so.n_End - sn_FirstPage) / sn_PageSize &&
+            (so.n_Pages == 0) == (so.n_Keys == 0) && so.n_Keys <= so.n_Pages * (sn_PageRoom / 4);
   if (!b_Sound)
     return b_Damaged();
   // Every table entry a page of the page area, no page twice.
@@ -245,8 +243,8 @@ bool CT_IndexFile::b_LoadHeader()
     ab_Seen[(n_Offset - sn_FirstPage) / sn_PageSize] = true;
     m_an_Pages[n] = n_Offset;
   }
-  if (so.n_FreeHead != 0 && (so.n_FreeHead < sn_FirstPage || so.n_FreeHead >= so.n_End ||
-                             (so.n_FreeHead - sn_FirstPage) % sn_PageSize != 0))
+  if (so.n_FreeHead != 0 &&
+      (so.n_FreeHead < sn_FirstPage || so.n_FreeHead >= so.n_End || (so.n_FreeHead - sn_FirstPage) % sn_PageSize != 0))
     return b_Damaged();
   m_so_Header = so;
   return true;

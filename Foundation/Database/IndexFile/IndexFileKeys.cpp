@@ -169,8 +169,8 @@ int CT_IndexFile::i_CompareKeys(const st_Key& so_First, const st_Key& so_Second)
     m_o_Scratch2.clear();
     CT_CodePage::sb_ToUnicode(m_so_Header.n_CodePage, reinterpret_cast<const char*>(so_First.pcb), so_First.n_Bytes,
                               m_o_Scratch1);
-    CT_CodePage::sb_ToUnicode(m_so_Header.n_CodePage, reinterpret_cast<const char*>(so_Second.pcb),
-                              so_Second.n_Bytes, m_o_Scratch2);
+    CT_CodePage::sb_ToUnicode(m_so_Header.n_CodePage, reinterpret_cast<const char*>(so_Second.pcb), so_Second.n_Bytes,
+                              m_o_Scratch2);
     break;
   case et_KeyWide:
     sv_Units(so_First, m_o_Scratch1);
@@ -181,8 +181,7 @@ int CT_IndexFile::i_CompareKeys(const st_Key& so_First, const st_Key& so_Second)
       return m_pf_Compare(so_First.pcb, so_Second.pcb);
     return std::memcmp(so_First.pcb, so_Second.pcb, m_so_Header.n_KeySize);
   }
-  return m_pco_Collator->i_Compare(m_o_Scratch1.data(), m_o_Scratch1.size(), m_o_Scratch2.data(),
-                                   m_o_Scratch2.size());
+  return m_pco_Collator->i_Compare(m_o_Scratch1.data(), m_o_Scratch1.size(), m_o_Scratch2.data(), m_o_Scratch2.size());
 }
 
 int CT_IndexFile::i_CompareToPrepared(const st_Key& so_Entry) const

@@ -278,9 +278,8 @@ void CT_IndexFile::v_AddKey(const CT_Buffer* pcco_Key, unsigned n_Reference)
     // The key at the bound, which may be the next page's first.
     st_Place so_Next = so_Place;
     st_Entry so;
-    if (!b_Normalize(&so_Next) ||
-        (so_Next.n_Page != 0 && so_Next.n_Pos < n_GetPageUsed(so_Next.n_Page) &&
-         !b_ReadEntry(so_Next.n_Page, so_Next.n_Pos, &so)))
+    if (!b_Normalize(&so_Next) || (so_Next.n_Page != 0 && so_Next.n_Pos < n_GetPageUsed(so_Next.n_Page) &&
+                                   !b_ReadEntry(so_Next.n_Page, so_Next.n_Pos, &so)))
     {
       QLX_ADD_LOCATION();
       return;
@@ -302,8 +301,7 @@ void CT_IndexFile::v_AddKey(const CT_Buffer* pcco_Key, unsigned n_Reference)
   std::vector<unsigned char> ab_Entry;
   v_MakeEntry(so_Key, n_Reference, ab_Entry);
   // Refused before anything moves when the entry needs a page the table has no room for.
-  const bool b_NeedsPage =
-    so_Place.n_Page == 0 || n_GetPageUsed(so_Place.n_Page) + ab_Entry.size() > sn_PageRoom;
+  const bool b_NeedsPage = so_Place.n_Page == 0 || n_GetPageUsed(so_Place.n_Page) + ab_Entry.size() > sn_PageRoom;
   if (b_NeedsPage && n_GetPageCount() == sn_TableCapacity)
   {
     v_SetError(sn_ErrorFull);
@@ -613,8 +611,8 @@ bool CT_IndexFile::b_IsInOrderOnPage(const st_Place& so_Place, bool b_WithNext) 
     b_Valid = b_ReadEntry(so_Place.n_Page, n_EntryBefore(so_Place.n_Page, so_Place.n_Pos), &so_Other) &&
               b_InOrder(so_Other.so_Key, so.so_Key);
   if (b_Valid && b_WithNext && so_Place.n_Pos + so.n_Length < n_Used)
-    b_Valid = b_ReadEntry(so_Place.n_Page, so_Place.n_Pos + so.n_Length, &so_Other) &&
-              b_InOrder(so.so_Key, so_Other.so_Key);
+    b_Valid =
+      b_ReadEntry(so_Place.n_Page, so_Place.n_Pos + so.n_Length, &so_Other) && b_InOrder(so.so_Key, so_Other.so_Key);
   o_Errors.v_SetIgnoreError(false);
   return b_Valid;
 }

@@ -57,6 +57,7 @@ constexpr unsigned sn_WideEntry(unsigned n)
   return n == 0 ? 6 : (2 * n - 1) / 6 * 6 + 12;
 }
 static_assert(sn_NarrowEntry(3) == 8 && sn_NarrowEntry(4) == 8 && sn_NarrowEntry(1023) == sn_MaxNarrowEntry);
-static_assert(sn_WideEntry(1) == 12 && sn_WideEntry(3) == 12 && sn_WideEntry(4) == 18 && sn_WideEntry(511) == sn_MaxWideEntry);
+static_assert(sn_WideEntry(1) == 12 && sn_WideEntry(3) == 12 && sn_WideEntry(4) == 18 &&
+              sn_WideEntry(511) == sn_MaxWideEntry);
 static_assert(sn_FirstPage == 16256);
 }  // namespace qlx_index

@@ -18,8 +18,7 @@ CT_WinFile so_IndexName(const CT_MorvexDatabase* pcco_Database, const CT_String*
 }
 }  // namespace
 
-CT_MorvexIndexFile::CT_MorvexIndexFile(CT_MorvexDatabase* pco_Database, const CT_String* pcco_Extension,
-                                       pf_Compare pf)
+CT_MorvexIndexFile::CT_MorvexIndexFile(CT_MorvexDatabase* pco_Database, const CT_String* pcco_Extension, pf_Compare pf)
   : CT_DatabaseFile(pco_Database), CT_DatabaseIndexFile(pco_Database, pf)
 {
   const CT_WinFile o_Name = so_IndexName(pco_Database, pcco_Extension);

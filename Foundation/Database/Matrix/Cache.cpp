@@ -29,7 +29,7 @@ uint32_t sn_TakeFileError()
 }  // namespace
 
 CT_Cache::CT_Cache(std::u16string o_Name, unsigned n_Mode)
-    : m_o_Name(std::move(o_Name)), m_n_Mode(n_Mode), m_o_File(std::u16string_view(m_o_Name))
+  : m_o_Name(std::move(o_Name)), m_n_Mode(n_Mode), m_o_File(std::u16string_view(m_o_Name))
 {
   if (m_o_Name.empty() || n_Mode > et_Create)
     throw CT_ExcCache(CT_ExcCache::sn_BadCache, u"");
@@ -123,8 +123,8 @@ void CT_Cache::v_WriteFile(uint64_t n_Offset, const void* pv_Bytes, size_t n_Len
   size_t n_Done = 0;
   while (n_Done < n_Length)
   {
-    const ssize_t i_Written = ::pwrite(h_GetHandle(), static_cast<const uint8_t*>(pv_Bytes) + n_Done,
-                                       n_Length - n_Done, static_cast<off_t>(n_Offset + n_Done));
+    const ssize_t i_Written = ::pwrite(h_GetHandle(), static_cast<const uint8_t*>(pv_Bytes) + n_Done, n_Length - n_Done,
+                                       static_cast<off_t>(n_Offset + n_Done));
     if (i_Written < 0 && errno == EINTR)
       continue;
     if (i_Written <= 0)

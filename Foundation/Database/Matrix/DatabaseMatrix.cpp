@@ -50,22 +50,55 @@ void CT_DatabaseMatrix::v_ClearBuffers()
 
 void CT_DatabaseMatrix::vv_Create(int, CT_Language::et_Primary, CT_Language::et_Sub, et_MatrixSource, unsigned) {}
 void CT_DatabaseMatrix::vv_Open(et_Lock, CT_Language::et_Primary, CT_Language::et_Sub, et_MatrixSource) {}
-uint32_t CT_DatabaseMatrix::vn_Add(const CT_String*, uint32_t) { return 0; }
-uint32_t CT_DatabaseMatrix::vn_Add(const CT_TokenArray*, uint32_t) { return 0; }
+uint32_t CT_DatabaseMatrix::vn_Add(const CT_String*, uint32_t)
+{
+  return 0;
+}
+uint32_t CT_DatabaseMatrix::vn_Add(const CT_TokenArray*, uint32_t)
+{
+  return 0;
+}
 void CT_DatabaseMatrix::vv_Delete(const CT_String*, uint32_t) {}
 void CT_DatabaseMatrix::vv_Delete(const CT_TokenArray*, uint32_t) {}
 void CT_DatabaseMatrix::vv_AddStatistic(const CT_String*) {}
 void CT_DatabaseMatrix::vv_AddStatistic(const CT_TokenArray*) {}
-uint32_t CT_DatabaseMatrix::vn_AddLearn(const CT_String*, uint32_t) { return 0; }
-uint32_t CT_DatabaseMatrix::vn_AddLearn(const CT_TokenArray*, uint32_t) { return 0; }
+uint32_t CT_DatabaseMatrix::vn_AddLearn(const CT_String*, uint32_t)
+{
+  return 0;
+}
+uint32_t CT_DatabaseMatrix::vn_AddLearn(const CT_TokenArray*, uint32_t)
+{
+  return 0;
+}
 void CT_DatabaseMatrix::vv_StartCombined() {}
-uint32_t CT_DatabaseMatrix::vn_AddCombined(const CT_String*, uint32_t) { return 0; }
-uint32_t CT_DatabaseMatrix::vn_AddCombined(const CT_TokenArray*, uint32_t) { return 0; }
-std::unique_ptr<CT_KeyPlan> CT_DatabaseMatrix::vpo_PlanKey(const CT_TokenArray*) const { return nullptr; }
-std::unique_ptr<CT_KeyMemo> CT_DatabaseMatrix::vpo_MakeKeyMemo() const { return nullptr; }
-bool CT_DatabaseMatrix::vb_TakesPlan(const CT_KeyPlan*) const { return false; }
-uint32_t CT_DatabaseMatrix::vn_AddCombined(const CT_KeyPlan*, uint32_t) { return 0; }
-uint32_t CT_DatabaseMatrix::vn_EndCombined() { return 0; }
+uint32_t CT_DatabaseMatrix::vn_AddCombined(const CT_String*, uint32_t)
+{
+  return 0;
+}
+uint32_t CT_DatabaseMatrix::vn_AddCombined(const CT_TokenArray*, uint32_t)
+{
+  return 0;
+}
+std::unique_ptr<CT_KeyPlan> CT_DatabaseMatrix::vpo_PlanKey(const CT_TokenArray*) const
+{
+  return nullptr;
+}
+std::unique_ptr<CT_KeyMemo> CT_DatabaseMatrix::vpo_MakeKeyMemo() const
+{
+  return nullptr;
+}
+bool CT_DatabaseMatrix::vb_TakesPlan(const CT_KeyPlan*) const
+{
+  return false;
+}
+uint32_t CT_DatabaseMatrix::vn_AddCombined(const CT_KeyPlan*, uint32_t)
+{
+  return 0;
+}
+uint32_t CT_DatabaseMatrix::vn_EndCombined()
+{
+  return 0;
+}
 unsigned CT_DatabaseMatrix::vn_Find(const CT_String*, st_MatrixHit*, unsigned, unsigned, CT_KVTMatrix::et_ScoringMode)
 {
   return 0;
@@ -84,4 +117,7 @@ unsigned CT_DatabaseMatrix::vn_MakeMatchTable(CT_Array<unsigned>*, unsigned, con
 {
   return 0;
 }
-unsigned CT_DatabaseMatrix::vn_GetUsedColumns() { return 0; }
+unsigned CT_DatabaseMatrix::vn_GetUsedColumns()
+{
+  return 0;
+}

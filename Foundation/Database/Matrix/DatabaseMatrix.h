@@ -120,7 +120,11 @@ public:
   virtual unsigned vn_GetUsedColumns();
   // Holds the files behind the features over a run of adds, written once
   // at its end (CT_MatrixEncoder::vb_HoldNumbers); true here.
-  virtual bool vb_HoldFeatures(bool b_Hold) { (void)b_Hold; return true; }
+  virtual bool vb_HoldFeatures(bool b_Hold)
+  {
+    (void)b_Hold;
+    return true;
+  }
 
 protected:
   // Both buffers of n entries.

@@ -113,7 +113,7 @@ class CT_FastTabRefill final : public ct_FastTab
 {
 public:
   CT_FastTabRefill(uint32_t n_BlockBytes, uint32_t n_SpaceStart, uint32_t n_SpaceEnd)
-      : ct_FastTab(W, n_BlockBytes, n_SpaceStart, n_SpaceEnd)
+    : ct_FastTab(W, n_BlockBytes, n_SpaceStart, n_SpaceEnd)
   {
   }
 
@@ -180,8 +180,7 @@ private:
     {
       // The code carried in from the previous block.
       const uint64_t n_Take = std::min<uint64_t>(m_n_Pending, n_Bits);
-      m_n_Partial |= static_cast<uint32_t>(sn_BitsAt(pcb, 0) & ((uint64_t(1) << n_Take) - 1))
-                     << (W - m_n_Pending);
+      m_n_Partial |= static_cast<uint32_t>(sn_BitsAt(pcb, 0) & ((uint64_t(1) << n_Take) - 1)) << (W - m_n_Pending);
       m_n_Pending -= static_cast<uint32_t>(n_Take);
       n_Bit = n_Take;
       if (m_n_Pending == 0)
@@ -210,8 +209,7 @@ private:
         }
         else
         {
-          const uint64_t n_Zeros =
-            std::min<uint64_t>(n_Word != 0 ? std::countr_zero(n_Word) : 64, n_Limit - n_Used);
+          const uint64_t n_Zeros = std::min<uint64_t>(n_Word != 0 ? std::countr_zero(n_Word) : 64, n_Limit - n_Used);
           n_Base += static_cast<uint32_t>(n_Zeros) * n_Advance;
           n_Word >>= n_Zeros;
           n_Used += n_Zeros;
@@ -272,13 +270,10 @@ void sv_CheckBlock(uint32_t n_Offset, uint32_t n_Bytes, uint32_t n_SpaceStart, u
 }  // namespace
 
 ct_FastTab::ct_FastTab(unsigned n_Width, uint32_t n_BlockBytes, uint32_t n_SpaceStart, uint32_t n_SpaceEnd)
-    // Room for the most rows a block can give (a row takes w + 1 bits), and
-    // two for the candidate rows every byte stores past the last real one.
-    : m_pn_Rows(new uint32_t[n_BlockBytes * 8 / n_Width + 3]),
-      m_n_BlockBytes(n_BlockBytes),
-      m_n_SpaceStart(n_SpaceStart),
-      m_n_SpaceEnd(n_SpaceEnd),
-      m_n_Width(static_cast<uint16_t>(n_Width))
+  // Room for the most rows a block can give (a row takes w + 1 bits), and
+  // two for the candidate rows every byte stores past the last real one.
+  : m_pn_Rows(new uint32_t[n_BlockBytes * 8 / n_Width + 3]), m_n_BlockBytes(n_BlockBytes), m_n_SpaceStart(n_SpaceStart),
+    m_n_SpaceEnd(n_SpaceEnd), m_n_Width(static_cast<uint16_t>(n_Width))
 {
 }
 

@@ -18,7 +18,7 @@ void CT_FileIO::TESTING_ONLY_sv_FailPageWritesAfter(int i_Pages)
 }
 
 CT_FileIO::CT_FileIO(std::u16string o_Name, unsigned n_Mode, uint32_t n_CacheBytes, bool b_KeepOpen)
-    : CT_Cache(std::move(o_Name), n_Mode), m_n_SavedMode(n_Mode)
+  : CT_Cache(std::move(o_Name), n_Mode), m_n_SavedMode(n_Mode)
 {
   if (n_CacheBytes < sn_MinBudget)
     throw CT_ExcCache(CT_ExcCache::sn_BadCache, u"");

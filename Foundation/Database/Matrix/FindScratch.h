@@ -41,7 +41,7 @@ struct st_FindList
 struct st_FindScoring
 {
   st_FindScoring(CT_KVTMatrix::st_FastAsk& so, CT_TopHits& o_Heap)
-      : pso_Ask(&so), n_Mode(so.eo_Mode), n_Threshold(so.n_Threshold), o_Top(o_Heap)
+    : pso_Ask(&so), n_Mode(so.eo_Mode), n_Threshold(so.n_Threshold), o_Top(o_Heap)
   {
     o_Top.v_Reset(so.n_MaxHits);
   }
@@ -113,7 +113,8 @@ struct st_FindScratch
   bool b_Dirty = false;  // a find began and did not run to its end
 
 private:
-  template <class T> static void sv_Bound(std::vector<T>& ao)
+  template <class T>
+  static void sv_Bound(std::vector<T>& ao)
   {
     if (ao.capacity() > sn_KeptEntries)
       std::vector<T>().swap(ao);

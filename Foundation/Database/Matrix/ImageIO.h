@@ -52,10 +52,7 @@ protected:
 
   // The size of a writable image for a file of n_FileSize bytes.
   static uint64_t sn_ImageSize(uint64_t n_FileSize);
-  static uint64_t sn_RoundUp(uint64_t n_Value, uint64_t n_Step)
-  {
-    return (n_Value + n_Step - 1) / n_Step * n_Step;
-  }
+  static uint64_t sn_RoundUp(uint64_t n_Value, uint64_t n_Step) { return (n_Value + n_Step - 1) / n_Step * n_Step; }
 
   void v_Open();
   void v_CloseQuietly() noexcept;

@@ -81,8 +81,8 @@ public:
     uint64_t n_RowWeightReads = 0;  // row records read for Rw
   };
   // The general find's score hook: may change the score of a candidate.
-  using pf_FindCallback = void (*)(int32_t& i_Score, int32_t i_RowWeight, const uint32_t* pn_Features,
-                                   unsigned n_Count, const void* pv_UserRecord, int i_Dice, int i_Normalise);
+  using pf_FindCallback = void (*)(int32_t& i_Score, int32_t i_RowWeight, const uint32_t* pn_Features, unsigned n_Count,
+                                   const void* pv_UserRecord, int i_Dice, int i_Normalise);
 
   CT_KVTMatrix() = default;
   CT_KVTMatrix(const CT_KVTMatrix&) = default;
@@ -91,8 +91,7 @@ public:
 
   // ---- Factories: an open matrix at lock level 0. File names: data, table.
   static CT_KVTMatrix sco_FileCreate(const std::u16string& o_Data, const std::u16string& o_Table, unsigned n_Columns,
-                                     uint32_t n_DataCacheBytes, uint32_t n_TableCacheBytes,
-                                     unsigned n_UserRecordSize);
+                                     uint32_t n_DataCacheBytes, uint32_t n_TableCacheBytes, unsigned n_UserRecordSize);
   // Whether the data file on disk carries the change mark (a writer died
   // in a change, or one is at work now); false for a missing or short
   // file. Reads 4 bytes; no lock.
@@ -154,9 +153,9 @@ public:
   // weight, S x 10000 / D (the mode-0 score), whatever the mode: with the
   // score it tells a row that holds more of the query from one that is
   // merely shorter.
-  uint32_t dt_FastFind(const uint32_t* pn_Features, const int* pi_Required, unsigned n_Count,
-                       et_ScoringMode eo_Mode, uint32_t n_Threshold, uint32_t* pn_Rows, uint32_t* pn_Scores,
-                       void* pv_UserRecords, unsigned n_MaxHits, st_FindStatistics* pso_Statistics = nullptr,
+  uint32_t dt_FastFind(const uint32_t* pn_Features, const int* pi_Required, unsigned n_Count, et_ScoringMode eo_Mode,
+                       uint32_t n_Threshold, uint32_t* pn_Rows, uint32_t* pn_Scores, void* pv_UserRecords,
+                       unsigned n_MaxHits, st_FindStatistics* pso_Statistics = nullptr,
                        uint32_t* pn_QueryShares = nullptr) const;
   // One scoring of a find that asks several: dt_FastFind's mode,
   // threshold, count and outputs in (pv_UserRecords and pn_QueryShares may
@@ -247,9 +246,9 @@ protected:
 private:
   enum et_Need
   {
-    et_NeedRead,   // lock 1
-    et_NeedWrite,  // writable, lock 2
-    et_NeedFind,   // lock 1 unless read-only
+    et_NeedRead,    // lock 1
+    et_NeedWrite,   // writable, lock 2
+    et_NeedFind,    // lock 1 unless read-only
     et_NeedVerify,  // lock 3
     et_NeedRebuild  // writable, lock 3
   };

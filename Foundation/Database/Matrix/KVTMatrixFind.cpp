@@ -123,7 +123,7 @@ public:
   // Asks with no room or a threshold above the full score find nothing and
   // take no part. The find works in the matrix's scratch (FindScratch.h).
   CT_FastFind(CT_MatrixImp& o_Imp, CT_KVTMatrix::st_FastAsk* paso_Asks, unsigned n_Asks)
-      : m_o_Imp(o_Imp), m_o_Data(o_Imp.o_GetDataCache()), m_so(o_Imp.o_GetFindScratch())
+    : m_o_Imp(o_Imp), m_o_Data(o_Imp.o_GetDataCache()), m_so(o_Imp.o_GetFindScratch())
   {
     // Emptied at every find's end; again here, should the last one have
     // failed before it began. The heaps first: the scorings refer to them.
@@ -232,8 +232,8 @@ bool CT_FastFind::b_SetUp(const uint32_t* pn_Features, const int* pi_Required, u
       continue;
     }
     st_List so_List;
-    so_List.pco_Tab = KVTMatrix::pco_CreateFastTab(m_o_Data, n_First, m_o_Imp.n_GetBlockSpaceStart(),
-                                                   m_o_Imp.n_GetSlot(sn_EndSlot));
+    so_List.pco_Tab =
+      KVTMatrix::pco_CreateFastTab(m_o_Data, n_First, m_o_Imp.n_GetBlockSpaceStart(), m_o_Imp.n_GetSlot(sn_EndSlot));
     const unsigned n_Width = so_List.pco_Tab->n_GetWidth();
     m_n_D += n_Width;
     if (so_List.pco_Tab->n_Remaining() == 0)
@@ -289,9 +289,8 @@ bool CT_FastFind::b_ChooseGenerators()
   // The shortest required list alone, when that generates fewer rows.
   unsigned n_Alone = unsigned(m_aso_Lists.size());
   for (unsigned n = 0; n < m_aso_Lists.size(); ++n)
-    if (m_aso_Lists[n].b_Required &&
-        (n_Alone == m_aso_Lists.size() ||
-         m_aso_Lists[n].pco_Tab->n_Remaining() < m_aso_Lists[n_Alone].pco_Tab->n_Remaining()))
+    if (m_aso_Lists[n].b_Required && (n_Alone == m_aso_Lists.size() || m_aso_Lists[n].pco_Tab->n_Remaining() <
+                                                                         m_aso_Lists[n_Alone].pco_Tab->n_Remaining()))
       n_Alone = n;
   if (n_Alone < m_aso_Lists.size() && m_aso_Lists[n_Alone].pco_Tab->n_Remaining() < n_GeneratedPostings)
     for (unsigned n = 0; n < m_aso_Lists.size(); ++n)
@@ -477,7 +476,8 @@ void CT_FastFind::v_Complete(uint32_t n_Row, uint64_t n_K, f_Statistics* pso_Sta
     }
     if (n_Score < so.n_Threshold)
       continue;
-    const unsigned n_Operations = so.o_Top.n_Offer(static_cast<uint32_t>(n_Score), n_Row, static_cast<uint32_t>(n_Share));
+    const unsigned n_Operations =
+      so.o_Top.n_Offer(static_cast<uint32_t>(n_Score), n_Row, static_cast<uint32_t>(n_Share));
     if (n_Operations != 0 && so.o_Top.b_Full())
     {
       v_UpdateNeed(so);
@@ -510,7 +510,8 @@ void CT_FastFind::v_Merge(f_Statistics* pso_Statistics)
       return;
     }
     const uint32_t n_Base = n_First - n_First % sn_WindowRows;
-    const uint32_t n_Stop = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(n_Base) + sn_WindowRows, uint64_t(n_Rows) + 1));
+    const uint32_t n_Stop =
+      static_cast<uint32_t>(std::min<uint64_t>(uint64_t(n_Base) + sn_WindowRows, uint64_t(n_Rows) + 1));
     for (unsigned n : m_an_Generators)
       v_Gather<true, b_Count>(m_aso_Lists[n], n_Base, n_Stop, pso_Statistics);
     for (unsigned n : m_an_Checkers)
@@ -521,9 +522,9 @@ void CT_FastFind::v_Merge(f_Statistics* pso_Statistics)
 }  // namespace
 
 uint32_t CT_KVTMatrix::dt_FastFind(const uint32_t* pn_Features, const int* pi_Required, unsigned n_Count,
-                                   et_ScoringMode eo_Mode, uint32_t n_Threshold, uint32_t* pn_Rows,
-                                   uint32_t* pn_Scores, void* pv_UserRecords, unsigned n_MaxHits,
-                                   st_FindStatistics* pso_Statistics, uint32_t* pn_QueryShares) const
+                                   et_ScoringMode eo_Mode, uint32_t n_Threshold, uint32_t* pn_Rows, uint32_t* pn_Scores,
+                                   void* pv_UserRecords, unsigned n_MaxHits, st_FindStatistics* pso_Statistics,
+                                   uint32_t* pn_QueryShares) const
 {
   st_FastAsk so_Ask{eo_Mode, n_Threshold, n_MaxHits, pn_Rows, pn_Scores, pv_UserRecords, pn_QueryShares, 0};
   dt_FastFindEach(pn_Features, pi_Required, n_Count, &so_Ask, 1, pso_Statistics);

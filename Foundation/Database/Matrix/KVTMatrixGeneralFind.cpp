@@ -28,13 +28,13 @@ struct st_Reader
 int32_t si_Clamp(int64_t i)
 {
   return static_cast<int32_t>(
-      std::clamp<int64_t>(i, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    std::clamp<int64_t>(i, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 }  // namespace
 
-uint32_t CT_KVTMatrix::dt_Find(const uint32_t* pn_Features, unsigned n_Count, uint32_t* pn_Rows,
-                               uint32_t* pn_Scores, void* pv_UserRecords, unsigned n_MaxHits, int i_Normalise,
-                               int i_Dice, const int16_t* pi_Weights, pf_FindCallback pf_Callback) const
+uint32_t CT_KVTMatrix::dt_Find(const uint32_t* pn_Features, unsigned n_Count, uint32_t* pn_Rows, uint32_t* pn_Scores,
+                               void* pv_UserRecords, unsigned n_MaxHits, int i_Normalise, int i_Dice,
+                               const int16_t* pi_Weights, pf_FindCallback pf_Callback) const
 {
   CT_MatrixImp& o_Imp = o_Check(et_NeedFind);
   if (n_MaxHits == 0)

@@ -29,8 +29,7 @@ st_ListLayout CT_MatrixImp::sso_LayOutList(uint64_t n_Rows, uint64_t n_Df)
   std::frexp(double(n_Df) / double(n_Rows), &i_Exponent);
   so_Layout.n_Width = static_cast<unsigned>(std::clamp(-i_Exponent, int(sn_MinWidth), int(sn_MaxWidth)));
   const uint64_t n_Advance = (uint64_t(1) << so_Layout.n_Width) - 1;
-  so_Layout.n_Estimate =
-      ((n_Rows + n_Advance - 1) / n_Advance + n_Df * (so_Layout.n_Width + 1) + 7) / 8 + 16;
+  so_Layout.n_Estimate = ((n_Rows + n_Advance - 1) / n_Advance + n_Df * (so_Layout.n_Width + 1) + 7) / 8 + 16;
   const uint64_t n_Rounded = so_Layout.n_Estimate & ~uint64_t(3);
   if (n_Rounded >= 8192)
     so_Layout.n_BlockCode = sn_MaxBlockCode;
@@ -108,8 +107,7 @@ uint32_t CT_MatrixImp::n_LearnRow(const uint32_t* pn_Features, unsigned n_Count,
   // given twice (the row's number marks the features seen).
   for (unsigned n = 0; n < n_Count; ++n)
   {
-    st_ColumnStatistic* pso_Statistic =
-        pn_Features[n] < m_n_Columns ? &aso_Statistics[pn_Features[n]] : nullptr;
+    st_ColumnStatistic* pso_Statistic = pn_Features[n] < m_n_Columns ? &aso_Statistics[pn_Features[n]] : nullptr;
     if (pso_Statistic == nullptr || pso_Statistic->n_Cursor == 0 || pso_Statistic->n_LastRow == n_Row)
     {
       for (unsigned n_Undo = 0; n_Undo < n; ++n_Undo)

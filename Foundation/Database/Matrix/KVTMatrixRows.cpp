@@ -76,9 +76,8 @@ void sv_RemoveKnownPosting(CT_MatrixImp& o_Imp, uint32_t n_Column, uint32_t n_Ro
 bool sb_IsDeletedRecord(const CT_MatrixImp& o_Imp, const void* pv_UserRecord)
 {
   const auto* pcb = static_cast<const uint8_t*>(pv_UserRecord);
-  return o_Imp.n_GetUserRecordSize() != 0 && std::all_of(pcb, pcb + o_Imp.n_GetUserRecordSize(), [](uint8_t b) {
-           return b == 0xFF;
-         });
+  return o_Imp.n_GetUserRecordSize() != 0 &&
+         std::all_of(pcb, pcb + o_Imp.n_GetUserRecordSize(), [](uint8_t b) { return b == 0xFF; });
 }
 
 void sv_WriteDeletedRecord(CT_MatrixImp& o_Imp, uint32_t n_Row, uint32_t n_WeightSum)
@@ -99,7 +98,7 @@ uint32_t CT_KVTMatrix::n4_Add(const uint32_t* pn_Features, unsigned n_Count, con
   // written would read as zeros, a live row.
   const uint32_t n_End = o_Imp.n_GetSlot(sn_EndSlot);
   o_Imp.o_GetDataCache().v_Reserve(
-      n_End, static_cast<uint32_t>(std::min<uint64_t>(uint64_t(n_Count) * sn_PageSize, sn_OffsetLimit - n_End)));
+    n_End, static_cast<uint32_t>(std::min<uint64_t>(uint64_t(n_Count) * sn_PageSize, sn_OffsetLimit - n_End)));
   const uint32_t n_RecordSize = o_Imp.n_GetRowRecordSize();
   const uint64_t n_Record = (uint64_t(o_Imp.n_GetRows()) + 1) * n_RecordSize;
   if (n_Record + n_RecordSize <= sn_OffsetLimit)
@@ -109,9 +108,8 @@ uint32_t CT_KVTMatrix::n4_Add(const uint32_t* pn_Features, unsigned n_Count, con
   std::exception_ptr o_First;
   unsigned n_Done = 0;
   uint32_t n_WeightSum = 0;
-  while (n_Done < n_Count && sb_Attempt(o_First, [&] {
-           n_WeightSum += o_Imp.n_IndexRow(pn_Features + n_Done, 1, n_Row);
-         }))
+  while (n_Done < n_Count &&
+         sb_Attempt(o_First, [&] { n_WeightSum += o_Imp.n_IndexRow(pn_Features + n_Done, 1, n_Row); }))
     ++n_Done;
   if (!o_First && sb_Attempt(o_First, [&] { o_Imp.v_WriteHeader(); }) &&
       sb_Attempt(o_First, [&] { o_Imp.v_WriteRowRecord(n_Row, n_WeightSum, pv_UserRecord); }))

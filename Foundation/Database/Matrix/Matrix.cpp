@@ -123,8 +123,8 @@ void CT_Matrix::v_SetError(unsigned n_Code, const char16_t* qcuz_Operation) cons
     // The pair's file that is gone, by name (the table file may be the one).
     const bool b_TableGone = !CT_FileSystem::sb_IsExistent(m_o_TableFile.o_GetPath()) &&
                              CT_FileSystem::sb_IsExistent(m_o_DataFile.o_GetPath());
-    o_Reason = u"the file " + so_Utf16((b_TableGone ? m_o_TableFile : m_o_DataFile).o_GetPath().o_GetText()) +
-               u" is missing";
+    o_Reason =
+      u"the file " + so_Utf16((b_TableGone ? m_o_TableFile : m_o_DataFile).o_GetPath().o_GetText()) + u" is missing";
   }
   else if (CT_DatabaseError::sqcuz_GetErrorMessage(n_Code, 0) != nullptr)
   {
@@ -201,8 +201,8 @@ void CT_Matrix::v_Create(et_MatrixSource eo_Source, unsigned n_Columns, unsigned
         switch (eo_Source)
         {
         case et_SourceFile:
-          m_o_Engine = CT_KVTMatrix::sco_FileCreate(o_Data, o_Table, n_Columns, n_DataCache, n_TableCache,
-                                                    n_UserRecordSize);
+          m_o_Engine =
+            CT_KVTMatrix::sco_FileCreate(o_Data, o_Table, n_Columns, n_DataCache, n_TableCache, n_UserRecordSize);
           break;
         case et_SourceMapped:
           m_o_Engine = CT_KVTMatrix::sco_MemCreate(o_Data, o_Table, n_Columns, n_UserRecordSize);
@@ -273,8 +273,7 @@ void CT_Matrix::v_Lock(et_Lock eo_Level, unsigned n_Tries)
 
 CT_Matrix::et_Lock CT_Matrix::eo_GetLock() const
 {
-  return x_Engine(nullptr, CT_DatabaseFile::et_LockNone,
-                  [&] { return static_cast<et_Lock>(m_o_Engine.eo_GetLock()); });
+  return x_Engine(nullptr, CT_DatabaseFile::et_LockNone, [&] { return static_cast<et_Lock>(m_o_Engine.eo_GetLock()); });
 }
 
 void CT_Matrix::v_BreakLock()
@@ -381,10 +380,10 @@ void CT_Matrix::sv_ConvertScores(uint32_t* pn_Scores, unsigned n_Hits)
 
 uint32_t CT_Matrix::n_Find(const uint32_t* pn_Features, const int* pi_Required, unsigned n_Count,
                            CT_KVTMatrix::et_ScoringMode eo_Mode, uint32_t n_Threshold, uint32_t* pn_Rows,
-                           uint32_t* pn_Scores, void* pv_UserRecords, unsigned n_MaxHits,
-                           uint32_t* pn_QueryShares)
+                           uint32_t* pn_Scores, void* pv_UserRecords, unsigned n_MaxHits, uint32_t* pn_QueryShares)
 {
-  CT_KVTMatrix::st_FastAsk so_Ask{eo_Mode, n_Threshold, n_MaxHits, pn_Rows, pn_Scores, pv_UserRecords, pn_QueryShares, 0};
+  CT_KVTMatrix::st_FastAsk so_Ask{eo_Mode,   n_Threshold,    n_MaxHits,      pn_Rows,
+                                  pn_Scores, pv_UserRecords, pn_QueryShares, 0};
   v_FindEach(pn_Features, pi_Required, n_Count, &so_Ask, 1);
   return so_Ask.n_Found;
 }
@@ -399,7 +398,8 @@ void CT_Matrix::v_FindEach(const uint32_t* pn_Features, const int* pi_Required, 
   std::vector<CT_KVTMatrix::st_FastAsk> aso_Scaled(paso_Asks, paso_Asks + n_Asks);
   for (CT_KVTMatrix::st_FastAsk& so : aso_Scaled)
     so.n_Threshold = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(so.n_Threshold) * 100, UINT32_MAX));
-  if (!b_Engine(u"Find", [&] { m_o_Engine.dt_FastFindEach(pn_Features, pi_Required, n_Count, aso_Scaled.data(), n_Asks); }))
+  if (!b_Engine(u"Find",
+                [&] { m_o_Engine.dt_FastFindEach(pn_Features, pi_Required, n_Count, aso_Scaled.data(), n_Asks); }))
     return;
   for (unsigned n = 0; n < n_Asks; ++n)
   {
@@ -458,8 +458,8 @@ void CT_Matrix::v_StartCombined()
     v_StopCombined();
     return;
   }
-  const uint32_t n_UserRecordSize = x_Engine(u"StartStatistics", 0xFFFFFFFFu,
-                                             [&] { return m_o_Engine.n_GetUserRecordSize(); });
+  const uint32_t n_UserRecordSize =
+    x_Engine(u"StartStatistics", 0xFFFFFFFFu, [&] { return m_o_Engine.n_GetUserRecordSize(); });
   if (n_UserRecordSize == 0xFFFFFFFF)
     return;
   m_pco_Spill = std::make_unique<CT_PersistentFeatureArray>();

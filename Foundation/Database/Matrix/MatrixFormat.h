@@ -34,7 +34,7 @@ constexpr uint32_t sn_UserBlockOffset = 2048;
 constexpr uint32_t sn_UserBlockSize = 2048;
 constexpr uint32_t sn_DirectoryOffset = 4096;
 constexpr unsigned sn_SlotCount = 30;
-constexpr unsigned sn_EndSlot = 11;  // slot 11: end of the block space
+constexpr unsigned sn_EndSlot = 11;    // slot 11: end of the block space
 constexpr unsigned sn_FreeSlots = 11;  // slots 0 to 10: one free block of 2^k bytes each
 // Every offset of the pair lies below 2^31.
 constexpr uint64_t sn_OffsetLimit = uint64_t(1) << 31;

@@ -21,7 +21,7 @@ uint32_t sn_RowCheck(uint32_t n_Row, const uint8_t* pcb_Record, uint32_t n_Recor
 }  // namespace
 
 CT_MatrixImp::CT_MatrixImp(std::unique_ptr<CT_Cache> pco_Data, std::unique_ptr<CT_Cache> pco_Table)
-    : m_pco_Data(std::move(pco_Data)), m_pco_Table(std::move(pco_Table)), m_o_Journal(m_pco_Data->o_GetName())
+  : m_pco_Data(std::move(pco_Data)), m_pco_Table(std::move(pco_Table)), m_o_Journal(m_pco_Data->o_GetName())
 {
 }
 

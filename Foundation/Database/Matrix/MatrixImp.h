@@ -58,13 +58,13 @@ struct st_FindScratch;
 // A position in one column's posting list.
 struct st_ColumnCursor
 {
-  uint32_t n_Block = 0;       // offset of the block the position is in
-  uint32_t n_Base = 0;        // base of the code stream at the position
-  uint32_t n_Count = 0;       // live postings, from and for the list header
-  uint16_t n_BitPosition = 0; // 152..B in a first block, 32..B in others; B when full
-  uint8_t n_Width = 0;        // code width w
-  uint8_t n_BlockCode = 0;    // log2 of the block size in bits
-  uint32_t n_Blocks = 0;      // blocks entered through links; bounded by the block space
+  uint32_t n_Block = 0;        // offset of the block the position is in
+  uint32_t n_Base = 0;         // base of the code stream at the position
+  uint32_t n_Count = 0;        // live postings, from and for the list header
+  uint16_t n_BitPosition = 0;  // 152..B in a first block, 32..B in others; B when full
+  uint8_t n_Width = 0;         // code width w
+  uint8_t n_BlockCode = 0;     // log2 of the block size in bits
+  uint32_t n_Blocks = 0;       // blocks entered through links; bounded by the block space
 };
 
 // One column while a rebuild runs.
@@ -349,8 +349,8 @@ private:
   bool m_b_HeaderChanged = false;
   bool m_b_Marked = false;  // the change mark is set on the disk
   CT_UndoJournal m_o_Journal;
-  bool m_b_Journaled = false;  // the journal speaks for every change since the mark
+  bool m_b_Journaled = false;   // the journal speaks for every change since the mark
   unsigned m_n_RowChanges = 0;  // depth of st_RowChange
-  bool m_b_Viewing = false;  // the caches show b_ViewRolledBack's view
+  bool m_b_Viewing = false;     // the caches show b_ViewRolledBack's view
   std::unique_ptr<KVTMatrix::st_FindScratch> m_po_FindScratch;
 };

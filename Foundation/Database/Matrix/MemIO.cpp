@@ -30,8 +30,8 @@ void CT_MemIO::v_Load(uint64_t n_FileSize)
   // file is made as long as the view before it is mapped.
   if (b_Writable && n_FileSize < n_ViewSize)
     v_TruncateFile(n_ViewSize);
-  void* pv_View = ::mmap(nullptr, n_ViewSize, b_Writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED,
-                         h_GetHandle(), 0);
+  void* pv_View =
+    ::mmap(nullptr, n_ViewSize, b_Writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, h_GetHandle(), 0);
   if (pv_View == MAP_FAILED)
     v_ThrowErrno(errno);
   m_pb_Image = static_cast<uint8_t*>(pv_View);

@@ -191,8 +191,7 @@ void CT_MatrixImp::v_ReadListHeader(st_ColumnCursor& so_Cursor, uint32_t n_First
   so_Cursor.n_Blocks = 0;
 }
 
-uint32_t CT_MatrixImp::n_OpenCursor(st_ColumnCursor& so_Cursor, uint32_t n_FirstBlock, unsigned n_Mode,
-                                    uint32_t n_Row)
+uint32_t CT_MatrixImp::n_OpenCursor(st_ColumnCursor& so_Cursor, uint32_t n_FirstBlock, unsigned n_Mode, uint32_t n_Row)
 {
   uint32_t n_AppendBase, n_AppendAt;
   unsigned n_BitIndex;
@@ -567,7 +566,8 @@ bool CT_MatrixImp::b_Verify()
       const uint32_t n_First = sn_Load32(m_pco_Data->pv_Read(static_cast<uint32_t>(n_Page) + n_Entry));
       if (n_First == 0)
         continue;
-      if (n_First % 32 != 0 || n_First < m_n_BlockSpaceStart || uint64_t(n_First) + 32 > n_End || ++n_Lists > n_MaxLists)
+      if (n_First % 32 != 0 || n_First < m_n_BlockSpaceStart || uint64_t(n_First) + 32 > n_End ||
+          ++n_Lists > n_MaxLists)
         return false;
       const unsigned n_Code = m_pco_Data->pv_Read(n_First)[sn_ListBlockCode];
       if (n_Code < sn_MinBlockCode || n_Code > sn_MaxBlockCode)
@@ -622,8 +622,8 @@ bool CT_MatrixImp::b_VerifyRows() noexcept
     {
       uint32_t n_WeightSum = 0;
       v_ReadRowRecord(n_Row, &n_WeightSum, ab_Record.data());
-      const bool b_Deleted = m_n_UserRecordSize != 0 &&
-                             std::all_of(ab_Record.begin(), ab_Record.end(), [](uint8_t b) { return b == 0xFF; });
+      const bool b_Deleted =
+        m_n_UserRecordSize != 0 && std::all_of(ab_Record.begin(), ab_Record.end(), [](uint8_t b) { return b == 0xFF; });
       // A deleted row is in no list; a live one is in some, with their
       // widths as its weight (a zeroed or missing page fails here).
       if (b_Deleted ? an_Widths[n_Row] != 0 : an_Widths[n_Row] == 0 || an_Widths[n_Row] != n_WeightSum)

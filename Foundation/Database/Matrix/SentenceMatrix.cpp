@@ -274,7 +274,8 @@ unsigned CT_SentenceMatrix::n_SuggestAdditionalFeatures() const
 {
   if (!b_IsWordEncoder())
     return 0;
-  return sn_SuggestAdditionalFeatures(n_GetColumns(), m_po_Encoder->vn_GetUsedFeatures(), m_po_Encoder->vn_GetRecycled());
+  return sn_SuggestAdditionalFeatures(n_GetColumns(), m_po_Encoder->vn_GetUsedFeatures(),
+                                      m_po_Encoder->vn_GetRecycled());
 }
 
 unsigned CT_SentenceMatrix::sn_SuggestAdditionalFeatures(unsigned n_Columns, unsigned n_Used, unsigned n_Recycled)
@@ -332,8 +333,8 @@ unsigned CT_SentenceMatrix::n_FoldKey(unsigned* pn_Features, unsigned n_Count, u
 unsigned CT_SentenceMatrix::n_NoKey()
 {
   if (!o_Errors.b_IsPending())
-    o_Errors.v_SetErrorText(sn_ErrorNoFeatures,
-                            CT_DatabaseError::so_Format(sn_ErrorNoFeatures, pcco_GetDataFile()->o_GetPath().o_GetText()));
+    o_Errors.v_SetErrorText(
+      sn_ErrorNoFeatures, CT_DatabaseError::so_Format(sn_ErrorNoFeatures, pcco_GetDataFile()->o_GetPath().o_GetText()));
   QLX_ADD_LOCATION();
   return 0;
 }
@@ -471,8 +472,7 @@ void CT_SentenceMatrix::vv_StartCombined()
 
 uint32_t CT_SentenceMatrix::vn_AddCombined(const CT_String* pcco_Text, uint32_t n_Reference)
 {
-  return x_OnText(pcco_Text, uint32_t{0},
-                  [&](const CT_TokenArray* pcco) { return vn_AddCombined(pcco, n_Reference); });
+  return x_OnText(pcco_Text, uint32_t{0}, [&](const CT_TokenArray* pcco) { return vn_AddCombined(pcco, n_Reference); });
 }
 
 uint32_t CT_SentenceMatrix::vn_AddCombined(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference)
@@ -517,7 +517,8 @@ uint32_t CT_SentenceMatrix::vn_EndCombined()
 
 unsigned CT_SentenceMatrix::sn_GatherCount(unsigned n_MaxHits)
 {
-  return std::max(n_MaxHits, static_cast<unsigned>(std::min<uint64_t>(uint64_t{n_MaxHits} * sn_GatherFactor, sn_MaxGather)));
+  return std::max(n_MaxHits,
+                  static_cast<unsigned>(std::min<uint64_t>(uint64_t{n_MaxHits} * sn_GatherFactor, sn_MaxGather)));
 }
 
 unsigned CT_SentenceMatrix::vn_Find(const CT_String* pcco_Text, st_MatrixHit* paso_Hits, unsigned n_MaxHits,
@@ -525,9 +526,8 @@ unsigned CT_SentenceMatrix::vn_Find(const CT_String* pcco_Text, st_MatrixHit* pa
 {
   if (n_MaxHits == 0)
     return 0;
-  return x_OnText(pcco_Text, 0u, [&](const CT_TokenArray* pcco) {
-    return vn_Find(pcco, paso_Hits, n_MaxHits, n_Threshold, eo_Mode);
-  });
+  return x_OnText(pcco_Text, 0u,
+                  [&](const CT_TokenArray* pcco) { return vn_Find(pcco, paso_Hits, n_MaxHits, n_Threshold, eo_Mode); });
 }
 
 unsigned CT_SentenceMatrix::vn_Find(const CT_TokenArray* pcco_Tokens, st_MatrixHit* paso_Hits, unsigned n_MaxHits,
@@ -555,8 +555,8 @@ void CT_SentenceMatrix::vv_FindEach(const CT_TokenArray* pcco_Tokens, st_FindAsk
     so_Ask.n_Found = 0;
     if (so_Ask.n_MaxHits == 0)
       continue;
-    auto it = std::find_if(aso_Gathers.begin(), it_Used(),
-                           [&](const st_Gather& so) { return so.eo_Mode == so_Ask.eo_Mode; });
+    auto it =
+      std::find_if(aso_Gathers.begin(), it_Used(), [&](const st_Gather& so) { return so.eo_Mode == so_Ask.eo_Mode; });
     if (it == it_Used())
     {
       if (so_Scratch.n_Gathers == aso_Gathers.size())
@@ -635,7 +635,8 @@ void CT_SentenceMatrix::vv_FindEach(const CT_TokenArray* pcco_Tokens, st_FindAsk
         return;
       }
       const int i_RowTokens = n_ReadU16(pcb_Record + 4);
-      aso_Ranked[k] = {int64_t{so_Gather.an_Shares[k]} - int64_t{sn_LengthWeight} * std::abs(i_RowTokens - i_Tokens), k};
+      aso_Ranked[k] = {int64_t{so_Gather.an_Shares[k]} - int64_t{sn_LengthWeight} * std::abs(i_RowTokens - i_Tokens),
+                       k};
     }
     const size_t n_Copied = std::min<size_t>(n_Rows, so_Ask.n_MaxHits);
     std::partial_sort(aso_Ranked.begin(), aso_Ranked.begin() + static_cast<std::ptrdiff_t>(n_Copied), aso_Ranked.end(),

@@ -71,8 +71,8 @@ public:
   // the encoder, and a matrix of the encoder's features (a word encoder:
   // plus n_ExtraFeatures, at least 0x8000) with 8-byte user records; a word
   // encoder's word list is created beside the data file.
-  void vv_Create(int i_Lock, CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub,
-                 et_MatrixSource eo_Source, unsigned n_ExtraFeatures) override;
+  void vv_Create(int i_Lock, CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub, et_MatrixSource eo_Source,
+                 unsigned n_ExtraFeatures) override;
   // The same for an existing matrix; the tokenizer is always a new own one.
   void vv_Open(et_Lock eo_Lock, CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub,
                et_MatrixSource eo_Source) override;
@@ -147,8 +147,8 @@ public:
   static constexpr unsigned sn_LengthWeight = 600;  // in shares of 10000
   unsigned vn_Find(const CT_String* pcco_Text, st_MatrixHit* paso_Hits, unsigned n_MaxHits, unsigned n_Threshold,
                    CT_KVTMatrix::et_ScoringMode eo_Mode) override;
-  unsigned vn_Find(const CT_TokenArray* pcco_Tokens, st_MatrixHit* paso_Hits, unsigned n_MaxHits,
-                   unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode) override;
+  unsigned vn_Find(const CT_TokenArray* pcco_Tokens, st_MatrixHit* paso_Hits, unsigned n_MaxHits, unsigned n_Threshold,
+                   CT_KVTMatrix::et_ScoringMode eo_Mode) override;
   // The asks of one mode gather their rows once, for the largest count at
   // the lowest threshold: the gathered rows come by score, best first
   // (equal scores by row), so those an ask would gather by itself lead

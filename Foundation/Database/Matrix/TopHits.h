@@ -93,8 +93,7 @@ public:
       if (pn_Values != nullptr)
         pn_Values[n] = m_aso_Entries[n].n_Value;
       if (b_Records)
-        o_Imp.v_ReadUserRecord(n_Row, static_cast<uint8_t*>(pv_UserRecords) + n * n_UserRecordSize,
-                               n_UserRecordSize);
+        o_Imp.v_ReadUserRecord(n_Row, static_cast<uint8_t*>(pv_UserRecords) + n * n_UserRecordSize, n_UserRecordSize);
     }
     return static_cast<uint32_t>(m_aso_Entries.size());
   }

@@ -53,6 +53,6 @@ uint32_t CT_TrigramMatrix::n_Find(const CT_CString* pcco_Text, CT_KVTMatrix::et_
 {
   const unsigned n = n_Key(pcco_Text);
   return n == 0 ? 0
-                : CT_Matrix::n_Find(m_an_Features, nullptr, n, eo_Mode, n_Threshold, pn_Rows, pn_Scores,
-                                    pv_UserRecords, n_MaxHits);
+                : CT_Matrix::n_Find(m_an_Features, nullptr, n, eo_Mode, n_Threshold, pn_Rows, pn_Scores, pv_UserRecords,
+                                    n_MaxHits);
 }

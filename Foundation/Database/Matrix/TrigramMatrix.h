@@ -34,8 +34,8 @@ public:
   // the two switches (a leading boundary symbol; overlapping trigrams) over
   // the alphabet: 256 bytes, one symbol per input byte, or null for the
   // built-in mapping (byte AND 31).
-  explicit CT_TrigramMatrix(const CT_WinFile* pcco_File, const char* pc_Alphabet = nullptr,
-                            int i_LeadingBoundary = 1, int i_StepOne = 1);
+  explicit CT_TrigramMatrix(const CT_WinFile* pcco_File, const char* pc_Alphabet = nullptr, int i_LeadingBoundary = 1,
+                            int i_StepOne = 1);
   ~CT_TrigramMatrix() override;
 
   // Replaces the encoder's mapping (null: the built-in one). Rows already

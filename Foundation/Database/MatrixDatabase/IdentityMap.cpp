@@ -106,7 +106,8 @@ unsigned CT_IdentityMap::n_Search(CT_MatrixHits* pco_Hits, const CT_String* pcco
   const uint32_t n_Hash = n_MakeKey(pcco_Text);
   // One lock around the walk: a lock per call would reopen the index and
   // lose its place after the first hit.
-  if (!m_pco_Index->vb_Lock(CT_DatabaseFile::et_LockRead, CT_DatabaseFile::sn_LockTries, CT_DatabaseFile::sn_LockWaitMs))
+  if (!m_pco_Index->vb_Lock(CT_DatabaseFile::et_LockRead, CT_DatabaseFile::sn_LockTries,
+                            CT_DatabaseFile::sn_LockWaitMs))
   {
     QLX_ADD_LOCATION();
     return 0;
@@ -135,7 +136,8 @@ unsigned CT_IdentityMap::n_Search(CT_MatrixHits* pco_Hits, const CT_String* pcco
 void CT_IdentityMap::v_GetEntries(std::vector<uint64_t>* pan_Entries)
 {
   pan_Entries->clear();
-  if (!m_pco_Index->vb_Lock(CT_DatabaseFile::et_LockRead, CT_DatabaseFile::sn_LockTries, CT_DatabaseFile::sn_LockWaitMs))
+  if (!m_pco_Index->vb_Lock(CT_DatabaseFile::et_LockRead, CT_DatabaseFile::sn_LockTries,
+                            CT_DatabaseFile::sn_LockWaitMs))
     return QLX_ADD_LOCATION();
   CT_Buffer o_Key;
   for (unsigned n_Reference = m_pco_Index->vn_GetFirstKey(&o_Key);

@@ -89,10 +89,7 @@ public:
   // at any level (an open TM marks its data file in use from open to close,
   // also between its locks), or another object of this process does. A set
   // in use is never replaced under its users.
-  bool b_NoneOpenElsewhere(std::u16string_view o_Name) const
-  {
-    return !b_AnyOpenElsewhere() || sb_RefuseInUse(o_Name);
-  }
+  bool b_NoneOpenElsewhere(std::u16string_view o_Name) const { return !b_AnyOpenElsewhere() || sb_RefuseInUse(o_Name); }
   // b_Hold(false) for a create: a file open elsewhere without delete
   // sharing refuses with its sharing violation (32), as b_Hold does; any
   // other open elsewhere (looked for before this object's own marks) with
@@ -621,8 +618,7 @@ bool CT_MatrixDatabase::b_RefuseForIndexDamage()
       !CT_FileSystem::sb_IsExistent(m_pco_Matrix->pcco_GetTableFile()->o_GetPath()))
     pcco_Named = m_pco_Matrix->pcco_GetTableFile();
   const std::u16string o_Name(pcco_Named->o_GetPath().o_GetText());
-  o_Errors.v_SetError(CT_ExcBase::sn_Corrupt, u"Database: the fuzzy index %s is damaged: %s", o_Name,
-                      m_o_IndexDamage);
+  o_Errors.v_SetError(CT_ExcBase::sn_Corrupt, u"Database: the fuzzy index %s is damaged: %s", o_Name, m_o_IndexDamage);
   QLX_ADD_LOCATION();
   return true;
 }

@@ -74,7 +74,10 @@ void CT_MatrixDatabase::sv_SetMessagePump(pf_MessagePump pf_Pump)
   spf_Pump = pf_Pump;
 }
 
-void CT_MatrixDatabase::sv_PumpMessages() { v_Pump(); }
+void CT_MatrixDatabase::sv_PumpMessages()
+{
+  v_Pump();
+}
 
 bool CT_MatrixDatabase::sb_IsNoFeatures()
 {
@@ -86,7 +89,7 @@ unsigned CT_MatrixDatabase::sn_ExtraFeatures(unsigned n_Suggested, unsigned n_Re
 {
   const bool b_Large = n_Records > sn_LargeRecords || (n_Records > sn_LargeGermanRecords && eo_Primary == 7);
   return n_Suggested == CT_SentenceMatrix::sn_FeatureStep && b_Large ? 2 * CT_SentenceMatrix::sn_FeatureStep
-                                                                       : n_Suggested;
+                                                                     : n_Suggested;
 }
 
 void CT_MatrixDatabase::vv_CopySetup(const CT_MatrixDatabase* pcco_Source)
@@ -286,8 +289,8 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   unsigned n_Extra = 0;
   const auto* pcco_Sentence = pco_IsA<CT_SentenceMatrix>(m_pco_Matrix.get());
   if (pcco_Sentence && pcco_Sentence->b_IsOpen())
-    n_Extra = sn_ExtraFeatures(pcco_Sentence->n_SuggestAdditionalFeatures(), m_pco_DataFile->vn_GetRecordCount(),
-                               m_eo_Primary);
+    n_Extra =
+      sn_ExtraFeatures(pcco_Sentence->n_SuggestAdditionalFeatures(), m_pco_DataFile->vn_GetRecordCount(), m_eo_Primary);
 
   // The marker names the target before it has a byte, so that a stop from
   // here on is undone by the next open.

@@ -41,7 +41,7 @@ constexpr size_t sn_Ahead = 3;      // batches read ahead of the one being filed
 // One record read ahead.
 struct st_Ahead
 {
-  unsigned n_Id = 0;       // its id; for a failed read, the id the read followed
+  unsigned n_Id = 0;  // its id; for a failed read, the id the read followed
   bool b_ReadAgain = false;
   CT_Buffer o_Bytes;
   std::unique_ptr<CT_MatrixRecord::CT_Views> po_Views;  // null or not built: the record's own
@@ -89,8 +89,8 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   // batches still queued.
   std::deque<st_Batch> ao_Batches;
   CT_WorkerCrew o_Crew(apo_Builders.empty() ? 0 : n_Threads - 1);
-  unsigned n_ReadId = 0;   // the last id read ahead
-  bool b_ReadEnd = false;  // no more to read ahead (the end, or a failed read)
+  unsigned n_ReadId = 0;           // the last id read ahead
+  bool b_ReadEnd = false;          // no more to read ahead (the end, or a failed read)
   std::vector<st_Ahead> ao_Spent;  // the last batch filed, for the next batch's crew to free
   // Whether a record past the indexed rows was filed under its key: the
   // identity index read whole at the first such record (a search per
@@ -106,8 +106,7 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
         return true;
       std::sort(an_Filed.begin(), an_Filed.end());
     }
-    return std::binary_search(an_Filed.begin(), an_Filed.end(),
-                              uint64_t{n_KeyHash} << 32 | n_Id);
+    return std::binary_search(an_Filed.begin(), an_Filed.end(), uint64_t{n_KeyHash} << 32 | n_Id);
   };
 
   // Reads and plans a batch; the crew prepares its plans.
@@ -145,38 +144,38 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
         so.po_Views->b_KeyHashOnly = true;
     }
     const size_t n_Items = std::max(ro.ao.size(), ro.ao_Spent.size());
-    ro.n_Ticket = o_Crew.n_Start(static_cast<unsigned>(n_Items), [&ro, &apo_Builders, &po_Memo, pco_Matrix](
-                                                                     unsigned n, unsigned n_Member) {
-      if (n < ro.ao_Spent.size())
-        ro.ao_Spent[n] = st_Ahead();
-      if (n >= ro.ao.size())
-        return;
-      st_Ahead& so = ro.ao[n];
-      if (!so.po_Views)
-        return;
-      apo_Builders[n_Member]->vv_Build(so.po_Views.get());
-      if (!so.po_Views->pcco_Tokens || !(so.po_Views->pcco_Key || so.po_Views->b_KeyHashed))
-        return;
-      so.po_Plan = pco_Matrix->vpo_PlanKey(so.po_Views->pcco_Tokens);
-      if (!so.po_Plan)
-        return;
-      // A plan holds what it needs of the tokens: they go here, off the
-      // walk's way, and before the plan's strings are made, so that a long
-      // segment never holds both.
-      so.po_Views->vv_Shrink();
-      // A plan whose preparation fails is dropped: the record is keyed on
-      // the walk's thread, which meets the error in its turn.
-      so.po_Plan->vv_Prepare(po_Memo.get());
-      if (o_Errors.b_IsPending())
-      {
-        o_Errors.v_ClearError();
-        so.po_Plan.reset();
-      }
-      // A plan that left out strings its key would need is dropped too (a
-      // long segment of many empty stems).
-      if (so.po_Plan && !pco_Matrix->vb_TakesPlan(so.po_Plan.get()))
-        so.po_Plan.reset();
-    });
+    ro.n_Ticket = o_Crew.n_Start(
+      static_cast<unsigned>(n_Items), [&ro, &apo_Builders, &po_Memo, pco_Matrix](unsigned n, unsigned n_Member) {
+        if (n < ro.ao_Spent.size())
+          ro.ao_Spent[n] = st_Ahead();
+        if (n >= ro.ao.size())
+          return;
+        st_Ahead& so = ro.ao[n];
+        if (!so.po_Views)
+          return;
+        apo_Builders[n_Member]->vv_Build(so.po_Views.get());
+        if (!so.po_Views->pcco_Tokens || !(so.po_Views->pcco_Key || so.po_Views->b_KeyHashed))
+          return;
+        so.po_Plan = pco_Matrix->vpo_PlanKey(so.po_Views->pcco_Tokens);
+        if (!so.po_Plan)
+          return;
+        // A plan holds what it needs of the tokens: they go here, off the
+        // walk's way, and before the plan's strings are made, so that a long
+        // segment never holds both.
+        so.po_Views->vv_Shrink();
+        // A plan whose preparation fails is dropped: the record is keyed on
+        // the walk's thread, which meets the error in its turn.
+        so.po_Plan->vv_Prepare(po_Memo.get());
+        if (o_Errors.b_IsPending())
+        {
+          o_Errors.v_ClearError();
+          so.po_Plan.reset();
+        }
+        // A plan that left out strings its key would need is dropped too (a
+        // long segment of many empty stems).
+        if (so.po_Plan && !pco_Matrix->vb_TakesPlan(so.po_Plan.get()))
+          so.po_Plan.reset();
+      });
   };
 
   // Files one record; false when the walk stops (an error pending, or the
@@ -200,8 +199,8 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
     // The record's bytes its own, so that the row it is given does not
     // copy them.
     so.o_Bytes = CT_Buffer();
-    const bool b_Built = so.po_Views && (so.po_Views->pcco_Key || so.po_Views->b_KeyHashed) &&
-                         (so.po_Plan || so.po_Views->pcco_Tokens);
+    const bool b_Built =
+      so.po_Views && (so.po_Views->pcco_Key || so.po_Views->b_KeyHashed) && (so.po_Plan || so.po_Views->pcco_Tokens);
     // The key's hash, from the views or from the record's own key.
     const auto n_KeyHash = [&] {
       if (b_Built && so.po_Views->b_KeyHashed)

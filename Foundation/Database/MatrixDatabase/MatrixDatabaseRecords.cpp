@@ -260,8 +260,7 @@ void CT_MatrixDatabase::vv_AddRecord(CT_MatrixRecord* pco_Record)
     QLX_ADD_LOCATION();
     v_UnlockDataFile();
   };
-  if (m_pco_Matrix &&
-      !b_UnderMatrixLock(CT_DatabaseFile::et_LockWrite, [&] { n_AddRow(pco_Record, n_Reference); }))
+  if (m_pco_Matrix && !b_UnderMatrixLock(CT_DatabaseFile::et_LockWrite, [&] { n_AddRow(pco_Record, n_Reference); }))
     return v_Undo(false);
   if (m_pco_IdentityMap)
   {
@@ -442,8 +441,7 @@ void CT_MatrixDatabase::v_EndAddGroup()
     QLX_ADD_LOCATION();
 }
 
-void CT_MatrixDatabase::vv_GetRecordAt(CT_MatrixRecord* pco_Record, const CT_MatrixHits* pcco_Hits,
-                                       unsigned n_Position)
+void CT_MatrixDatabase::vv_GetRecordAt(CT_MatrixRecord* pco_Record, const CT_MatrixHits* pcco_Hits, unsigned n_Position)
 {
   if (!b_Lock(CT_DatabaseFile::et_LockRead))
     return QLX_ADD_LOCATION();

@@ -26,7 +26,10 @@ CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 // The caches of a fuzzy index opened only to be rolled back.
 constexpr uint32_t sn_RecoveryCache = 0x10000;
 
-bool sb_IsPastRows(unsigned n_Row, unsigned n_Rows) { return n_Row == 0 || n_Row > n_Rows; }
+bool sb_IsPastRows(unsigned n_Row, unsigned n_Rows)
+{
+  return n_Row == 0 || n_Row > n_Rows;
+}
 }  // namespace
 
 void CT_MatrixDatabase::v_RollBackDeadWriter()
@@ -36,11 +39,12 @@ void CT_MatrixDatabase::v_RollBackDeadWriter()
   // A journal without the mark is a writer's between operations (a live
   // one keeps it; a dead one's is stray): an open for writing removes it.
   const CT_WinFile* pcco_Index = m_pco_IdentityMap ? m_pco_IdentityMap->pcco_GetFile() : nullptr;
-  const bool b_Index = pcco_Index && (CT_IndexFile::sb_IsMarked(pcco_Index) ||
-                                      CT_UndoJournal::sb_ExistsFor(pcco_Index->o_GetPath()));
+  const bool b_Index =
+    pcco_Index && (CT_IndexFile::sb_IsMarked(pcco_Index) || CT_UndoJournal::sb_ExistsFor(pcco_Index->o_GetPath()));
   const CT_WinFile* pcco_Pair = m_pco_Matrix ? m_pco_Matrix->pcco_GetDataFile() : nullptr;
   const std::u16string o_Pair = pcco_Pair ? std::u16string(pcco_Pair->o_GetPath().o_GetText()) : std::u16string();
-  const bool b_Pair = pcco_Pair && (CT_KVTMatrix::sb_IsMarked(o_Pair) || CT_UndoJournal::sb_ExistsFor(pcco_Pair->o_GetPath()));
+  const bool b_Pair =
+    pcco_Pair && (CT_KVTMatrix::sb_IsMarked(o_Pair) || CT_UndoJournal::sb_ExistsFor(pcco_Pair->o_GetPath()));
   // The word list beside the pair: a read open wears one that a dead
   // resident writer left marked (or one that is damaged: the write open
   // below then changes nothing).

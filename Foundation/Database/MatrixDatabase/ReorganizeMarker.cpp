@@ -324,7 +324,8 @@ bool CT_ReorganizeMarker::sb_CheckTarget(const CT_String& o_TM, const CT_String&
   };
   struct stat so_TMFolder, so_TargetFolder;
   const bool b_SameFolder = b_Stat(so_TM.o_Folder, &so_TMFolder) && b_Stat(so_Target.o_Folder, &so_TargetFolder) &&
-                            so_TMFolder.st_dev == so_TargetFolder.st_dev && so_TMFolder.st_ino == so_TargetFolder.st_ino;
+                            so_TMFolder.st_dev == so_TargetFolder.st_dev &&
+                            so_TMFolder.st_ino == so_TargetFolder.st_ino;
   if (b_SameFolder && !so_Target.o_Name.empty() && so_Target.o_Name.size() <= sn_MaxName &&
       !sb_SameName(so_TM.o_Name, so_Target.o_Name))
     return true;
@@ -409,9 +410,8 @@ bool CT_ReorganizeMarker::sb_Switch(const CT_String& o_TM)
       const std::string o_New = so_Resolve(so_Target, sapcc_Extensions[k]);
       if (!sb_Exists(o_New))
         continue;  // renamed already
-      if (!sb_Step("rename file") ||
-          !CT_FileSystem::sb_RenameReplacing(CT_UString(CT_WinFile::so_FromUtf8(o_New)),
-                                             CT_UString(CT_WinFile::so_FromUtf8(o_Old))))
+      if (!sb_Step("rename file") || !CT_FileSystem::sb_RenameReplacing(CT_UString(CT_WinFile::so_FromUtf8(o_New)),
+                                                                        CT_UString(CT_WinFile::so_FromUtf8(o_Old))))
       {
         QLX_ADD_LOCATION();
         return false;

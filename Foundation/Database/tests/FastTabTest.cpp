@@ -171,12 +171,19 @@ void sv_WriteList(CT_Cache& o_Data, const st_StreamCase& so_Case)
 TEST_F(MatrixPairTest, FastTabStreams)
 {
   const st_StreamCase aso_Cases[] = {
-      {"1 0 11 1 11 0 0 1 01 gives 1, 2, 7", 2, 8, "10111100101", nullptr, {1, 2, 7}, {}},
-      // The flag is the first block's last bit, preceded by 103 advances of 15.
-      {"flag ends the block", 4, 8, "@1", "1010", {}, {103 * 15 + 4}},
-      {"value cut by the block end", 5, 8, "@110", "011", {}, {101 * 31 + 24}},
-      {"width 16, one posting, then advances", 16, 11, "11010000000000000", nullptr, {4}, {}},
-      {"deleted posting is skipped", 3, 9, "1000" "1101", nullptr, {4}, {}},
+    {"1 0 11 1 11 0 0 1 01 gives 1, 2, 7", 2, 8, "10111100101", nullptr, {1, 2, 7}, {}},
+    // The flag is the first block's last bit, preceded by 103 advances of 15.
+    {"flag ends the block", 4, 8, "@1", "1010", {}, {103 * 15 + 4}},
+    {"value cut by the block end", 5, 8, "@110", "011", {}, {101 * 31 + 24}},
+    {"width 16, one posting, then advances", 16, 11, "11010000000000000", nullptr, {4}, {}},
+    {"deleted posting is skipped",
+     3,
+     9,
+     "1000"
+     "1101",
+     nullptr,
+     {4},
+     {}},
   };
   for (const st_StreamCase& so_Case : aso_Cases)
   {
@@ -211,15 +218,15 @@ TEST_F(MatrixPairTest, FastTabRefusesDamage)
     uint32_t n_First;
   };
   const st_Damage aso_Cases[] = {
-      {"width 1", 1, 8, 0, sn_Space},
-      {"width 17", 17, 8, 0, sn_Space},
-      {"block code 15", 8, 15, 0, sn_Space},
-      {"misaligned first block", 8, 8, 0, sn_Space + 16},
-      {"first block outside the space", 8, 8, 0, sn_Space + 4096},
-      {"misaligned link", 8, 8, sn_Space + 40, sn_Space},
-      {"link past the space", 8, 8, sn_Space + 4096, sn_Space},
-      {"link below the space", 8, 8, 2048, sn_Space},
-      {"link to itself, forever", 8, 8, sn_Space, sn_Space},
+    {"width 1", 1, 8, 0, sn_Space},
+    {"width 17", 17, 8, 0, sn_Space},
+    {"block code 15", 8, 15, 0, sn_Space},
+    {"misaligned first block", 8, 8, 0, sn_Space + 16},
+    {"first block outside the space", 8, 8, 0, sn_Space + 4096},
+    {"misaligned link", 8, 8, sn_Space + 40, sn_Space},
+    {"link past the space", 8, 8, sn_Space + 4096, sn_Space},
+    {"link below the space", 8, 8, 2048, sn_Space},
+    {"link to itself, forever", 8, 8, sn_Space, sn_Space},
   };
   for (const st_Damage& so_Case : aso_Cases)
   {

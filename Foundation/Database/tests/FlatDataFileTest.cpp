@@ -60,7 +60,11 @@ TEST_F(FlatDataFile, RefusesALengthPastTheEnd)
     unsigned n_Id;
   };
   const st_Case aso_Cases[] = {
-    {"a huge length", std::string("\xF0\xFF\xFF\xFF" "abc", 7), 0},
+    {"a huge length",
+     std::string("\xF0\xFF\xFF\xFF"
+                 "abc",
+                 7),
+     0},
     {"one byte too long", std::string("\x04\0\0\0abc", 7), 0},
     {"a cut length field", std::string("\x01\0\0\0a\x05\0", 7), 5},
     {"an id past the end", std::string("\x01\0\0\0a", 5), 9},

@@ -93,7 +93,7 @@ public:
     std::string o_Text = o_Bytes(o);
     const size_t n_Zero = GetParam().eo_Type == CT_IndexFile::et_KeyNarrow ? 1
                           : GetParam().eo_Type == CT_IndexFile::et_KeyWide ? 2
-                                                                          : 0;
+                                                                           : 0;
     return o_Text.substr(0, o_Text.size() - n_Zero);
   }
   t_Model::iterator it_Exact(t_Model& ao, const std::string& o, unsigned n_Ref)
@@ -242,17 +242,15 @@ TEST_P(IndexFileModel, AgreesWithMultimap)
   EXPECT_GE(n_MostPages, 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyTypes, IndexFileModel,
-                         ::testing::Values(st_Config{CT_IndexFile::et_KeyNarrow, 0},
-                                           st_Config{CT_IndexFile::et_KeyNarrow, 1},
-                                           st_Config{CT_IndexFile::et_KeyWide, 0},
-                                           st_Config{CT_IndexFile::et_KeyWide, 1},
-                                           st_Config{CT_IndexFile::et_KeyBinary, 0},
-                                           st_Config{CT_IndexFile::et_KeyBinary, 1}),
-                         [](const ::testing::TestParamInfo<st_Config>& so) {
-                           return std::string(so.param.eo_Type == CT_IndexFile::et_KeyNarrow  ? "Narrow"
-                                              : so.param.eo_Type == CT_IndexFile::et_KeyWide ? "Wide"
-                                                                                              : "Binary") +
-                                  (so.param.i_Duplicates ? "Duplicates" : "Unique");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+  KeyTypes, IndexFileModel,
+  ::testing::Values(st_Config{CT_IndexFile::et_KeyNarrow, 0}, st_Config{CT_IndexFile::et_KeyNarrow, 1},
+                    st_Config{CT_IndexFile::et_KeyWide, 0}, st_Config{CT_IndexFile::et_KeyWide, 1},
+                    st_Config{CT_IndexFile::et_KeyBinary, 0}, st_Config{CT_IndexFile::et_KeyBinary, 1}),
+  [](const ::testing::TestParamInfo<st_Config>& so) {
+    return std::string(so.param.eo_Type == CT_IndexFile::et_KeyNarrow ? "Narrow"
+                       : so.param.eo_Type == CT_IndexFile::et_KeyWide ? "Wide"
+                                                                      : "Binary") +
+           (so.param.i_Duplicates ? "Duplicates" : "Unique");
+  });
 }  // namespace

@@ -262,8 +262,7 @@ TEST_F(KVTMatrixProcessTest, KilledWriterLosesNothingUnlocked)
       ++n_Checked;
       EXPECT_TRUE(b_ReaderMatch) << n_Changes << " changes returned";
       EXPECT_TRUE(o_Matrix.b_Verify());
-      EXPECT_TRUE(sb_Matches(o_Matrix, o_Model) || sb_Matches(o_Matrix, o_OneMore)) << n_Changes
-                                                                                     << " changes returned";
+      EXPECT_TRUE(sb_Matches(o_Matrix, o_Model) || sb_Matches(o_Matrix, o_OneMore)) << n_Changes << " changes returned";
       o_Matrix.v_Lock(0, 1);
       o_Matrix.v_Close();
     }

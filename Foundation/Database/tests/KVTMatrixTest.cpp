@@ -52,18 +52,16 @@ TEST_F(KVTMatrixTest, RequirementsOfEveryCall)
     std::array<uint32_t, 6> an_Codes;
   };
   const st_Call aso_Calls[] = {
-      {"n4_Add", [&](CT_KVTMatrix& o) { o.n4_Add(an_Features, 2, &n_User); },
-       {32009, 32009, 0, 0, 32006, 32006}},
-      {"v_Change", [&](CT_KVTMatrix& o) { o.v_Change(1, &n_User); }, {32009, 32009, 0, 0, 32006, 32006}},
-      {"v_Delete", [&](CT_KVTMatrix& o) { o.v_Delete(an_Features, 2, 1); }, {32009, 32009, 0, 0, 32006, 32006}},
-      {"v_WriteUserBlock", [&](CT_KVTMatrix& o) { o.v_WriteUserBlock(&o_Block); },
-       {32009, 32009, 0, 0, 32006, 32006}},
-      {"v_Read", [&](CT_KVTMatrix& o) { o.v_Read(1, &n_User, 4); }, {32009, 0, 0, 0, 32009, 0}},
-      {"b_RowExists", [&](CT_KVTMatrix& o) { o.b_RowExists(1); }, {32009, 0, 0, 0, 32009, 0}},
-      {"n_GetUsedColumns", [&](CT_KVTMatrix& o) { o.n_GetUsedColumns(); }, {32009, 0, 0, 0, 32009, 0}},
-      {"v_ReadUserBlock", [&](CT_KVTMatrix& o) { o.v_ReadUserBlock(&o_Block); }, {32009, 0, 0, 0, 32009, 0}},
-      {"n_GetWeight", [&](CT_KVTMatrix& o) { o.n_GetWeight(1); }, {32009, 0, 0, 0, 0, 0}},
-      {"b_Verify", [&](CT_KVTMatrix& o) { o.b_Verify(); }, {32009, 32009, 32009, 0, 32009, 32009}},
+    {"n4_Add", [&](CT_KVTMatrix& o) { o.n4_Add(an_Features, 2, &n_User); }, {32009, 32009, 0, 0, 32006, 32006}},
+    {"v_Change", [&](CT_KVTMatrix& o) { o.v_Change(1, &n_User); }, {32009, 32009, 0, 0, 32006, 32006}},
+    {"v_Delete", [&](CT_KVTMatrix& o) { o.v_Delete(an_Features, 2, 1); }, {32009, 32009, 0, 0, 32006, 32006}},
+    {"v_WriteUserBlock", [&](CT_KVTMatrix& o) { o.v_WriteUserBlock(&o_Block); }, {32009, 32009, 0, 0, 32006, 32006}},
+    {"v_Read", [&](CT_KVTMatrix& o) { o.v_Read(1, &n_User, 4); }, {32009, 0, 0, 0, 32009, 0}},
+    {"b_RowExists", [&](CT_KVTMatrix& o) { o.b_RowExists(1); }, {32009, 0, 0, 0, 32009, 0}},
+    {"n_GetUsedColumns", [&](CT_KVTMatrix& o) { o.n_GetUsedColumns(); }, {32009, 0, 0, 0, 32009, 0}},
+    {"v_ReadUserBlock", [&](CT_KVTMatrix& o) { o.v_ReadUserBlock(&o_Block); }, {32009, 0, 0, 0, 32009, 0}},
+    {"n_GetWeight", [&](CT_KVTMatrix& o) { o.n_GetWeight(1); }, {32009, 0, 0, 0, 0, 0}},
+    {"b_Verify", [&](CT_KVTMatrix& o) { o.b_Verify(); }, {32009, 32009, 32009, 0, 32009, 32009}},
   };
   for (const st_Call& so_Call : aso_Calls)
   {
@@ -202,13 +200,13 @@ TEST_F(KVTMatrixTest, RefusalChangesNothing)
     uint32_t n_Code;
   };
   const st_Refusal aso_Cases[] = {
-      {"delete: a feature without a list", true, {1, 2, 9}, 1, 22},
-      {"delete: row missing from the third list", true, {1, 2, 4}, 1, 32004},
-      {"delete: repeated feature", true, {1, 2, 1}, 1, 22},
-      {"delete: feature equal to the column count", true, {1, 2, 16}, 1, 22},
-      {"delete: row 0", true, {1, 2, 3}, 0, 32003},
-      {"add: repeated feature", false, {5, 6, 5}, 0, 22},
-      {"add: feature equal to the column count", false, {5, 16}, 0, 22},
+    {"delete: a feature without a list", true, {1, 2, 9}, 1, 22},
+    {"delete: row missing from the third list", true, {1, 2, 4}, 1, 32004},
+    {"delete: repeated feature", true, {1, 2, 1}, 1, 22},
+    {"delete: feature equal to the column count", true, {1, 2, 16}, 1, 22},
+    {"delete: row 0", true, {1, 2, 3}, 0, 32003},
+    {"add: repeated feature", false, {5, 6, 5}, 0, 22},
+    {"add: feature equal to the column count", false, {5, 16}, 0, 22},
   };
   for (const st_Refusal& so_Case : aso_Cases)
   {
@@ -245,8 +243,8 @@ class CT_FailingCache : public CT_Cache
 {
 public:
   CT_FailingCache(std::unique_ptr<CT_Cache> pco_Inner, int& i_Countdown)
-      : CT_Cache(pco_Inner->o_GetName(), pco_Inner->n_GetMode()), m_pco_Inner(std::move(pco_Inner)),
-        m_i_Countdown(i_Countdown)
+    : CT_Cache(pco_Inner->o_GetName(), pco_Inner->n_GetMode()), m_pco_Inner(std::move(pco_Inner)),
+      m_i_Countdown(i_Countdown)
   {
   }
   void v_Invalidate() override { m_pco_Inner->v_Invalidate(); }
@@ -328,8 +326,8 @@ TEST_F(KVTMatrixTest, FailureInTheMiddleLeavesNoLiveRow)
         int i_Countdown = 0;
         const unsigned n_Mode = CT_Cache::et_ReadWrite;
         CT_KVTMatrix o_Matrix = CT_TestMatrix::sco_Open(
-            std::make_unique<CT_FailingCache>(spco_MakeCache(eo_Source, DataName(), n_Mode), i_Countdown),
-            std::make_unique<CT_FailingCache>(spco_MakeCache(eo_Source, TableName(), n_Mode), i_Countdown));
+          std::make_unique<CT_FailingCache>(spco_MakeCache(eo_Source, DataName(), n_Mode), i_Countdown),
+          std::make_unique<CT_FailingCache>(spco_MakeCache(eo_Source, TableName(), n_Mode), i_Countdown));
         o_Matrix.v_Lock(3, 1);
         i_Countdown = i_Write;
         const uint32_t n_Code = sn_CodeOf([&] {
@@ -402,9 +400,9 @@ TEST_F(KVTMatrixTest, RowCheckRefusesABrokenRow)
   for (const st_Case& so : aso_Cases)
   {
     SCOPED_TRACE(so.qccz_Name);
-    EXPECT_EQ(o_Imp.b_IsValidRow(so.n_Row, so.an_Features.data(), static_cast<unsigned>(so.an_Features.size()),
-                                 so.b_Live),
-              so.b_Valid);
+    EXPECT_EQ(
+      o_Imp.b_IsValidRow(so.n_Row, so.an_Features.data(), static_cast<unsigned>(so.an_Features.size()), so.b_Live),
+      so.b_Valid);
   }
   // A weight sum that is not the lists' widths.
   o_Imp.v_WriteRowRecord(2, 999, &n_User);

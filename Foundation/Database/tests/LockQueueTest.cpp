@@ -184,7 +184,9 @@ TEST_F(LockQueue, IdleQueueFileIsRemovedWithoutItsTickets)
   ASSERT_EQ(::waitpid(i_Left, nullptr, 0), i_Left);
   const int h = ::open(o_File.c_str(), O_RDWR);
   ASSERT_GE(h, 0);
-  struct flock so{};
+  struct flock so
+  {
+  };
   so.l_type = F_WRLCK;
   so.l_whence = SEEK_SET;
   so.l_len = 8;

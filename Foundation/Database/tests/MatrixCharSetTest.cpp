@@ -107,8 +107,9 @@ TEST(MatrixCharSet, BuiltInMappingGoldenTable)
   const st_Case ao_Cases[] = {
     {"a b: 1·32 + 2", "ab", {34}},
     {"case-blind", "AB", {34}},
-    {"the bytes 0x20, 0x40 .. 0xE0 are dropped", "a \x40\x60\x80\xA0\xC0\xE0"
-                                                 "b",
+    {"the bytes 0x20, 0x40 .. 0xE0 are dropped",
+     "a \x40\x60\x80\xA0\xC0\xE0"
+     "b",
      {34}},
     {"four symbols give two features", "abcd", {34, 100}},
     {"the fifth is dropped", "abcde", {34, 100}},
@@ -172,5 +173,6 @@ TEST(MatrixCharSet, SizesAreClamped)
     o_Large.v_AddChar(static_cast<char>(n), ac);
   }
   EXPECT_EQ(o_Large.n_GetNrFeatures(), 256u * 256u * 256u);
-  EXPECT_EQ(so_Encode(&o_Large, "\xFF\xFF\xFF", 8, 0, 0, 1), (Features{256u * 256u * 256u - 1, 255u * 256u * 256u + 255u * 256u}));
+  EXPECT_EQ(so_Encode(&o_Large, "\xFF\xFF\xFF", 8, 0, 0, 1),
+            (Features{256u * 256u * 256u - 1, 255u * 256u * 256u + 255u * 256u}));
 }

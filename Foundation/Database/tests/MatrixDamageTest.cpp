@@ -123,24 +123,24 @@ TEST_F(MatrixDamageTest, DamagedListsAreRefused)
     uint32_t n_Code;
   };
   const st_Case aso_Cases[] = {
-      {"sound", 0, 0xFAB1ECAB, 4, 0},
-      {"directory entry misaligned", 4096, n_First + 4, 4, 32002},
-      {"directory entry past the end", 4096, n_End, 4, 32002},
-      {"directory entry in the directory", 4096, 4096, 4, 32002},
-      {"block code 7", n_First + 16, 7, 1, 32002},
-      {"block code 15", n_First + 16, 15, 1, 32002},
-      {"block code larger than the block's alignment", n_First + 16, 14, 1, 32002},
-      {"width 1", n_First + 18, 1, 1, 32002},
-      {"width 17", n_First + 18, 17, 1, 32002},
-      {"bit index 8", n_First + 17, 8, 1, 32002},
-      {"append position in the header", n_First + 8, n_First | 4, 4, 32002},
-      {"append position past the end", n_First + 8, n_End, 4, 32002},
-      {"link misaligned", n_First, n_Second + 8, 4, 32002},
-      {"link past the end", n_First, n_End, 4, 32002},
-      {"link into the directory", n_First, 4096, 4, 32002},
-      {"cycle", n_Second, n_First, 4, 32002},
-      {"count beyond the chain", n_First + 12, 100000, 4, 32003},
-      {"chain cut short", n_Second, 0, 4, 32003},
+    {"sound", 0, 0xFAB1ECAB, 4, 0},
+    {"directory entry misaligned", 4096, n_First + 4, 4, 32002},
+    {"directory entry past the end", 4096, n_End, 4, 32002},
+    {"directory entry in the directory", 4096, 4096, 4, 32002},
+    {"block code 7", n_First + 16, 7, 1, 32002},
+    {"block code 15", n_First + 16, 15, 1, 32002},
+    {"block code larger than the block's alignment", n_First + 16, 14, 1, 32002},
+    {"width 1", n_First + 18, 1, 1, 32002},
+    {"width 17", n_First + 18, 17, 1, 32002},
+    {"bit index 8", n_First + 17, 8, 1, 32002},
+    {"append position in the header", n_First + 8, n_First | 4, 4, 32002},
+    {"append position past the end", n_First + 8, n_End, 4, 32002},
+    {"link misaligned", n_First, n_Second + 8, 4, 32002},
+    {"link past the end", n_First, n_End, 4, 32002},
+    {"link into the directory", n_First, 4096, 4, 32002},
+    {"cycle", n_Second, n_First, 4, 32002},
+    {"count beyond the chain", n_First + 12, 100000, 4, 32003},
+    {"chain cut short", n_Second, 0, 4, 32003},
   };
   for (const st_Case& so_Case : aso_Cases)
   {
@@ -200,14 +200,14 @@ TEST_F(MatrixDamageTest, DamagedRowRecordsFailTheirCheck)
     std::string o_Name;
     uint32_t n_Offset;
     uint32_t n_Length;
-    uint8_t b_Xor;  // 0: the bytes become zero
+    uint8_t b_Xor;   // 0: the bytes become zero
     uint32_t n_Row;  // the first row that fails
   };
   std::vector<st_Case> aso_Cases;
   for (uint32_t n_Byte = 0; n_Byte < n_R; ++n_Byte)
     for (uint32_t n_Row : {1u, 127u, 200u})
-      aso_Cases.push_back({"row " + std::to_string(n_Row) + " byte " + std::to_string(n_Byte), n_Row * n_R + n_Byte,
-                           1, uint8_t(1u << (n_Byte % 8)), n_Row});
+      aso_Cases.push_back({"row " + std::to_string(n_Row) + " byte " + std::to_string(n_Byte), n_Row * n_R + n_Byte, 1,
+                           uint8_t(1u << (n_Byte % 8)), n_Row});
   aso_Cases.push_back({"record zeroed", 5 * n_R, n_R, 0, 5});
   aso_Cases.push_back({"second page zeroed", 2048, 2048, 0, 128});
   aso_Cases.push_back({"records swapped", 0, 0, 0, 3});

@@ -454,8 +454,8 @@ TEST_F(MatrixDatabaseBulkTest, ExtraFeatures)
   {
     unsigned n_Suggested, n_Records, n_Primary, n_Expected;
   } const aso_Cases[] = {
-    {0x8000, 100000, 9, 0x8000}, {0x8000, 100001, 9, 0x10000}, {0x8000, 50000, 7, 0x8000},
-    {0x8000, 50001, 7, 0x10000}, {0x8000, 50001, 9, 0x8000},   {0, 200000, 7, 0},
+    {0x8000, 100000, 9, 0x8000},   {0x8000, 100001, 9, 0x10000}, {0x8000, 50000, 7, 0x8000},
+    {0x8000, 50001, 7, 0x10000},   {0x8000, 50001, 9, 0x8000},   {0, 200000, 7, 0},
     {0x18000, 200000, 9, 0x18000},
   };
   for (const auto& so : aso_Cases)
@@ -695,8 +695,8 @@ TEST_F(MatrixDatabaseBulkTest, KillAtRandomPoints)
     sv_Open(m_po.get(), CT_DatabaseFile::et_LockExclusive);
     EXPECT_EQ(CheckRebuilt(ao_Texts), "");
   }
-  std::cout << n_Kills << " kills of a reorganisation of " << ao_Texts.size() << " TUs: " << n_Old << " old, "
-            << n_New << " new, " << n_Reserved << " before the marker\n";
+  std::cout << n_Kills << " kills of a reorganisation of " << ao_Texts.size() << " TUs: " << n_Old << " old, " << n_New
+            << " new, " << n_Reserved << " before the marker\n";
   if (qccz_OldTemp)
     ::setenv("TMPDIR", o_OldTemp.c_str(), 1);
   else

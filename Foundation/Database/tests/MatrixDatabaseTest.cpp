@@ -358,8 +358,8 @@ TEST_F(MatrixDatabaseTest, FindCutsAndClears)
   // 25 candidates of falling likeness to the query.
   const std::u16string o_Query = u"alpha bravo charlie delta echo foxtrot golf hotel india juliet kilo lima";
   std::vector<std::u16string> ao_Texts;
-  const char* const sapcz_Other[] = {"mike",    "november", "oscar",  "papa",   "quebec", "romeo",
-                                     "sierra",  "tango",    "uniform", "victor", "whiskey", "xray"};
+  const char* const sapcz_Other[] = {"mike",   "november", "oscar",   "papa",   "quebec",  "romeo",
+                                     "sierra", "tango",    "uniform", "victor", "whiskey", "xray"};
   for (unsigned n = 0; n < 25; ++n)
   {
     std::u16string o = o_Query;
@@ -523,8 +523,8 @@ TEST_F(MatrixDatabaseFailureTest, FileSetOperationsRefusedWhole)
   // for the data file) puts the set there was back, and leaves nothing else.
   {
     auto po_Other = po_New();
-    po_Other->vv_Create(CT_Language::eo_English, CT_Language::eo_SubDefault, CT_Matrix::et_SourceFile, 0,
-                        sn_HeaderSize, 0, sn_Resources);
+    po_Other->vv_Create(CT_Language::eo_English, CT_Language::eo_SubDefault, CT_Matrix::et_SourceFile, 0, sn_HeaderSize,
+                        0, sn_Resources);
     EXPECT_EQ(sn_Code(), 87u);
     sv_Clear();
     EXPECT_EQ(o_Bytes(), o_Before);
@@ -552,8 +552,8 @@ TEST_F(MatrixDatabaseFailureTest, FileSetOperationsRefusedWhole)
   ASSERT_FALSE(sb_Pending()) << sn_Code();
   EXPECT_TRUE(o_Bytes().empty());
   EXPECT_EQ(o_Bytes("renamed").size(), 5u);
-  auto po_Renamed = std::make_unique<CT_MatrixDatabase>(
-    std::make_unique<CT_WinFile>(o_Path("renamed.tmq").c_str()).get(), m_po.get());
+  auto po_Renamed =
+    std::make_unique<CT_MatrixDatabase>(std::make_unique<CT_WinFile>(o_Path("renamed.tmq").c_str()).get(), m_po.get());
   sv_Open(po_Renamed.get(), eo_None);
   ASSERT_FALSE(sb_Pending()) << sn_Code();
   EXPECT_EQ(san_Exact(po_Renamed.get(), sao_Near[3]).size(), 1u);

@@ -26,11 +26,12 @@
 inline std::u16string so_Sentence(std::mt19937& o_Random)
 {
   static const char* const sapcz_Words[] = {
-    "printer", "driver", "could", "not", "load", "paper", "tray", "settings", "scanner", "network", "cable",
-    "server", "window", "button", "press", "open", "close", "file", "folder", "document", "page", "print",
-    "select", "option", "menu", "dialog", "user", "password", "account", "screen", "colour", "font", "size",
-    "border", "table", "column", "row", "insert", "delete", "copy", "paste", "format", "style", "heading",
-    "footnote", "margin", "left", "right", "top", "bottom", "text", "image", "link", "update", "field"};
+    "printer", "driver", "could",  "not",     "load",     "paper",  "tray",  "settings", "scanner", "network",
+    "cable",   "server", "window", "button",  "press",    "open",   "close", "file",     "folder",  "document",
+    "page",    "print",  "select", "option",  "menu",     "dialog", "user",  "password", "account", "screen",
+    "colour",  "font",   "size",   "border",  "table",    "column", "row",   "insert",   "delete",  "copy",
+    "paste",   "format", "style",  "heading", "footnote", "margin", "left",  "right",    "top",     "bottom",
+    "text",    "image",  "link",   "update",  "field"};
   const unsigned n_Words = 6 + o_Random() % 6;
   std::string o;
   for (unsigned n = 0; n < n_Words; ++n)

@@ -53,14 +53,14 @@ protected:
     std::vector<uint32_t> an_Users;
   };
   static st_Result Fast(CT_KVTMatrix& o_Matrix, const std::vector<uint32_t>& an_Features,
-                        const std::vector<int>& ai_Required, unsigned n_Mode, uint32_t n_Threshold,
-                        unsigned n_MaxHits, CT_KVTMatrix::st_FindStatistics* pso_Statistics = nullptr)
+                        const std::vector<int>& ai_Required, unsigned n_Mode, uint32_t n_Threshold, unsigned n_MaxHits,
+                        CT_KVTMatrix::st_FindStatistics* pso_Statistics = nullptr)
   {
     std::vector<uint32_t> an_Rows(n_MaxHits + 1, 0xDEAD), an_Scores(n_MaxHits + 1), an_Users(n_MaxHits + 1);
-    const uint32_t n_Hits = o_Matrix.dt_FastFind(
-        an_Features.data(), ai_Required.empty() ? nullptr : ai_Required.data(), unsigned(an_Features.size()),
-        CT_KVTMatrix::et_ScoringMode(n_Mode), n_Threshold, an_Rows.data(), an_Scores.data(), an_Users.data(),
-        n_MaxHits, pso_Statistics);
+    const uint32_t n_Hits =
+      o_Matrix.dt_FastFind(an_Features.data(), ai_Required.empty() ? nullptr : ai_Required.data(),
+                           unsigned(an_Features.size()), CT_KVTMatrix::et_ScoringMode(n_Mode), n_Threshold,
+                           an_Rows.data(), an_Scores.data(), an_Users.data(), n_MaxHits, pso_Statistics);
     st_Result so_Result;
     for (uint32_t n = 0; n < n_Hits; ++n)
       so_Result.aso_Hits.push_back({an_Rows[n], an_Scores[n]});
@@ -79,10 +79,10 @@ protected:
                                               CT_KVTMatrix::st_FindStatistics* pso_Statistics = nullptr)
   {
     std::vector<uint32_t> an_Rows(n_MaxHits + 1), an_Scores(n_MaxHits + 1);
-    const uint32_t n_Hits = sn_LiteralFind(*o_Matrix.pcco_GetMatrixImp(), an_Features.data(),
-                                           ai_Required.empty() ? nullptr : ai_Required.data(),
-                                           unsigned(an_Features.size()), n_Mode, n_Threshold, an_Rows.data(),
-                                           an_Scores.data(), nullptr, n_MaxHits, pso_Statistics);
+    const uint32_t n_Hits =
+      sn_LiteralFind(*o_Matrix.pcco_GetMatrixImp(), an_Features.data(),
+                     ai_Required.empty() ? nullptr : ai_Required.data(), unsigned(an_Features.size()), n_Mode,
+                     n_Threshold, an_Rows.data(), an_Scores.data(), nullptr, n_MaxHits, pso_Statistics);
     std::vector<st_ReferenceHit> aso_Hits;
     for (uint32_t n = 0; n < n_Hits; ++n)
       aso_Hits.push_back({an_Rows[n], an_Scores[n]});
@@ -141,32 +141,32 @@ TEST_F(MatrixFindTest, WorkedExamples)
     std::string o_Expected;
   };
   const st_Case aso_Cases[] = {
-      // D = 8 + 4 + 5 = 17; row 1: S = 120000, Rw = 20.
-      {"mode 0", an_Query, {}, 0, 7000, 10, "1:7058 "},
-      // Rows 3 to 33 score 6666 in mode 1 (S = 40000, Rw = 6): F1 required.
-      {"mode 1", an_Query, {1, 0, 0}, 1, 6000, 10, "1:6000 "},
-      {"mode 2", an_Query, {}, 2, 6500, 10, "1:6529 "},
-      {"mode 3", an_Query, {}, 3, 6400, 10, "1:6486 "},
-      // At 7000 in mode 0 row 2 (F1 alone) scores 4705 and is dropped.
-      {"mode 0 below", an_Query, {}, 0, 4705, 2, "1:7058 2:4705 "},
-      {"ties", {6, 7}, {1, 0}, 0, 0, 2, "1027:5000 1031:5000 "},
-      {"ties, all", {6, 7}, {1, 0}, 0, 5000, 50, "1027:5000 1031:5000 1033:5000 "},
-      {"ties, one above", {6, 7}, {1, 0}, 0, 5001, 50, ""},
-      {"no lists", {3, 9, 10}, {}, 0, 0, 10, ""},
-      {"max hits 0", an_Query, {}, 0, 0, 0, ""},
-      // Row 1 lacks F5: excluded though it would score best.
-      {"required", {1, 2, 5}, {0, 0, 1}, 0, 0, 3, "3:4285 4:4285 5:4285 "},
-      {"required without a list", {1, 3}, {0, 1}, 0, 0, 3, ""},
-      {"threshold above 10000", an_Query, {}, 1, 10001, 3, ""},
+    // D = 8 + 4 + 5 = 17; row 1: S = 120000, Rw = 20.
+    {"mode 0", an_Query, {}, 0, 7000, 10, "1:7058 "},
+    // Rows 3 to 33 score 6666 in mode 1 (S = 40000, Rw = 6): F1 required.
+    {"mode 1", an_Query, {1, 0, 0}, 1, 6000, 10, "1:6000 "},
+    {"mode 2", an_Query, {}, 2, 6500, 10, "1:6529 "},
+    {"mode 3", an_Query, {}, 3, 6400, 10, "1:6486 "},
+    // At 7000 in mode 0 row 2 (F1 alone) scores 4705 and is dropped.
+    {"mode 0 below", an_Query, {}, 0, 4705, 2, "1:7058 2:4705 "},
+    {"ties", {6, 7}, {1, 0}, 0, 0, 2, "1027:5000 1031:5000 "},
+    {"ties, all", {6, 7}, {1, 0}, 0, 5000, 50, "1027:5000 1031:5000 1033:5000 "},
+    {"ties, one above", {6, 7}, {1, 0}, 0, 5001, 50, ""},
+    {"no lists", {3, 9, 10}, {}, 0, 0, 10, ""},
+    {"max hits 0", an_Query, {}, 0, 0, 0, ""},
+    // Row 1 lacks F5: excluded though it would score best.
+    {"required", {1, 2, 5}, {0, 0, 1}, 0, 0, 3, "3:4285 4:4285 5:4285 "},
+    {"required without a list", {1, 3}, {0, 1}, 0, 0, 3, ""},
+    {"threshold above 10000", an_Query, {}, 1, 10001, 3, ""},
   };
   for (const st_Case& so_Case : aso_Cases)
   {
     SCOPED_TRACE(so_Case.qccz_Name);
-    const st_Result so_Fast = Fast(o_Matrix, so_Case.an_Features, so_Case.ai_Required, so_Case.n_Mode,
-                                   so_Case.n_Threshold, so_Case.n_MaxHits);
+    const st_Result so_Fast =
+      Fast(o_Matrix, so_Case.an_Features, so_Case.ai_Required, so_Case.n_Mode, so_Case.n_Threshold, so_Case.n_MaxHits);
     EXPECT_EQ(so_Text(so_Fast.aso_Hits), so_Case.o_Expected);
-    EXPECT_EQ(so_Text(Literal(o_Matrix, so_Case.an_Features, so_Case.ai_Required, so_Case.n_Mode,
-                              so_Case.n_Threshold, so_Case.n_MaxHits)),
+    EXPECT_EQ(so_Text(Literal(o_Matrix, so_Case.an_Features, so_Case.ai_Required, so_Case.n_Mode, so_Case.n_Threshold,
+                              so_Case.n_MaxHits)),
               so_Case.o_Expected);
     for (size_t n = 0; n < so_Fast.aso_Hits.size(); ++n)
       EXPECT_EQ(so_Fast.an_Users[n], so_Fast.aso_Hits[n].n_Row);
@@ -204,14 +204,14 @@ TEST_F(MatrixFindTest, Refusals)
             22u);
   const uint32_t an_Outside[] = {16};
   EXPECT_EQ(sn_CodeOf([&] {
-              o_Matrix.dt_FastFind(an_Outside, nullptr, 1, CT_KVTMatrix::et_ScoreQuery, 0, an_Rows, an_Scores,
-                                   nullptr, 4);
+              o_Matrix.dt_FastFind(an_Outside, nullptr, 1, CT_KVTMatrix::et_ScoreQuery, 0, an_Rows, an_Scores, nullptr,
+                                   4);
             }),
             22u);
   o_Matrix.v_Lock(CT_KVTMatrix::et_LockNone, 1);
   EXPECT_EQ(sn_CodeOf([&] {
-              o_Matrix.dt_FastFind(an_Features, nullptr, 2, CT_KVTMatrix::et_ScoreQuery, 0, an_Rows, an_Scores,
-                                   nullptr, 4);
+              o_Matrix.dt_FastFind(an_Features, nullptr, 2, CT_KVTMatrix::et_ScoreQuery, 0, an_Rows, an_Scores, nullptr,
+                                   4);
             }),
             32009u);
 }
@@ -282,8 +282,8 @@ TEST_F(MatrixFindTest, ListsOutOfOrder)
   for (const auto& an_Query : aan_Queries)
     for (unsigned n_Mode = 0; n_Mode < 4; ++n_Mode)
     {
-      SCOPED_TRACE("query of " + std::to_string(an_Query.size()) + " features from " +
-                   std::to_string(an_Query[0]) + ", mode " + std::to_string(n_Mode));
+      SCOPED_TRACE("query of " + std::to_string(an_Query.size()) + " features from " + std::to_string(an_Query[0]) +
+                   ", mode " + std::to_string(n_Mode));
       EXPECT_EQ(sn_CodeOf([&] { Fast(o_Matrix, an_Query, {}, n_Mode, 0, 10); }), 32002u);
     }
 }
@@ -322,8 +322,7 @@ namespace
 {
 // Thresholds where the pruning changes its mind for a query: for each prefix
 // of its weights, smallest first, the thresholds whose T meets that sum.
-std::vector<uint32_t> san_Boundaries(CT_KVTMatrix& o_Matrix, const std::vector<uint32_t>& an_Features,
-                                     unsigned n_Mode)
+std::vector<uint32_t> san_Boundaries(CT_KVTMatrix& o_Matrix, const std::vector<uint32_t>& an_Features, unsigned n_Mode)
 {
   std::vector<uint64_t> an_Weights;
   uint64_t n_D = 0;
@@ -377,7 +376,7 @@ void MatrixFindTest::CheckAgainstBruteForce(CT_KVTMatrix& o_Matrix, const std::v
   for (unsigned n_Mode = 0; n_Mode < 4; ++n_Mode)
   {
     const std::vector<st_ReferenceHit> aso_All =
-        sao_BruteForceFind(*o_Matrix.pcco_GetMatrixImp(), an_Query, ai_Required, n_Mode, 0, 0xFFFFFFFF);
+      sao_BruteForceFind(*o_Matrix.pcco_GetMatrixImp(), an_Query, ai_Required, n_Mode, 0, 0xFFFFFFFF);
     std::vector<uint32_t> an_Thresholds = san_Boundaries(o_Matrix, an_Query, n_Mode);
     an_Thresholds.push_back(0);
     an_Thresholds.push_back(n_Below(10001));
@@ -390,8 +389,8 @@ void MatrixFindTest::CheckAgainstBruteForce(CT_KVTMatrix& o_Matrix, const std::v
     for (uint32_t n_Threshold : an_Thresholds)
     {
       const unsigned n_MaxHits = n_Below(4) == 0 ? n_Below(51) : std::array{0u, 1u, 2u, 3u, 50u}[n_Below(5)];
-      SCOPED_TRACE("mode " + std::to_string(n_Mode) + ", threshold " + std::to_string(n_Threshold) +
-                   ", max hits " + std::to_string(n_MaxHits));
+      SCOPED_TRACE("mode " + std::to_string(n_Mode) + ", threshold " + std::to_string(n_Threshold) + ", max hits " +
+                   std::to_string(n_MaxHits));
       std::vector<st_ReferenceHit> aso_Expected;
       for (const st_ReferenceHit& so : aso_All)
         if (so.n_Score >= n_Threshold)
@@ -595,7 +594,7 @@ TEST_F(MatrixFindTest, GeneralFind)
   const auto o_Find = [&](int i_Normalise, int i_Dice, const int16_t* pi_Weights,
                           CT_KVTMatrix::pf_FindCallback pf_Callback) {
     const uint32_t n_Hits =
-        o_Matrix.dt_Find(an_Query, 3, an_Rows, an_Scores, an_Users, 4, i_Normalise, i_Dice, pi_Weights, pf_Callback);
+      o_Matrix.dt_Find(an_Query, 3, an_Rows, an_Scores, an_Users, 4, i_Normalise, i_Dice, pi_Weights, pf_Callback);
     std::vector<st_ReferenceHit> aso;
     for (uint32_t n = 0; n < n_Hits; ++n)
       aso.push_back({an_Rows[n], an_Scores[n]});
@@ -610,7 +609,9 @@ TEST_F(MatrixFindTest, GeneralFind)
   EXPECT_EQ(o_Find(0, 0, ai_Weights, nullptr), "1:1048 2:1024 ");
   const int16_t ai_Without[] = {0, 1, 1};
   EXPECT_EQ(o_Find(0, 0, ai_Without, nullptr), "1:8 3:8 ");
-  EXPECT_EQ(o_Find(0, 0, nullptr, [](int32_t& i_Score, int32_t, const uint32_t*, unsigned, const void* pv_User, int,
-                                     int) { i_Score = *static_cast<const uint32_t*>(pv_User) == 2 ? 0 : i_Score; }),
+  EXPECT_EQ(o_Find(0, 0, nullptr,
+                   [](int32_t& i_Score, int32_t, const uint32_t*, unsigned, const void* pv_User, int, int) {
+                     i_Score = *static_cast<const uint32_t*>(pv_User) == 2 ? 0 : i_Score;
+                   }),
             "1:2048 3:1024 ");
 }

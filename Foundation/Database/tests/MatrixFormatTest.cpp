@@ -39,7 +39,8 @@ struct st_FreshCase
 
 TEST_F(MatrixPairTest, FreshPairBytes)
 {
-  const st_FreshCase aso_Cases[] = {{512, 8, 16, 6144}, {513, 8, 16, 8192}, {0, 0, 8, 4096}, {1, 13, 32, 6144}, {1, 4, 16, 6144}};
+  const st_FreshCase aso_Cases[] = {
+    {512, 8, 16, 6144}, {513, 8, 16, 8192}, {0, 0, 8, 4096}, {1, 13, 32, 6144}, {1, 4, 16, 6144}};
   for (et_Source eo_Source : sae_Sources)
     for (const st_FreshCase& so_Case : aso_Cases)
     {
@@ -47,8 +48,8 @@ TEST_F(MatrixPairTest, FreshPairBytes)
       auto pco_Imp = Create(eo_Source, so_Case.n_Columns, so_Case.n_UserSize);
       EXPECT_TRUE(pco_Imp->b_Verify());
       pco_Imp->v_Close();
-      std::string o_Expected = so_FreshHeader(so_Case.n_Columns, so_Case.n_RowSize, so_Case.n_UserSize,
-                                              so_Case.n_BlockSpace);
+      std::string o_Expected =
+        so_FreshHeader(so_Case.n_Columns, so_Case.n_RowSize, so_Case.n_UserSize, so_Case.n_BlockSpace);
       o_Expected.resize(so_Case.n_BlockSpace, '\0');  // zero area, user block, directory
       EXPECT_EQ(DataBytes(), o_Expected);
       EXPECT_EQ(TableBytes(), "");
@@ -77,14 +78,13 @@ TEST_F(MatrixPairTest, ThreeRowsAtWidthTwo)
     ASSERT_EQ(o_Data.size(), 8192u);
     // Directory entry of column 3, then the list in the first 256 bytes of the block space.
     EXPECT_EQ(o_Data.substr(4096 + 12, 4), std::string("\x00\x18\x00\x00", 4));
-    const std::string o_List =
-        std::string("\0\0\0\0"       // link
-                    "\x06\0\0\0"     // append base
-                    "\x14\x18\0\0"   // append position: 6144 | byte 20
-                    "\x03\0\0\0"     // count
-                    "\x0B\x03\x02"   // block code 11, bit index 3, width 2
-                    "\x3D\x05",      // bits 1 0 1 1 1 1 0 0 | 1 0 1 from bit 152
-                    21);
+    const std::string o_List = std::string("\0\0\0\0"      // link
+                                           "\x06\0\0\0"    // append base
+                                           "\x14\x18\0\0"  // append position: 6144 | byte 20
+                                           "\x03\0\0\0"    // count
+                                           "\x0B\x03\x02"  // block code 11, bit index 3, width 2
+                                           "\x3D\x05",     // bits 1 0 1 1 1 1 0 0 | 1 0 1 from bit 152
+                                           21);
     EXPECT_EQ(o_Data.substr(6144, 21), o_List);
     EXPECT_EQ(o_Data.substr(6144 + 21, 235), std::string(235, '\0'));
     // The allocator slots 8 to 11 after one 256-byte block.
@@ -203,29 +203,29 @@ TEST_F(MatrixPairTest, HeaderReaderRefusesChangedFields)
     uint32_t n_Code;
   };
   const st_Case aso_Cases[] = {
-      // Versions 0 and 1 have 8-byte records for U = 4, not this pair's 16.
-      {"version 0", 8, 0, 32002},
-      {"version 1", 8, 1, 32002},
-      {"version 3", 8, 3, 32001},
-      {"magic", 0, 0xFAB1ECAC, 32000},
-      {"letters", 4, 0x4E474953 + 1, 32000},
-      {"signature ignored", 12, 0x41414141, 0},
-      {"slot 3 = 12", 76 + 12, 12, 32002},
-      {"slot 0 past the end", 76, 8192, 32002},
-      {"slot 8 misaligned", 76 + 32, 6144 + 128, 32002},
-      {"slot 8 past the end", 76 + 32, 8192, 32002},
-      {"slot 8 in the directory", 76 + 32, 4096, 32002},
-      {"slot 11 not a page", 76 + 44, 8192 + 1024, 32002},
-      {"slot 11 below the space", 76 + 44, 4096, 32002},
-      {"slot 11 at 2^31", 76 + 44, 0x80000000u, 32002},
-      {"slot 12", 76 + 48, 4096, 32002},
-      {"slot 29", 76 + 116, 1, 32002},
-      {"row size", 56, 32, 32002},
-      {"user size", 60, 12, 32002},
-      {"columns past 2^31", 52, 0x20000000u, 32002},
-      {"columns beyond the space", 52, 1024, 32002},
-      {"rows past 2^31", 64, 0x10000000u, 32002},
-      {"change mark", 196, 1, 32002},
+    // Versions 0 and 1 have 8-byte records for U = 4, not this pair's 16.
+    {"version 0", 8, 0, 32002},
+    {"version 1", 8, 1, 32002},
+    {"version 3", 8, 3, 32001},
+    {"magic", 0, 0xFAB1ECAC, 32000},
+    {"letters", 4, 0x4E474953 + 1, 32000},
+    {"signature ignored", 12, 0x41414141, 0},
+    {"slot 3 = 12", 76 + 12, 12, 32002},
+    {"slot 0 past the end", 76, 8192, 32002},
+    {"slot 8 misaligned", 76 + 32, 6144 + 128, 32002},
+    {"slot 8 past the end", 76 + 32, 8192, 32002},
+    {"slot 8 in the directory", 76 + 32, 4096, 32002},
+    {"slot 11 not a page", 76 + 44, 8192 + 1024, 32002},
+    {"slot 11 below the space", 76 + 44, 4096, 32002},
+    {"slot 11 at 2^31", 76 + 44, 0x80000000u, 32002},
+    {"slot 12", 76 + 48, 4096, 32002},
+    {"slot 29", 76 + 116, 1, 32002},
+    {"row size", 56, 32, 32002},
+    {"user size", 60, 12, 32002},
+    {"columns past 2^31", 52, 0x20000000u, 32002},
+    {"columns beyond the space", 52, 1024, 32002},
+    {"rows past 2^31", 64, 0x10000000u, 32002},
+    {"change mark", 196, 1, 32002},
   };
   auto pco_Imp = Create(et_Source::RAM, 512, 4);
   st_ColumnCursor so_Cursor;
@@ -256,8 +256,8 @@ TEST_F(MatrixPairTest, HeaderReaderRefusesChangedFields)
 TEST_F(MatrixPairTest, WorkedExampleBytes)
 {
   std::string o_Data = so_FreshHeader(4, 16, 4, 8192);
-  sv_Put32(o_Data, 64, 2);          // rows handed out
-  sv_Put32(o_Data, 68, 1);          // update stamp
+  sv_Put32(o_Data, 64, 2);                     // rows handed out
+  sv_Put32(o_Data, 68, 1);                     // update stamp
   sv_Put32(o_Data, 76 + 4 * 9, 6144 + 512);    // free 512 bytes
   sv_Put32(o_Data, 76 + 4 * 10, 6144 + 1024);  // free 1024 bytes
   o_Data.resize(8192, '\0');

@@ -31,16 +31,16 @@ TEST(MatrixListLayout, WidthsEstimatesAndBlocks)
     uint64_t n_Blocks;
   };
   const st_Case aso_Cases[] = {
-      // 2000 rows per posting: ((98 + 550 + 7) / 8) + 16 = 97 bytes in four 32-byte blocks.
-      {100000, 50, 10, 97, 8, 4},
-      {100000, 100000, 2, 41683, 14, 21},  // every row: the narrowest width
-      {100000, 12500, 2, 8871, 14, 5},     // 1/8 still width 2
-      {100000, 6250, 3, 4927, 14, 3},      // 1/16 gives width 3; E / 4 = 1231: 2048-byte blocks
-      {uint64_t(1) << 20, 1, 16, 21, 8, 1},  // 1 in 2^20: 19, lowered to 16
-      {1000000, 60000, 4, 45850, 14, 23},  // E >= 8192: 2048-byte blocks
-      {1000, 200, 2, 133, 9, 3},           // E' = 132, E / 4 = 33: 64-byte blocks
-      {1000, 195, 2, 131, 8, 5},           // E' = 128: 32-byte blocks
-      {1, 2, 2, 17, 8, 1},                 // a feature given twice in one row
+    // 2000 rows per posting: ((98 + 550 + 7) / 8) + 16 = 97 bytes in four 32-byte blocks.
+    {100000, 50, 10, 97, 8, 4},
+    {100000, 100000, 2, 41683, 14, 21},    // every row: the narrowest width
+    {100000, 12500, 2, 8871, 14, 5},       // 1/8 still width 2
+    {100000, 6250, 3, 4927, 14, 3},        // 1/16 gives width 3; E / 4 = 1231: 2048-byte blocks
+    {uint64_t(1) << 20, 1, 16, 21, 8, 1},  // 1 in 2^20: 19, lowered to 16
+    {1000000, 60000, 4, 45850, 14, 23},    // E >= 8192: 2048-byte blocks
+    {1000, 200, 2, 133, 9, 3},             // E' = 132, E / 4 = 33: 64-byte blocks
+    {1000, 195, 2, 131, 8, 5},             // E' = 128: 32-byte blocks
+    {1, 2, 2, 17, 8, 1},                   // a feature given twice in one row
   };
   for (const st_Case& so : aso_Cases)
   {

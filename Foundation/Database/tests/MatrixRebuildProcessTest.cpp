@@ -107,7 +107,7 @@ TEST_F(MatrixRebuildProcessTest, KilledRebuildLeavesOneWholeMatrix)
     // The last rebuild reported, or the one after it when the kill came
     // between its unlock and its report.
     EXPECT_TRUE(sb_Holds(o_Matrix, n_Unlocked) || sb_Holds(o_Matrix, n_Unlocked + 1))
-        << n_Unlocked << " rebuilds unlocked";
+      << n_Unlocked << " rebuilds unlocked";
     o_Matrix.v_Lock(CT_KVTMatrix::et_LockNone, 1);
     o_Matrix.v_Close();
   }

@@ -41,8 +41,7 @@ inline const char* sqccz_SourceName(et_Source eo_Source)
   return "?";
 }
 
-constexpr et_Source sae_Sources[] = {et_Source::FileOnePage, et_Source::FilePages, et_Source::Mapped,
-                                     et_Source::RAM};
+constexpr et_Source sae_Sources[] = {et_Source::FileOnePage, et_Source::FilePages, et_Source::Mapped, et_Source::RAM};
 
 // A cache of the source; a file cache is left open (as under a lock).
 inline std::unique_ptr<CT_Cache> spco_MakeCache(et_Source eo_Source, const std::u16string& o_Name, unsigned n_Mode)

@@ -48,10 +48,7 @@ protected:
   }
   // The names in the temporary folder: none at any time, since the spill
   // file never has one.
-  size_t TempNames() const
-  {
-    return size_t(std::distance(std::filesystem::directory_iterator(o_Path("temp")), {}));
-  }
+  size_t TempNames() const { return size_t(std::distance(std::filesystem::directory_iterator(o_Path("temp")), {})); }
   // The descriptors of this process open on a spill file of the temporary
   // folder, which has no name there.
   std::vector<int> OpenSpills() const
@@ -155,8 +152,8 @@ TEST_F(MatrixWrapperTest, ErrorsAtTheBorder)
   EXPECT_EQ(o_Matrix.n_Find(an_Outside, nullptr, 2, CT_KVTMatrix::et_ScoreQuery, 0, an_Rows, an_Scores, nullptr, 4),
             0u);
   EXPECT_EQ(o_Errors.n_GetErrorCode(), 32014u);
-  EXPECT_EQ(ErrorText(), u"Matrix Error: a feature lies outside the fuzzy index " + o_Data + u", data file " + o_Data +
-                             u": Find");
+  EXPECT_EQ(ErrorText(),
+            u"Matrix Error: a feature lies outside the fuzzy index " + o_Data + u", data file " + o_Data + u": Find");
   EXPECT_EQ(an_Rows[0], 7u);
   EXPECT_EQ(an_Scores[0], 7u);
 
@@ -168,14 +165,15 @@ TEST_F(MatrixWrapperTest, ErrorsAtTheBorder)
     std::u16string o_Ending;
   };
   const st_Case aso_Cases[] = {
-      {"add outside", [&] { sn_Add(o_Matrix, {32}, 1); }, 32014, u": Add"},
-      {"read a missing row", [&] {
-         uint32_t n;
-         o_Matrix.v_Read(5, &n, 4);
-       },
-       32003, u": Read"},
-      {"learn before statistics", [&] { o_Matrix.n_AddLearn(an_Outside, 1, an_Rows); }, 32005, u": AddLearn"},
-      {"end a rebuild never started", [&] { o_Matrix.n_EndCombined(); }, 32005, u": EndLearn"},
+    {"add outside", [&] { sn_Add(o_Matrix, {32}, 1); }, 32014, u": Add"},
+    {"read a missing row",
+     [&] {
+       uint32_t n;
+       o_Matrix.v_Read(5, &n, 4);
+     },
+     32003, u": Read"},
+    {"learn before statistics", [&] { o_Matrix.n_AddLearn(an_Outside, 1, an_Rows); }, 32005, u": AddLearn"},
+    {"end a rebuild never started", [&] { o_Matrix.n_EndCombined(); }, 32005, u": EndLearn"},
   };
   for (const st_Case& so : aso_Cases)
   {
@@ -217,13 +215,11 @@ TEST_F(MatrixWrapperTest, FindScale)
   sn_Add(o_Matrix, {4}, 12);
   const uint32_t an_Query[] = {1, 2, 3, 4};
   uint32_t an_Rows[2], an_Found[2], an_Users[2];
-  EXPECT_EQ(o_Matrix.n_Find(an_Query, nullptr, 4, CT_KVTMatrix::et_ScoreQuery, 75, an_Rows, an_Found, an_Users, 2),
-            1u);
+  EXPECT_EQ(o_Matrix.n_Find(an_Query, nullptr, 4, CT_KVTMatrix::et_ScoreQuery, 75, an_Rows, an_Found, an_Users, 2), 1u);
   EXPECT_EQ(an_Rows[0], 1u);
   EXPECT_EQ(an_Found[0], 75u);
   EXPECT_EQ(an_Users[0], 11u);
-  EXPECT_EQ(o_Matrix.n_Find(an_Query, nullptr, 4, CT_KVTMatrix::et_ScoreQuery, 76, an_Rows, an_Found, an_Users, 2),
-            0u);
+  EXPECT_EQ(o_Matrix.n_Find(an_Query, nullptr, 4, CT_KVTMatrix::et_ScoreQuery, 76, an_Rows, an_Found, an_Users, 2), 0u);
   EXPECT_FALSE(o_Errors.b_IsPending());
 }
 
@@ -285,68 +281,68 @@ TEST_F(MatrixWrapperTest, FailuresStopTheRebuild)
     }
   };
   const st_Case aso_Cases[] = {
-      {"no temporary folder",
-       [&](CT_Matrix& o_Matrix) {
-         ::setenv("TMPDIR", o_Path("missing").c_str(), 1);
-         o_Matrix.v_StartCombined();
-         ::setenv("TMPDIR", o_Path("temp").c_str(), 1);
-       },
-       3},
-      {"a feature outside",
-       [&](CT_Matrix& o_Matrix) {
-         o_Matrix.v_StartCombined();
-         v_Spill(o_Matrix);
-         const uint32_t an[] = {32};
-         uint32_t n = 0;
-         EXPECT_EQ(o_Matrix.n_AddCombined(an, 1, &n), 0u);
-       },
-       32014},
-      {"the spill file cannot grow",
-       [&](CT_Matrix& o_Matrix) {
-         o_Matrix.v_StartCombined();
-         // Files may not grow past 8 KB: the first 16 KB of records fail.
-         ::signal(SIGXFSZ, SIG_IGN);
-         rlimit so_Old;
-         ::getrlimit(RLIMIT_FSIZE, &so_Old);
-         rlimit so_Small = so_Old;
-         so_Small.rlim_cur = 8192;
-         ::setrlimit(RLIMIT_FSIZE, &so_Small);
-         uint32_t n_Spilled = 1;
-         for (uint32_t n = 1; n <= 2000 && n_Spilled != 0; ++n)
-         {
-           const uint32_t an[] = {n % 7, 10 + n % 3};
-           n_Spilled = o_Matrix.n_AddCombined(an, 2, &n);
-         }
-         ::setrlimit(RLIMIT_FSIZE, &so_Old);
-         ::signal(SIGXFSZ, SIG_DFL);
-         EXPECT_EQ(n_Spilled, 0u);
-       },
-       27},  // EFBIG, as the file layer passes it on
-      {"a damaged spill file",
-       [&](CT_Matrix& o_Matrix) {
-         o_Matrix.v_StartCombined();
-         v_Spill(o_Matrix);
-         const uint32_t an[] = {1};
-         uint32_t n = 0;
-         o_Matrix.n_AddCombined(an, 1, &n);
-         // A record cut short behind the 51 written, which are still
-         // gathered in memory: 50 of 4 + 8 + 4 bytes and one of 4 + 4 + 4.
-         const std::vector<int> ah_Spills = OpenSpills();
-         ASSERT_EQ(ah_Spills.size(), 1u);
-         ASSERT_EQ(::pwrite(ah_Spills[0], "\x01\0", 2, 50 * 16 + 12), 2);
-         EXPECT_EQ(o_Matrix.n_EndCombined(), 0u);
-       },
-       31005},
-      {"a feature twice in a record",
-       [&](CT_Matrix& o_Matrix) {
-         o_Matrix.v_StartCombined();
-         v_Spill(o_Matrix);
-         const uint32_t an[] = {4, 4};
-         uint32_t n = 0;
-         o_Matrix.n_AddCombined(an, 2, &n);
-         EXPECT_EQ(o_Matrix.n_EndCombined(), 0u);
-       },
-       22},
+    {"no temporary folder",
+     [&](CT_Matrix& o_Matrix) {
+       ::setenv("TMPDIR", o_Path("missing").c_str(), 1);
+       o_Matrix.v_StartCombined();
+       ::setenv("TMPDIR", o_Path("temp").c_str(), 1);
+     },
+     3},
+    {"a feature outside",
+     [&](CT_Matrix& o_Matrix) {
+       o_Matrix.v_StartCombined();
+       v_Spill(o_Matrix);
+       const uint32_t an[] = {32};
+       uint32_t n = 0;
+       EXPECT_EQ(o_Matrix.n_AddCombined(an, 1, &n), 0u);
+     },
+     32014},
+    {"the spill file cannot grow",
+     [&](CT_Matrix& o_Matrix) {
+       o_Matrix.v_StartCombined();
+       // Files may not grow past 8 KB: the first 16 KB of records fail.
+       ::signal(SIGXFSZ, SIG_IGN);
+       rlimit so_Old;
+       ::getrlimit(RLIMIT_FSIZE, &so_Old);
+       rlimit so_Small = so_Old;
+       so_Small.rlim_cur = 8192;
+       ::setrlimit(RLIMIT_FSIZE, &so_Small);
+       uint32_t n_Spilled = 1;
+       for (uint32_t n = 1; n <= 2000 && n_Spilled != 0; ++n)
+       {
+         const uint32_t an[] = {n % 7, 10 + n % 3};
+         n_Spilled = o_Matrix.n_AddCombined(an, 2, &n);
+       }
+       ::setrlimit(RLIMIT_FSIZE, &so_Old);
+       ::signal(SIGXFSZ, SIG_DFL);
+       EXPECT_EQ(n_Spilled, 0u);
+     },
+     27},  // EFBIG, as the file layer passes it on
+    {"a damaged spill file",
+     [&](CT_Matrix& o_Matrix) {
+       o_Matrix.v_StartCombined();
+       v_Spill(o_Matrix);
+       const uint32_t an[] = {1};
+       uint32_t n = 0;
+       o_Matrix.n_AddCombined(an, 1, &n);
+       // A record cut short behind the 51 written, which are still
+       // gathered in memory: 50 of 4 + 8 + 4 bytes and one of 4 + 4 + 4.
+       const std::vector<int> ah_Spills = OpenSpills();
+       ASSERT_EQ(ah_Spills.size(), 1u);
+       ASSERT_EQ(::pwrite(ah_Spills[0], "\x01\0", 2, 50 * 16 + 12), 2);
+       EXPECT_EQ(o_Matrix.n_EndCombined(), 0u);
+     },
+     31005},
+    {"a feature twice in a record",
+     [&](CT_Matrix& o_Matrix) {
+       o_Matrix.v_StartCombined();
+       v_Spill(o_Matrix);
+       const uint32_t an[] = {4, 4};
+       uint32_t n = 0;
+       o_Matrix.n_AddCombined(an, 2, &n);
+       EXPECT_EQ(o_Matrix.n_EndCombined(), 0u);
+     },
+     22},
   };
   for (const st_Case& so : aso_Cases)
   {

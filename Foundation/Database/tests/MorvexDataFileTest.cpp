@@ -260,10 +260,13 @@ TEST_F(MorvexDataFile, BatchHandsOutRecordsInListOrder)
     uint32_t n_Pending;  // after the call
   };
   const st_Case aso_Cases[] = {
-    {"skipping errors", 4,
-     {{"first", 0}, {"", CT_DatabaseError::sn_NoRecord}, {"", CT_RecordManager::sn_ErrorDamaged}, {"second", 0}}, 0},
+    {"skipping errors",
+     4,
+     {{"first", 0}, {"", CT_DatabaseError::sn_NoRecord}, {"", CT_RecordManager::sn_ErrorDamaged}, {"second", 0}},
+     0},
     {"stopping at the first", 1, {{"first", 0}, {"", CT_DatabaseError::sn_NoRecord}}, CT_DatabaseError::sn_NoRecord},
-    {"stopping at the damage", 2,
+    {"stopping at the damage",
+     2,
      {{"first", 0}, {"", CT_DatabaseError::sn_NoRecord}, {"", CT_RecordManager::sn_ErrorDamaged}},
      CT_RecordManager::sn_ErrorDamaged},
   };

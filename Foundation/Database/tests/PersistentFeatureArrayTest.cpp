@@ -151,8 +151,8 @@ TEST_F(PersistentFeatureArrayTest, ManyRecordsAndSkipping)
 // A record cut short, or one of no features, is damage: an error, not the end.
 TEST_F(PersistentFeatureArrayTest, DamageIsNotTheEnd)
 {
-  for (const std::string& o_Tail : {std::string("\x02\0\0\0\x01\0\0\0", 8), std::string("\0\0\0\0", 4),
-                                    std::string("\x01\0", 2)})
+  for (const std::string& o_Tail :
+       {std::string("\x02\0\0\0\x01\0\0\0", 8), std::string("\0\0\0\0", 4), std::string("\x01\0", 2)})
   {
     CT_ErrorManager::spco_ErrorManager->v_ClearError();
     CT_PersistentFeatureArray o_Spill;

@@ -29,11 +29,11 @@ struct st_EdgeCase
 TEST_F(MatrixPairTest, AppendAtBlockEnds)
 {
   const st_EdgeCase aso_Cases[] = {
-      {"room enough", 152, 2, "111", ""},
-      {"full block goes on at bit 32", 256, 2, "", "111"},
-      {"value split after its first bit", 254, 2, "11", "1"},
-      {"value starts the next block", 255, 2, "1", "11"},
-      {"advances fill the block", 254, 7, "00", "101"},
+    {"room enough", 152, 2, "111", ""},
+    {"full block goes on at bit 32", 256, 2, "", "111"},
+    {"value split after its first bit", 254, 2, "11", "1"},
+    {"value starts the next block", 255, 2, "1", "11"},
+    {"advances fill the block", 254, 7, "00", "101"},
   };
   for (et_Source eo_Source : sae_Sources)
     for (const st_EdgeCase& so_Case : aso_Cases)
@@ -74,8 +74,7 @@ TEST_F(MatrixPairTest, AppendAtBlockEnds)
         EXPECT_EQ(sb_Bit(o_Data, size_t(n_Second) * 8 + 32 + n), o_SecondBits[n] == '1') << n;
       if (b_Second)
       {
-        EXPECT_EQ(static_cast<uint8_t>(o_Data[n_First]) | static_cast<uint8_t>(o_Data[n_First + 1]) << 8,
-                  n_Second);
+        EXPECT_EQ(static_cast<uint8_t>(o_Data[n_First]) | static_cast<uint8_t>(o_Data[n_First + 1]) << 8, n_Second);
       }
     }
 }
@@ -174,7 +173,8 @@ TEST_F(MatrixPairTest, RandomRunsMatchModelInEverySource)
               pco_Imp->v_StartList(so_Cursor, n_Column, 2 + o_Random() % 15, 8 + o_Random() % 7);
               pco_Imp->v_StoreCursor(so_Cursor, n_Column);
             }
-          const uint32_t n_Weight = pco_Imp->n_IndexRow(an_Columns.data(), static_cast<unsigned>(an_Columns.size()), n_Row);
+          const uint32_t n_Weight =
+            pco_Imp->n_IndexRow(an_Columns.data(), static_cast<unsigned>(an_Columns.size()), n_Row);
           const uint8_t ab_User[6] = {uint8_t(n_Row), uint8_t(n_Row >> 8), 1, 2, 3, uint8_t(n_Weight)};
           pco_Imp->v_WriteRowRecord(n_Row, n_Weight, ab_User);
           for (uint32_t n_Column : an_Columns)

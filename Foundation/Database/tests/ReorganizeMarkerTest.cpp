@@ -113,8 +113,8 @@ TEST_F(ReorganizeMarkerTest, DamagedBytesAreRefused)
   {
     const char* qccz_What;
     Marker::st_Marker so_Marker;
-    size_t n_At;  // a byte to flip after sealing (SIZE_MAX: none)
-    int i_Resize; // bytes to add (cut when negative)
+    size_t n_At;   // a byte to flip after sealing (SIZE_MAX: none)
+    int i_Resize;  // bytes to add (cut when negative)
   };
   const st_Case aso_Cases[] = {
     {"building with files", {Marker::et_Building, 1, "t"}, SIZE_MAX, 0},

@@ -33,10 +33,14 @@ std::unique_ptr<CT_MatrixEncoder> spo_Make(et_Encoder eo)
 {
   switch (eo)
   {
-  case Ja: return std::make_unique<CT_JapaneseMatrixEncoder>();
-  case Zh: return std::make_unique<CT_ChineseMatrixEncoder>();
-  case Th: return std::make_unique<CT_ThaiMatrixEncoder>();
-  case Ko: break;
+  case Ja:
+    return std::make_unique<CT_JapaneseMatrixEncoder>();
+  case Zh:
+    return std::make_unique<CT_ChineseMatrixEncoder>();
+  case Th:
+    return std::make_unique<CT_ThaiMatrixEncoder>();
+  case Ko:
+    break;
   }
   return std::make_unique<CT_KoreanMatrixEncoder>();
 }
@@ -45,10 +49,14 @@ pf_GetScript spf_GetScript(et_Encoder eo)
 {
   switch (eo)
   {
-  case Ja: return &CT_JapaneseMatrixEncoder::seo_GetScript;
-  case Zh: return &CT_ChineseMatrixEncoder::seo_GetScript;
-  case Th: return &CT_ThaiMatrixEncoder::seo_GetScript;
-  case Ko: break;
+  case Ja:
+    return &CT_JapaneseMatrixEncoder::seo_GetScript;
+  case Zh:
+    return &CT_ChineseMatrixEncoder::seo_GetScript;
+  case Th:
+    return &CT_ThaiMatrixEncoder::seo_GetScript;
+  case Ko:
+    break;
   }
   return &CT_KoreanMatrixEncoder::seo_GetScript;
 }
@@ -83,11 +91,11 @@ TEST(ScriptMatrixEncoders, ClassesAndCodesOfEveryRange)
     {Ja, u'\u3041', E::eo_Hiragana, 28, u'\u3041'},
     {Ja, u'\u3094', E::eo_Hiragana, 111, u'\u3094'},
     {Ja, u'\u3095', E::eo_Other, 0, u'\u3095'},
-    {Ja, u'\uFF76', E::eo_Katakana, 122, u'\u30AB'},      // half-width KA
-    {Ja, u'\uF900', E::eo_Ideograph, 56748, u'\u8C48'},   // compatibility ideograph
+    {Ja, u'\uFF76', E::eo_Katakana, 122, u'\u30AB'},     // half-width KA
+    {Ja, u'\uF900', E::eo_Ideograph, 56748, u'\u8C48'},  // compatibility ideograph
     {Ja, u'0', E::eo_Digit, 61796, u'0'},
     {Ja, u'9', E::eo_Digit, 61796, u'0'},
-    {Ja, u'\uFF19', E::eo_Digit, 61796, u'0'},            // full-width 9
+    {Ja, u'\uFF19', E::eo_Digit, 61796, u'0'},  // full-width 9
     {Zh, u'\u4E00', E::eo_Ideograph, 784, u'\u4E00'},
     {Zh, u'\u9FFF', E::eo_Ideograph, 21775, u'\u9FFF'},
     {Zh, u'\u3042', E::eo_Other, 0, u'\u3042'},
@@ -125,10 +133,10 @@ TEST(ScriptMatrixEncoders, ClassesAndCodesOfEveryRange)
       E::et_Script eo_Script;
       unsigned n_Code;
     } ao_Shared[] = {
-      {u'\0', E::eo_End, 0},        {u'a', E::eo_Latin, 2},         {u'z', E::eo_Latin, 27},
-      {u'A', E::eo_Latin, 2},       {u'Z', E::eo_Latin, 27},        {u'\u00C9', E::eo_Latin, 6},  // É
-      {u'\uFF41', E::eo_Latin, 2},  {u' ', E::eo_Other, 0},         {u'\u3000', E::eo_Other, 0},
-      {u'\u00DF', E::eo_Other, 0},  {u'.', E::eo_Other, 0},
+      {u'\0', E::eo_End, 0},       {u'a', E::eo_Latin, 2},  {u'z', E::eo_Latin, 27},
+      {u'A', E::eo_Latin, 2},      {u'Z', E::eo_Latin, 27}, {u'\u00C9', E::eo_Latin, 6},  // É
+      {u'\uFF41', E::eo_Latin, 2}, {u' ', E::eo_Other, 0},  {u'\u3000', E::eo_Other, 0},
+      {u'\u00DF', E::eo_Other, 0}, {u'.', E::eo_Other, 0},
     };
     for (const auto& o : ao_Shared)
     {

@@ -134,8 +134,8 @@ protected:
       n_Found += b_Found;
       if (!b_Found && std::getenv("QLX_RECALL_MISSES"))
       {
-        std::cout << "miss: " << CT_WinFile::so_ToUtf8(ao_Sentences[n]) << "\n  query: "
-                  << CT_WinFile::so_ToUtf8(o_Edited) << "\n";
+        std::cout << "miss: " << CT_WinFile::so_ToUtf8(ao_Sentences[n])
+                  << "\n  query: " << CT_WinFile::so_ToUtf8(o_Edited) << "\n";
         for (unsigned k = 0; k < n_Hits; ++k)
           std::cout << "  " << aso[k].n_Score << " " << CT_WinFile::so_ToUtf8(ao_Sentences[aso[k].n_Reference]) << "\n";
       }
@@ -147,7 +147,8 @@ protected:
 };
 
 // Every k-th index of the sentences that pass the test, up to the query count.
-std::vector<size_t> san_Choose(const std::vector<std::u16string>& ao, const std::function<bool(const std::u16string&)>& f)
+std::vector<size_t> san_Choose(const std::vector<std::u16string>& ao,
+                               const std::function<bool(const std::u16string&)>& f)
 {
   std::vector<size_t> an_All;
   for (size_t n = 0; n < ao.size(); ++n)
@@ -181,7 +182,8 @@ TEST_F(SentenceMatrixRecall, EnglishSourcesWithOneWordEdited)
     const size_t n_Middle = an_Words[an_Words.size() / 2];
     switch (n_Kind++ % 3)
     {
-    case 0: {
+    case 0:
+    {
       std::u16string o_Other;
       for (size_t k = n + 1; o_Other.empty() || o_Other == ao_Items[n_Middle]; ++k)
       {
@@ -192,8 +194,12 @@ TEST_F(SentenceMatrixRecall, EnglishSourcesWithOneWordEdited)
       ao_Items[n_Middle] = o_Other;
       break;
     }
-    case 1: ao_Items.insert(ao_Items.begin() + static_cast<std::ptrdiff_t>(n_Middle), u"additional"); break;
-    default: ao_Items.erase(ao_Items.begin() + static_cast<std::ptrdiff_t>(n_Middle)); break;
+    case 1:
+      ao_Items.insert(ao_Items.begin() + static_cast<std::ptrdiff_t>(n_Middle), u"additional");
+      break;
+    default:
+      ao_Items.erase(ao_Items.begin() + static_cast<std::ptrdiff_t>(n_Middle));
+      break;
     }
     return so_Join(ao_Items);
   });

@@ -222,9 +222,8 @@ TEST_F(SentenceMatrixTest, NearerRowBeforeShorterOne)
 TEST_F(SentenceMatrixTest, FindEachGivesEveryAskWhatItFindsAlone)
 {
   Create();
-  static const char16_t* const sapc_Words[] = {u"printer", u"driver",  u"paper",   u"tray",
-                                               u"settings", u"load",   u"could",   u"scanner",
-                                               u"network",  u"archive", u"default", u"file"};
+  static const char16_t* const sapc_Words[] = {u"printer", u"driver",  u"paper",   u"tray",    u"settings", u"load",
+                                               u"could",   u"scanner", u"network", u"archive", u"default",  u"file"};
   for (uint32_t n = 1; n <= 150; ++n)
   {
     std::u16string o;

@@ -9,8 +9,7 @@
 class CT_SequentialFile : public CT_FlatDataFile
 {
 public:
-  explicit CT_SequentialFile(CT_Database* pco_Database)
-    : CT_DatabaseFile(pco_Database), CT_FlatDataFile(pco_Database)
+  explicit CT_SequentialFile(CT_Database* pco_Database) : CT_DatabaseFile(pco_Database), CT_FlatDataFile(pco_Database)
   {
   }
   void vv_Open(et_Lock eo_Level, int i) override

@@ -46,8 +46,8 @@ protected:
   {
     const CT_CString o_Text(qccz_Text);
     uint32_t an_Rows[8], an_Scores[8], an_Users[8];
-    const uint32_t n = m_pco_Matrix->n_Find(&o_Text, CT_KVTMatrix::et_ScoreDice, n_Threshold, an_Rows, an_Scores,
-                                            an_Users, 8);
+    const uint32_t n =
+      m_pco_Matrix->n_Find(&o_Text, CT_KVTMatrix::et_ScoreDice, n_Threshold, an_Rows, an_Scores, an_Users, 8);
     std::vector<st_Hit> aso_Hits;
     for (uint32_t k = 0; k < n; ++k)
       aso_Hits.push_back({an_Rows[k], an_Scores[k], an_Users[k]});

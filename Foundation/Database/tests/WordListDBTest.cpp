@@ -27,7 +27,7 @@ std::string so_Hex(const std::string& o_Hex)
 struct st_Injector
 {
   bool b_Write = false;
-  unsigned n_Resource = 0;  // the resource to fail
+  unsigned n_Resource = 0;   // the resource to fail
   unsigned n_Countdown = 0;  // calls to let pass first
   unsigned n_Failed = 0;
 
@@ -62,25 +62,84 @@ TEST_F(WordListTest, HeaderBytesAfterThreeInserts)
   EXPECT_EQ(po->n_Insert("zebra"), 12u);
   po.reset();
 
-  const std::string o_Golden = so_Hex(
-    "8C953001"                                  // magic 0x0130958C
-    "04000000" "01000000" "01000000" "01000000" // counters: header, user segment, default, fallback
-    "02000000" "02000000"                       // 'a' (resource 5), 'b' (6)
-    "01000000" "01000000" "01000000" "01000000" "01000000" "01000000" "01000000" "01000000"  // 'c'..'j'
-    "01000000" "01000000" "01000000" "01000000" "01000000" "01000000" "01000000" "01000000"  // 'k'..'r'
-    "01000000" "01000000" "01000000" "01000000" "01000000" "01000000" "01000000"             // 's'..'y'
-    "02000000"                                  // 'z' (30)
-    "00000000" "00000000" "00000000" "00000000" "00000000" "00000000" "00000000" "00000000"  // 31..38 unused
-    "00000000" "00000000" "00000000" "00000000" "00000000" "00000000" "00000000" "00000000"  // 39..46
-    "00000000" "00000000" "00000000" "00000000" "00000000" "00000000" "00000000" "00000000"  // 47..54
-    "00000000" "00000000" "00000000" "00000000" "00000000" "00000000" "00000000" "00000000"  // 55..62
-    "00000000" "00000000" "00000000" "00000000" "00000000" "00000000"                        // 63..68
-    "1A000000"                                  // 26 letters
-    "00000000"                                  // no seed words
-    "03000000"                                  // word count 3
-    "E4040000"                                  // code page 1252
-    "04000000"                                  // list parameter 4
-    "00" "01" "61" "7A");                       // 8-bit, list flag 1, low 'a', high 'z'
+  const std::string o_Golden = so_Hex("8C953001"  // magic 0x0130958C
+                                      "04000000"
+                                      "01000000"
+                                      "01000000"
+                                      "01000000"  // counters: header, user segment, default, fallback
+                                      "02000000"
+                                      "02000000"  // 'a' (resource 5), 'b' (6)
+                                      "01000000"
+                                      "01000000"
+                                      "01000000"
+                                      "01000000"
+                                      "01000000"
+                                      "01000000"
+                                      "01000000"
+                                      "01000000"  // 'c'..'j'
+                                      "01000000"
+                                      "01000000"
+                                      "01000000"
+                                      "01000000"
+                                      "01000000"
+                                      "01000000"
+                                      "01000000"
+                                      "01000000"  // 'k'..'r'
+                                      "01000000"
+                                      "01000000"
+                                      "01000000"
+                                      "01000000"
+                                      "01000000"
+                                      "01000000"
+                                      "01000000"  // 's'..'y'
+                                      "02000000"  // 'z' (30)
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"  // 31..38 unused
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"  // 39..46
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"  // 47..54
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"  // 55..62
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"
+                                      "00000000"  // 63..68
+                                      "1A000000"  // 26 letters
+                                      "00000000"  // no seed words
+                                      "03000000"  // word count 3
+                                      "E4040000"  // code page 1252
+                                      "04000000"  // list parameter 4
+                                      "00"
+                                      "01"
+                                      "61"
+                                      "7A");  // 8-bit, list flag 1, low 'a', high 'z'
   ASSERT_EQ(o_Golden.size(), CT_WordListDB::sn_HeaderSize);
   EXPECT_EQ(Resource(1), o_Golden);
   EXPECT_EQ(Resource(2), std::string(1, '\xFF'));
@@ -100,12 +159,8 @@ TEST_F(WordListTest, WordsGoToTheirLexicon)
     const char* qccz_Stored;
   };
   const st_Case ao_Cases[] = {
-    {"zoo", 30, "oo"},
-    {"Zoo", 4, "Zoo"},
-    {"a", 5, ""},
-    {"\xE9lan", 4, "\xE9lan"},
-    {"{x}", 4, "{x}"},
-    {"`", 4, "`"},  // just below 'a'
+    {"zoo", 30, "oo"},         {"Zoo", 4, "Zoo"}, {"a", 5, ""},
+    {"\xE9lan", 4, "\xE9lan"}, {"{x}", 4, "{x}"}, {"`", 4, "`"},  // just below 'a'
   };
   auto po = Create();
   unsigned n_Expected = 0;
@@ -177,7 +232,7 @@ TEST_F(WordListTest, LetterRangeOfMoreThan64IsRefused)
     {'A', static_cast<char>('A' + 63), true},   // 64 letters
     {'A', static_cast<char>('A' + 64), false},  // 65
     {'\x01', '\xFF', false},
-    {'z', 'a', false},  // high below low
+    {'z', 'a', false},       // high below low
     {'\xE0', '\xFF', true},  // bytes taken as unsigned
   };
   for (const st_Case& o : ao_Cases)
@@ -212,7 +267,8 @@ TEST_F(WordListTest, ExportAndImport)
 
   CT_WinFile o_Text(o_Path("export.txt").c_str());
   EXPECT_EQ(po->n_Export(&o_Text), 28u);
-  std::string o_Expected = "%% Lexicon 1 (default lexicon)\r\nseed\t1\r\n%% Lexicon 2 (fallback lexicon)\r\nFallback\t2\r\n";
+  std::string o_Expected =
+    "%% Lexicon 1 (default lexicon)\r\nseed\t1\r\n%% Lexicon 2 (fallback lexicon)\r\nFallback\t2\r\n";
   for (char c = 'a'; c <= 'z'; ++c)
     o_Expected += "%% Lexicon " + std::to_string(c - 'a' + 3) + " (letter '" + c + "')\r\n" + c + "word\t" +
                   std::to_string(c - 'a' + 3) + "\r\n";
@@ -360,8 +416,8 @@ TEST_F(WordListTest, ListWithAWholeLongWordKeepsItsNumber)
   }();
   ASSERT_EQ(so.n_SeedCount, 0u);
   po = New();
-  po->v_Create(static_cast<char>(so.n_Low), static_cast<char>(so.n_High), nullptr, 0, so.n_Wide,
-               so.n_ListParameter, so.n_ListFlag, so.n_CodePage);
+  po->v_Create(static_cast<char>(so.n_Low), static_cast<char>(so.n_High), nullptr, 0, so.n_Wide, so.n_ListParameter,
+               so.n_ListFlag, so.n_CodePage);
   std::map<unsigned, std::string> ao_InOrder;
   for (const auto& [o_Word, n] : ao_Before)
     ao_InOrder[n] = o_Word;
@@ -436,32 +492,56 @@ TEST_F(WordListTest, DamageOfTheHeaderIsRefusedOtherDamageCostsItsWords)
   };
   const st_Case ao_Cases[] = {
     {"short header", [&](CT_RecordManager* p) { so_Put(p, 1, o_Header.substr(0, 299)); }, et_Refused},
-    {"magic", [&](CT_RecordManager* p) { std::string o = o_Header; o[0] = 'X'; so_Put(p, 1, o); }, et_Refused},
-    {"65 letters", [&](CT_RecordManager* p) { std::string o = o_Header; o[276] = 65; so_Put(p, 1, o); }, et_Refused},
-    {"range", [&](CT_RecordManager* p) { std::string o = o_Header; o[299] = 'y'; so_Put(p, 1, o); }, et_Refused},
+    {"magic",
+     [&](CT_RecordManager* p) {
+       std::string o = o_Header;
+       o[0] = 'X';
+       so_Put(p, 1, o);
+     },
+     et_Refused},
+    {"65 letters",
+     [&](CT_RecordManager* p) {
+       std::string o = o_Header;
+       o[276] = 65;
+       so_Put(p, 1, o);
+     },
+     et_Refused},
+    {"range",
+     [&](CT_RecordManager* p) {
+       std::string o = o_Header;
+       o[299] = 'y';
+       so_Put(p, 1, o);
+     },
+     et_Refused},
     {"missing lexicon", [&](CT_RecordManager* p) { p->v_DeleteResource(17); }, et_Worn},
     {"left-over mark", [&](CT_RecordManager* p) { so_Put(p, 0, "12345678"); }, et_Worn},
     // As many resources as a sound list has, but one of them the mark.
-    {"a mark in place of a lexicon", [&](CT_RecordManager* p) {
+    {"a mark in place of a lexicon",
+     [&](CT_RecordManager* p) {
        p->v_DeleteResource(7);
        so_Put(p, 0, "");
-     }, et_Worn},
+     },
+     et_Worn},
     // The lexicon of 'a' holds a number the header never gave.
-    {"number past the count", [&](CT_RecordManager* p) {
+    {"number past the count",
+     [&](CT_RecordManager* p) {
        CT_CompList o(1, 4, 1, 1, 1024, 1252);
        o.b_Add("pple", 1);
        o.b_Add("nt", 2);
        CT_Buffer o_Image;
        o.v_GetImage(&o_Image);
        p->v_AddResource(5, &o_Image);
-     }, et_Lost},
+     },
+     et_Lost},
     {"lexicon image", [&](CT_RecordManager* p) { so_Put(p, 5, "QXCL"); }, et_Lost},
-    {"wide lexicon", [&](CT_RecordManager* p) {
+    {"wide lexicon",
+     [&](CT_RecordManager* p) {
        CT_CompList o(2, 4, 1, 1, 1024, 1252);
        CT_Buffer o_Image;
        o.v_GetImage(&o_Image);
        p->v_AddResource(5, &o_Image);
-     }, et_Lost},
+     },
+     et_Lost},
   };
   // A resident list reads a lexicon at its first use too: its damage shows
   // there, as for a list opened for one operation.

@@ -167,27 +167,37 @@ TEST_F(WordEncoderTest, StringsOfASentence)
   };
   const st_Case ao_Cases[] = {
     // N = 3, the two stop words have a share of 66: kept, lower-case.
-    {"five words, two frequent", sao_Words({u"The", u"houses", u"saw", u"a", u"dog"}),
+    {"five words, two frequent",
+     sao_Words({u"The", u"houses", u"saw", u"a", u"dog"}),
      {"the", Stem(u"houses"), Stem(u"saw"), "a", Stem(u"dog")}},
     // N = 4, share 25: the stop word goes.
-    {"a capitalised frequent word first", sao_Words({u"The", u"houses", u"saw", u"dogs", u"running"}),
+    {"a capitalised frequent word first",
+     sao_Words({u"The", u"houses", u"saw", u"dogs", u"running"}),
      {Stem(u"houses"), Stem(u"saw"), Stem(u"dogs"), Stem(u"running")}},
-    {"the same word later", sao_Words({u"houses", u"saw", u"The", u"dogs", u"running"}),
+    {"the same word later",
+     sao_Words({u"houses", u"saw", u"The", u"dogs", u"running"}),
      {Stem(u"houses"), Stem(u"saw"), Stem(u"The"), Stem(u"dogs"), Stem(u"running")}},
     {"20 words and a number", ao_Twenty, ao_TwentyStems},
-    {"4 words and a number", ao_Four, [&] {
+    {"4 words and a number", ao_Four,
+     [&] {
        auto ao = ao_FourStems;
        ao.push_back("xtknum");
        return ao;
      }()},
-    {"a date, always", ao_Dated, [&] {
+    {"a date, always", ao_Dated,
+     [&] {
        auto ao = ao_TwentyStems;
        ao.push_back("xtkdte");
        return ao;
      }()},
     {"other tokens",
-     {{u"ACME", T::es_Acr}, {u"etc.", T::es_Abbr}, {u"A4", T::es_Alnum}, {u",", T::es_Punct},
-      {u"%s", T::es_Predefined, u"PLACEHOLDER"}, {u"\u2603", T::es_Unknown}, {u"1-3", T::es_Nrng}},
+     {{u"ACME", T::es_Acr},
+      {u"etc.", T::es_Abbr},
+      {u"A4", T::es_Alnum},
+      {u",", T::es_Punct},
+      {u"%s", T::es_Predefined, u"PLACEHOLDER"},
+      {u"\u2603", T::es_Unknown},
+      {u"1-3", T::es_Nrng}},
      {"ACME", "etc.", "A4", "xtkPLACEHOLDER", "xtkrng"}},
   };
   for (const st_Case& o : ao_Cases)
@@ -275,15 +285,16 @@ TEST_F(WordEncoderTest, LongSentenceKeysAgree)
     po_Plan->vv_Prepare();
     EXPECT_TRUE(po_Plan->vb_Answers(512, b_New));
     Features an(512);
-    an.resize(b_Plain ? pco->CT_WordMatrixEncoder::vn_ComputePlannedKey(po_Plan.get(), an.data(), 512,
-                                                                         CT_MatrixEncoder::sn_NoLimit, 1, b_New)
-                      : pco->vn_ComputePlannedKey(po_Plan.get(), an.data(), 512, CT_MatrixEncoder::sn_NoLimit, 1, b_New));
+    an.resize(b_Plain
+                ? pco->CT_WordMatrixEncoder::vn_ComputePlannedKey(po_Plan.get(), an.data(), 512,
+                                                                  CT_MatrixEncoder::sn_NoLimit, 1, b_New)
+                : pco->vn_ComputePlannedKey(po_Plan.get(), an.data(), 512, CT_MatrixEncoder::sn_NoLimit, 1, b_New));
     return an;
   };
   const auto an_Streamed = [&](CT_WordMatrixEncoder* pco, bool b_New, bool b_Plain = false) {
     Features an(512);
     an.resize(b_Plain ? pco->CT_WordMatrixEncoder::vn_ComputeKey(po_Tokens.get(), an.data(), 512,
-                                                                  CT_MatrixEncoder::sn_NoLimit, 1, b_New)
+                                                                 CT_MatrixEncoder::sn_NoLimit, 1, b_New)
                       : pco->vn_ComputeKey(po_Tokens.get(), an.data(), 512, CT_MatrixEncoder::sn_NoLimit, 1, b_New));
     return an;
   };
@@ -313,7 +324,8 @@ TEST_F(WordEncoderTest, LongSentenceKeysAgree)
   Features an(2048);
   for (const auto& [n_Max, b_New] : {std::pair{512u, false}, std::pair{2048u, true}})
   {
-    EXPECT_EQ(m_po_Encoder->vn_ComputePlannedKey(po_Add.get(), an.data(), n_Max, CT_MatrixEncoder::sn_NoLimit, 1, b_New), 0u);
+    EXPECT_EQ(
+      m_po_Encoder->vn_ComputePlannedKey(po_Add.get(), an.data(), n_Max, CT_MatrixEncoder::sn_NoLimit, 1, b_New), 0u);
     EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), 87u);
     CT_ErrorManager::spco_ErrorManager->v_ClearError();
   }
@@ -333,13 +345,14 @@ TEST_F(WordEncoderTest, LongSentenceKeysAgree)
   std::vector<st_Token> ao_Find = sao_PlainWords(1500, u"quux");
   ao_Find.insert(ao_Find.end(), ao_Long.begin(), ao_Long.end());
   const auto po_Find = spo_Tokens(ao_Find);
-  for (CT_WordMatrixEncoder* pco : {static_cast<CT_WordMatrixEncoder*>(m_po_Encoder.get()),
-                                    static_cast<CT_WordMatrixEncoder*>(po_Other.get())})
+  for (CT_WordMatrixEncoder* pco :
+       {static_cast<CT_WordMatrixEncoder*>(m_po_Encoder.get()), static_cast<CT_WordMatrixEncoder*>(po_Other.get())})
   {
     const std::unique_ptr<CT_KeyPlan> po_Plan = pco->po_PlanStrings(po_Find.get(), 0, true);
     po_Plan->vv_Prepare();
     Features an_Plan(512), an_Stream(512);
-    an_Plan.resize(pco->vn_ComputePlannedKey(po_Plan.get(), an_Plan.data(), 512, CT_MatrixEncoder::sn_NoLimit, 1, false));
+    an_Plan.resize(
+      pco->vn_ComputePlannedKey(po_Plan.get(), an_Plan.data(), 512, CT_MatrixEncoder::sn_NoLimit, 1, false));
     an_Stream.resize(pco->vn_ComputeKey(po_Find.get(), an_Stream.data(), 512, CT_MatrixEncoder::sn_NoLimit, 1, false));
     EXPECT_EQ(an_Plan, an_Stream);
     EXPECT_GT(an_Plan.size(), CT_WordMatrixEncoder::sn_UnknownWords + 100);
@@ -393,14 +406,27 @@ TEST_F(WordEncoderTest, MatchTable)
   };
   const CT_UString o_Houses(u"houses"), o_House(u"house");
   const st_Case ao_Cases[] = {
-    {"all matched", sao_Words({u"the", u"cat", u"sat"}), sao_Words({u"the", u"cat", u"sat", u"down"}), 0, 110, {1, 2, 3}},
+    {"all matched",
+     sao_Words({u"the", u"cat", u"sat"}),
+     sao_Words({u"the", u"cat", u"sat", u"down"}),
+     0,
+     110,
+     {1, 2, 3}},
     // One of four source strings unmatched: 110 - 1 x (70 / 4).
-    {"one unmatched", sao_Words({u"the", u"cat", u"sat", u"quietly"}), sao_Words({u"the", u"cat", u"sat", u"down"}), 0,
-     93, {1, 2, 3}},
+    {"one unmatched",
+     sao_Words({u"the", u"cat", u"sat", u"quietly"}),
+     sao_Words({u"the", u"cat", u"sat", u"down"}),
+     0,
+     93,
+     {1, 2, 3}},
     // Equal stems: the words' similarity (at least 85), less 10 for a
     // match without a matched neighbour.
-    {"by stem", sao_Words({u"houses"}), sao_Words({u"house", u"stood"}), 0,
-     std::max(CT_WordCompare::sn_Diff(&o_Houses, &o_House, nullptr), 85u) - 10, {1}},
+    {"by stem",
+     sao_Words({u"houses"}),
+     sao_Words({u"house", u"stood"}),
+     0,
+     std::max(CT_WordCompare::sn_Diff(&o_Houses, &o_House, nullptr), 85u) - 10,
+     {1}},
     {"nothing matched", sao_Words({u"cat"}), sao_Words({u"dog"}), 0, 0, {}},
     {"minimum", sao_Words({u"the", u"cat", u"sat"}), sao_Words({u"the", u"cat", u"sat", u"down"}), 111, 0, {}},
   };
@@ -447,8 +473,9 @@ TEST_F(WordEncoderTest, WordListFailuresFailTheKey)
     } so_Fail{b_Write};
     CT_WordListDB* pco_List = m_po_Encoder->pcco_GetWordListDB();
     pco_List->v_SetResourceSpyForTesting(&st_Fail::sb_Spy, &so_Fail);
-    const std::vector<st_Token> ao_New = sao_Words(b_Write ? std::initializer_list<const char16_t*>{u"stand", u"apart"}
-                                                           : std::initializer_list<const char16_t*>{u"stand", u"still"});
+    const std::vector<st_Token> ao_New =
+      sao_Words(b_Write ? std::initializer_list<const char16_t*>{u"stand", u"apart"}
+                        : std::initializer_list<const char16_t*>{u"stand", u"still"});
     EXPECT_EQ(Key(ao_New, false), Features{});
     EXPECT_TRUE(so_Fail.b_Done);
     EXPECT_EQ(sn_Code(), b_Write ? 29u : 30u);
@@ -493,7 +520,8 @@ TEST_P(WordEncoderCatalogs, EveryMessageEncodes)
   CT_LinguisticTools* pco_Tools = pco_Manager->pco_Hire(eo_Language, CT_Language::eo_SubDefault);
   ASSERT_FALSE(sb_Pending());
   const std::unique_ptr<CT_Tokenizer> po_Tokenizer(pco_Tools->pco_CreateTokenizer());
-  std::unique_ptr<CT_MatrixEncoder> po(CT_MatrixEncoder::spco_CreateCompatibleEncoder(eo_Language, CT_Language::eo_SubDefault));
+  std::unique_ptr<CT_MatrixEncoder> po(
+    CT_MatrixEncoder::spco_CreateCompatibleEncoder(eo_Language, CT_Language::eo_SubDefault));
   auto* pco_Encoder = dynamic_cast<CT_WordMatrixEncoder*>(po.get());
   ASSERT_NE(pco_Encoder, nullptr);
   pco_Encoder->vv_SetLingTool(pco_Tools);

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-const char16_t CT_MultiFontLayout::sauz_Delimiter[28] = u"\"\\/!\u00A1\u00BF?,;.:-_<>()[]{}\u00AB\u00BB=\u201E\u201C\u201D";
+const char16_t CT_MultiFontLayout::sauz_Delimiter[28] =
+  u"\"\\/!\u00A1\u00BF?,;.:-_<>()[]{}\u00AB\u00BB=\u201E\u201C\u201D";
 
 struct CT_MultiFontLayout::st_Caret
 {
@@ -16,14 +17,18 @@ struct CT_MultiFontLayout::st_Caret
 
 namespace
 {
-void* spv_Handle(const CT_MFL_DataField* pcco) { return static_cast<CT_MFL_Field*>(const_cast<CT_MFL_DataField*>(pcco)); }
+void* spv_Handle(const CT_MFL_DataField* pcco)
+{
+  return static_cast<CT_MFL_Field*>(const_cast<CT_MFL_DataField*>(pcco));
+}
 
 }  // namespace
 
 unsigned CT_MultiFontLayout::n_LineEndX(const CT_MFL_Line* pcco_Line, const CT_MFL_DataField* pcco_Last) const
 {
   // A break has no length: its only place is where it starts.
-  return pco_AsBreakField(pcco_Last) ? n_GetFieldXFromOffset(pcco_Line, pcco_Last) : pcco_Line->n_XOffset + pcco_Line->n_Width;
+  return pco_AsBreakField(pcco_Last) ? n_GetFieldXFromOffset(pcco_Line, pcco_Last)
+                                     : pcco_Line->n_XOffset + pcco_Line->n_Width;
 }
 
 int CT_MultiFontLayout::i_CaretY(const CT_MFL_Line* pcco_Line) const
@@ -31,14 +36,15 @@ int CT_MultiFontLayout::i_CaretY(const CT_MFL_Line* pcco_Line) const
   return static_cast<int>(int64_t{pcco_Line->n_YTotal} + n_GetBaseline(pcco_Line) - m_n_YOffset) - 6;
 }
 
-bool CT_MultiFontLayout::b_LocatePoint(HDC h_DC, bool b_WithBrackets, POINT* pso_Point, void** ppv_Line, void** ppv_Field,
-                                       unsigned* pn_Offset, void** ppv_Bracket) const
+bool CT_MultiFontLayout::b_LocatePoint(HDC h_DC, bool b_WithBrackets, POINT* pso_Point, void** ppv_Line,
+                                       void** ppv_Field, unsigned* pn_Offset, void** ppv_Bracket) const
 {
   if (m_apco_Lines.empty() || !m_n_TopLine || m_b_ToFormat)
     return false;
   pso_Point->y = std::max<LONG>(pso_Point->y, 0);
   // The nearer line, the gaps between lines split in the middle; never above the top line.
-  const CT_MFL_Line* pcco_Line = pcco_FindLine(static_cast<int>(std::min<int64_t>(int64_t{pso_Point->y} + m_n_YOffset, 0x7fffffff)));
+  const CT_MFL_Line* pcco_Line =
+    pcco_FindLine(static_cast<int>(std::min<int64_t>(int64_t{pso_Point->y} + m_n_YOffset, 0x7fffffff)));
   if (pcco_Line->n_Index < m_n_TopLine)
     pcco_Line = pcco_GetLine(m_n_TopLine);
   *ppv_Line = const_cast<CT_MFL_Line*>(pcco_Line);
@@ -102,9 +108,12 @@ bool CT_MultiFontLayout::b_LocatePoint(HDC h_DC, bool b_WithBrackets, POINT* pso
       const unsigned n_Base = n_GetFieldFromOffset(pcco_Line, pcco);
       const unsigned n_Max = std::max(n_GetFieldUptoOffset(pcco_Line, pcco), n_Base) - n_Base;
       const int64_t i_X = x - i_Start;
-      const unsigned n_Average = std::max(pcco_Text->pcco_GetFont() ? pcco_Text->pcco_GetFont()->n_GetAverageWidth() : 1u, 1u);
+      const unsigned n_Average =
+        std::max(pcco_Text->pcco_GetFont() ? pcco_Text->pcco_GetFont()->n_GetAverageWidth() : 1u, 1u);
       unsigned n_Count = static_cast<unsigned>(std::min<int64_t>(i_X / n_Average, n_Max));
-      auto i_Width = [&](unsigned n_Characters) { return int64_t{pcco_Text->n_GetXLength(h_DC, n_Base, n_Characters)}; };
+      auto i_Width = [&](unsigned n_Characters) {
+        return int64_t{pcco_Text->n_GetXLength(h_DC, n_Base, n_Characters)};
+      };
       int64_t i_W = i_Width(n_Count);
       // The first count whose width reaches x.
       while (n_Count > 0 && i_Width(n_Count - 1) >= i_X)
@@ -143,7 +152,8 @@ bool CT_MultiFontLayout::b_LocatePoint(HDC h_DC, bool b_WithBrackets, POINT* pso
       pso_Point->y = static_cast<LONG>(i_Top);
       return true;
     }
-    if (pcco_BottomBracket && y >= i_Baseline + i_Descent - m_n_BracketEnd && y <= i_Baseline + i_Descent + m_n_RoomBelow + 1)
+    if (pcco_BottomBracket && y >= i_Baseline + i_Descent - m_n_BracketEnd &&
+        y <= i_Baseline + i_Descent + m_n_RoomBelow + 1)
     {
       *ppv_Bracket = const_cast<CT_MFL_Mark*>(pcco_BottomBracket);
       pso_Point->y = static_cast<LONG>(i_Top + n_GetLineHeight(pcco_Line));
@@ -167,7 +177,8 @@ bool CT_MultiFontLayout::b_CaretLeft(HDC h_DC, st_Caret& ro) const
     const unsigned x_Start = n_GetFieldXFromOffset(ro.pcco_Line, ro.pcco_Field);
     ro.pcco_Field = *(it - 1);
     ro.n_Offset = n_GetFieldUptoOffset(ro.pcco_Line, ro.pcco_Field);
-    if (n_GetFieldXUptoOffset(ro.pcco_Line, ro.pcco_Field) == x_Start && ro.n_Offset > n_GetFieldFromOffset(ro.pcco_Line, ro.pcco_Field))
+    if (n_GetFieldXUptoOffset(ro.pcco_Line, ro.pcco_Field) == x_Start &&
+        ro.n_Offset > n_GetFieldFromOffset(ro.pcco_Line, ro.pcco_Field))
       --ro.n_Offset;
     ro.pso_Point->x = static_cast<LONG>(n_GetCharacterXOffset(h_DC, ro.pcco_Line, ro.pcco_Field, ro.n_Offset));
     return true;
@@ -276,7 +287,8 @@ bool sb_IsTwoWords(std::u16string_view o, bool b_StartBlank)
       e = es_Blank;
       continue;
     }
-    const bool b_Delimiter = std::u16string_view(CT_MultiFontLayout::sauz_Delimiter).find(c) != std::u16string_view::npos;
+    const bool b_Delimiter =
+      std::u16string_view(CT_MultiFontLayout::sauz_Delimiter).find(c) != std::u16string_view::npos;
     if (e == es_Blank || (e == es_Word && b_Delimiter) || (e == es_Delimiters && !b_Delimiter))
       return true;
     e = b_Delimiter ? es_Delimiters : es_Word;
@@ -391,32 +403,38 @@ bool CT_MultiFontLayout::b_Move(et_Move e_Move, HDC h_DC, POINT* pso_Point, void
   return b_Moved;
 }
 
-bool CT_MultiFontLayout::b_CharacterLeft(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset) const
+bool CT_MultiFontLayout::b_CharacterLeft(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field,
+                                         unsigned* pn_Offset) const
 {
   return b_Move(es_Left, h_DC, pso_Point, ppv_Line, ppv_Field, pn_Offset);
 }
 
-bool CT_MultiFontLayout::b_CharacterRight(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset) const
+bool CT_MultiFontLayout::b_CharacterRight(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field,
+                                          unsigned* pn_Offset) const
 {
   return b_Move(es_Right, h_DC, pso_Point, ppv_Line, ppv_Field, pn_Offset);
 }
 
-bool CT_MultiFontLayout::b_HomeOfLine(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset) const
+bool CT_MultiFontLayout::b_HomeOfLine(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field,
+                                      unsigned* pn_Offset) const
 {
   return b_Move(es_Home, h_DC, pso_Point, ppv_Line, ppv_Field, pn_Offset);
 }
 
-bool CT_MultiFontLayout::b_EndOfLine(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset) const
+bool CT_MultiFontLayout::b_EndOfLine(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field,
+                                     unsigned* pn_Offset) const
 {
   return b_Move(es_End, h_DC, pso_Point, ppv_Line, ppv_Field, pn_Offset);
 }
 
-bool CT_MultiFontLayout::b_WordLeft(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset) const
+bool CT_MultiFontLayout::b_WordLeft(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field,
+                                    unsigned* pn_Offset) const
 {
   return b_Move(es_WordLeft, h_DC, pso_Point, ppv_Line, ppv_Field, pn_Offset);
 }
 
-bool CT_MultiFontLayout::b_WordRight(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset) const
+bool CT_MultiFontLayout::b_WordRight(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field,
+                                     unsigned* pn_Offset) const
 {
   return b_Move(es_WordRight, h_DC, pso_Point, ppv_Line, ppv_Field, pn_Offset);
 }

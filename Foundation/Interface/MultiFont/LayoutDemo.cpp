@@ -9,8 +9,8 @@ namespace
 {
 constexpr COLORREF sn_Unset = static_cast<COLORREF>(-1);
 
-void* spv_Text(CT_MultiFontLayout* pco, const char16_t* qcuz_Face, unsigned n_Points, bool b_Bold, const char16_t* qcuz_Text,
-               COLORREF n_Color = sn_Unset)
+void* spv_Text(CT_MultiFontLayout* pco, const char16_t* qcuz_Face, unsigned n_Points, bool b_Bold,
+               const char16_t* qcuz_Text, COLORREF n_Color = sn_Unset)
 {
   const CT_UString o_Face(qcuz_Face), o_Text(qcuz_Text);
   pco->v_SetTypeface(&o_Face);
@@ -48,10 +48,14 @@ void CT_LayoutDemo::sv_Fill(CT_MultiFontLayout* pco, HBITMAP h_Bitmap)
   pco->pv_AddGraphic(nullptr, h_Bitmap, 16, 16, nullptr, nullptr, CT_MFL_Field::es_OnBaseline, sn_Unset, false);
   pco->pv_AddBreak(nullptr, nullptr);
   pco->pv_AddParagraph(nullptr, 6, 2, 20, 6, 0, 0, 1, nullptr, CT_MFL_Field::es_Left, sn_Unset, 0xF0F0F0);
-  void* pv_Second = spv_Text(pco, u"Liberation Serif", 12, false, u"A second paragraph on grey, its words selected in part.");
-  pco->v_SetMark(nullptr, pco->pv_AddBackgroundMark(nullptr, 0xA0FFFF), pv_Differ, 0, pv_Differ, static_cast<unsigned>(-1));
-  pco->v_SetMark(nullptr, pco->pv_AddBracketMark(nullptr, 0x0000FF, CT_MFL_Mark::es_Top | CT_MFL_Mark::es_Dotted | CT_MFL_Mark::es_Selected),
-                 pv_First, 4, pv_Last, 7);
+  void* pv_Second =
+    spv_Text(pco, u"Liberation Serif", 12, false, u"A second paragraph on grey, its words selected in part.");
+  pco->v_SetMark(nullptr, pco->pv_AddBackgroundMark(nullptr, 0xA0FFFF), pv_Differ, 0, pv_Differ,
+                 static_cast<unsigned>(-1));
+  pco->v_SetMark(
+    nullptr,
+    pco->pv_AddBracketMark(nullptr, 0x0000FF, CT_MFL_Mark::es_Top | CT_MFL_Mark::es_Dotted | CT_MFL_Mark::es_Selected),
+    pv_First, 4, pv_Last, 7);
   pco->v_SetMark(nullptr, pco->pv_AddBracketMark(nullptr, 0x008000, 0), pv_Serif, 1, pv_Mono, 4);
   pco->v_SetMark(nullptr, pco->pv_AddSelectionMark(nullptr), pv_Second, 9, pv_Second, 30);
 }

@@ -23,7 +23,10 @@ HBITMAP sh_DottedBrushBitmap = nullptr;
 
 constexpr COLORREF sn_Unset = static_cast<COLORREF>(-1);
 
-COLORREF sn_Invert(COLORREF n, bool b_Selected) { return b_Selected ? ~n & 0xFFFFFF : n; }
+COLORREF sn_Invert(COLORREF n, bool b_Selected)
+{
+  return b_Selected ? ~n & 0xFFFFFF : n;
+}
 
 // Fills with a pattern brush: its 0 bits in the colour, the pattern's
 // first column at the rectangle's left.
@@ -80,10 +83,10 @@ void CT_MultiFontLayout::sv_Exit()
 // One run: a piece of a data field on a line under one set of marks.
 struct CT_MultiFontLayout::st_Run
 {
-  RECT so_Rect;               // output
-  int i_Baseline;             // output y
-  uint64_t n_XTotal;          // running-axis x of the run's left
-  unsigned n_From, n_Upto;    // offsets in the field
+  RECT so_Rect;             // output
+  int i_Baseline;           // output y
+  uint64_t n_XTotal;        // running-axis x of the run's left
+  unsigned n_From, n_Upto;  // offsets in the field
 };
 
 namespace
@@ -123,7 +126,8 @@ void CT_MultiFontLayout::v_ApplyMarks(st_MarkState& ro, uint64_t n_XTotal) const
   }
 }
 
-void CT_MultiFontLayout::v_BracketsBefore(uint64_t n_XTotal, const CT_MFL_Mark** ppcco_Top, const CT_MFL_Mark** ppcco_Bottom) const
+void CT_MultiFontLayout::v_BracketsBefore(uint64_t n_XTotal, const CT_MFL_Mark** ppcco_Top,
+                                          const CT_MFL_Mark** ppcco_Bottom) const
 {
   // The last bracket position of each kind before the point decides that
   // kind's state, so the scan runs backwards from the point and stops when
@@ -157,7 +161,8 @@ COLORREF CT_MultiFontLayout::n_TextColor(const CT_MFL_DataField* pcco_Field) con
   const CT_MFL_TextField* pcco_Text = pco_AsTextField(pcco_Field);
   if (pcco_Text && pcco_Text->n_GetTextColor() != sn_Unset)
     return pcco_Text->n_GetTextColor();
-  const CT_MFL_ParagraphField* pcco_Paragraph = pco_AsParagraphField(static_cast<CT_MFL_Field*>(pv_GetField(pcco_Field->n_GetParagraph())));
+  const CT_MFL_ParagraphField* pcco_Paragraph =
+    pco_AsParagraphField(static_cast<CT_MFL_Field*>(pv_GetField(pcco_Field->n_GetParagraph())));
   if (pcco_Paragraph && pcco_Paragraph->n_GetTextColor() != sn_Unset)
     return pcco_Paragraph->n_GetTextColor();
   return m_n_DefaultTextColor != sn_Unset ? m_n_DefaultTextColor : GetSysColor(COLOR_WINDOWTEXT);
@@ -167,7 +172,8 @@ COLORREF CT_MultiFontLayout::n_BackgroundColor(const CT_MFL_DataField* pcco_Fiel
 {
   if (pcco_Field->n_GetBackgroundColor() != sn_Unset)
     return pcco_Field->n_GetBackgroundColor();
-  const CT_MFL_ParagraphField* pcco_Paragraph = pco_AsParagraphField(static_cast<CT_MFL_Field*>(pv_GetField(pcco_Field->n_GetParagraph())));
+  const CT_MFL_ParagraphField* pcco_Paragraph =
+    pco_AsParagraphField(static_cast<CT_MFL_Field*>(pv_GetField(pcco_Field->n_GetParagraph())));
   if (pcco_Paragraph && pcco_Paragraph->n_GetBackgroundColor() != sn_Unset)
     return pcco_Paragraph->n_GetBackgroundColor();
   return n_DefaultBackground();
@@ -195,14 +201,16 @@ void CT_MultiFontLayout::v_Draw(HDC h_DC, const RECT* pso_Update)
   for (; it != m_apco_Lines.end() && int64_t{(*it)->n_YTotal} < so_Update.bottom + i_YOffset; ++it)
   {
     const int64_t i_Top = int64_t{(*it)->n_YTotal} - i_YOffset;
-    sv_FillSolid(h_DC, so_Update.left, static_cast<LONG>(i_Bottom), so_Update.right, static_cast<LONG>(i_Top), n_Default);
+    sv_FillSolid(h_DC, so_Update.left, static_cast<LONG>(i_Bottom), so_Update.right, static_cast<LONG>(i_Top),
+                 n_Default);
     v_DrawLine(h_DC, *it, so_Update, so_State);
     i_Bottom = std::max(i_Bottom, i_Top + n_GetLineHeight(*it));
   }
   sv_FillSolid(h_DC, so_Update.left, static_cast<LONG>(i_Bottom), so_Update.right, so_Update.bottom, n_Default);
 }
 
-void CT_MultiFontLayout::v_DrawLine(HDC h_DC, const CT_MFL_Line* pcco_Line, const RECT& ro_Update, st_MarkState& ro_State) const
+void CT_MultiFontLayout::v_DrawLine(HDC h_DC, const CT_MFL_Line* pcco_Line, const RECT& ro_Update,
+                                    st_MarkState& ro_State) const
 {
   const COLORREF n_Default = n_DefaultBackground();
   const LONG i_Top = static_cast<LONG>(int64_t{pcco_Line->n_YTotal} - m_n_YOffset);
@@ -226,13 +234,15 @@ void CT_MultiFontLayout::v_DrawLine(HDC h_DC, const CT_MFL_Line* pcco_Line, cons
     const uint64_t n_Start = b_First ? pcco_Line->n_XTotal : pcco_Field->n_GetXTotal();
     const uint64_t n_End = b_Last ? uint64_t{pcco_Line->n_XTotal} + pcco_Line->n_Width
                                   : uint64_t{pcco_Field->n_GetXTotal()} + pcco_Field->n_GetWidth();
-    const uint64_t n_Gap = b_Last ? 0 : apcco_Fields[n + 1]->n_GetXTotal() - std::min<uint64_t>(n_End, apcco_Fields[n + 1]->n_GetXTotal());
+    const uint64_t n_Gap =
+      b_Last ? 0 : apcco_Fields[n + 1]->n_GetXTotal() - std::min<uint64_t>(n_End, apcco_Fields[n + 1]->n_GetXTotal());
     if (ro_Update.left >= i_Right + static_cast<LONG>(n_Gap))
       continue;
     if (i_Left >= ro_Update.right)
       break;
     // The runs of the field: cut at every mark position inside it.
-    st_Run so_Run{{i_Left, i_Top, i_Left, i_Bottom}, i_Baseline, n_Start, n_GetFieldFromOffset(pcco_Line, pcco_Field), 0};
+    st_Run so_Run{
+      {i_Left, i_Top, i_Left, i_Bottom}, i_Baseline, n_Start, n_GetFieldFromOffset(pcco_Line, pcco_Field), 0};
     const unsigned n_Upto = n_GetFieldUptoOffset(pcco_Line, pcco_Field);
     while (so_Run.so_Rect.left < i_Right && so_Run.so_Rect.left < ro_Update.right)
     {
@@ -246,7 +256,8 @@ void CT_MultiFontLayout::v_DrawLine(HDC h_DC, const CT_MFL_Line* pcco_Line, cons
         }
       if (pcco_Next)
       {
-        so_Run.so_Rect.right = std::clamp(static_cast<LONG>(n_LineX(pcco_Line, pcco_Next->n_XTotal)), so_Run.so_Rect.left, i_Right);
+        so_Run.so_Rect.right =
+          std::clamp(static_cast<LONG>(n_LineX(pcco_Line, pcco_Next->n_XTotal)), so_Run.so_Rect.left, i_Right);
         so_Run.n_Upto = std::clamp(pcco_Next->n_Offset, so_Run.n_From, n_Upto);
       }
       else
@@ -266,7 +277,8 @@ void CT_MultiFontLayout::v_DrawLine(HDC h_DC, const CT_MFL_Line* pcco_Line, cons
     {
       v_ApplyMarks(ro_State, n_End);
       const COLORREF n_Color = ro_State.pcco_Background ? ro_State.pcco_Background->n_GetColor() : n_Default;
-      sv_FillSolid(h_DC, i_Right, i_Top, i_Right + static_cast<LONG>(n_Gap), i_Bottom, sn_Invert(n_Color, ro_State.b_Selected));
+      sv_FillSolid(h_DC, i_Right, i_Top, i_Right + static_cast<LONG>(n_Gap), i_Bottom,
+                   sn_Invert(n_Color, ro_State.b_Selected));
       i_Drawn = i_Right + static_cast<LONG>(n_Gap);
     }
   }
@@ -278,7 +290,8 @@ void CT_MultiFontLayout::v_DrawRun(HDC h_DC, const CT_MFL_DataField* pcco_Field,
 {
   const RECT& ro = ro_Run.so_Rect;
   const bool b_Selected = ro_State.b_Selected;
-  const COLORREF n_Background = ro_State.pcco_Background ? ro_State.pcco_Background->n_GetColor() : n_BackgroundColor(pcco_Field);
+  const COLORREF n_Background =
+    ro_State.pcco_Background ? ro_State.pcco_Background->n_GetColor() : n_BackgroundColor(pcco_Field);
   SetBkColor(h_DC, sn_Invert(n_Background, b_Selected));
 
   // The bracket parts of the run, split so that no pixel is written twice.
@@ -290,14 +303,16 @@ void CT_MultiFontLayout::v_DrawRun(HDC h_DC, const CT_MFL_DataField* pcco_Field,
     if (!pcco_Mark || ro.left >= ro.right)
       continue;
     st_BracketParts& ro_Parts = aso_Brackets[k];
-    const LONG e = pcco_Mark->n_GetAttributes() & CT_MFL_Mark::es_Selected ? static_cast<LONG>(m_n_BracketThickness) : 0;
+    const LONG e =
+      pcco_Mark->n_GetAttributes() & CT_MFL_Mark::es_Selected ? static_cast<LONG>(m_n_BracketThickness) : 0;
     const LONG i_Strip = static_cast<LONG>(m_n_BracketThickness) + e;
     const LONG i_End = std::max(static_cast<LONG>(m_n_BracketEnd) + e, i_Strip);
     ro_Parts.n_Color = sn_Invert(pcco_Mark->n_GetColor(), b_Selected);
     ro_Parts.h_Brush = pcco_Mark->n_GetAttributes() & CT_MFL_Mark::es_Dotted ? sh_DottedBrush : sh_SolidBrush;
     // Top: the strip from the run's top down; bottom: from its bottom up.
     auto so_Band = [&](LONG i_Left, LONG i_Right, LONG i_From, LONG i_Upto) {
-      return k == 0 ? RECT{i_Left, ro.top + i_From, i_Right, ro.top + i_Upto} : RECT{i_Left, ro.bottom - i_Upto, i_Right, ro.bottom - i_From};
+      return k == 0 ? RECT{i_Left, ro.top + i_From, i_Right, ro.top + i_Upto}
+                    : RECT{i_Left, ro.bottom - i_Upto, i_Right, ro.bottom - i_From};
     };
     ro_Parts.aso_Rects[ro_Parts.n_Count++] = so_Band(ro.left, ro.right, 0, i_Strip);
     if (i_End > i_Strip && ro_Run.n_XTotal == pcco_Mark->pcco_GetFrom()->n_XTotal)
@@ -331,8 +346,8 @@ void CT_MultiFontLayout::v_DrawRun(HDC h_DC, const CT_MFL_DataField* pcco_Field,
     }
 }
 
-void CT_MultiFontLayout::v_WriteTextField(HDC h_DC, const CT_MFL_TextField* pcco_Field, const RECT& ro_Run, int i_Baseline,
-                                          unsigned n_From, unsigned n_Upto) const
+void CT_MultiFontLayout::v_WriteTextField(HDC h_DC, const CT_MFL_TextField* pcco_Field, const RECT& ro_Run,
+                                          int i_Baseline, unsigned n_From, unsigned n_Upto) const
 {
   SetMapMode(h_DC, MM_TEXT);
   SetTextAlign(h_DC, TA_BASELINE);
@@ -361,10 +376,12 @@ void CT_MultiFontLayout::v_WriteTextField(HDC h_DC, const CT_MFL_TextField* pcco
   const char* qcc = pcco_Bytes->qccz_GetString();
   const int i_Charset = pcco_Field->pcco_GetFont() ? pcco_Field->pcco_GetFont()->i_GetCharset() : 0;
   const bool b_DoubleByte = i_Charset >= 128 && i_Charset <= 136;
-  const UINT n_CodePage = pcco_Field->pcco_GetFont() ? static_cast<UINT>(pcco_Field->pcco_GetFont()->i_GetCodePage()) : 0;
+  const UINT n_CodePage =
+    pcco_Field->pcco_GetFont() ? static_cast<UINT>(pcco_Field->pcco_GetFont()->i_GetCodePage()) : 0;
   auto n_Skip = [&](size_t n_Byte, unsigned n_Characters) {
     for (; n_Characters && n_Byte < n_Length; --n_Characters)
-      n_Byte += b_DoubleByte && IsDBCSLeadByteEx(n_CodePage, static_cast<BYTE>(qcc[n_Byte])) && n_Byte + 1 < n_Length ? 2 : 1;
+      n_Byte +=
+        b_DoubleByte && IsDBCSLeadByteEx(n_CodePage, static_cast<BYTE>(qcc[n_Byte])) && n_Byte + 1 < n_Length ? 2 : 1;
     return n_Byte;
   };
   const size_t n_Start = n_Skip(0, n_From);
@@ -372,8 +389,8 @@ void CT_MultiFontLayout::v_WriteTextField(HDC h_DC, const CT_MFL_TextField* pcco
   ExtTextOutA(h_DC, ro_Run.left, y, ETO_OPAQUE, &ro_Run, qcc + n_Start, static_cast<UINT>(n_Stop - n_Start), nullptr);
 }
 
-void CT_MultiFontLayout::v_DrawGraphicField(HDC h_DC, const CT_MFL_GraphicField* pcco_Field, const RECT& ro_Run, int i_Baseline,
-                                            bool b_Selected, COLORREF n_Background) const
+void CT_MultiFontLayout::v_DrawGraphicField(HDC h_DC, const CT_MFL_GraphicField* pcco_Field, const RECT& ro_Run,
+                                            int i_Baseline, bool b_Selected, COLORREF n_Background) const
 {
   const int64_t i_Above = i_Baseline - ro_Run.top;
   const int64_t i_Below = ro_Run.bottom - i_Baseline;
@@ -410,13 +427,14 @@ void CT_MultiFontLayout::v_DrawGraphicField(HDC h_DC, const CT_MFL_GraphicField*
   if (HDC h_Memory = pcco_Field->h_GetBitmapHandle() ? CreateCompatibleDC(h_DC) : nullptr)
   {
     HGDIOBJ h_Old = SelectObject(h_Memory, pcco_Field->h_GetBitmapHandle());
-    StretchBlt(h_DC, ro_Run.left, i_GraphicTop, static_cast<int>(pcco_Field->n_GetWidth()), static_cast<int>(i_Height), h_Memory,
-               0, 0, static_cast<int>(pcco_Field->n_GetNormWidth()), static_cast<int>(pcco_Field->n_GetNormHeight()),
-               b_Selected ? NOTSRCCOPY : SRCCOPY);
+    StretchBlt(h_DC, ro_Run.left, i_GraphicTop, static_cast<int>(pcco_Field->n_GetWidth()), static_cast<int>(i_Height),
+               h_Memory, 0, 0, static_cast<int>(pcco_Field->n_GetNormWidth()),
+               static_cast<int>(pcco_Field->n_GetNormHeight()), b_Selected ? NOTSRCCOPY : SRCCOPY);
     SelectObject(h_Memory, h_Old);
     DeleteDC(h_Memory);
   }
   else
-    sv_FillSolid(h_DC, ro_Run.left, std::max(i_GraphicTop, ro_Run.top), ro_Run.right, std::min(i_GraphicBottom, ro_Run.bottom), n_Color);
+    sv_FillSolid(h_DC, ro_Run.left, std::max(i_GraphicTop, ro_Run.top), ro_Run.right,
+                 std::min(i_GraphicBottom, ro_Run.bottom), n_Color);
   sv_FillSolid(h_DC, ro_Run.left, std::max(i_GraphicBottom, ro_Run.top), ro_Run.right, ro_Run.bottom, n_Color);
 }

@@ -99,7 +99,8 @@ std::u16string o_Unescape(std::string_view o)
 }
 }  // namespace
 
-bool CT_LayoutDescription::sb_Build(std::string_view o_Description, CT_MultiFontLayout* pco_Layout, std::string* pco_Error)
+bool CT_LayoutDescription::sb_Build(std::string_view o_Description, CT_MultiFontLayout* pco_Layout,
+                                    std::string* pco_Error)
 {
   pco_Layout->v_Size(200, 100);
   void* pv_Last = nullptr;
@@ -170,7 +171,9 @@ bool CT_LayoutDescription::sb_Build(std::string_view o_Description, CT_MultiFont
         if (b_Key(ao[n], "align", &i, &b_Bad))
           n_Alignment = static_cast<unsigned>(i);
         else if (ao[n] == "left" || ao[n] == "centre" || ao[n] == "right")
-          n_Alignment = ao[n] == "left" ? CT_MFL_Field::es_Left : ao[n] == "centre" ? CT_MFL_Field::es_Centred : CT_MFL_Field::es_Right;
+          n_Alignment = ao[n] == "left"     ? CT_MFL_Field::es_Left
+                        : ao[n] == "centre" ? CT_MFL_Field::es_Centred
+                                            : CT_MFL_Field::es_Right;
         else
           return b_Error("unknown paragraph word");
       }
@@ -179,15 +182,16 @@ bool CT_LayoutDescription::sb_Build(std::string_view o_Description, CT_MultiFont
       pv_Last = pco_Layout->pv_AddParagraph(nullptr, static_cast<unsigned>(ai[0]), static_cast<unsigned>(ai[1]),
                                             static_cast<int>(ai[2]), static_cast<int>(ai[3]), static_cast<int>(ai[4]),
                                             static_cast<unsigned>(ai[5]), static_cast<unsigned>(ai[6]), nullptr,
-                                            static_cast<CT_MFL_Field::et_Alignment>(n_Alignment), static_cast<COLORREF>(-1),
-                                            static_cast<COLORREF>(-1));
+                                            static_cast<CT_MFL_Field::et_Alignment>(n_Alignment),
+                                            static_cast<COLORREF>(-1), static_cast<COLORREF>(-1));
     }
     else if (ao[0] == "text")
     {
       const size_t n_Text = o_Line.find("text") + 4;
       const std::u16string o_Text = o_Unescape(o_Line.substr(std::min(n_Text + 1, o_Line.size())));
       const CT_UString o(o_Text);
-      if (void* pv = pco_Layout->pv_AddText(nullptr, &o, nullptr, nullptr, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1), false))
+      if (void* pv = pco_Layout->pv_AddText(nullptr, &o, nullptr, nullptr, static_cast<COLORREF>(-1),
+                                            static_cast<COLORREF>(-1), false))
         pv_Last = pv;
     }
     else if (ao[0] == "break")
@@ -199,8 +203,9 @@ bool CT_LayoutDescription::sb_Build(std::string_view o_Description, CT_MultiFont
       long long i_Alignment = CT_MFL_Field::es_OnBaseline;
       if (ao.size() > 3 && !b_Key(ao[3], "align", &i_Alignment, &b_Bad))
         return b_Error("unknown graphic word");
-      pv_Last = pco_Layout->pv_AddGraphic(nullptr, nullptr, static_cast<unsigned>(i), static_cast<unsigned>(i2), nullptr, nullptr,
-                                          static_cast<CT_MFL_Field::et_Alignment>(i_Alignment), static_cast<COLORREF>(-1), false);
+      pv_Last = pco_Layout->pv_AddGraphic(nullptr, nullptr, static_cast<unsigned>(i), static_cast<unsigned>(i2),
+                                          nullptr, nullptr, static_cast<CT_MFL_Field::et_Alignment>(i_Alignment),
+                                          static_cast<COLORREF>(-1), false);
     }
     else if (ao[0] == "hide")
     {

@@ -15,10 +15,16 @@ QLX_DEFINE_CLASS_POOL(CT_MFL_GraphicField, 32)
 
 namespace
 {
-unsigned n_Zoomed(unsigned n_Zoom, unsigned n_Norm) { return static_cast<unsigned>(uint64_t{n_Zoom} * n_Norm / 10); }
+unsigned n_Zoomed(unsigned n_Zoom, unsigned n_Norm)
+{
+  return static_cast<unsigned>(uint64_t{n_Zoom} * n_Norm / 10);
+}
 
 // Signed division rounds toward zero: -15 at zoom 5 is -7.
-int i_Zoomed(unsigned n_Zoom, int i_Norm) { return static_cast<int>(int64_t{n_Zoom} * i_Norm / 10); }
+int i_Zoomed(unsigned n_Zoom, int i_Norm)
+{
+  return static_cast<int>(int64_t{n_Zoom} * i_Norm / 10);
+}
 
 // A font of the face, never null: the fallback is hired once more when the
 // font manager has nothing at the size, and the system font when there is
@@ -51,7 +57,10 @@ CT_MFL_Field::~CT_MFL_Field() = default;
 
 void CT_MFL_Field::vv_UpdateDimensions(HDC, unsigned) {}
 
-CT_MFL_FontField::~CT_MFL_FontField() { v_ReleaseFonts(); }
+CT_MFL_FontField::~CT_MFL_FontField()
+{
+  v_ReleaseFonts();
+}
 
 void CT_MFL_FontField::v_ReleaseFonts()
 {
@@ -61,8 +70,9 @@ void CT_MFL_FontField::v_ReleaseFonts()
   m_pco_CurrentFont = m_pco_NormFont = nullptr;
 }
 
-void CT_MFL_FontField::vv_SetNormFont(HDC, const CT_String* pcco_Typeface, unsigned n_Charset, unsigned n_Points, bool b_Bold,
-                                      bool b_Italic, bool b_Underline, bool b_StrikeOut, et_Script e_Script, int i_Position)
+void CT_MFL_FontField::vv_SetNormFont(HDC, const CT_String* pcco_Typeface, unsigned n_Charset, unsigned n_Points,
+                                      bool b_Bold, bool b_Italic, bool b_Underline, bool b_StrikeOut,
+                                      et_Script e_Script, int i_Position)
 {
   v_ReleaseFonts();
   m_i_Position = i_Position;
@@ -72,14 +82,17 @@ void CT_MFL_FontField::vv_SetNormFont(HDC, const CT_String* pcco_Typeface, unsig
     m_i_ScriptSize = e_Script == es_Superscript ? static_cast<int>(n_Points) : -static_cast<int>(n_Points);
     n_Points = (2 * n_Points + 1) / 3;
   }
-  m_pco_NormFont = pco_Hire(pcco_Typeface, static_cast<int>(n_Charset), n_Points, b_Bold, b_Italic, b_Underline, b_StrikeOut,
-                            nullptr);
+  m_pco_NormFont =
+    pco_Hire(pcco_Typeface, static_cast<int>(n_Charset), n_Points, b_Bold, b_Italic, b_Underline, b_StrikeOut, nullptr);
   m_pco_CurrentFont = m_pco_NormFont;
   m_n_Ascent = m_pco_CurrentFont->n_GetAscent();
   m_n_Descent = m_pco_CurrentFont->n_GetDescent();
 }
 
-void CT_MFL_FontField::vv_UpdateDimensions(HDC h_DC, unsigned n_Zoom) { n_UpdateDimensions(h_DC, n_Zoom, nullptr); }
+void CT_MFL_FontField::vv_UpdateDimensions(HDC h_DC, unsigned n_Zoom)
+{
+  n_UpdateDimensions(h_DC, n_Zoom, nullptr);
+}
 
 unsigned CT_MFL_FontField::n_UpdateDimensions(HDC, unsigned n_Zoom, const CT_UString* pcco_Text)
 {
@@ -99,7 +112,8 @@ unsigned CT_MFL_FontField::n_UpdateDimensions(HDC, unsigned n_Zoom, const CT_USt
   if (m_i_ScriptSize != 0)
   {
     // The full-size face at this zoom: a superscript's tops line up with its tops.
-    const unsigned n_Full = n_Zoomed(n_Zoom, static_cast<unsigned>(m_i_ScriptSize < 0 ? -m_i_ScriptSize : m_i_ScriptSize));
+    const unsigned n_Full =
+      n_Zoomed(n_Zoom, static_cast<unsigned>(m_i_ScriptSize < 0 ? -m_i_ScriptSize : m_i_ScriptSize));
     CT_LogicalFont* pco_Full = pco_HireSize(m_pco_NormFont, n_Full);
     if (m_i_ScriptSize > 0)
       m_i_Position = static_cast<int>(pco_Full->n_GetAscent()) - static_cast<int>(m_n_Ascent);
@@ -148,11 +162,14 @@ void CT_MFL_ParagraphField::vv_UpdateDimensions(HDC h_DC, unsigned n_Zoom)
   CT_MFL_FontField::vv_UpdateDimensions(h_DC, n_Zoom);
 }
 
-CT_MFL_BreakField::CT_MFL_BreakField(void* pv_Data) : CT_MFL_DataField(pv_Data) { v_SetWidth(1); }
+CT_MFL_BreakField::CT_MFL_BreakField(void* pv_Data) : CT_MFL_DataField(pv_Data)
+{
+  v_SetWidth(1);
+}
 
 void CT_MFL_TextField::vv_SetNormFont(HDC h_DC, const CT_String* pcco_Typeface, unsigned n_Charset, unsigned n_Points,
-                                      bool b_Bold, bool b_Italic, bool b_Underline, bool b_StrikeOut, et_Script e_Script,
-                                      int i_Position)
+                                      bool b_Bold, bool b_Italic, bool b_Underline, bool b_StrikeOut,
+                                      et_Script e_Script, int i_Position)
 {
   CT_MFL_FontField::vv_SetNormFont(h_DC, pcco_Typeface, n_Charset, n_Points, b_Bold, b_Italic, b_Underline, b_StrikeOut,
                                    e_Script, i_Position);
@@ -163,7 +180,8 @@ void CT_MFL_TextField::vv_SetNormFont(HDC h_DC, const CT_String* pcco_Typeface, 
 
 void CT_MFL_TextField::v_MakeDBCSText()
 {
-  m_pco_DBCSText = std::make_unique<CT_CString>(m_o_Text.o_GetText(), static_cast<uint32_t>(pcco_GetFont()->i_GetCodePage()));
+  m_pco_DBCSText =
+    std::make_unique<CT_CString>(m_o_Text.o_GetText(), static_cast<uint32_t>(pcco_GetFont()->i_GetCodePage()));
 }
 
 void CT_MFL_TextField::v_SetText(const CT_String* pcco_Text)
@@ -173,7 +191,10 @@ void CT_MFL_TextField::v_SetText(const CT_String* pcco_Text)
     v_MakeDBCSText();
 }
 
-void CT_MFL_TextField::vv_UpdateDimensions(HDC h_DC, unsigned n_Zoom) { v_SetWidth(n_UpdateDimensions(h_DC, n_Zoom, &m_o_Text)); }
+void CT_MFL_TextField::vv_UpdateDimensions(HDC h_DC, unsigned n_Zoom)
+{
+  v_SetWidth(n_UpdateDimensions(h_DC, n_Zoom, &m_o_Text));
+}
 
 unsigned CT_MFL_TextField::n_GetXLength(HDC, unsigned n_From, unsigned n_Count) const
 {

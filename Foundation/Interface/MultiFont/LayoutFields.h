@@ -131,12 +131,16 @@ public:
   ~CT_MFL_FontField() override;
 
   // |position| + ascent + descent.
-  unsigned n_GetFontHeight() const { return static_cast<unsigned>(m_i_Position < 0 ? -m_i_Position : m_i_Position) + m_n_Ascent + m_n_Descent; }
+  unsigned n_GetFontHeight() const
+  {
+    return static_cast<unsigned>(m_i_Position < 0 ? -m_i_Position : m_i_Position) + m_n_Ascent + m_n_Descent;
+  }
   // Hires the norm font (a sub- or superscript at (2 * points + 1) / 3) and
   // makes it the current font; the field's dimensions are those of zoom 10
   // until the next vv_UpdateDimensions.
-  virtual void vv_SetNormFont(HDC h_DC, const CT_String* pcco_Typeface, unsigned n_Charset, unsigned n_Points, bool b_Bold,
-                              bool b_Italic, bool b_Underline, bool b_StrikeOut, et_Script e_Script, int i_Position);
+  virtual void vv_SetNormFont(HDC h_DC, const CT_String* pcco_Typeface, unsigned n_Charset, unsigned n_Points,
+                              bool b_Bold, bool b_Italic, bool b_Underline, bool b_StrikeOut, et_Script e_Script,
+                              int i_Position);
   void vv_UpdateDimensions(HDC h_DC, unsigned n_Zoom) override;
   // Re-measures the font at the zoom and answers the extent of the text in it.
   unsigned n_UpdateDimensions(HDC h_DC, unsigned n_Zoom, const CT_UString* pcco_Text);
@@ -154,8 +158,8 @@ private:
 
   unsigned m_n_Ascent = 0;
   unsigned m_n_Descent = 0;
-  int m_i_Position = 0;      // baseline raise in pixels; negative lowers
-  int m_i_ScriptSize = 0;    // 0 normal; the unzoomed points, negative for subscript
+  int m_i_Position = 0;    // baseline raise in pixels; negative lowers
+  int m_i_ScriptSize = 0;  // 0 normal; the unzoomed points, negative for subscript
   CT_LogicalFont* m_pco_NormFont = nullptr;
   CT_LogicalFont* m_pco_CurrentFont = nullptr;  // == norm font at zoom 10
 };
@@ -290,9 +294,27 @@ private:
 };
 
 // The parts of a field handle; null when the field is not of that kind.
-inline CT_MFL_DataField* pco_AsDataField(const CT_MFL_Field* pco) { return dynamic_cast<CT_MFL_DataField*>(const_cast<CT_MFL_Field*>(pco)); }
-inline CT_MFL_FontField* pco_AsFontField(const CT_MFL_Field* pco) { return dynamic_cast<CT_MFL_FontField*>(const_cast<CT_MFL_Field*>(pco)); }
-inline CT_MFL_TextField* pco_AsTextField(const CT_MFL_Field* pco) { return dynamic_cast<CT_MFL_TextField*>(const_cast<CT_MFL_Field*>(pco)); }
-inline CT_MFL_GraphicField* pco_AsGraphicField(const CT_MFL_Field* pco) { return dynamic_cast<CT_MFL_GraphicField*>(const_cast<CT_MFL_Field*>(pco)); }
-inline CT_MFL_BreakField* pco_AsBreakField(const CT_MFL_Field* pco) { return dynamic_cast<CT_MFL_BreakField*>(const_cast<CT_MFL_Field*>(pco)); }
-inline CT_MFL_ParagraphField* pco_AsParagraphField(const CT_MFL_Field* pco) { return dynamic_cast<CT_MFL_ParagraphField*>(const_cast<CT_MFL_Field*>(pco)); }
+inline CT_MFL_DataField* pco_AsDataField(const CT_MFL_Field* pco)
+{
+  return dynamic_cast<CT_MFL_DataField*>(const_cast<CT_MFL_Field*>(pco));
+}
+inline CT_MFL_FontField* pco_AsFontField(const CT_MFL_Field* pco)
+{
+  return dynamic_cast<CT_MFL_FontField*>(const_cast<CT_MFL_Field*>(pco));
+}
+inline CT_MFL_TextField* pco_AsTextField(const CT_MFL_Field* pco)
+{
+  return dynamic_cast<CT_MFL_TextField*>(const_cast<CT_MFL_Field*>(pco));
+}
+inline CT_MFL_GraphicField* pco_AsGraphicField(const CT_MFL_Field* pco)
+{
+  return dynamic_cast<CT_MFL_GraphicField*>(const_cast<CT_MFL_Field*>(pco));
+}
+inline CT_MFL_BreakField* pco_AsBreakField(const CT_MFL_Field* pco)
+{
+  return dynamic_cast<CT_MFL_BreakField*>(const_cast<CT_MFL_Field*>(pco));
+}
+inline CT_MFL_ParagraphField* pco_AsParagraphField(const CT_MFL_Field* pco)
+{
+  return dynamic_cast<CT_MFL_ParagraphField*>(const_cast<CT_MFL_Field*>(pco));
+}

@@ -34,7 +34,10 @@ unsigned n_GetNextBreak(unsigned n_Locale, std::u16string_view o_Text, unsigned 
   return i;
 }
 
-bool b_IsBlank(char16_t u) { return u == cu_Space || u == cu_LF || u == 0; }
+bool b_IsBlank(char16_t u)
+{
+  return u == cu_Space || u == cu_LF || u == 0;
+}
 
 struct st_Piece
 {
@@ -68,7 +71,8 @@ st_Piece so_FitText(HDC h_DC, const CT_MFL_TextField* pcco_Field, unsigned n_Ava
     so.n_Lead = pcco_Field->n_GetXLength(h_DC, n_Start, i - n_Start);
   }
   so.n_Start = so.n_End = i;
-  const unsigned n_Locale = CT_LocaleInfo::sn_GetDefaultCharsetLocale(static_cast<unsigned>(pcco_Field->pcco_GetFont()->i_GetCharset()));
+  const unsigned n_Locale =
+    CT_LocaleInfo::sn_GetDefaultCharsetLocale(static_cast<unsigned>(pcco_Field->pcco_GetFont()->i_GetCharset()));
   uint64_t n_Sum = 0;
   unsigned c = i;
   for (;;)
@@ -111,7 +115,10 @@ st_Piece so_FitText(HDC h_DC, const CT_MFL_TextField* pcco_Field, unsigned n_Ava
   return so;
 }
 
-unsigned n_Clamp(long long i) { return static_cast<unsigned>(std::clamp<long long>(i, 0, 0x7fffffff)); }
+unsigned n_Clamp(long long i)
+{
+  return static_cast<unsigned>(std::clamp<long long>(i, 0, 0x7fffffff));
+}
 }  // namespace
 
 struct CT_MultiFontLayout::st_Pass
@@ -205,8 +212,9 @@ void CT_MultiFontLayout::v_FormatParagraph(st_Pass& so, CT_MFL_ParagraphField* p
   if (pcco_Previous && (pcco_Previous->n_GetBottomDistance() || pco_Paragraph->n_GetTopDistance()))
   {
     v_AdjustGraphics(ro_Line);
-    m_n_YTotal += n_GetLineHeight(&ro_Line) + std::max({pcco_Previous->n_GetLineSpace(), pco_Paragraph->n_GetLineSpace(),
-                                                         pcco_Previous->n_GetBottomDistance(), pco_Paragraph->n_GetTopDistance()});
+    m_n_YTotal +=
+      n_GetLineHeight(&ro_Line) + std::max({pcco_Previous->n_GetLineSpace(), pco_Paragraph->n_GetLineSpace(),
+                                            pcco_Previous->n_GetBottomDistance(), pco_Paragraph->n_GetTopDistance()});
     if (ro_Line.n_IntoField)
       v_NewLine(so, m_n_YTotal, so.n_FirstX, b);
     else
@@ -341,8 +349,8 @@ void CT_MultiFontLayout::v_NewLine(st_Pass& so, unsigned n_Y, unsigned n_X, unsi
   ro_Line.n_FromField = ro_Line.n_FromOffset = ro_Line.n_IntoField = ro_Line.n_UptoOffset = 0;
 }
 
-void CT_MultiFontLayout::v_Align(CT_MFL_Line& ro_Line, unsigned n_Alignment, unsigned n_Paragraph, long long i_Remaining,
-                                 unsigned n_Last)
+void CT_MultiFontLayout::v_Align(CT_MFL_Line& ro_Line, unsigned n_Alignment, unsigned n_Paragraph,
+                                 long long i_Remaining, unsigned n_Last)
 {
   if ((n_Alignment & CT_MFL_Field::es_Left) || !ro_Line.n_IntoField || n_Paragraph > ro_Line.n_IntoField)
     return;

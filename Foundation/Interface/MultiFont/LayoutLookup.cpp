@@ -56,7 +56,8 @@ unsigned CT_MultiFontLayout::n_GetTextLength(const void* pv_Field) const
   return pcco ? pcco->vn_GetLength() : 0;
 }
 
-void CT_MultiFontLayout::v_GetFieldAndOffset(const void* pv_From, unsigned n, void** ppv_Field, unsigned* pn_Offset) const
+void CT_MultiFontLayout::v_GetFieldAndOffset(const void* pv_From, unsigned n, void** ppv_Field,
+                                             unsigned* pn_Offset) const
 {
   *ppv_Field = nullptr;
   size_t n_Place = pv_From ? n_PlaceOf(pco_Field(pv_From)) : 0;
@@ -174,26 +175,30 @@ unsigned CT_MultiFontLayout::n_LineX(const CT_MFL_Line* pcco_Line, uint64_t n_XT
   return static_cast<unsigned>(std::clamp<int64_t>(i_X, 0, 0xffffffff));
 }
 
-unsigned CT_MultiFontLayout::n_GetFieldXFromOffset(const CT_MFL_Line* pcco_Line, const CT_MFL_DataField* pcco_Field) const
+unsigned CT_MultiFontLayout::n_GetFieldXFromOffset(const CT_MFL_Line* pcco_Line,
+                                                   const CT_MFL_DataField* pcco_Field) const
 {
   if (pcco_Field->n_GetIndex() == pcco_Line->n_FromField)
     return pcco_Line->n_XOffset;
   return n_LineX(pcco_Line, pcco_Field->n_GetXTotal());
 }
 
-unsigned CT_MultiFontLayout::n_GetFieldXUptoOffset(const CT_MFL_Line* pcco_Line, const CT_MFL_DataField* pcco_Field) const
+unsigned CT_MultiFontLayout::n_GetFieldXUptoOffset(const CT_MFL_Line* pcco_Line,
+                                                   const CT_MFL_DataField* pcco_Field) const
 {
   if (pcco_Field->n_GetIndex() == pcco_Line->n_IntoField)
     return pcco_Line->n_XOffset + pcco_Line->n_Width;
   return n_LineX(pcco_Line, uint64_t{pcco_Field->n_GetXTotal()} + pcco_Field->n_GetWidth());
 }
 
-unsigned CT_MultiFontLayout::n_GetFieldFromOffset(const CT_MFL_Line* pcco_Line, const CT_MFL_DataField* pcco_Field) const
+unsigned CT_MultiFontLayout::n_GetFieldFromOffset(const CT_MFL_Line* pcco_Line,
+                                                  const CT_MFL_DataField* pcco_Field) const
 {
   return pcco_Field->n_GetIndex() == pcco_Line->n_FromField ? pcco_Line->n_FromOffset : 0;
 }
 
-unsigned CT_MultiFontLayout::n_GetFieldUptoOffset(const CT_MFL_Line* pcco_Line, const CT_MFL_DataField* pcco_Field) const
+unsigned CT_MultiFontLayout::n_GetFieldUptoOffset(const CT_MFL_Line* pcco_Line,
+                                                  const CT_MFL_DataField* pcco_Field) const
 {
   if (pco_AsTextField(pcco_Field))
   {
@@ -204,8 +209,8 @@ unsigned CT_MultiFontLayout::n_GetFieldUptoOffset(const CT_MFL_Line* pcco_Line, 
   return pco_AsBreakField(pcco_Field) ? 0 : 1;
 }
 
-unsigned CT_MultiFontLayout::n_GetCharacterXOffset(HDC h_DC, const CT_MFL_Line* pcco_Line, const CT_MFL_DataField* pcco_Field,
-                                                   unsigned n_Offset) const
+unsigned CT_MultiFontLayout::n_GetCharacterXOffset(HDC h_DC, const CT_MFL_Line* pcco_Line,
+                                                   const CT_MFL_DataField* pcco_Field, unsigned n_Offset) const
 {
   const unsigned n_X = n_GetFieldXFromOffset(pcco_Line, pcco_Field);
   const CT_MFL_TextField* pcco_Text = pco_AsTextField(pcco_Field);

@@ -19,7 +19,10 @@ void CT_MFL_Position::v_UpdateXOffset(HDC h_DC)
     n_XOffset = n_Offset ? pcco_Field->n_GetWidth() : 0;
 }
 
-CT_MultiFontLayout::CT_MultiFontLayout() { v_ResetFormatting(); }
+CT_MultiFontLayout::CT_MultiFontLayout()
+{
+  v_ResetFormatting();
+}
 
 CT_MultiFontLayout::~CT_MultiFontLayout()
 {
@@ -84,7 +87,9 @@ void CT_MultiFontLayout::v_SetBracketDimensions(unsigned n_EndHeight, unsigned n
   m_n_NormBracketThickness = n_Thickness;
   m_n_NormRoomAbove = n_RoomAbove;
   m_n_NormRoomBelow = n_RoomBelow;
-  auto n_Zoomed = [this](unsigned n_Norm, unsigned n_Least) { return n_Norm ? std::max(m_n_Zoom * n_Norm / 10, n_Least) : 0; };
+  auto n_Zoomed = [this](unsigned n_Norm, unsigned n_Least) {
+    return n_Norm ? std::max(m_n_Zoom * n_Norm / 10, n_Least) : 0;
+  };
   m_n_BracketEnd = n_Zoomed(n_EndHeight, 2);
   m_n_BracketThickness = n_Zoomed(n_Thickness, 1);
   m_n_RoomAbove = n_Zoomed(n_RoomAbove, 1);
@@ -167,8 +172,8 @@ void* CT_MultiFontLayout::pv_AddText(HDC h_DC, const CT_String* pcco_Text, void*
 }
 
 void* CT_MultiFontLayout::pv_AddParagraph(HDC h_DC, unsigned n_Top, unsigned n_Bottom, int i_Left, int i_Right,
-                                          int i_FirstIndent, unsigned n_RelativeIndent, unsigned n_LineSpace, void* pv_Before,
-                                          CT_MFL_Field::et_Alignment e_Alignment, COLORREF n_TextColor,
+                                          int i_FirstIndent, unsigned n_RelativeIndent, unsigned n_LineSpace,
+                                          void* pv_Before, CT_MFL_Field::et_Alignment e_Alignment, COLORREF n_TextColor,
                                           COLORREF n_BackgroundColor)
 {
   auto* pco_Paragraph = new CT_MFL_ParagraphField;
@@ -190,8 +195,8 @@ void* CT_MultiFontLayout::pv_AddParagraph(HDC h_DC, unsigned n_Top, unsigned n_B
 }
 
 void* CT_MultiFontLayout::pv_AddGraphic(HDC h_DC, HBITMAP h_Bitmap, unsigned n_Width, unsigned n_Height, void* pv_Data,
-                                        void* pv_Before, CT_MFL_Field::et_Alignment e_Alignment, COLORREF n_BackgroundColor,
-                                        bool b_Selectable)
+                                        void* pv_Before, CT_MFL_Field::et_Alignment e_Alignment,
+                                        COLORREF n_BackgroundColor, bool b_Selectable)
 {
   v_CheckDefaultParagraph(h_DC);
   auto* pco_Graphic = new CT_MFL_GraphicField(pv_Data);
@@ -228,9 +233,11 @@ CT_MFL_DataField* CT_MultiFontLayout::pco_BeginChange(void* pv_Field)
   return pco_AsDataField(pco_Field(pv_Field));
 }
 
-void CT_MultiFontLayout::v_EndChange(HDC h_DC, CT_MFL_DataField* pco_Field, COLORREF n_BackgroundColor, bool b_Selectable)
+void CT_MultiFontLayout::v_EndChange(HDC h_DC, CT_MFL_DataField* pco_Field, COLORREF n_BackgroundColor,
+                                     bool b_Selectable)
 {
-  pco_Field->v_SetBackgroundColor(n_BackgroundColor == static_cast<COLORREF>(-1) ? m_n_BackgroundColor : n_BackgroundColor);
+  pco_Field->v_SetBackgroundColor(n_BackgroundColor == static_cast<COLORREF>(-1) ? m_n_BackgroundColor
+                                                                                 : n_BackgroundColor);
   pco_Field->v_SetSelectable(b_Selectable);
   pco_Field->vv_UpdateDimensions(h_DC, m_n_Zoom);
   m_b_ToFormat = true;
@@ -247,8 +254,9 @@ void CT_MultiFontLayout::v_ChangeText(HDC h_DC, void* pv_Field, const CT_String*
   v_EndChange(h_DC, pco_Text, n_BackgroundColor, b_Selectable);
 }
 
-void CT_MultiFontLayout::v_ChangeGraphic(HDC h_DC, void* pv_Field, HBITMAP h_Bitmap, unsigned n_Width, unsigned n_Height,
-                                         CT_MFL_Field::et_Alignment e_Alignment, COLORREF n_BackgroundColor, bool b_Selectable)
+void CT_MultiFontLayout::v_ChangeGraphic(HDC h_DC, void* pv_Field, HBITMAP h_Bitmap, unsigned n_Width,
+                                         unsigned n_Height, CT_MFL_Field::et_Alignment e_Alignment,
+                                         COLORREF n_BackgroundColor, bool b_Selectable)
 {
   CT_MFL_GraphicField* pco_Graphic = pco_AsGraphicField(pco_BeginChange(pv_Field));
   if (!pco_Graphic)
@@ -349,8 +357,8 @@ void CT_MultiFontLayout::v_SortPositions()
                    [](const CT_MFL_Position* a, const CT_MFL_Position* b) { return a->n_XTotal < b->n_XTotal; });
 }
 
-void CT_MultiFontLayout::v_SetMark(HDC h_DC, void* pv_Mark, void* pv_FromField, unsigned n_FromOffset, void* pv_UptoField,
-                                   unsigned n_UptoOffset)
+void CT_MultiFontLayout::v_SetMark(HDC h_DC, void* pv_Mark, void* pv_FromField, unsigned n_FromOffset,
+                                   void* pv_UptoField, unsigned n_UptoOffset)
 {
   auto* pco_Mark = static_cast<CT_MFL_Mark*>(pv_Mark);
   if (!pco_Mark)
@@ -381,8 +389,7 @@ void CT_MultiFontLayout::v_DeleteMark(CT_MFL_Mark* pco_Mark)
 {
   if (m_pf_MarkGone)
     m_pf_MarkGone(m_pv_MarkGoneContext, pco_Mark);
-  std::erase_if(m_apco_Positions,
-                [pco_Mark](const CT_MFL_Position* pcco) { return pcco->pco_GetMark() == pco_Mark; });
+  std::erase_if(m_apco_Positions, [pco_Mark](const CT_MFL_Position* pcco) { return pcco->pco_GetMark() == pco_Mark; });
   delete pco_Mark;
 }
 
@@ -520,7 +527,8 @@ bool CT_MultiFontLayout::b_IsValid(std::string* pco_Why) const
     if (pcco->n_YTotal < pcco_Previous->n_YTotal)
       return b_Fail("line top falls", n + 1);
   }
-  const unsigned n_Bottom = m_apco_Lines.empty() ? 0 : m_apco_Lines.back()->n_YTotal + n_GetLineHeight(m_apco_Lines.back());
+  const unsigned n_Bottom =
+    m_apco_Lines.empty() ? 0 : m_apco_Lines.back()->n_YTotal + n_GetLineHeight(m_apco_Lines.back());
   if (m_n_YTotal != n_Bottom)
     return b_Fail("y total is not the last line's bottom", m_n_YTotal);
   // Every visible text and graphic field lies in a line's range, and data

@@ -52,7 +52,7 @@ public:
   unsigned n_Width = 0;    // from the x offset to the end of the last field
   unsigned n_XOffset = 0;  // where the line starts in the output
   unsigned n_FromField = 0, n_FromOffset = 0;
-  unsigned n_IntoField = 0;  // 0: the line holds no field
+  unsigned n_IntoField = 0;   // 0: the line holds no field
   unsigned n_UptoOffset = 0;  // end of the last text piece placed; 0 when none was
 
   unsigned n_GetHeight() const { return n_Ascent + n_Descent; }
@@ -73,9 +73,9 @@ public:
 
   CT_MFL_Mark* pco_GetMark() const { return m_pco_Mark; }
   const CT_MFL_DataField* pcco_Field = nullptr;  // null while unplaced
-  unsigned n_Offset = 0;  // characters from the field's start (graphic: 0 before, 1 after)
-  unsigned n_XTotal = 0;  // == field's x total + x offset
-  unsigned n_XOffset = 0;  // pixels from the field's start to the offset
+  unsigned n_Offset = 0;                         // characters from the field's start (graphic: 0 before, 1 after)
+  unsigned n_XTotal = 0;                         // == field's x total + x offset
+  unsigned n_XOffset = 0;                        // pixels from the field's start to the offset
 
   void v_UpdateXTotal()
   {
@@ -109,7 +109,8 @@ public:
   };
 
   CT_MFL_Mark(et_Kind e_Kind, void* pv_Data, COLORREF n_Color, unsigned n_Attributes)
-    : m_o_From(this), m_o_Upto(this), m_e_Kind(e_Kind), m_pv_Data(pv_Data), m_n_Color(n_Color), m_n_Attributes(n_Attributes)
+    : m_o_From(this), m_o_Upto(this), m_e_Kind(e_Kind), m_pv_Data(pv_Data), m_n_Color(n_Color),
+      m_n_Attributes(n_Attributes)
   {
   }
   CT_MFL_Mark(const CT_MFL_Mark&) = delete;
@@ -184,15 +185,15 @@ public:
   void* pv_AddText(HDC h_DC, const CT_String* pcco_Text, void* pv_Data, void* pv_Before, COLORREF n_TextColor,
                    COLORREF n_BackgroundColor, bool b_Selectable);
   void* pv_AddParagraph(HDC h_DC, unsigned n_Top, unsigned n_Bottom, int i_Left, int i_Right, int i_FirstIndent,
-                        unsigned n_RelativeIndent, unsigned n_LineSpace, void* pv_Before, CT_MFL_Field::et_Alignment e_Alignment,
-                        COLORREF n_TextColor, COLORREF n_BackgroundColor);
+                        unsigned n_RelativeIndent, unsigned n_LineSpace, void* pv_Before,
+                        CT_MFL_Field::et_Alignment e_Alignment, COLORREF n_TextColor, COLORREF n_BackgroundColor);
   void* pv_AddGraphic(HDC h_DC, HBITMAP h_Bitmap, unsigned n_Width, unsigned n_Height, void* pv_Data, void* pv_Before,
                       CT_MFL_Field::et_Alignment e_Alignment, COLORREF n_BackgroundColor, bool b_Selectable);
   void* pv_AddBreak(HDC h_DC, void* pv_Before);
   // Both first delete the marks that touch the field. Colours -1 take the
   // current ones. A field of another kind keeps everything else.
-  void v_ChangeText(HDC h_DC, void* pv_Field, const CT_String* pcco_Text, COLORREF n_TextColor, COLORREF n_BackgroundColor,
-                    bool b_Selectable);
+  void v_ChangeText(HDC h_DC, void* pv_Field, const CT_String* pcco_Text, COLORREF n_TextColor,
+                    COLORREF n_BackgroundColor, bool b_Selectable);
   void v_ChangeGraphic(HDC h_DC, void* pv_Field, HBITMAP h_Bitmap, unsigned n_Width, unsigned n_Height,
                        CT_MFL_Field::et_Alignment e_Alignment, COLORREF n_BackgroundColor, bool b_Selectable);
   void v_DeleteField(void* pv_Field);
@@ -206,7 +207,8 @@ public:
   void* pv_AddBracketMark(void* pv_Data, COLORREF n_Color, unsigned n_Attributes);
   // A null field takes the other one when the mark is unplaced; upto offset
   // -1 is the field's length. Nothing unless both fields are data fields.
-  void v_SetMark(HDC h_DC, void* pv_Mark, void* pv_FromField, unsigned n_FromOffset, void* pv_UptoField, unsigned n_UptoOffset);
+  void v_SetMark(HDC h_DC, void* pv_Mark, void* pv_FromField, unsigned n_FromOffset, void* pv_UptoField,
+                 unsigned n_UptoOffset);
   // Null clears every mark.
   void v_ClearMark(void* pv_Mark);
   // Deletes every mark whose range touches the data field on the running axis.
@@ -246,8 +248,8 @@ public:
   // b_WithBrackets also the bracket mark under it (null when none). False,
   // outputs untouched, without lines or a top line; false with null outputs
   // when the line found holds no field.
-  bool b_LocatePoint(HDC h_DC, bool b_WithBrackets, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset,
-                     void** ppv_Bracket) const;
+  bool b_LocatePoint(HDC h_DC, bool b_WithBrackets, POINT* pso_Point, void** ppv_Line, void** ppv_Field,
+                     unsigned* pn_Offset, void** ppv_Bracket) const;
   // Caret moves: true when the caret moved; false at the ends of the text
   // or when the field is not a data field of the layout.
   bool b_CharacterLeft(HDC h_DC, POINT* pso_Point, void** ppv_Line, void** ppv_Field, unsigned* pn_Offset) const;
@@ -276,8 +278,9 @@ public:
   // space or punctuation (or nothing) on both sides; a hit at the end of a
   // field waits for the next field's first character. True with the hit's
   // start and end places.
-  bool b_Find(const CT_String* pcco_What, bool b_WholeWord, unsigned n_FromField, unsigned n_FromOffset, unsigned n_LastField,
-              void** ppv_HitField, unsigned* pn_HitOffset, void** ppv_EndField, unsigned* pn_EndOffset) const;
+  bool b_Find(const CT_String* pcco_What, bool b_WholeWord, unsigned n_FromField, unsigned n_FromOffset,
+              unsigned n_LastField, void** ppv_HitField, unsigned* pn_HitOffset, void** ppv_EndField,
+              unsigned* pn_EndOffset) const;
 
   // Formatting.
   void v_Format(HDC h_DC);
@@ -359,8 +362,8 @@ public:
   // The output rectangle to repaint for a range of data fields, whole fields
   // on one line or whole lines over several, cut to the view; the two ends
   // may come in either order. Empty while the layout waits for formatting.
-  void v_ComputeUpdateRectangle(RECT* pso_Rect, const void* pv_FromField, unsigned n_FromOffset, const void* pv_UptoField,
-                                unsigned n_UptoOffset) const;
+  void v_ComputeUpdateRectangle(RECT* pso_Rect, const void* pv_FromField, unsigned n_FromOffset,
+                                const void* pv_UptoField, unsigned n_UptoOffset) const;
 
 private:
   CT_MFL_Field* pco_Field(const void* pv_Handle) const;
@@ -422,11 +425,12 @@ private:
   // v_ApplyMarks from the start would give), found from the point backwards.
   void v_BracketsBefore(uint64_t n_XTotal, const CT_MFL_Mark** ppcco_Top, const CT_MFL_Mark** ppcco_Bottom) const;
   void v_DrawLine(HDC h_DC, const CT_MFL_Line* pcco_Line, const RECT& ro_Update, st_MarkState& ro_State) const;
-  void v_DrawRun(HDC h_DC, const CT_MFL_DataField* pcco_Field, const st_Run& ro_Run, const st_MarkState& ro_State) const;
-  void v_WriteTextField(HDC h_DC, const CT_MFL_TextField* pcco_Field, const RECT& ro_Run, int i_Baseline, unsigned n_From,
-                        unsigned n_Upto) const;
-  void v_DrawGraphicField(HDC h_DC, const CT_MFL_GraphicField* pcco_Field, const RECT& ro_Run, int i_Baseline, bool b_Selected,
-                          COLORREF n_Background) const;
+  void v_DrawRun(HDC h_DC, const CT_MFL_DataField* pcco_Field, const st_Run& ro_Run,
+                 const st_MarkState& ro_State) const;
+  void v_WriteTextField(HDC h_DC, const CT_MFL_TextField* pcco_Field, const RECT& ro_Run, int i_Baseline,
+                        unsigned n_From, unsigned n_Upto) const;
+  void v_DrawGraphicField(HDC h_DC, const CT_MFL_GraphicField* pcco_Field, const RECT& ro_Run, int i_Baseline,
+                          bool b_Selected, COLORREF n_Background) const;
   COLORREF n_TextColor(const CT_MFL_DataField* pcco_Field) const;
   COLORREF n_BackgroundColor(const CT_MFL_DataField* pcco_Field) const;
   COLORREF n_DefaultBackground() const;
@@ -440,7 +444,8 @@ private:
   void v_EndLine(st_Pass& ro, unsigned n_Left, unsigned b, bool b_Align);
   void v_NewLine(st_Pass& ro, unsigned n_Y, unsigned n_X, unsigned b);
   // Moves a right-aligned or centred line by its room; n_Last is the last field formatting has passed.
-  void v_Align(CT_MFL_Line& ro_Line, unsigned n_Alignment, unsigned n_Paragraph, long long i_Remaining, unsigned n_Last);
+  void v_Align(CT_MFL_Line& ro_Line, unsigned n_Alignment, unsigned n_Paragraph, long long i_Remaining,
+               unsigned n_Last);
   void v_AdjustGraphics(CT_MFL_Line& ro_Line) const;
 
   unsigned m_n_NormBracketEnd = 0, m_n_NormBracketThickness = 0, m_n_NormRoomAbove = 0, m_n_NormRoomBelow = 0;

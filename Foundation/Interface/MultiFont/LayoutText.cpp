@@ -42,7 +42,10 @@ std::u16string so_RangeText(const std::vector<CT_MFL_Field*>& rapco_Fields, size
   return o;
 }
 
-bool sb_WordEdge(const std::u16string& ro, size_t n) { return CT_CharProperties::sb_IsSpace(ro[n]) || CT_CharProperties::sb_IsPunct(ro[n]); }
+bool sb_WordEdge(const std::u16string& ro, size_t n)
+{
+  return CT_CharProperties::sb_IsSpace(ro[n]) || CT_CharProperties::sb_IsPunct(ro[n]);
+}
 }  // namespace
 
 void CT_MultiFontLayout::v_GetSelection(const void* pv_FromField, unsigned n_FromOffset, const void* pv_UptoField,
@@ -60,8 +63,8 @@ void CT_MultiFontLayout::v_GetSelection(const void* pv_FromField, unsigned n_Fro
   pco_Text->v_Set(&o_Text);
 }
 
-unsigned CT_MultiFontLayout::n_GetSelectionLength(const void* pv_FromField, unsigned n_FromOffset, const void* pv_UptoField,
-                                                  unsigned n_UptoOffset) const
+unsigned CT_MultiFontLayout::n_GetSelectionLength(const void* pv_FromField, unsigned n_FromOffset,
+                                                  const void* pv_UptoField, unsigned n_UptoOffset) const
 {
   if (!pco_OwnDataField(pv_FromField) || !pco_OwnDataField(pv_UptoField))
     return 0;
@@ -71,9 +74,9 @@ unsigned CT_MultiFontLayout::n_GetSelectionLength(const void* pv_FromField, unsi
                                  .size());
 }
 
-bool CT_MultiFontLayout::b_Find(const CT_String* pcco_What, bool b_WholeWord, unsigned n_FromField, unsigned n_FromOffset,
-                                unsigned n_LastField, void** ppv_HitField, unsigned* pn_HitOffset, void** ppv_EndField,
-                                unsigned* pn_EndOffset) const
+bool CT_MultiFontLayout::b_Find(const CT_String* pcco_What, bool b_WholeWord, unsigned n_FromField,
+                                unsigned n_FromOffset, unsigned n_LastField, void** ppv_HitField,
+                                unsigned* pn_HitOffset, void** ppv_EndField, unsigned* pn_EndOffset) const
 {
   CT_UString o_WhatText;
   o_WhatText.v_Set(pcco_What);
@@ -100,7 +103,8 @@ bool CT_MultiFontLayout::b_Find(const CT_String* pcco_What, bool b_WholeWord, un
       o_Text += u' ';
     ao_Ends.emplace_back(n, o_Text.size());
     const bool b_AtLast = n == n_Last;
-    for (size_t n_Hit = o_Text.find(o_What, n_Searched); n_Hit != std::u16string::npos; n_Hit = o_Text.find(o_What, n_Hit + 1))
+    for (size_t n_Hit = o_Text.find(o_What, n_Searched); n_Hit != std::u16string::npos;
+         n_Hit = o_Text.find(o_What, n_Hit + 1))
     {
       const size_t n_End = n_Hit + o_What.size();
       if (b_WholeWord)
@@ -115,7 +119,9 @@ bool CT_MultiFontLayout::b_Find(const CT_String* pcco_What, bool b_WholeWord, un
       auto it_End = std::find_if(ao_Ends.begin(), ao_Ends.end(), [&](const auto& ro) { return ro.second >= n_End; });
       auto n_OffsetOf = [&](decltype(it_Start) it, size_t n_Position) {
         const size_t n_Before = it == ao_Ends.begin() ? 0 : (it - 1)->second;
-        return static_cast<unsigned>(n_Position - n_Before + (it->first == n_First && pco_AsTextField(m_apco_Fields[n_First - 1]) ? n_FromOffset : 0));
+        return static_cast<unsigned>(
+          n_Position - n_Before +
+          (it->first == n_First && pco_AsTextField(m_apco_Fields[n_First - 1]) ? n_FromOffset : 0));
       };
       *ppv_HitField = m_apco_Fields[it_Start->first - 1];
       *pn_HitOffset = n_OffsetOf(it_Start, n_Hit);

@@ -38,16 +38,16 @@ constexpr LRESULT sn_WantAllKeys = 0x0004;
 // hotspot is the fingertip. The pressed hand has the finger bent down.
 constexpr int sn_HandSize = 16;
 constexpr const char* saqcz_HandUp[sn_HandSize] = {
-    "     ##         ", "    #..#        ", "    #..#        ", "    #..#        ",
-    "    #..###      ", "    #..#..###   ", "    #..#..#..## ", " ## #..#..#..#.#",
-    "#..##........#.#", "#...#..........#", " #.............#", "  #............#",
-    "  #...........# ", "   #..........# ", "    #........#  ", "    ##########  ",
+  "     ##         ", "    #..#        ", "    #..#        ", "    #..#        ",
+  "    #..###      ", "    #..#..###   ", "    #..#..#..## ", " ## #..#..#..#.#",
+  "#..##........#.#", "#...#..........#", " #.............#", "  #............#",
+  "  #...........# ", "   #..........# ", "    #........#  ", "    ##########  ",
 };
 constexpr const char* saqcz_HandDown[sn_HandSize] = {
-    "                ", "                ", "                ", "     ##         ",
-    "    #..###      ", "    #..#..###   ", "    #..#..#..## ", " ## #..#..#..#.#",
-    "#..##........#.#", "#...#..........#", " #.............#", "  #............#",
-    "  #...........# ", "   #..........# ", "    #........#  ", "    ##########  ",
+  "                ", "                ", "                ", "     ##         ",
+  "    #..###      ", "    #..#..###   ", "    #..#..#..## ", " ## #..#..#..#.#",
+  "#..##........#.#", "#...#..........#", " #.............#", "  #............#",
+  "  #...........# ", "   #..........# ", "    #........#  ", "    ##########  ",
 };
 
 HCURSOR sh_DrawHand(const char* const* paqcz_Rows, DWORD n_HotspotY)
@@ -81,8 +81,14 @@ HCURSOR sh_LoadHand(HINSTANCE h_Instance, const WCHAR* qcuz_Name, const char* co
   return sh_DrawHand(paqcz_Rows, n_HotspotY);
 }
 
-int i_SignedLow(LPARAM l) { return static_cast<short>(LOWORD(l)); }
-int i_SignedHigh(LPARAM l) { return static_cast<short>(HIWORD(l)); }
+int i_SignedLow(LPARAM l)
+{
+  return static_cast<short>(LOWORD(l));
+}
+int i_SignedHigh(LPARAM l)
+{
+  return static_cast<short>(HIWORD(l));
+}
 }  // namespace
 
 void CT_MultiFontControl::sv_Init(HINSTANCE h_Instance)
@@ -127,7 +133,8 @@ bool CT_MultiFontControl::sb_RegisterClasses()
     so_Class.lpszClassName = ro.qcuz_Name;
     if (!RegisterClassW(&so_Class))
     {
-      CT_ErrorManager::spco_ErrorManager->v_SetErrorText(GetLastError(), u"The text control's window class cannot be registered");
+      CT_ErrorManager::spco_ErrorManager->v_SetErrorText(GetLastError(),
+                                                         u"The text control's window class cannot be registered");
       return false;
     }
   }
@@ -149,8 +156,9 @@ void CT_MultiFontControl::v_Create(HWND h_Parent, int x, int y, unsigned n_Width
   m_b_OwnDC = sb_WINNT || sn_Instance <= sn_OwnDCLimit;
   const DWORD n_Style = n_ExtraStyles | WS_CHILD | WS_VISIBLE | (b_ScrollBar ? WS_VSCROLL : 0);
   spco_CreatedObject = this;
-  HWND h_Window = CreateWindowExW(0, m_b_OwnDC ? sqcz_ClassName : sqcz_ClassName2, nullptr, n_Style, x, y,
-                                  static_cast<int>(n_Width), static_cast<int>(n_Height), h_Parent, nullptr, sh_Instance, nullptr);
+  HWND h_Window =
+    CreateWindowExW(0, m_b_OwnDC ? sqcz_ClassName : sqcz_ClassName2, nullptr, n_Style, x, y, static_cast<int>(n_Width),
+                    static_cast<int>(n_Height), h_Parent, nullptr, sh_Instance, nullptr);
   spco_CreatedObject = nullptr;
   if (!h_Window)
   {
@@ -208,7 +216,10 @@ void CT_MultiFontControl::v_Refresh()
   v_ReleaseDC(h_DC);
 }
 
-void CT_MultiFontControl::v_ResetCursor() const { SetCursor(LoadCursorW(nullptr, m_b_Interactive ? IDC_IBEAM : IDC_ARROW)); }
+void CT_MultiFontControl::v_ResetCursor() const
+{
+  SetCursor(LoadCursorW(nullptr, m_b_Interactive ? IDC_IBEAM : IDC_ARROW));
+}
 
 LRESULT CALLBACK CT_MultiFontControl::sl_WindowProc(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l)
 {
@@ -312,7 +323,10 @@ void CT_MultiFontControl::v_LeftPress(unsigned n_Keys, int x, int y, DWORD n_Tim
   }
 }
 
-void CT_MultiFontControl::vv_OnChar(unsigned n_Character, LPARAM) { vv_Speak(nullptr, sn_NotifyChar, n_Character); }
+void CT_MultiFontControl::vv_OnChar(unsigned n_Character, LPARAM)
+{
+  vv_Speak(nullptr, sn_NotifyChar, n_Character);
+}
 
 void CT_MultiFontControl::vv_OnKeyDown(unsigned n_VirtualKey, LPARAM)
 {
@@ -380,9 +394,15 @@ void CT_MultiFontControl::vv_OnLButtonDblClk(unsigned, int x, int y)
   v_ReleaseDC(h_DC);
 }
 
-void CT_MultiFontControl::vv_OnRButtonDown(unsigned n_Keys, int x, int y) { vv_Speak(nullptr, sn_NotifyRButtonDown, n_Keys, x, y); }
+void CT_MultiFontControl::vv_OnRButtonDown(unsigned n_Keys, int x, int y)
+{
+  vv_Speak(nullptr, sn_NotifyRButtonDown, n_Keys, x, y);
+}
 
-void CT_MultiFontControl::vv_OnRButtonUp(unsigned n_Keys, int x, int y) { vv_Speak(nullptr, sn_NotifyRButtonUp, n_Keys, x, y); }
+void CT_MultiFontControl::vv_OnRButtonUp(unsigned n_Keys, int x, int y)
+{
+  vv_Speak(nullptr, sn_NotifyRButtonUp, n_Keys, x, y);
+}
 
 unsigned CT_MultiFontControl::vn_OnMouseActivate(unsigned n_MouseMessage)
 {

@@ -18,7 +18,10 @@ QLX_DEFINE_CLASS_POOL(CT_MultiFontWindow, 8)
 
 namespace
 {
-bool sb_KeyDown(int i_Key) { return GetKeyState(i_Key) < 0; }
+bool sb_KeyDown(int i_Key)
+{
+  return GetKeyState(i_Key) < 0;
+}
 
 RECT so_Union(const RECT& a, const RECT& b)
 {
@@ -26,11 +29,15 @@ RECT so_Union(const RECT& a, const RECT& b)
     return b;
   if (b.left >= b.right || b.top >= b.bottom)
     return a;
-  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
 }
 }  // namespace
 
-CT_MultiFontWindow::CT_MultiFontWindow() { v_SetMarkGoneHook(&sv_MarkGone, this); }
+CT_MultiFontWindow::CT_MultiFontWindow()
+{
+  v_SetMarkGoneHook(&sv_MarkGone, this);
+}
 
 void CT_MultiFontWindow::sv_MarkGone(void* pv_Context, const void* pv_Mark)
 {
@@ -101,7 +108,8 @@ void CT_MultiFontWindow::v_Update(HDC h_DC, const RECT* pso_Rect)
   if (b_ToFormat() && m_b_ScrollBarAllowed && !m_b_ScrollBarPending)
   {
     const unsigned n_Height = n_GetOutputHeight();
-    const unsigned n_FullWidth = n_GetOutputWidth() + (m_b_ScrollBarShown ? static_cast<unsigned>(m_i_ScrollBarWidth) : 0);
+    const unsigned n_FullWidth =
+      n_GetOutputWidth() + (m_b_ScrollBarShown ? static_cast<unsigned>(m_i_ScrollBarWidth) : 0);
     void* pv_TopLeft = nullptr;
     unsigned n_TopLeftOffset = 0;
     v_GetTopLeftField(&pv_TopLeft, &n_TopLeftOffset);
@@ -110,7 +118,8 @@ void CT_MultiFontWindow::v_Update(HDC h_DC, const RECT* pso_Rect)
     if (n_GetYTotal() > n_Height)
     {
       const bool b_WasShown = m_b_ScrollBarShown;
-      CT_MultiFontLayout::v_Size(n_FullWidth - std::min<unsigned>(n_FullWidth, static_cast<unsigned>(m_i_ScrollBarWidth)), n_Height);
+      CT_MultiFontLayout::v_Size(
+        n_FullWidth - std::min<unsigned>(n_FullWidth, static_cast<unsigned>(m_i_ScrollBarWidth)), n_Height);
       v_Format(h_DC);
       unsigned n_YOffset = 0;
       // Keep the text that was at the top there.
@@ -119,8 +128,13 @@ void CT_MultiFontWindow::v_Update(HDC h_DC, const RECT* pso_Rect)
       v_SetYOffset(n_YOffset);
       v_SetBoundings();
       m_b_ScrollBarPending = !b_WasShown;
-      SCROLLINFO so{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, static_cast<int>(n_GetYTotal() - 1), n_Height,
-                    static_cast<int>(n_YOffset / m_n_ScrollScale), 0};
+      SCROLLINFO so{sizeof(SCROLLINFO),
+                    SIF_RANGE | SIF_PAGE | SIF_POS,
+                    0,
+                    static_cast<int>(n_GetYTotal() - 1),
+                    n_Height,
+                    static_cast<int>(n_YOffset / m_n_ScrollScale),
+                    0};
       SetScrollInfo(m_h_Window, SB_VERT, &so, TRUE);
       if (!b_WasShown)
       {
@@ -220,7 +234,8 @@ void CT_MultiFontWindow::v_SetCursor() const
 bool CT_MultiFontWindow::b_Locate(HDC h_DC, bool b_WithBrackets)
 {
   void* pv_Bracket = nullptr;
-  if (!b_LocatePoint(h_DC, b_WithBrackets, &m_so_Caret, &m_pv_CaretLine, &m_pv_CaretField, &m_n_CaretOffset, &pv_Bracket))
+  if (!b_LocatePoint(h_DC, b_WithBrackets, &m_so_Caret, &m_pv_CaretLine, &m_pv_CaretField, &m_n_CaretOffset,
+                     &pv_Bracket))
     return false;
   m_pv_CaretBracket = b_WithBrackets ? pv_Bracket : nullptr;
   return true;
@@ -233,7 +248,8 @@ bool CT_MultiFontWindow::b_OnLocatedField(int x, int y) const
   if (pcco_Line == nullptr || pcco_Field == nullptr)
     return false;
   const int64_t i_Top = int64_t{pcco_Line->n_YTotal} - n_GetYOffset();
-  return y >= i_Top && y < i_Top + n_GetLineHeight(pcco_Line) && x >= int64_t{n_GetFieldXFromOffset(pcco_Line, pcco_Field)} &&
+  return y >= i_Top && y < i_Top + n_GetLineHeight(pcco_Line) &&
+         x >= int64_t{n_GetFieldXFromOffset(pcco_Line, pcco_Field)} &&
          x < int64_t{n_GetFieldXUptoOffset(pcco_Line, pcco_Field)};
 }
 
@@ -277,7 +293,8 @@ void CT_MultiFontWindow::v_MouseClick(HDC h_DC, int x, int y, void** ppv_Field, 
   if (m_pv_CaretBracket)
   {
     *ppv_Bracket = m_pv_CaretBracket;
-    v_SelectBracket(m_pv_CaretBracket, n_GetBracketAttributes(m_pv_CaretBracket) & (CT_MFL_Mark::es_Top | CT_MFL_Mark::es_Group2));
+    v_SelectBracket(m_pv_CaretBracket,
+                    n_GetBracketAttributes(m_pv_CaretBracket) & (CT_MFL_Mark::es_Top | CT_MFL_Mark::es_Group2));
     v_Refresh(h_DC);
     return;
   }
@@ -361,7 +378,8 @@ void CT_MultiFontWindow::v_MarkWord(HDC h_DC, int x, int y)
     return;
   // At a line's end there is no word to mark.
   void* pv_Line = m_pv_CaretLine;
-  if (!b_CharacterRight(h_DC, &m_so_Caret, &m_pv_CaretLine, &m_pv_CaretField, &m_n_CaretOffset) || m_pv_CaretLine != pv_Line)
+  if (!b_CharacterRight(h_DC, &m_so_Caret, &m_pv_CaretLine, &m_pv_CaretField, &m_n_CaretOffset) ||
+      m_pv_CaretLine != pv_Line)
     return;
   RECT so_Old{0, 0, 0, 0};
   if (b_HasSelection())
@@ -420,7 +438,8 @@ void CT_MultiFontWindow::v_ProcessKey(HDC h_DC, unsigned n_VirtualKey)
   case VK_NEXT:
     if (pcco_GetNextLine(pcco_Line))
     {
-      pcco_NewLine = pcco_FindLine(static_cast<int>(std::min<int64_t>(i_YOffset + i_Height + m_so_Caret.y, 0x7fffffff)));
+      pcco_NewLine =
+        pcco_FindLine(static_cast<int>(std::min<int64_t>(i_YOffset + i_Height + m_so_Caret.y, 0x7fffffff)));
       m_so_Caret.y = i_Height - 5;
     }
     break;
@@ -442,8 +461,9 @@ void CT_MultiFontWindow::v_ProcessKey(HDC h_DC, unsigned n_VirtualKey)
   case VK_RIGHT:
   {
     using pf_Move = bool (CT_MultiFontLayout::*)(HDC, POINT*, void**, void**, unsigned*) const;
-    const pf_Move pf = i_Key == VK_LEFT ? (b_Control ? &CT_MultiFontLayout::b_WordLeft : &CT_MultiFontLayout::b_CharacterLeft)
-                                        : (b_Control ? &CT_MultiFontLayout::b_WordRight : &CT_MultiFontLayout::b_CharacterRight);
+    const pf_Move pf = i_Key == VK_LEFT
+                         ? (b_Control ? &CT_MultiFontLayout::b_WordLeft : &CT_MultiFontLayout::b_CharacterLeft)
+                         : (b_Control ? &CT_MultiFontLayout::b_WordRight : &CT_MultiFontLayout::b_CharacterRight);
     (this->*pf)(h_DC, &m_so_Caret, &m_pv_CaretLine, &m_pv_CaretField, &m_n_CaretOffset);
     break;
   }
@@ -451,7 +471,8 @@ void CT_MultiFontWindow::v_ProcessKey(HDC h_DC, unsigned n_VirtualKey)
     if (const CT_MFL_Line* pcco_Previous = pcco_GetPreviousLine(pcco_Line))
     {
       pcco_NewLine = pcco_Previous;
-      m_so_Caret.y = n_LineTop(pcco_Previous) + 6 > i_YOffset ? static_cast<LONG>(n_LineTop(pcco_Previous) - i_YOffset + 5) : 0;
+      m_so_Caret.y =
+        n_LineTop(pcco_Previous) + 6 > i_YOffset ? static_cast<LONG>(n_LineTop(pcco_Previous) - i_YOffset + 5) : 0;
     }
     break;
   case VK_DOWN:
@@ -472,8 +493,8 @@ void CT_MultiFontWindow::v_ProcessKey(HDC h_DC, unsigned n_VirtualKey)
         b_Scrolled = true;
       else
         break;
-    for (unsigned n_Before = n_GetYOffset(); n_LineBottom(pcco_NewLine) > uint64_t{n_GetYOffset()} + n_GetOutputHeight();
-         n_Before = n_GetYOffset())
+    for (unsigned n_Before = n_GetYOffset();
+         n_LineBottom(pcco_NewLine) > uint64_t{n_GetYOffset()} + n_GetOutputHeight(); n_Before = n_GetYOffset())
     {
       b_Scroll(h_DC, SB_LINEDOWN, 0);
       if (n_GetYOffset() == n_Before)
@@ -535,7 +556,8 @@ void CT_MultiFontWindow::v_CopyToClipboard() const
   // Texts go with their terminator.
   const CT_Buffer o_Locale(&n_Locale, sizeof n_Locale);
   const CT_Buffer o_Text8(o_Bytes.qccz_GetString(), static_cast<unsigned>(o_Bytes.vn_GetLength() + 1));
-  const CT_Buffer o_Text16(o_Text.qcuz_GetString(), static_cast<unsigned>((o_Text.vn_GetLength() + 1) * sizeof(char16_t)));
+  const CT_Buffer o_Text16(o_Text.qcuz_GetString(),
+                           static_cast<unsigned>((o_Text.vn_GetLength() + 1) * sizeof(char16_t)));
   const st_ClipboardItem aso[] = {{CF_LOCALE, &o_Locale}, {CF_TEXT, &o_Text8}, {CF_UNICODETEXT, &o_Text16}};
   CT_Clipboard::sv_Set(aso, CT_OS::sb_GetIsWindowsNT() ? 3 : 2);
 }

@@ -79,7 +79,8 @@ public:
   bool b_Scroll(HDC h_DC, unsigned short n_Code, unsigned n_Position);
 
   // The selection in text order; both fields null when there is none.
-  void v_GetSelection(void** ppv_FromField, unsigned* pn_FromOffset, void** ppv_UptoField, unsigned* pn_UptoOffset) const;
+  void v_GetSelection(void** ppv_FromField, unsigned* pn_FromOffset, void** ppv_UptoField,
+                      unsigned* pn_UptoOffset) const;
   // Its plain text; empty when there is none.
   void v_GetSelection(CT_String* pco_Text) const;
   void v_ClearSelection(HDC h_DC);

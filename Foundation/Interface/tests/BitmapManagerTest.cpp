@@ -31,7 +31,10 @@ TEST(InterfaceModule, StartedBeforeMain)
   EXPECT_EQ(spcco_ManagerBeforeMain, CT_BitmapManager::spco_GetBitmapManager());
 }
 
-CT_BitmapManager& ro_Library() { return *CT_BitmapManager::spco_GetBitmapManager(); }
+CT_BitmapManager& ro_Library()
+{
+  return *CT_BitmapManager::spco_GetBitmapManager();
+}
 
 TEST(BitmapManager, HiredTwiceIsOneObjectAndStaysCachedWhenFired)
 {
@@ -112,12 +115,13 @@ TEST(BitmapManager, FlagsOfLanguages)
     {CT_Language::eo_Japanese, 1, "FLAGJA_00"},
     {CT_Language::eo_Chinese, CT_Language::eo_ChineseTaiwan, "FLAGZH_TW"},
     {CT_Language::eo_Hebrew, 0, "FLAGHE_00"},  // its code changed: a flag under the new one too
-    {0, 0, "FLAGUNO"},  // no language: no flag of its own
+    {0, 0, "FLAGUNO"},                         // no language: no flag of its own
   };
   CT_BitmapManager& ro = ro_Library();
   for (const auto& so : aso_Cases)
   {
-    CT_Bitmap* pco = ro.pco_Hire(static_cast<CT_Language::et_Primary>(so.n_Primary), static_cast<CT_Language::et_Sub>(so.n_Sub));
+    CT_Bitmap* pco =
+      ro.pco_Hire(static_cast<CT_Language::et_Primary>(so.n_Primary), static_cast<CT_Language::et_Sub>(so.n_Sub));
     ASSERT_NE(pco, nullptr) << so.qccz_Expected;
     CT_Bitmap* pco_Expected = ro.pco_Hire(so.qccz_Expected);
     EXPECT_EQ(pco, pco_Expected) << so.qccz_Expected << " for " << so.n_Primary << "," << so.n_Sub;
@@ -137,7 +141,8 @@ TEST(BitmapManager, FlagsOfLanguages)
       continue;
     for (unsigned n = 0; n <= CT_Language::sn_GetSubCount(n_Primary); ++n)
     {
-      CT_Bitmap* pco = ro.pco_Hire(static_cast<CT_Language::et_Primary>(n_Primary), CT_Language::seo_GetSubAt(n_Primary, n));
+      CT_Bitmap* pco =
+        ro.pco_Hire(static_cast<CT_Language::et_Primary>(n_Primary), CT_Language::seo_GetSubAt(n_Primary, n));
       EXPECT_NE(pco, nullptr) << n_Primary;
       ro.v_Fire(pco);
     }
@@ -146,24 +151,22 @@ TEST(BitmapManager, FlagsOfLanguages)
 
 TEST(BitmapManager, EveryPictureOfTheLibraryExists)
 {
-  const char* const aqccz_Pictures[] = {"DRAWING", "GLBOOK", "GLFILTER", "HDACTIVE", "HYPERLINK", "LINEBRK",
-                                        "OLE", "PELMORA", "PICTURE", "SMLARROW", "SYLVARO", "TAB",
-                                        "TEXTACTV", "WORD6", "WORD7", "WORD8", "WORDPERFECTP6"};
+  const char* const aqccz_Pictures[] = {"DRAWING",  "GLBOOK",  "GLFILTER", "HDACTIVE", "HYPERLINK",    "LINEBRK",
+                                        "OLE",      "PELMORA", "PICTURE",  "SMLARROW", "SYLVARO",      "TAB",
+                                        "TEXTACTV", "WORD6",   "WORD7",    "WORD8",    "WORDPERFECTP6"};
   const char* const aqccz_Flags[] = {
-    "FLAGAF_00", "FLAGAR_AE", "FLAGAR_BH", "FLAGAR_DZ", "FLAGAR_EG", "FLAGAR_IQ", "FLAGAR_JO", "FLAGAR_KW",
-    "FLAGAR_LB", "FLAGAR_LY", "FLAGAR_MA", "FLAGAR_OM", "FLAGAR_SA", "FLAGAR_SY", "FLAGAR_TN", "FLAGAR_YE",
-    "FLAGASI",   "FLAGBE_00", "FLAGBG_00", "FLAGCA_00", "FLAGCS_00", "FLAGDA_00", "FLAGDE_AT", "FLAGDE_CH",
-    "FLAGDE_DE", "FLAGDE_LI", "FLAGDE_LU", "FLAGEL_00", "FLAGEN_AU", "FLAGEN_BZ", "FLAGEN_CA", "FLAGEN_GB",
-    "FLAGEN_IE", "FLAGEN_JM", "FLAGEN_NZ", "FLAGEN_TT", "FLAGEN_US", "FLAGEN_ZA", "FLAGES_AR", "FLAGES_BO",
-    "FLAGES_CL", "FLAGES_CO", "FLAGES_CR", "FLAGES_DO", "FLAGES_EC", "FLAGES_EM", "FLAGES_ES", "FLAGES_GT",
-    "FLAGES_HN", "FLAGES_MX", "FLAGES_NI", "FLAGES_PA", "FLAGES_PE", "FLAGES_PR", "FLAGES_PY", "FLAGES_SV",
-    "FLAGES_UY", "FLAGES_VE", "FLAGET_00", "FLAGEUR",   "FLAGFA_00", "FLAGFI_00", "FLAGFR_BE", "FLAGFR_CA",
-    "FLAGFR_CH", "FLAGFR_FR", "FLAGFR_LU", "FLAGGA_CT", "FLAGGA_IE", "FLAGGA_WA", "FLAGHU_00", "FLAGIN_00",
-    "FLAGIS_00", "FLAGIT_CH", "FLAGIT_IT", "FLAGIW_00", "FLAGJA_00", "FLAGKO_KR", "FLAGLO_00", "FLAGLT_00",
-    "FLAGLV_00", "FLAGMK_00", "FLAGMT_00", "FLAGNL_BE", "FLAGNL_NL", "FLAGNO_NO", "FLAGPIR",   "FLAGPL_00",
-    "FLAGPT_BR", "FLAGPT_PT", "FLAGRO_RO", "FLAGRU_RU", "FLAGSH_HR", "FLAGSH_YU", "FLAGSK_00", "FLAGSL_00",
-    "FLAGSQ_00", "FLAGSV_FI", "FLAGSV_SE", "FLAGTH_00", "FLAGTR_00", "FLAGUK_00", "FLAGUNO",   "FLAGVI_00",
-    "FLAGZH_CN", "FLAGZH_SG", "FLAGZH_TW"};
+    "FLAGAF_00", "FLAGAR_AE", "FLAGAR_BH", "FLAGAR_DZ", "FLAGAR_EG", "FLAGAR_IQ", "FLAGAR_JO", "FLAGAR_KW", "FLAGAR_LB",
+    "FLAGAR_LY", "FLAGAR_MA", "FLAGAR_OM", "FLAGAR_SA", "FLAGAR_SY", "FLAGAR_TN", "FLAGAR_YE", "FLAGASI",   "FLAGBE_00",
+    "FLAGBG_00", "FLAGCA_00", "FLAGCS_00", "FLAGDA_00", "FLAGDE_AT", "FLAGDE_CH", "FLAGDE_DE", "FLAGDE_LI", "FLAGDE_LU",
+    "FLAGEL_00", "FLAGEN_AU", "FLAGEN_BZ", "FLAGEN_CA", "FLAGEN_GB", "FLAGEN_IE", "FLAGEN_JM", "FLAGEN_NZ", "FLAGEN_TT",
+    "FLAGEN_US", "FLAGEN_ZA", "FLAGES_AR", "FLAGES_BO", "FLAGES_CL", "FLAGES_CO", "FLAGES_CR", "FLAGES_DO", "FLAGES_EC",
+    "FLAGES_EM", "FLAGES_ES", "FLAGES_GT", "FLAGES_HN", "FLAGES_MX", "FLAGES_NI", "FLAGES_PA", "FLAGES_PE", "FLAGES_PR",
+    "FLAGES_PY", "FLAGES_SV", "FLAGES_UY", "FLAGES_VE", "FLAGET_00", "FLAGEUR",   "FLAGFA_00", "FLAGFI_00", "FLAGFR_BE",
+    "FLAGFR_CA", "FLAGFR_CH", "FLAGFR_FR", "FLAGFR_LU", "FLAGGA_CT", "FLAGGA_IE", "FLAGGA_WA", "FLAGHU_00", "FLAGIN_00",
+    "FLAGIS_00", "FLAGIT_CH", "FLAGIT_IT", "FLAGIW_00", "FLAGJA_00", "FLAGKO_KR", "FLAGLO_00", "FLAGLT_00", "FLAGLV_00",
+    "FLAGMK_00", "FLAGMT_00", "FLAGNL_BE", "FLAGNL_NL", "FLAGNO_NO", "FLAGPIR",   "FLAGPL_00", "FLAGPT_BR", "FLAGPT_PT",
+    "FLAGRO_RO", "FLAGRU_RU", "FLAGSH_HR", "FLAGSH_YU", "FLAGSK_00", "FLAGSL_00", "FLAGSQ_00", "FLAGSV_FI", "FLAGSV_SE",
+    "FLAGTH_00", "FLAGTR_00", "FLAGUK_00", "FLAGUNO",   "FLAGVI_00", "FLAGZH_CN", "FLAGZH_SG", "FLAGZH_TW"};
   for (const char* qccz : aqccz_Pictures)
   {
     CT_Bitmap* pco = ro_Library().pco_Hire(qccz);

@@ -58,13 +58,14 @@ protected:
     ro_WindowTestApp();
     CT_ErrorManager::spco_ErrorManager->v_ClearError();
     sao_Events.clear();
-    m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr, nullptr,
-                              nullptr, nullptr);
+    m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr,
+                              nullptr, nullptr, nullptr);
     // The probe goes below the subclass: it becomes the class procedure the
     // buttons made now start with, and so the procedure CT_Button forwards to.
     QLX_RegisterControls();
     HWND h_Any = CreateWindowExW(0, WC_BUTTON, nullptr, WS_CHILD, 0, 0, 1, 1, m_h_Top, nullptr, nullptr, nullptr);
-    spf_ButtonClassProc = reinterpret_cast<WNDPROC>(SetClassLongPtrW(h_Any, GCLP_WNDPROC, reinterpret_cast<LONG_PTR>(&sl_Probe)));
+    spf_ButtonClassProc =
+      reinterpret_cast<WNDPROC>(SetClassLongPtrW(h_Any, GCLP_WNDPROC, reinterpret_cast<LONG_PTR>(&sl_Probe)));
     for (int n = 0; n < 2; ++n)
     {
       m_apo_Buttons[n] = std::make_unique<CT_Button>(HINSTANCE{});
@@ -103,7 +104,8 @@ TEST_F(ButtonTest, FocusSpeaksWithTheButton)
   CT_Win32TestApp::sv_PumpUntilIdle();
   EXPECT_EQ(sao_Events, (std::vector<std::string>{"speak 3000 1", "speak 3000 0", "speak 3000 1"}));
   EXPECT_EQ(m_o_Ear.ah_FocusWindows,
-            (std::vector<HWND>{m_apo_Buttons[0]->h_GetWindow(), m_apo_Buttons[0]->h_GetWindow(), m_apo_Buttons[1]->h_GetWindow()}));
+            (std::vector<HWND>{m_apo_Buttons[0]->h_GetWindow(), m_apo_Buttons[0]->h_GetWindow(),
+                               m_apo_Buttons[1]->h_GetWindow()}));
   EXPECT_EQ(m_o_Ear.pco_LastSpeaker, m_apo_Buttons[1].get());
   EXPECT_EQ(m_apo_Buttons[1]->h_GetChildID(), reinterpret_cast<HMENU>(1003));
 }

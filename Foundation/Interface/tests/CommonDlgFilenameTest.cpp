@@ -71,7 +71,10 @@ protected:
       o_Driver.b_Click(IDOK);
     };
   }
-  std::u16string o_Path(const char16_t* qcuz_Name) const { return std::u16string(m_o_Folder.o_GetText()) + u"/" + qcuz_Name; }
+  std::u16string o_Path(const char16_t* qcuz_Name) const
+  {
+    return std::u16string(m_o_Folder.o_GetText()) + u"/" + qcuz_Name;
+  }
 
   QTemporaryDir m_o_Dir;
   CT_UString m_o_Folder;
@@ -90,7 +93,11 @@ TEST_F(CommonDlgFilenameTest, TheBufferGivesThePathsChosen)
   };
   const st_Case aso_Cases[] = {
     {"one file", 0, "Log File (*.log)|*.log|", 1, "alpha.log", {u"alpha.log"}},
-    {"three files", 0, "Log File (*.log)|*.log|", 1, "\"alpha.log\" \"beta.log\" \"gamma.log\"",
+    {"three files",
+     0,
+     "Log File (*.log)|*.log|",
+     1,
+     "\"alpha.log\" \"beta.log\" \"gamma.log\"",
      {u"alpha.log", u"beta.log", u"gamma.log"}},
     {"*.log appended", 1, "Log File (*.log)|*.log|", 1, "fresh", {u"fresh.log"}},
     {"first pattern of several", 1, "Word (*.rtf, *.doc)|*.rtf;*.doc|", 1, "letter", {u"letter.rtf"}},
@@ -101,9 +108,9 @@ TEST_F(CommonDlgFilenameTest, TheBufferGivesThePathsChosen)
   {
     SCOPED_TRACE(rso.qccz_Name);
     CT_CommonDlgFilename o_Dialog(nullptr, nullptr, 7001, 32767);
-    ASSERT_EQ(b_Run(o_Dialog, rso.b_Save, rso.qccz_Filter, sf_Type(rso.o_Typed), OFN_ALLOWMULTISELECT, nullptr, 0,
-                    rso.n_Index),
-              1);
+    ASSERT_EQ(
+      b_Run(o_Dialog, rso.b_Save, rso.qccz_Filter, sf_Type(rso.o_Typed), OFN_ALLOWMULTISELECT, nullptr, 0, rso.n_Index),
+      1);
     EXPECT_EQ(o_Dialog.n_GetFilterIndex(), rso.n_Index);
     ASSERT_EQ(o_Dialog.n_GetSelectedFileCount(), rso.ao_Paths.size());
     for (unsigned n = 1; n <= rso.ao_Paths.size(); ++n)
@@ -134,8 +141,8 @@ TEST_F(CommonDlgFilenameTest, TheReadOnlyBoxServesAsTheExtraCheckBox)
     bool b_Click;
     int b_After;
   };
-  const st_Case aso_Cases[] = {{nullptr, 1, false, 0}, {"Keep a copy", 1, false, 1}, {"Keep a copy", 0, true, 1},
-                               {"Keep a copy", 1, true, 0}};
+  const st_Case aso_Cases[] = {
+    {nullptr, 1, false, 0}, {"Keep a copy", 1, false, 1}, {"Keep a copy", 0, true, 1}, {"Keep a copy", 1, true, 0}};
   for (const st_Case& rso : aso_Cases)
   {
     SCOPED_TRACE(std::to_string(rso.b_Checked) + (rso.qccz_Box ? " box" : " none"));
@@ -229,7 +236,8 @@ TEST(FileDialogText, EdgesOfTheFilterAndTheBuffer)
   bool b_Multiple = true;
   EXPECT_EQ(CT_FileDialogText::so_ResultText(u"/tmp/a.rtf", 5, &b_Multiple), u"/tmp/a.rtf");
   EXPECT_FALSE(b_Multiple);
-  const std::u16string o_One = CT_FileDialogText::so_ResultText(std::u16string_view(u"/tmp\0a.rtf", 10), 5, &b_Multiple);
+  const std::u16string o_One =
+    CT_FileDialogText::so_ResultText(std::u16string_view(u"/tmp\0a.rtf", 10), 5, &b_Multiple);
   EXPECT_TRUE(b_Multiple);
   EXPECT_EQ(CT_FileDialogText::sn_FileCount(o_One), 1u);
   EXPECT_EQ(CT_FileDialogText::so_FileAt(o_One, 1), u"/tmp/a.rtf");

@@ -78,10 +78,7 @@ public:
     return 1;
   }
 
-  std::u16string o_Shown() const
-  {
-    return so_ShownText(pco_GetMessageWindow()->pcco_GetField(1)->rcco_GetView());
-  }
+  std::u16string o_Shown() const { return so_ShownText(pco_GetMessageWindow()->pcco_GetField(1)->rcco_GetView()); }
   std::u16string o_ListText(unsigned n) const
   {
     CT_UString o;
@@ -131,10 +128,10 @@ TEST_F(DialogTest, NumericFieldsShowTheirMessageAndGuardTheButton)
   const std::u16string o_Range1 = u"Invalid value. Select a value in the range of 1 and 50.";
   const std::u16string o_Range0 = u"Invalid value. Select a value in the range of 0 and 50.";
   const st_Case aso_Cases[] = {
-    {u"", 1, o_NotNumeric},      {u"abc", 1, o_NotNumeric}, {u"0", 1, o_Range1},   {u"1", 1, u""},
-    {u"50", 1, u""},             {u"51", 1, o_Range1},      {u"-1", 1, o_Range1},  {u"4294967297", 1, o_Range1},
-    {u"", 0, o_NotNumeric},      {u"abc", 0, o_NotNumeric}, {u"0", 0, u""},        {u"1", 0, u""},
-    {u"50", 0, u""},             {u"51", 0, o_Range0},      {u"-1", 0, o_Range0},  {u"4294967297", 0, o_Range0},
+    {u"", 1, o_NotNumeric}, {u"abc", 1, o_NotNumeric}, {u"0", 1, o_Range1},  {u"1", 1, u""},
+    {u"50", 1, u""},        {u"51", 1, o_Range1},      {u"-1", 1, o_Range1}, {u"4294967297", 1, o_Range1},
+    {u"", 0, o_NotNumeric}, {u"abc", 0, o_NotNumeric}, {u"0", 0, u""},       {u"1", 0, u""},
+    {u"50", 0, u""},        {u"51", 0, o_Range0},      {u"-1", 0, o_Range0}, {u"4294967297", 0, o_Range0},
   };
   CT_ScriptedDialog o_Dialog([&](CT_ScriptedDialog& ro) {
     HWND h = ro.h_GetWindow();
@@ -167,8 +164,8 @@ TEST_F(DialogTest, ValueFromEditFieldChecksSignedRange)
     int b_Valid;
     int i_Value;
   };
-  const st_Case aso_Cases[] = {{"-5", 1, -5}, {"10", 1, 10}, {"11", 0, 0}, {"-11", 0, 0}, {"x", 0, 0}, {"0", 1, 0},
-                               {"4294967297", 0, 0}};
+  const st_Case aso_Cases[] = {{"-5", 1, -5}, {"10", 1, 10}, {"11", 0, 0},        {"-11", 0, 0},
+                               {"x", 0, 0},   {"0", 1, 0},   {"4294967297", 0, 0}};
   CT_ScriptedDialog o_Dialog([&](CT_ScriptedDialog& ro) {
     HWND h_Button = GetDlgItem(ro.h_GetWindow(), si_Other);
     for (const st_Case& rso : aso_Cases)
@@ -201,9 +198,9 @@ TEST_F(DialogTest, SliderAndEditMoveTogether)
       int i_Expected;
     };
     const st_Step aso_Steps[] = {
-      {SB_PAGEUP, 0, 35, 30},   {SB_PAGEDOWN, 0, 95, 100}, {SB_LINEUP, 0, 50, 49}, {SB_LINEDOWN, 0, 100, 100},
-      {SB_TOP, 0, 60, 30},      {SB_BOTTOM, 0, 60, 100},   {SB_THUMBTRACK, 57, 60, 57},
-      {SB_THUMBPOSITION, 12, 60, 30}, {SB_ENDSCROLL, 0, 64, 64},
+      {SB_PAGEUP, 0, 35, 30},    {SB_PAGEDOWN, 0, 95, 100}, {SB_LINEUP, 0, 50, 49},      {SB_LINEDOWN, 0, 100, 100},
+      {SB_TOP, 0, 60, 30},       {SB_BOTTOM, 0, 60, 100},   {SB_THUMBTRACK, 57, 60, 57}, {SB_THUMBPOSITION, 12, 60, 30},
+      {SB_ENDSCROLL, 0, 64, 64},
     };
     for (const st_Step& rso : aso_Steps)
     {
@@ -374,7 +371,8 @@ TEST_F(DialogFilesTest, DroppedPathsAreAddedWholeAndOnlyOnce)
 
 TEST_F(DialogFilesTest, FilesSizeSumsPastFourGigabytes)
 {
-  const std::u16string o_One = o_File("one.rtf", uintmax_t{3} << 30), o_Two = o_File("two.rtf", (uintmax_t{3} << 30) + 5);
+  const std::u16string o_One = o_File("one.rtf", uintmax_t{3} << 30),
+                       o_Two = o_File("two.rtf", (uintmax_t{3} << 30) + 5);
   const std::u16string o_Missing = (m_o_Dir.path() + "/missing.rtf").toStdU16String();
   CT_ScriptedDialog o_Dialog([&](CT_ScriptedDialog& ro) {
     for (const std::u16string& o : {o_One, o_Two})
@@ -428,9 +426,9 @@ TEST_F(DialogTest, CentringKeepsTheDialogOnTheDesktop)
     int x, y;  // expected; -1: the desktop's edge minus the size
   };
   const st_Case aso_Cases[] = {
-    {{100, 100, 500, 400}, 150, 200},                                          // plain centre
+    {{100, 100, 500, 400}, 150, 200},                                                                  // plain centre
     {{so_Desktop.right - 200, so_Desktop.bottom - 100, so_Desktop.right, so_Desktop.bottom}, -1, -1},  // edges
-    {{-100, -100, 0, 0}, 0, 0},                                                 // negative becomes 0
+    {{-100, -100, 0, 0}, 0, 0},  // negative becomes 0
   };
   CT_MessageLog o_Log;
   for (const st_Case& rso : aso_Cases)
@@ -455,8 +453,8 @@ TEST_F(DialogTest, AWindowMadeElsewhereUsesTheServices)
 {
   // A modeless dialog made with its own procedure, attached afterwards as a
   // property page or framework dialog is.
-  HWND h = CreateDialogParamA(nullptr, sqccz_Template, nullptr,
-                              [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return 0; }, 0);
+  HWND h = CreateDialogParamA(
+    nullptr, sqccz_Template, nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return 0; }, 0);
   ASSERT_NE(h, nullptr);
   {
     CT_Dialog o_Dialog(1);

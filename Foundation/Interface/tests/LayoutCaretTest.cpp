@@ -146,19 +146,14 @@ TEST_F(LayoutCaretTest, CharacterAndLineEndMoves)
     unsigned n_Line, n_Field, n_Offset;
     LONG x;
   } aso[] = {
-    {e_Right, true, 1, 2, 1, 8},
-    {e_Right, true, 1, 3, 0, 16},   // the end of "ab" is the start of "cd"
-    {e_Right, true, 1, 3, 1, 24},
-    {e_Right, true, 1, 3, 2, 32},
-    {e_Right, true, 2, 5, 0, 0},    // onto the next line
-    {e_Left, true, 1, 3, 2, 32},    // back to the line's end
-    {e_Left, true, 1, 3, 1, 24},
-    {e_Left, true, 1, 3, 0, 16},
-    {e_Left, true, 1, 2, 1, 8},     // one character into "ab", not its end
-    {e_Home, true, 1, 2, 0, 0},
-    {e_Home, false, 1, 2, 0, 0},    // nothing before the first line
-    {e_Left, false, 1, 2, 0, 0},
-    {e_End, true, 1, 3, 2, 32},
+    {e_Right, true, 1, 2, 1, 8},   {e_Right, true, 1, 3, 0, 16},  // the end of "ab" is the start of "cd"
+    {e_Right, true, 1, 3, 1, 24},  {e_Right, true, 1, 3, 2, 32},
+    {e_Right, true, 2, 5, 0, 0},  // onto the next line
+    {e_Left, true, 1, 3, 2, 32},  // back to the line's end
+    {e_Left, true, 1, 3, 1, 24},   {e_Left, true, 1, 3, 0, 16},
+    {e_Left, true, 1, 2, 1, 8},                                  // one character into "ab", not its end
+    {e_Home, true, 1, 2, 0, 0},    {e_Home, false, 1, 2, 0, 0},  // nothing before the first line
+    {e_Left, false, 1, 2, 0, 0},   {e_End, true, 1, 3, 2, 32},
     {e_End, true, 2, 5, 2, 16},     // at the end already: on to the next line's end
     {e_Right, false, 2, 5, 2, 16},  // the end of the text
   };
@@ -246,14 +241,14 @@ TEST_F(LayoutCaretTest, SelectionTextJoinsParagraphsAndFields)
     unsigned n_From, n_FromOffset, n_Upto, n_UptoOffset;
     const char16_t* qcuz_Text;
   } aso[] = {
-    {2, 4, 2, 7, u"two"},
-    {2, 4, 4, 3, u"two thr"},          // no distance between the paragraphs: a space
-    {4, 0, 6, 2, u"three\rfo"},       // a distance above the paragraph: CR
-    {6, 1, 9, 4, u"our \rfive"},      // a graphic then a break after the first field
-    {7, 0, 7, 1, u""},                // a graphic alone gives nothing
+    {2, 4, 2, 7, u"two"},        {2, 4, 4, 3, u"two thr"},  // no distance between the paragraphs: a space
+    {4, 0, 6, 2, u"three\rfo"},                             // a distance above the paragraph: CR
+    {6, 1, 9, 4, u"our \rfive"},                            // a graphic then a break after the first field
+    {7, 0, 7, 1, u""},                                      // a graphic alone gives nothing
   };
   for (const auto& so : aso)
-    EXPECT_EQ(o_Selection(so.n_From, so.n_FromOffset, so.n_Upto, so.n_UptoOffset), so.qcuz_Text) << so.n_From << ":" << so.n_FromOffset;
+    EXPECT_EQ(o_Selection(so.n_From, so.n_FromOffset, so.n_Upto, so.n_UptoOffset), so.qcuz_Text)
+      << so.n_From << ":" << so.n_FromOffset;
   // A paragraph field is no end of a range.
   EXPECT_EQ(o_Selection(1, 0, 2, 3), u"");
   // An 8-bit string without a code page takes the font's.

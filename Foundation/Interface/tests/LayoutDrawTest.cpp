@@ -68,37 +68,52 @@ TEST_F(LayoutDrawTest, EveryPixelOfTheUpdateRectangleWrittenOnce)
     unsigned n_YOffset;
   };
   const st_Case aso[] = {
-    {"selection over three fields", "width 200\nfont points=15\nparagraph\ntext aaa\ntext bbb\ntext ccc ddd eee fff ggg\n",
+    {"selection over three fields",
+     "width 200\nfont points=15\nparagraph\ntext aaa\ntext bbb\ntext ccc ddd eee fff ggg\n",
      [](CT_MultiFontLayout& ro, LayoutDrawTest& ro_Test) {
        ro.v_SetMark(nullptr, ro.pv_AddSelectionMark(nullptr), ro_Test.pv(2), 1, ro_Test.pv(4), 14);
      },
-     {0, 0, 200, 60}, 0},
-    {"background mark over a gap", "width 300\nfont points=15\nparagraph\ntext aaa\nparagraph rel=25\ntext bbb\n",
+     {0, 0, 200, 60},
+     0},
+    {"background mark over a gap",
+     "width 300\nfont points=15\nparagraph\ntext aaa\nparagraph rel=25\ntext bbb\n",
      [](CT_MultiFontLayout& ro, LayoutDrawTest& ro_Test) {
        ro.v_SetMark(nullptr, ro.pv_AddBackgroundMark(nullptr, 0x00FF00), ro_Test.pv(2), 1, ro_Test.pv(4), 2);
      },
-     {0, 0, 300, 30}, 0},
-    {"two-line bracket, solid and dotted", "width 100\nfont points=15\nparagraph\ntext aaaa bbbb cccc dddd\n",
+     {0, 0, 300, 30},
+     0},
+    {"two-line bracket, solid and dotted",
+     "width 100\nfont points=15\nparagraph\ntext aaaa bbbb cccc dddd\n",
      [](CT_MultiFontLayout& ro, LayoutDrawTest& ro_Test) {
        ro.v_SetBracketDimensions(4, 1, 3, 3);
-       ro.v_SetMark(nullptr, ro.pv_AddBracketMark(nullptr, 0xFF, CT_MFL_Mark::es_Top), ro_Test.pv(2), 2, ro_Test.pv(2), 12);
+       ro.v_SetMark(nullptr, ro.pv_AddBracketMark(nullptr, 0xFF, CT_MFL_Mark::es_Top), ro_Test.pv(2), 2, ro_Test.pv(2),
+                    12);
        ro.v_SetMark(nullptr, ro.pv_AddBracketMark(nullptr, 0xFF0000, CT_MFL_Mark::es_Dotted | CT_MFL_Mark::es_Selected),
                     ro_Test.pv(2), 5, ro_Test.pv(2), 17);
      },
-     {0, 0, 100, 120}, 0},
-    {"graphics with and without bitmaps, selected", "width 200\nfont points=15\nparagraph\ntext a\ngraphic 12 30\ntext b\ngraphic 8 8 align=2\n",
+     {0, 0, 100, 120},
+     0},
+    {"graphics with and without bitmaps, selected",
+     "width 200\nfont points=15\nparagraph\ntext a\ngraphic 12 30\ntext b\ngraphic 8 8 align=2\n",
      [](CT_MultiFontLayout& ro, LayoutDrawTest& ro_Test) {
-       ro.v_ChangeGraphic(nullptr, ro_Test.pv(3), ro_Test.h_Bitmap(6, 15, 0xFF0000), 12, 30, CT_MFL_Field::es_OnBaseline, sn_Unset, false);
+       ro.v_ChangeGraphic(nullptr, ro_Test.pv(3), ro_Test.h_Bitmap(6, 15, 0xFF0000), 12, 30,
+                          CT_MFL_Field::es_OnBaseline, sn_Unset, false);
        ro.v_SetMark(nullptr, ro.pv_AddSelectionMark(nullptr), ro_Test.pv(3), 0, ro_Test.pv(4), 1);
      },
-     {0, 0, 200, 70}, 0},
-    {"empty lines and a CR line", "width 200\nfont points=15\nparagraph\ntext aa\nbreak\nbreak\ntext b\\r\\rc\nparagraph top=7\ntext dd\n",
-     nullptr, {0, 0, 200, 200}, 0},
-    {"rectangle across a line's end, scrolled", "width 200\nfont points=15\nparagraph\ntext aaaa bbbb cccc dddd eeee ffff gggg\n",
+     {0, 0, 200, 70},
+     0},
+    {"empty lines and a CR line",
+     "width 200\nfont points=15\nparagraph\ntext aa\nbreak\nbreak\ntext b\\r\\rc\nparagraph top=7\ntext dd\n",
+     nullptr,
+     {0, 0, 200, 200},
+     0},
+    {"rectangle across a line's end, scrolled",
+     "width 200\nfont points=15\nparagraph\ntext aaaa bbbb cccc dddd eeee ffff gggg\n",
      [](CT_MultiFontLayout& ro, LayoutDrawTest& ro_Test) {
        ro.v_SetMark(nullptr, ro.pv_AddBackgroundMark(nullptr, 0x00FFFF), ro_Test.pv(2), 3, ro_Test.pv(2), 30);
      },
-     {35, 3, 190, 45}, 7},
+     {35, 3, 190, 45},
+     7},
     {"rectangle below the text", "width 200\nfont points=15\nparagraph\ntext aa\n", nullptr, {10, 40, 150, 90}, 0},
   };
   for (const st_Case& ro : aso)
@@ -118,7 +133,8 @@ TEST_F(LayoutDrawTest, EveryPixelOfTheUpdateRectangleWrittenOnce)
 TEST_F(LayoutDrawTest, SelectedRunsAreInverted)
 {
   o_Format("width 200\nfont points=15\nparagraph\ntext aaa bbb\ngraphic 4 4\n");
-  m_o_Layout.v_ChangeGraphic(nullptr, pv(3), h_Bitmap(4, 4, 0xFF0000), 4, 4, CT_MFL_Field::es_OnBaseline, sn_Unset, false);
+  m_o_Layout.v_ChangeGraphic(nullptr, pv(3), h_Bitmap(4, 4, 0xFF0000), 4, 4, CT_MFL_Field::es_OnBaseline, sn_Unset,
+                             false);
   m_o_Layout.v_SetDefaultTextColor(0);
   m_o_Layout.v_SetDefaultBackgroundColor(0xFFFFFF);
   m_o_Layout.v_SetMark(nullptr, m_o_Layout.pv_AddSelectionMark(nullptr), pv(2), 4, pv(3), 1);
@@ -155,7 +171,8 @@ TEST_F(LayoutDrawTest, ColoursInheritFieldParagraphLayoutSystem)
     HDC h_DC = h_Recording(100, 30);
     const RECT so_Rect{0, 0, 100, 30};
     m_o_Layout.v_Draw(h_DC, &so_Rect);
-    EXPECT_EQ(GetPixel(h_DC, 5, 5), so.n_Expected) << std::hex << so.n_Field << " " << so.n_Paragraph << " " << so.n_Layout;
+    EXPECT_EQ(GetPixel(h_DC, 5, 5), so.n_Expected)
+      << std::hex << so.n_Field << " " << so.n_Paragraph << " " << so.n_Layout;
     // The room right of the text takes the layout's default, or the window's.
     EXPECT_EQ(GetPixel(h_DC, 50, 5), so.n_Layout == sn_Unset ? GetSysColor(COLOR_WINDOW) : so.n_Layout);
   }
@@ -191,7 +208,8 @@ TEST_F(LayoutDrawTest, BracketEndsOnTheirLinesAndDotsFromTheRunsLeft)
   {
     SCOPED_TRACE(n_From);
     m_o_Layout.v_ClearMark(nullptr);
-    m_o_Layout.v_SetMark(nullptr, m_o_Layout.pv_AddBracketMark(nullptr, 0, CT_MFL_Mark::es_Top | CT_MFL_Mark::es_Dotted), pv(2),
+    m_o_Layout.v_SetMark(nullptr,
+                         m_o_Layout.pv_AddBracketMark(nullptr, 0, CT_MFL_Mark::es_Top | CT_MFL_Mark::es_Dotted), pv(2),
                          n_From, pv(2), 9);
     HDC h_Dotted = h_Recording(100, 60);
     m_o_Layout.v_Draw(h_Dotted, &so);
@@ -226,7 +244,10 @@ TEST_F(LayoutDrawTest, EightBitCopyWalksLeadBytesAndStopsAtItsEnd)
   const std::vector<std::string> ao = ao_Calls(h_DC, "TextOut");
   ASSERT_EQ(ao.size(), 3u);
   EXPECT_NE(ao[0].find("\"a\xe3\x81\x82\""), std::string::npos) << ao[0];
-  EXPECT_NE(ao[1].find("\"\xe3\x81\x84" "b\""), std::string::npos) << ao[1];
+  EXPECT_NE(ao[1].find("\"\xe3\x81\x84"
+                       "b\""),
+            std::string::npos)
+    << ao[1];
   EXPECT_NE(ao[2].find("\"\xe3\x81\x86\""), std::string::npos) << ao[2];
 
   // A pair the code page lacks is one '?' in the copy: the copy is shorter
@@ -239,7 +260,10 @@ TEST_F(LayoutDrawTest, EightBitCopyWalksLeadBytesAndStopsAtItsEnd)
   m_o_Layout.v_Draw(h_Pair, &so);
   const std::vector<std::string> ao_Pair = ao_Calls(h_Pair, "TextOut");
   ASSERT_EQ(ao_Pair.size(), 3u);
-  EXPECT_NE(ao_Pair[0].find("\"\xe3\x81\x82?\xe3\x81\x84" "x\""), std::string::npos) << ao_Pair[0];
+  EXPECT_NE(ao_Pair[0].find("\"\xe3\x81\x82?\xe3\x81\x84"
+                            "x\""),
+            std::string::npos)
+    << ao_Pair[0];
   EXPECT_NE(ao_Pair[1].find("\"yz\""), std::string::npos) << ao_Pair[1];
   EXPECT_NE(ao_Pair[2].find("\"\""), std::string::npos) << ao_Pair[2];
   DeleteDC(h_DC);

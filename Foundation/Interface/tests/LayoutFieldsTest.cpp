@@ -28,7 +28,7 @@ TEST_F(LayoutTest, ParagraphDistancesFollowTheZoom)
     unsigned n_Relative, n_LineSpace;
   } aso[] = {
     {10, 3, 0, -15, 25, -7, 9, 1},
-    {2, 1, 0, -3, 5, -1, 1, 0},  // a top distance that was asked for stays at least 1
+    {2, 1, 0, -3, 5, -1, 1, 0},   // a top distance that was asked for stays at least 1
     {5, 1, 0, -7, 12, -3, 4, 0},  // signed values round toward zero
     {20, 6, 0, -30, 50, -14, 18, 2},
   };
@@ -79,14 +79,12 @@ TEST_F(LayoutTest, GraphicSplitsAroundTheBaselineByAlignment)
   {
     unsigned n_Alignment, n_RoomAbove, n_RoomBelow, n_Above, n_Below;
   } aso[] = {
-    {2, 20, 4, 20, 10},  // top: fills the room above, the rest below
-    {2, 40, 4, 30, 0},
-    {3, 20, 4, 0, 30},   // hanging below the baseline
-    {4, 20, 4, 26, 4},   // bottom: fills the room below, the rest above
-    {4, 20, 40, 0, 30},
-    {5, 20, 4, 30, 0},   // standing on the baseline
-    {0, 12, 4, 23, 7},   // any other value: in proportion to the room
-    {32, 0, 0, 30, 0},   // no room at all: on the baseline
+    {2, 20, 4, 20, 10},                     // top: fills the room above, the rest below
+    {2, 40, 4, 30, 0},  {3, 20, 4, 0, 30},  // hanging below the baseline
+    {4, 20, 4, 26, 4},                      // bottom: fills the room below, the rest above
+    {4, 20, 40, 0, 30}, {5, 20, 4, 30, 0},  // standing on the baseline
+    {0, 12, 4, 23, 7},                      // any other value: in proportion to the room
+    {32, 0, 0, 30, 0},                      // no room at all: on the baseline
   };
   CT_MFL_GraphicField o;
   o.v_SetBitmap(nullptr, 10, 30);
@@ -108,8 +106,10 @@ TEST_F(LayoutTest, FieldKindsAndLengths)
 {
   m_o_Layout.v_SetPoints(15);
   const CT_UString o_Text(u"twelve chars");
-  void* pv_Text = m_o_Layout.pv_AddText(nullptr, &o_Text, nullptr, nullptr, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1), false);
-  void* pv_Graphic = m_o_Layout.pv_AddGraphic(nullptr, nullptr, 7, 9, nullptr, nullptr, CT_MFL_Field::es_OnBaseline, 0, false);
+  void* pv_Text = m_o_Layout.pv_AddText(nullptr, &o_Text, nullptr, nullptr, static_cast<COLORREF>(-1),
+                                        static_cast<COLORREF>(-1), false);
+  void* pv_Graphic =
+    m_o_Layout.pv_AddGraphic(nullptr, nullptr, 7, 9, nullptr, nullptr, CT_MFL_Field::es_OnBaseline, 0, false);
   void* pv_Break = m_o_Layout.pv_AddBreak(nullptr, nullptr);
   ASSERT_EQ(m_o_Layout.n_GetFieldsUsed(), 4u);
   const auto* pco_Paragraph = static_cast<CT_MFL_Field*>(m_o_Layout.pv_GetField(1));

@@ -13,29 +13,24 @@ struct st_GoldenCase
 };
 
 const st_GoldenCase sao_Cases[] = {
-  {"a CR CR b gives three lines, the middle one holding the second CR",
-   "font points=15\ntext a\\r\\rb\n",
+  {"a CR CR b gives three lines, the middle one holding the second CR", "font points=15\ntext a\\r\\rb\n",
    "1: fields 2-2 offsets 0..1 x=0 w=10 xt=0 top=0 a=16 d=4\n"
    "2: fields 2-2 offsets 2..3 x=0 w=10 xt=20 top=20 a=16 d=4\n"
    "3: fields 2-2 offsets 3..4 x=0 w=10 xt=30 top=40 a=16 d=4\n"
    "ytotal=60\n"},
-  {"a CR b gives two lines",
-   "font points=15\ntext a\\rb\n",
+  {"a CR b gives two lines", "font points=15\ntext a\\rb\n",
    "1: fields 2-2 offsets 0..1 x=0 w=10 xt=0 top=0 a=16 d=4\n"
    "2: fields 2-2 offsets 2..3 x=0 w=10 xt=20 top=20 a=16 d=4\n"
    "ytotal=40\n"},
-  {"a CR at the start of a field ends the line of the fields before",
-   "font points=15\ntext xx\ntext \\rb\n",
+  {"a CR at the start of a field ends the line of the fields before", "font points=15\ntext xx\ntext \\rb\n",
    "1: fields 2-3 offsets 0..1 x=0 w=30 xt=0 top=0 a=16 d=4\n"
    "2: fields 3-3 offsets 1..2 x=0 w=10 xt=30 top=20 a=16 d=4\n"
    "ytotal=40\n"},
-  {"blanks dropped at a break count in the next line's x total",
-   "width 100\nfont points=15\ntext aaa   bbbbb cc\n",
+  {"blanks dropped at a break count in the next line's x total", "width 100\nfont points=15\ntext aaa   bbbbb cc\n",
    "1: fields 2-2 offsets 0..3 x=0 w=30 xt=0 top=0 a=16 d=4\n"
    "2: fields 2-2 offsets 6..14 x=0 w=80 xt=60 top=20 a=16 d=4\n"
    "ytotal=40\n"},
-  {"LF is a blank, not a line end",
-   "width 300\nfont points=15\ntext ab\\ncd\n",
+  {"LF is a blank, not a line end", "width 300\nfont points=15\ntext ab\\ncd\n",
    "1: fields 2-2 offsets 0..5 x=0 w=50 xt=0 top=0 a=16 d=4\n"
    "ytotal=20\n"},
   {"a 300-pixel word stands alone on a 200-pixel line and overhangs",
@@ -48,14 +43,12 @@ const st_GoldenCase sao_Cases[] = {
    "1: fields 2-2 offsets 0..1 x=0 w=10 xt=0 top=0 a=16 d=4\n"
    "2: fields 3-3 offsets 0..30 x=0 w=300 xt=10 top=20 a=16 d=4\n"
    "ytotal=40\n"},
-  {"a 300-pixel graphic does the same",
-   "font points=15\ntext x\ngraphic 300 10\ntext y\n",
+  {"a 300-pixel graphic does the same", "font points=15\ntext x\ngraphic 300 10\ntext y\n",
    "1: fields 2-2 offsets 0..1 x=0 w=10 xt=0 top=0 a=16 d=4\n"
    "2: fields 3-3 offsets 0..0 x=0 w=300 xt=10 top=20 a=16 d=4\n"
    "3: fields 4-4 offsets 0..1 x=0 w=10 xt=310 top=40 a=16 d=4\n"
    "ytotal=60\n"},
-  {"a tall graphic raises its line",
-   "font points=15\ntext x\ngraphic 10 30 align=5\n",
+  {"a tall graphic raises its line", "font points=15\ntext x\ngraphic 10 30 align=5\n",
    "1: fields 2-3 offsets 0..1 x=0 w=20 xt=0 top=0 a=30 d=4\n"
    "ytotal=34\n"},
   {"Japanese breaks after every character",
@@ -63,18 +56,15 @@ const st_GoldenCase sao_Cases[] = {
    "1: fields 2-2 offsets 0..3 x=0 w=30 xt=0 top=0 a=16 d=4\n"
    "2: fields 2-2 offsets 3..4 x=0 w=10 xt=30 top=20 a=16 d=4\n"
    "ytotal=40\n"},
-  {"Chinese breaks after every character",
-   "width 25\nfont points=15 locale=0x804\ntext \\u4e2d\\u6587\\u5b57\n",
+  {"Chinese breaks after every character", "width 25\nfont points=15 locale=0x804\ntext \\u4e2d\\u6587\\u5b57\n",
    "1: fields 2-2 offsets 0..2 x=0 w=20 xt=0 top=0 a=16 d=4\n"
    "2: fields 2-2 offsets 2..3 x=0 w=10 xt=20 top=20 a=16 d=4\n"
    "ytotal=40\n"},
-  {"Korean breaks after every character",
-   "width 15\nfont points=15 locale=0x412\ntext \\ud55c\\uae00\n",
+  {"Korean breaks after every character", "width 15\nfont points=15 locale=0x412\ntext \\ud55c\\uae00\n",
    "1: fields 2-2 offsets 0..1 x=0 w=10 xt=0 top=0 a=16 d=4\n"
    "2: fields 2-2 offsets 1..2 x=0 w=10 xt=10 top=20 a=16 d=4\n"
    "ytotal=40\n"},
-  {"Latin text in the same width keeps its word whole",
-   "width 25\nfont points=15\ntext abc\n",
+  {"Latin text in the same width keeps its word whole", "width 25\nfont points=15\ntext abc\n",
    "1: fields 2-2 offsets 0..3 x=0 w=30 xt=0 top=0 a=16 d=4\n"
    "ytotal=20\n"},
   {"two paragraphs without distances share a line at max(x + indent, first x)",
@@ -96,22 +86,18 @@ const st_GoldenCase sao_Cases[] = {
    "width 300\nfont points=15\nparagraph\ntext ab\nparagraph right\ntext cd\n",
    "1: fields 2-4 offsets 0..2 x=0 w=300 xt=0 top=1 a=16 d=4\n"
    "ytotal=21\n"},
-  {"no line space below the last line, also after a break",
-   "font points=15\nparagraph space=7\ntext a\nbreak\n",
+  {"no line space below the last line, also after a break", "font points=15\nparagraph space=7\ntext a\nbreak\n",
    "1: fields 2-2 offsets 0..1 x=0 w=10 xt=0 top=7 a=16 d=4\n"
    "ytotal=27\n"},
-  {"a break alone forms a line",
-   "font points=15\nparagraph space=7\nbreak\ntext a\n",
+  {"a break alone forms a line", "font points=15\nparagraph space=7\nbreak\ntext a\n",
    "1: fields 2-2 offsets 0..0 x=0 w=1 xt=0 top=7 a=16 d=4\n"
    "2: fields 3-3 offsets 0..1 x=0 w=10 xt=1 top=34 a=16 d=4\n"
    "ytotal=54\n"},
-  {"an inner NUL ends its word and the text still advances",
-   "width 60\nfont points=15\ntext ab\\0cd\\0\\0ef gh\n",
+  {"an inner NUL ends its word and the text still advances", "width 60\nfont points=15\ntext ab\\0cd\\0\\0ef gh\n",
    "1: fields 2-2 offsets 0..5 x=0 w=50 xt=0 top=0 a=16 d=4\n"
    "2: fields 2-2 offsets 7..12 x=0 w=50 xt=70 top=20 a=16 d=4\n"
    "ytotal=40\n"},
-  {"a text of NULs alone",
-   "width 60\nfont points=15\ntext \\0\\0\\0\\0\\0\\0\\0\\0\n",
+  {"a text of NULs alone", "width 60\nfont points=15\ntext \\0\\0\\0\\0\\0\\0\\0\\0\n",
    "1: fields 2-2 offsets 0..8 x=0 w=80 xt=0 top=0 a=16 d=4\n"
    "ytotal=20\n"},
   {"overhanging centred and right-aligned lines stay at their left edge",
@@ -119,22 +105,18 @@ const st_GoldenCase sao_Cases[] = {
    "1: fields 2-2 offsets 0..20 x=0 w=200 xt=0 top=1 a=16 d=4\n"
    "2: fields 4-4 offsets 0..20 x=0 w=200 xt=200 top=22 a=16 d=4\n"
    "ytotal=42\n"},
-  {"blanks before a CR at the start of a text still advance",
-   "font points=15\ntext  \\rb\n",
+  {"blanks before a CR at the start of a text still advance", "font points=15\ntext  \\rb\n",
    "1: fields 2-2 offsets 0..1 x=0 w=10 xt=0 top=0 a=16 d=4\n"
    "2: fields 2-2 offsets 2..3 x=0 w=10 xt=20 top=20 a=16 d=4\n"
    "ytotal=40\n"},
-  {"blanks after a CR are dropped with it",
-   "font points=15\ntext a\r  b\n",
+  {"blanks after a CR are dropped with it", "font points=15\ntext a\r  b\n",
    "1: fields 2-2 offsets 0..1 x=0 w=10 xt=0 top=0 a=16 d=4\n"
    "2: fields 2-2 offsets 4..5 x=0 w=10 xt=40 top=20 a=16 d=4\n"
    "ytotal=40\n"},
-  {"hidden fields take no room",
-   "font points=15\ntext aa\ntext bb\nhide\ntext cc\n",
+  {"hidden fields take no room", "font points=15\ntext aa\ntext bb\nhide\ntext cc\n",
    "1: fields 2-4 offsets 0..2 x=0 w=40 xt=0 top=0 a=16 d=4\n"
    "ytotal=20\n"},
-  {"zoom 200 doubles widths and the font; a zoom brings 1-pixel rooms",
-   "zoom 200\nfont points=15\ntext ab cd\n",
+  {"zoom 200 doubles widths and the font; a zoom brings 1-pixel rooms", "zoom 200\nfont points=15\ntext ab cd\n",
    "1: fields 2-2 offsets 0..5 x=0 w=100 xt=0 top=0 a=32 d=8\n"
    "ytotal=42\n"},
   {"a right margin wider than the output leaves a line of no room",

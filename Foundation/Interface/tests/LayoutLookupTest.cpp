@@ -52,7 +52,7 @@ TEST_F(LayoutLookupTest, FieldWalkTextAndData)
     {pv(2), pv(3), 7, u"aaa bbb"},
     {pv(3), pv(4), 0, u""},
     {pv(4), pv(6), 11, u"cc   dddddd"},  // the break is passed over
-    {pv(7), pv(7), 2, u"ee"},             // the last field answers itself
+    {pv(7), pv(7), 2, u"ee"},            // the last field answers itself
     {pv_Stranger, pv_Stranger, 0, u""},  // so does a field of no layout's
     {nullptr, nullptr, 0, u""},
   };
@@ -82,8 +82,8 @@ TEST_F(LayoutLookupTest, FieldWalkTextAndData)
     unsigned n_From;
     const void* pv_Field;
   } aso_Search[] = {
-    {&i_First, 0, pv(3)}, {&i_First, 3, pv(3)}, {&i_First, 4, pv(7)}, {&i_First, 8, nullptr},
-    {&i_Second, 0, pv(4)}, {nullptr, 0, pv(2)}, {&o_Stranger, 1, nullptr},
+    {&i_First, 0, pv(3)},  {&i_First, 3, pv(3)}, {&i_First, 4, pv(7)},      {&i_First, 8, nullptr},
+    {&i_Second, 0, pv(4)}, {nullptr, 0, pv(2)},  {&o_Stranger, 1, nullptr},
   };
   for (const auto& so : aso_Search)
     EXPECT_EQ(m_o_Layout.pv_GetField(so.pv_Data, so.n_From), so.pv_Field) << static_cast<size_t>(&so - aso_Search);
@@ -168,14 +168,15 @@ TEST_F(LayoutLookupTest, PointsOnLines)
     unsigned n_Field, n_Offset;
     unsigned n_Line;  // pcco_FindLine
   } aso_Find[] = {
-    {2, 0, 1}, {2, 7, 1}, {3, 1, 1},  // after the graphic that ends line 1
-    {4, 2, 2},                        // the end of a line's piece is on that line
-    {4, 3, 3}, {4, 4, 3},             // among the dropped blanks: the lower line
+    {2, 0, 1},  {2, 7, 1}, {3, 1, 1},  // after the graphic that ends line 1
+    {4, 2, 2},                         // the end of a line's piece is on that line
+    {4, 3, 3},  {4, 4, 3},             // among the dropped blanks: the lower line
     {4, 11, 3}, {7, 0, 4}, {7, 2, 4}, {9, 0, 4},
   };
   for (const auto& so : aso_Find)
   {
-    EXPECT_EQ(m_o_Layout.pcco_FindLine(so.n_Field, so.n_Offset), pcco_Line(so.n_Line)) << so.n_Field << "," << so.n_Offset;
+    EXPECT_EQ(m_o_Layout.pcco_FindLine(so.n_Field, so.n_Offset), pcco_Line(so.n_Line))
+      << so.n_Field << "," << so.n_Offset;
     if (so.n_Field <= m_o_Layout.n_GetFieldsUsed())
     {
       EXPECT_EQ(m_o_Layout.n_GetFieldYTotal(pv(so.n_Field), so.n_Offset), pcco_Line(so.n_Line)->n_YTotal)
@@ -190,9 +191,8 @@ TEST_F(LayoutLookupTest, PointsOnLines)
     unsigned n_From, n_Upto, n_XFrom, n_XUpto;
     unsigned an_Offset[3], an_X[3];  // n_GetCharacterXOffset
   } aso[] = {
-    {1, 2, 0, 7, 0, 70, {0, 3, 7}, {0, 30, 70}},
-    {1, 3, 0, 1, 70, 100, {0, 1, 5}, {70, 100, 100}},
-    {2, 4, 0, 2, 0, 20, {1, 2, 4}, {10, 20, 20}},  // past the piece: its end
+    {1, 2, 0, 7, 0, 70, {0, 3, 7}, {0, 30, 70}},   {1, 3, 0, 1, 70, 100, {0, 1, 5}, {70, 100, 100}},
+    {2, 4, 0, 2, 0, 20, {1, 2, 4}, {10, 20, 20}},   // past the piece: its end
     {3, 4, 5, 11, 0, 60, {2, 8, 99}, {0, 30, 60}},  // before the piece: its start
     {4, 7, 0, 2, 0, 20, {0, 1, 2}, {0, 10, 20}},
   };
@@ -227,12 +227,10 @@ TEST_F(LayoutLookupTest, Boundings)
     unsigned n_Height, n_YOffset;
     unsigned n_Top, n_TopLeftField, n_TopLeftOffset, n_Bottom;
   } aso[] = {
-    {100, 0, 1, 2, 0, 4},
-    {43, 0, 1, 2, 0, 2},   // line 3 begins at the view's bottom
-    {44, 0, 1, 2, 0, 3},
-    {100, 21, 2, 4, 0, 4},  // line 1 ends at the view's top
-    {10, 50, 3, 4, 5, 3},   // a line cut at both ends
-    {100, 200, 0, 0, 0, 4},  // below the text
+    {100, 0, 1, 2, 0, 4},   {43, 0, 1, 2, 0, 2},    // line 3 begins at the view's bottom
+    {44, 0, 1, 2, 0, 3},    {100, 21, 2, 4, 0, 4},  // line 1 ends at the view's top
+    {10, 50, 3, 4, 5, 3},                           // a line cut at both ends
+    {100, 200, 0, 0, 0, 4},                         // below the text
   };
   for (const auto& so : aso)
   {
@@ -260,12 +258,13 @@ TEST_F(LayoutLookupTest, FieldVisibility)
     unsigned n_Height, n_YOffset, n_Field;
     bool b_StartFirst;
     int i_Where;
-  } aso[] = {
-    {40, 0, 2, true, 0},    {40, 0, 4, false, 1},  {40, 0, 4, true, 1},   {40, 21, 4, true, 0},
-    {40, 30, 4, true, -1},  {40, 30, 4, false, -1}, {40, 25, 4, false, 0}, {40, 0, 7, true, 1},
-    {10, 0, 2, true, 0},  // starts at the top and ends below: stays, its start shows
-    {10, 0, 2, false, 1},   {40, 0, 1, true, 0},   {40, 200, 2, false, -1},
-  };
+  } aso[] =
+    {
+      {40, 0, 2, true, 0},   {40, 0, 4, false, 1},   {40, 0, 4, true, 1},     {40, 21, 4, true, 0},
+      {40, 30, 4, true, -1}, {40, 30, 4, false, -1}, {40, 25, 4, false, 0},   {40, 0, 7, true, 1},
+      {10, 0, 2, true, 0},  // starts at the top and ends below: stays, its start shows
+      {10, 0, 2, false, 1},  {40, 0, 1, true, 0},    {40, 200, 2, false, -1},
+    };
   for (const auto& so : aso)
   {
     v_View(so.n_Height, so.n_YOffset);
@@ -289,14 +288,15 @@ TEST_F(LayoutLookupTest, UpdateRectangles)
     {100, 0, 4, 1, 7, 1, {0, 22, 100, 100}},  // across paragraphs, cut at the view's bottom
     {100, 30, 4, 1, 4, 8, {0, 0, 100, 33}},
     {100, 120, 2, 0, 2, 3, {0, 0, 70, 0}},  // above the view: empty
-    {50, 0, 7, 0, 7, 1, {0, 50, 20, 50}},  // below it: empty too
+    {50, 0, 7, 0, 7, 1, {0, 50, 20, 50}},   // below it: empty too
     {100, 0, 1, 0, 2, 3, {0, 0, 0, 0}},     // a paragraph is no end
   };
   for (const auto& so : aso)
   {
     v_View(so.n_Height, so.n_YOffset);
     RECT so_Rect{-1, -1, -1, -1};
-    m_o_Layout.v_ComputeUpdateRectangle(&so_Rect, pv(so.n_FromField), so.n_FromOffset, pv(so.n_UptoField), so.n_UptoOffset);
+    m_o_Layout.v_ComputeUpdateRectangle(&so_Rect, pv(so.n_FromField), so.n_FromOffset, pv(so.n_UptoField),
+                                        so.n_UptoOffset);
     const size_t n_Row = static_cast<size_t>(&so - aso);
     EXPECT_EQ(so_Rect.left, so.so_Rect.left) << n_Row;
     EXPECT_EQ(so_Rect.top, so.so_Rect.top) << n_Row;
@@ -367,7 +367,8 @@ TEST_F(LayoutLookupTest, SelectingNestedBrackets)
     for (size_t n = 0; n < std::size(aso_Brackets); ++n)
     {
       const unsigned n_Attributes = m_o_Layout.n_GetBracketAttributes(aso_Brackets[n].pv_Mark);
-      EXPECT_EQ(n_Attributes & ~unsigned{CT_MFL_Mark::es_Selected}, aso_Brackets[n].n_Attributes) << aso_Brackets[n].qccz_Name;
+      EXPECT_EQ(n_Attributes & ~unsigned{CT_MFL_Mark::es_Selected}, aso_Brackets[n].n_Attributes)
+        << aso_Brackets[n].qccz_Name;
       o_Selected += n_Attributes & CT_MFL_Mark::es_Selected ? "OIIXL"[n] : '-';
     }
     EXPECT_EQ(o_Selected, so.qccz_Selected) << static_cast<size_t>(&so - aso_Steps);

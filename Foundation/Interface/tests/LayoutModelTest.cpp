@@ -4,16 +4,23 @@
 
 namespace
 {
-void* pv_Field(CT_MultiFontLayout& ro, unsigned n) { return ro.pv_GetField(n); }
+void* pv_Field(CT_MultiFontLayout& ro, unsigned n)
+{
+  return ro.pv_GetField(n);
+}
 
-const CT_MFL_Mark* pcco_Mark(const void* pv) { return static_cast<const CT_MFL_Mark*>(pv); }
+const CT_MFL_Mark* pcco_Mark(const void* pv)
+{
+  return static_cast<const CT_MFL_Mark*>(pv);
+}
 
 TEST_F(LayoutTest, SetMarkPlacesBothPositions)
 {
   o_Format("font points=15\ntext twelve chars\n");
   void* pv_Mark = m_o_Layout.pv_AddSelectionMark(nullptr);
   // Upto -1 is the field's length.
-  m_o_Layout.v_SetMark(nullptr, pv_Mark, pv_Field(m_o_Layout, 2), 3, pv_Field(m_o_Layout, 2), static_cast<unsigned>(-1));
+  m_o_Layout.v_SetMark(nullptr, pv_Mark, pv_Field(m_o_Layout, 2), 3, pv_Field(m_o_Layout, 2),
+                       static_cast<unsigned>(-1));
   EXPECT_EQ(pcco_Mark(pv_Mark)->pcco_GetFrom()->n_XTotal, 30u);
   EXPECT_EQ(pcco_Mark(pv_Mark)->pcco_GetUpto()->n_Offset, 12u);
   EXPECT_EQ(pcco_Mark(pv_Mark)->pcco_GetUpto()->n_XTotal, 120u);
@@ -43,12 +50,8 @@ TEST_F(LayoutTest, ChangingAFieldClearsTheMarksThatTouchIt)
     unsigned n_FromField, n_FromOffset, n_UptoField, n_UptoOffset;
     bool b_Survives;
   } aso[] = {
-    {"before", 2, 0, 2, 2, true},
-    {"touching its start", 2, 1, 2, 4, false},
-    {"inside", 3, 1, 3, 2, false},
-    {"around", 2, 1, 4, 2, false},
-    {"touching its end", 4, 0, 4, 2, false},
-    {"after", 4, 1, 4, 3, true},
+    {"before", 2, 0, 2, 2, true},  {"touching its start", 2, 1, 2, 4, false}, {"inside", 3, 1, 3, 2, false},
+    {"around", 2, 1, 4, 2, false}, {"touching its end", 4, 0, 4, 2, false},   {"after", 4, 1, 4, 3, true},
   };
   o_Format("font points=15\ntext aaaa\ntext bbbb\ntext cccc\n");
   std::vector<void*> apv_Marks;
@@ -96,7 +99,8 @@ TEST_F(LayoutTest, FindLineByFieldGivesAPointAtABreakToTheUpperLine)
     unsigned n_Field, n_Offset, n_Line;
   } aso[] = {{2, 0, 1}, {3, 0, 2}, {3, 1, 2}, {3, 2, 3}, {3, 3, 3}, {9, 0, 3}};
   for (const auto& so : aso)
-    EXPECT_EQ(m_o_Layout.pcco_FindLine(so.n_Field, so.n_Offset)->n_Index, so.n_Line) << so.n_Field << "," << so.n_Offset;
+    EXPECT_EQ(m_o_Layout.pcco_FindLine(so.n_Field, so.n_Offset)->n_Index, so.n_Line)
+      << so.n_Field << "," << so.n_Offset;
 }
 
 TEST_F(LayoutTest, FieldAndOffsetCountsTextCharactersAndGraphics)
@@ -106,11 +110,11 @@ TEST_F(LayoutTest, FieldAndOffsetCountsTextCharactersAndGraphics)
   {
     unsigned n_From, n, n_Field, n_Offset;
   } aso[] = {
-    {0, 0, 2, 0},  // the first graphic
-    {0, 1, 3, 0},  {0, 4, 3, 3},  // a text holds its end
-    {0, 5, 6, 0},  // the graphic after a text's end is passed over
-    {0, 7, 6, 2},  {0, 8, 0, 0},  // beyond the end: none
-    {3, 0, 4, 0},  // counting after field 3
+    {0, 0, 2, 0},                // the first graphic
+    {0, 1, 3, 0}, {0, 4, 3, 3},  // a text holds its end
+    {0, 5, 6, 0},                // the graphic after a text's end is passed over
+    {0, 7, 6, 2}, {0, 8, 0, 0},  // beyond the end: none
+    {3, 0, 4, 0},                // counting after field 3
     {4, 2, 6, 2},
   };
   for (const auto& so : aso)
@@ -158,7 +162,8 @@ TEST_F(LayoutTest, OnlyAParagraphMayComeFirst)
 {
   void* pv_Paragraph = m_o_Layout.pv_AddParagraph(nullptr, 0, 0, 0, 0, 0, 0, 0, nullptr, CT_MFL_Field::es_Left, 0, 0);
   EXPECT_EQ(m_o_Layout.n_GetFieldsUsed(), 1u);
-  EXPECT_EQ(pco_AsParagraphField(static_cast<CT_MFL_Field*>(pv_Paragraph))->n_GetLineSpace(), 1u);  // never 0 when added
+  EXPECT_EQ(pco_AsParagraphField(static_cast<CT_MFL_Field*>(pv_Paragraph))->n_GetLineSpace(),
+            1u);  // never 0 when added
   m_o_Layout.v_Set(false);
   void* pv_Break = m_o_Layout.pv_AddBreak(nullptr, nullptr);
   ASSERT_EQ(m_o_Layout.n_GetFieldsUsed(), 2u);
@@ -201,7 +206,8 @@ TEST_F(LayoutTest, TheWindowForgetsASelectionTheLayoutDeletes)
     const char* qccz_Name;
     void (*pf_Act)(CT_MultiFontLayout&, const CT_UString&);
   } aso[] = {
-    {"change text", [](CT_MultiFontLayout& ro, const CT_UString& o) { ro.v_ChangeText(nullptr, ro.pv_GetField(2), &o, 0, 0, false); }},
+    {"change text",
+     [](CT_MultiFontLayout& ro, const CT_UString& o) { ro.v_ChangeText(nullptr, ro.pv_GetField(2), &o, 0, 0, false); }},
     {"delete field", [](CT_MultiFontLayout& ro, const CT_UString&) { ro.v_DeleteField(ro.pv_GetField(2)); }},
     {"delete fields", [](CT_MultiFontLayout& ro, const CT_UString&) { ro.v_DeleteFields(nullptr, nullptr); }},
     {"clear all marks", [](CT_MultiFontLayout& ro, const CT_UString&) { ro.v_ClearMark(nullptr); }},
@@ -213,7 +219,8 @@ TEST_F(LayoutTest, TheWindowForgetsASelectionTheLayoutDeletes)
     st_Window so_Window;
     m_o_Layout.v_SetMarkGoneHook(&st_Window::sv_MarkGone, &so_Window);
     so_Window.pv_Selection = m_o_Layout.pv_AddSelectionMark(nullptr);
-    m_o_Layout.v_SetMark(nullptr, const_cast<void*>(so_Window.pv_Selection), pv_Field(m_o_Layout, 2), 2, pv_Field(m_o_Layout, 2), 8);
+    m_o_Layout.v_SetMark(nullptr, const_cast<void*>(so_Window.pv_Selection), pv_Field(m_o_Layout, 2), 2,
+                         pv_Field(m_o_Layout, 2), 8);
     so.pf_Act(m_o_Layout, o_New);
     EXPECT_EQ(so_Window.pv_Selection, nullptr) << so.qccz_Name;
     // What the window does next: extend and copy the selection, if it still has one.

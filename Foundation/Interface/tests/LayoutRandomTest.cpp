@@ -19,7 +19,10 @@ std::string o_DumpFields(const CT_MultiFontLayout& ro)
   {
     const auto* pcco = static_cast<const CT_MFL_Field*>(ro.pv_GetField(n));
     const CT_MFL_DataField* pcco_Data = pco_AsDataField(pcco);
-    o += std::to_string(n) + (pco_AsParagraphField(pcco) ? " P" : pco_AsTextField(pcco) ? " T" : pco_AsBreakField(pcco) ? " B" : " G");
+    o += std::to_string(n) + (pco_AsParagraphField(pcco) ? " P"
+                              : pco_AsTextField(pcco)    ? " T"
+                              : pco_AsBreakField(pcco)   ? " B"
+                                                         : " G");
     if (pcco->b_GetHidden())
       o += " hidden";
     if (pcco_Data)
@@ -55,7 +58,10 @@ public:
     m_pco->v_SetScript(static_cast<CT_MFL_FontField::et_Script>(i_Between(0, 3) == 0 ? i_Between(1, 2) : 0));
   }
 
-  void* pv_Before() { return i_Between(0, 3) == 0 ? m_pco->pv_GetField(static_cast<unsigned>(i_Between(1, 20))) : nullptr; }
+  void* pv_Before()
+  {
+    return i_Between(0, 3) == 0 ? m_pco->pv_GetField(static_cast<unsigned>(i_Between(1, 20))) : nullptr;
+  }
 
   void v_AddField()
   {
@@ -66,15 +72,17 @@ public:
       v_SetFont();
       m_pco->pv_AddParagraph(nullptr, static_cast<unsigned>(i_Between(0, 20)), static_cast<unsigned>(i_Between(0, 20)),
                              i_Between(-300, 300), i_Between(-300, 300), i_Between(-100, 100),
-                             static_cast<unsigned>(i_Between(0, 50)), static_cast<unsigned>(i_Between(0, 10)), pv_Before(),
-                             static_cast<CT_MFL_Field::et_Alignment>(san_Alignments[i_Between(0, 3)]), 0, 0);
+                             static_cast<unsigned>(i_Between(0, 50)), static_cast<unsigned>(i_Between(0, 10)),
+                             pv_Before(), static_cast<CT_MFL_Field::et_Alignment>(san_Alignments[i_Between(0, 3)]), 0,
+                             0);
       break;
     case 1:
       m_pco->pv_AddBreak(nullptr, pv_Before());
       break;
     case 2:
-      m_pco->pv_AddGraphic(nullptr, nullptr, static_cast<unsigned>(i_Between(0, 400)), static_cast<unsigned>(i_Between(0, 100)),
-                           nullptr, pv_Before(), static_cast<CT_MFL_Field::et_Alignment>(i_Between(0, 6)), 0, false);
+      m_pco->pv_AddGraphic(nullptr, nullptr, static_cast<unsigned>(i_Between(0, 400)),
+                           static_cast<unsigned>(i_Between(0, 100)), nullptr, pv_Before(),
+                           static_cast<CT_MFL_Field::et_Alignment>(i_Between(0, 6)), 0, false);
       break;
     default:
     {
@@ -86,7 +94,10 @@ public:
     }
   }
 
-  void* pv_AnyField() { return m_pco->pv_GetField(static_cast<unsigned>(i_Between(1, std::max(1u, m_pco->n_GetFieldsUsed())))); }
+  void* pv_AnyField()
+  {
+    return m_pco->pv_GetField(static_cast<unsigned>(i_Between(1, std::max(1u, m_pco->n_GetFieldsUsed()))));
+  }
 
   // One random change; answers its name.
   const char* qccz_Change()
@@ -132,8 +143,8 @@ public:
       return "size";
     case 9:
       m_pco->v_ChangeGraphic(nullptr, pv_AnyField(), nullptr, static_cast<unsigned>(i_Between(0, 400)),
-                             static_cast<unsigned>(i_Between(0, 100)), static_cast<CT_MFL_Field::et_Alignment>(i_Between(0, 6)),
-                             0, true);
+                             static_cast<unsigned>(i_Between(0, 100)),
+                             static_cast<CT_MFL_Field::et_Alignment>(i_Between(0, 6)), 0, true);
       return "change graphic";
     case 10:
       m_pco->v_SelectBracket(m_pco->pv_GetMark(nullptr), static_cast<unsigned>(i_Between(0, 3)));
@@ -166,14 +177,15 @@ TEST_F(LayoutTest, RandomLayoutsStayValidThroughRandomChanges)
     const char* qccz_Step = "build";
     for (int n_Step = 0; n_Step < 8; ++n_Step)
     {
-      ASSERT_TRUE(o_Layout.b_IsValid(&o_Why)) << "seed " << n_Seed << " after " << qccz_Step << " (unformatted): " << o_Why;
+      ASSERT_TRUE(o_Layout.b_IsValid(&o_Why))
+        << "seed " << n_Seed << " after " << qccz_Step << " (unformatted): " << o_Why;
       o_Layout.v_Format(nullptr);
       ASSERT_TRUE(o_Layout.b_IsValid(&o_Why)) << "seed " << n_Seed << " after " << qccz_Step << ": " << o_Why << "\n"
-                                           << o_DumpFields(o_Layout);
+                                              << o_DumpFields(o_Layout);
       o_Layout.v_SetYOffset(static_cast<unsigned>(o_Random.i_Between(0, static_cast<int>(o_Layout.n_GetYTotal()))));
-      ASSERT_TRUE(CT_LayoutDescription::sb_CheckLookups(o_Layout, &o_Why)) << "seed " << n_Seed << " after " << qccz_Step << ": "
-                                                                         << o_Why << "\n"
-                                                                         << o_DumpFields(o_Layout);
+      ASSERT_TRUE(CT_LayoutDescription::sb_CheckLookups(o_Layout, &o_Why))
+        << "seed " << n_Seed << " after " << qccz_Step << ": " << o_Why << "\n"
+        << o_DumpFields(o_Layout);
       qccz_Step = o_Random.qccz_Change();
     }
   }
@@ -191,8 +203,9 @@ TEST_F(LayoutTest, RandomLayoutsDrawEveryPixelOnce)
     RandomLayout o_Random(&o_Layout, n_Seed);
     o_Layout.v_Size(static_cast<unsigned>(o_Random.i_Between(1, i_Width)), i_Height);
     o_Layout.v_Zoom(nullptr, static_cast<unsigned>(o_Random.i_Between(5, 20) * 10));
-    o_Layout.v_SetBracketDimensions(static_cast<unsigned>(o_Random.i_Between(0, 6)), static_cast<unsigned>(o_Random.i_Between(0, 3)),
-                                    static_cast<unsigned>(o_Random.i_Between(0, 4)), static_cast<unsigned>(o_Random.i_Between(0, 4)));
+    o_Layout.v_SetBracketDimensions(
+      static_cast<unsigned>(o_Random.i_Between(0, 6)), static_cast<unsigned>(o_Random.i_Between(0, 3)),
+      static_cast<unsigned>(o_Random.i_Between(0, 4)), static_cast<unsigned>(o_Random.i_Between(0, 4)));
     for (int n = o_Random.i_Between(1, 20); n > 0; --n)
       o_Random.v_AddField();
     for (int n = o_Random.i_Between(0, 6); n > 0; --n)
@@ -221,7 +234,7 @@ TEST_F(LayoutTest, RandomLayoutsDrawEveryPixelOnce)
     for (int i_Y = so.top; i_Y < so.bottom; ++i_Y)
       for (int i_X = so.left; i_X < so.right; ++i_X)
         ASSERT_EQ(QLX_GetWriteCount(h_DC, i_X, i_Y), 1) << "seed " << n_Seed << " at " << i_X << "," << i_Y << "\n"
-                                                       << o_DumpFields(o_Layout);
+                                                        << o_DumpFields(o_Layout);
     DeleteDC(h_DC);
 
     POINT so_Point{o_Random.i_Between(-10, i_Width), o_Random.i_Between(-10, i_Height)};
@@ -237,9 +250,10 @@ TEST_F(LayoutTest, RandomLayoutsDrawEveryPixelOnce)
         o_Layout.b_CharacterLeft(nullptr, &so_Point, &pv_Line, &pv_Field, &n_Offset))
     {
       EXPECT_EQ(pv_Line, pv_StartLine) << "seed " << n_Seed;
-      EXPECT_EQ(so_Point.x, so_Start.x) << "seed " << n_Seed << " field " << o_Layout.n_GetFieldIndex(pv_StartField) << ":"
-                                        << n_StartOffset << " back at " << o_Layout.n_GetFieldIndex(pv_Field) << ":" << n_Offset
-                                        << "\n" << o_DumpFields(o_Layout);
+      EXPECT_EQ(so_Point.x, so_Start.x) << "seed " << n_Seed << " field " << o_Layout.n_GetFieldIndex(pv_StartField)
+                                        << ":" << n_StartOffset << " back at " << o_Layout.n_GetFieldIndex(pv_Field)
+                                        << ":" << n_Offset << "\n"
+                                        << o_DumpFields(o_Layout);
       if (pv_Field == pv_StartField)
       {
         EXPECT_EQ(n_Offset, n_StartOffset) << "seed " << n_Seed;
@@ -259,7 +273,7 @@ TEST(LayoutFind, IncrementalSearchFindsWhatTheWholeSearchFinds)
   for (int n_Case = 0; n_Case < 2000; ++n_Case)
   {
     CT_MultiFontLayout o_Layout;
-    std::u16string o_Whole;  // the text find searches, break fields as spaces
+    std::u16string o_Whole;                              // the text find searches, break fields as spaces
     std::vector<std::pair<unsigned, size_t>> ao_Starts;  // field index, where its text starts in o_Whole
     for (int n = i_Between(1, 8); n > 0; --n)
       if (i_Between(0, 4) == 0)
@@ -302,7 +316,8 @@ TEST(LayoutFind, IncrementalSearchFindsWhatTheWholeSearchFinds)
     const CT_UString o_WhatText(o_What.c_str());
     void *pv_Hit = nullptr, *pv_End = nullptr;
     unsigned n_Hit = 0, n_End = 0;
-    const bool b_Found = o_Layout.b_Find(&o_WhatText, b_WholeWord, 1, 0, static_cast<unsigned>(-1), &pv_Hit, &n_Hit, &pv_End, &n_End);
+    const bool b_Found =
+      o_Layout.b_Find(&o_WhatText, b_WholeWord, 1, 0, static_cast<unsigned>(-1), &pv_Hit, &n_Hit, &pv_End, &n_End);
     ASSERT_EQ(b_Found, n_Expected != std::u16string::npos) << n_Case;
     if (b_Found)
     {

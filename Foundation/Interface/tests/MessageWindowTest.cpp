@@ -31,8 +31,8 @@ protected:
   {
     ro_WindowTestApp();
     CT_ErrorManager::spco_ErrorManager->v_ClearError();
-    m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 640, 120, nullptr, nullptr,
-                              nullptr, nullptr);
+    m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 640, 120, nullptr,
+                              nullptr, nullptr, nullptr);
     CT_MessageBox::sv_ClearRecords();
   }
   void TearDown() override
@@ -128,17 +128,17 @@ TEST_F(MessageWindowTest, ShowRules)
   } aso_Cases[] = {
     {e_Empty, M::es_Normal, 0, u"new", false, {}},
     {e_Empty, M::es_Normal | M::es_Right, 0, u"new", false, {}},
-    {e_Error, M::es_Normal, 0, u"before", true, {}},                   // rule 1
+    {e_Error, M::es_Normal, 0, u"before", true, {}},  // rule 1
     {e_Error, M::es_Normal, 3, u"before", true, {}},
-    {e_Error, M::es_Urgent, 0, u"new", true, {}},                      // still white on red
+    {e_Error, M::es_Urgent, 0, u"new", true, {}},  // still white on red
     {e_Error, M::es_Error, 0, u"new", true, {MB_ICONEXCLAMATION}},
     {e_Error, M::es_Clear, 0, u"", false, {}},
-    {e_Error, M::es_Clear | M::es_Append, 0, u"before", false, {}},    // colours reset, text kept
-    {e_Held, M::es_Normal, 3, u"before", false, {}},                   // rule 2
+    {e_Error, M::es_Clear | M::es_Append, 0, u"before", false, {}},  // colours reset, text kept
+    {e_Held, M::es_Normal, 3, u"before", false, {}},                 // rule 2
     {e_Held, M::es_Normal, 0, u"new", false, {}},
     {e_Held, M::es_Normal, sn_Held, u"new", false, {}},
     {e_Held, M::es_Urgent, 3, u"new", false, {}},
-    {e_Timed, M::es_Clear, 0, u"before", false, {}},                   // rule 3
+    {e_Timed, M::es_Clear, 0, u"before", false, {}},  // rule 3
     {e_Timed, M::es_Normal, 0, u"new", false, {}},
     {e_Empty, M::es_Append, 0, u"beforenew", false, {}},
     {e_Empty, M::es_BeepExclamation | M::es_BeepAsterisk, 0, u"new", false, {MB_ICONASTERISK}},
@@ -215,7 +215,7 @@ TEST_F(MessageWindowTest, LayoutFromTheRightWithoutWrapping)
     const RECT so = so_FieldRect(n);
     EXPECT_EQ(std::vector<long>({so.left, so.top, so.right, so.bottom}),
               std::vector<long>({so_Wide[n - 1].left, so_Wide[n - 1].top, so_Wide[n - 1].right, so_Wide[n - 1].bottom}))
-        << "field " << n;
+      << "field " << n;
   }
 
   // 50 pixels: the fields keep their widths leftwards; field 1 has none left.
@@ -250,11 +250,11 @@ TEST_F(MessageWindowTest, ThreeDimensionalFrame)
     int x, y;
     COLORREF n_Expected;
   } aso_Samples[] = {
-    {100, 0, n_Light},                                        // top edge
-    {100, i_Bottom, n_Shadow},                                // bottom edge
-    {0, 2, n_Shadow},                                         // left edge
-    {499, 2, n_Shadow},                                       // right edge
-    {so_Field.left - 1, so_Field.top + 2, n_Shadow},          // the field's sunken frame
+    {100, 0, n_Light},                                // top edge
+    {100, i_Bottom, n_Shadow},                        // bottom edge
+    {0, 2, n_Shadow},                                 // left edge
+    {499, 2, n_Shadow},                               // right edge
+    {so_Field.left - 1, so_Field.top + 2, n_Shadow},  // the field's sunken frame
     {so_Field.left + 2, so_Field.top - 1, n_Shadow},
     {so_Field.right, so_Field.top + 2, n_Light},
     {so_Field.left + 2, so_Field.bottom, n_Light},

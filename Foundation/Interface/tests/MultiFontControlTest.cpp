@@ -35,7 +35,9 @@ class CT_Ear : public CT_Forum
 public:
   void vv_Listen(CT_Forum* pco_Speaker, unsigned n_Code, CT_ArgList o_Args) override
   {
-    ao_Heard.push_back({pco_Speaker, n_Code, o_Args.pv_GetPointer(0),
+    ao_Heard.push_back({pco_Speaker,
+                        n_Code,
+                        o_Args.pv_GetPointer(0),
                         {o_Args.i_GetInteger(0), o_Args.i_GetInteger(1), o_Args.i_GetInteger(2)}});
   }
   // The codes heard, without the focus and size reports.
@@ -44,7 +46,8 @@ public:
     std::vector<unsigned> an;
     for (const st_Heard& ro : ao_Heard)
       if (ro.n_Code != CT_MultiFontControl::sn_NotifyFocus && ro.n_Code != CT_MultiFontControl::sn_NotifySize &&
-          ro.n_Code != CT_MultiFontControl::sn_NotifyOverField && ro.n_Code != CT_MultiFontControl::sn_NotifyOverBracket0 &&
+          ro.n_Code != CT_MultiFontControl::sn_NotifyOverField &&
+          ro.n_Code != CT_MultiFontControl::sn_NotifyOverBracket0 &&
           ro.n_Code != CT_MultiFontControl::sn_NotifyOverBracket1)
         an.push_back(ro.n_Code);
     return an;
@@ -63,8 +66,8 @@ protected:
     ro_WindowTestApp();
     m_pco_Previous = CT_FontBackend::spco_SetBackend(&m_o_Backend);
     CT_MultiFontControl::sv_Init(nullptr);
-    m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 50, 50, 440, 200, nullptr, nullptr,
-                              nullptr, nullptr);
+    m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 50, 50, 440, 200, nullptr,
+                              nullptr, nullptr, nullptr);
     CT_Win32TestApp::sv_PumpUntilIdle();
   }
   void TearDown() override
@@ -93,7 +96,8 @@ protected:
     HDC h_DC = ro.h_GetDC();
     ro.v_Set(h_DC, true);
     std::string o_Error;
-    ASSERT_TRUE(CT_LayoutDescription::sb_Build("font points=15\nparagraph\ntext plain words\n", &ro, &o_Error)) << o_Error;
+    ASSERT_TRUE(CT_LayoutDescription::sb_Build("font points=15\nparagraph\ntext plain words\n", &ro, &o_Error))
+      << o_Error;
     const CT_UString o_Link(u"link"), o_Boxed(u"boxed");
     const auto n_Current = static_cast<COLORREF>(-1);
     ro.pv_AddBreak(h_DC, nullptr);
@@ -162,11 +166,14 @@ TEST_F(MultiFontControlTest, GesturesSpeakTheirNotifications)
     bool b_Double;
     std::vector<unsigned> an_Codes;
   } ao_Cases[] = {
-      {"click on plain text starts a drag, its release ends it", so_Line(ro, 1), false, {CN::sn_NotifyLButtonUp}},
-      {"click on a selectable field", so_Line(ro, 2), false, {CN::sn_NotifyClickField}},
-      {"click on a bracket", so_BracketTop(ro), false, {CN::sn_NotifyClickBracket}},
-      {"double click on a selectable field", so_Line(ro, 2), true, {CN::sn_NotifyClickField, CN::sn_NotifyDoubleClickField}},
-      {"double click on plain text marks the word", so_Line(ro, 1), true, {CN::sn_NotifyLButtonUp}},
+    {"click on plain text starts a drag, its release ends it", so_Line(ro, 1), false, {CN::sn_NotifyLButtonUp}},
+    {"click on a selectable field", so_Line(ro, 2), false, {CN::sn_NotifyClickField}},
+    {"click on a bracket", so_BracketTop(ro), false, {CN::sn_NotifyClickBracket}},
+    {"double click on a selectable field",
+     so_Line(ro, 2),
+     true,
+     {CN::sn_NotifyClickField, CN::sn_NotifyDoubleClickField}},
+    {"double click on plain text marks the word", so_Line(ro, 1), true, {CN::sn_NotifyLButtonUp}},
   };
   for (const auto& ro_Case : ao_Cases)
   {
@@ -216,10 +223,10 @@ TEST_F(MultiFontControlTest, HoverOverFieldsAndBrackets)
     unsigned n_Code;  // 0: nothing spoken
     const void* pv_Handle;
   } ao_Cases[] = {
-      {"selectable field", so_Line(ro, 2), CN::sn_NotifyOverField, m_pv_Link},
-      {"top bracket (attribute bit 1)", so_BracketTop(ro), CN::sn_NotifyOverBracket1, m_pv_Bracket},
-      {"bottom bracket", so_BracketBottom(ro), CN::sn_NotifyOverBracket0, m_pv_BottomBracket},
-      {"plain text", so_Line(ro, 1), 0, nullptr},
+    {"selectable field", so_Line(ro, 2), CN::sn_NotifyOverField, m_pv_Link},
+    {"top bracket (attribute bit 1)", so_BracketTop(ro), CN::sn_NotifyOverBracket1, m_pv_Bracket},
+    {"bottom bracket", so_BracketBottom(ro), CN::sn_NotifyOverBracket0, m_pv_BottomBracket},
+    {"plain text", so_Line(ro, 1), 0, nullptr},
   };
   for (const auto& ro_Case : ao_Cases)
   {
@@ -266,9 +273,9 @@ TEST_F(MultiFontControlTest, DoubleClicksNeedTheSameControlAndEndWithTheSecondPr
   for (const st_Heard& ro : m_o_Ear.ao_Heard)
     if (ro.n_Code != CN::sn_NotifyFocus && ro.n_Code != CN::sn_NotifyOverField)
       ao_Heard.emplace_back(ro.pco_Speaker, ro.n_Code);
-  EXPECT_EQ(ao_Heard, (std::vector<std::pair<CT_Forum*, unsigned>>{{&ro_A, CN::sn_NotifyClickField},
-                                                                    {&ro_B, CN::sn_NotifyLButtonUp},
-                                                                    {&ro_B, CN::sn_NotifyClickField}}));
+  EXPECT_EQ(ao_Heard,
+            (std::vector<std::pair<CT_Forum*, unsigned>>{
+              {&ro_A, CN::sn_NotifyClickField}, {&ro_B, CN::sn_NotifyLButtonUp}, {&ro_B, CN::sn_NotifyClickField}}));
 }
 
 TEST_F(MultiFontControlTest, ClickIntoAnUnfocusedControlOnlyFocusesIt)
@@ -353,7 +360,8 @@ TEST_F(MultiFontControlTest, NonInteractiveControlSpeaksNoHoverOrClicks)
   CT_TestInput::sv_DoubleClick(ro.h_GetWindow(), so_Line(ro, 2).x, so_Line(ro, 2).y);
   CT_Win32TestApp::sv_PumpUntilIdle();
   for (const st_Heard& ro_Heard : m_o_Ear.ao_Heard)
-    EXPECT_TRUE(ro_Heard.n_Code < CN::sn_NotifyOverField || ro_Heard.n_Code > CN::sn_NotifyClickBracket) << ro_Heard.n_Code;
+    EXPECT_TRUE(ro_Heard.n_Code < CN::sn_NotifyOverField || ro_Heard.n_Code > CN::sn_NotifyClickBracket)
+      << ro_Heard.n_Code;
 }
 
 TEST_F(MultiFontControlTest, ControlOutlivingItsWindowDrawsNothingAndSpeaksNothing)

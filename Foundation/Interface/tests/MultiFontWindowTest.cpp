@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace
 {
 // A 200 x 100 client with a vertical bar; keys and sizes go to the multi-font window.
@@ -32,10 +31,10 @@ protected:
     ro_WindowTestApp();
     m_pco_Previous = CT_FontBackend::spco_SetBackend(&m_o_Backend);
     m_o_Log.v_SetHandler(&sb_Handle, this);
-    m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 50, 50, 400, 300, nullptr, nullptr,
-                              nullptr, nullptr);
-    m_h_Pane = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL, 10, 10, 200, 100, m_h_Top,
-                               reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 50, 50, 400, 300, nullptr,
+                              nullptr, nullptr, nullptr);
+    m_h_Pane = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL, 10, 10, 200,
+                               100, m_h_Top, reinterpret_cast<HMENU>(1), nullptr, nullptr);
     ShowScrollBar(m_h_Pane, SB_VERT, FALSE);
     SetFocus(m_h_Pane);
     CT_Win32TestApp::sv_PumpUntilIdle();
@@ -200,13 +199,14 @@ TEST_F(MultiFontWindowTest, LineKeysMoveTheCaretAndKeepItInView)
   v_Fill(so_Lines(12).c_str());
   v_Click(3, 5);
   const auto n_CaretLine = [&] {
-    return m_o_Window.n_GetLineIndex(m_o_Window.pcco_FindLine(m_o_Window.n_GetFieldIndex(m_o_Window.pv_GetCurrentField()),
-                                                              m_o_Window.n_GetCurrentOffset()));
+    return m_o_Window.n_GetLineIndex(m_o_Window.pcco_FindLine(
+      m_o_Window.n_GetFieldIndex(m_o_Window.pv_GetCurrentField()), m_o_Window.n_GetCurrentOffset()));
   };
   const auto b_CaretLineShows = [&] {
     const CT_MFL_Line* pcco = m_o_Window.pcco_GetLine(n_CaretLine());
     return m_o_Window.n_GetLineYOffset(pcco) >= m_o_Window.n_GetYOffset() &&
-           m_o_Window.n_GetLineYOffset(pcco) + m_o_Window.n_GetLineHeight(pcco) <= m_o_Window.n_GetYOffset() + m_o_Window.n_GetOutputHeight();
+           m_o_Window.n_GetLineYOffset(pcco) + m_o_Window.n_GetLineHeight(pcco) <=
+             m_o_Window.n_GetYOffset() + m_o_Window.n_GetOutputHeight();
   };
   ASSERT_EQ(n_CaretLine(), 1u);
   for (unsigned n = 2; n <= 7; ++n)

@@ -63,32 +63,40 @@ TEST_F(PopupMenuTest, KeysSentToTheOpenMenuDecideTheAnswer)
   };
   const st_Case aso_Cases[] = {
     {"Esc", 0, [](CT_PopupMenu&) { CT_TestInput::sv_Key(Qt::Key_Escape); }, 0, {}},
-    {"a choice", 0,
+    {"a choice",
+     0,
      [](CT_PopupMenu&) {
        CT_TestInput::sv_Key(Qt::Key_Down);
        CT_TestInput::sv_Key(Qt::Key_Return);
      },
-     sn_Copy, {{2000, {sn_Copy, 1}}}},
-    {"a grey item highlighted", 0,
+     sn_Copy,
+     {{2000, {sn_Copy, 1}}}},
+    {"a grey item highlighted",
+     0,
      [](CT_PopupMenu&) {
        CT_MenuDriver::sb_Hover("Paste");
        CT_TestInput::sv_Key(Qt::Key_Escape);
      },
-     0, {{2000, {sn_Paste, 0}}}},
-    {"F1 with the flag", 1,
+     0,
+     {{2000, {sn_Paste, 0}}}},
+    {"F1 with the flag",
+     1,
      [](CT_PopupMenu&) {
        CT_MenuDriver::sb_Hover("Delete");
        CT_TestInput::sv_KeyDown(Qt::Key_F1);
      },
-     0, {{2000, {sn_Delete, 1}}, {2002, {sn_Delete}}}},
+     0,
+     {{2000, {sn_Delete, 1}}, {2002, {sn_Delete}}}},
     // The item that opens a sub-pop-up announces its position, not a
     // command: it is no item (Esc posted to the owner closes both levels).
-    {"an item that opens a sub-pop-up", 0,
+    {"an item that opens a sub-pop-up",
+     0,
      [](CT_PopupMenu& ro) {
        CT_MenuDriver::sb_Hover("More");
        PostMessageW(ro.h_GetWindow(), WM_KEYDOWN, static_cast<WPARAM>(VK_ESCAPE), 0);
      },
-     0, {}},
+     0,
+     {}},
   };
   for (const st_Case& rso : aso_Cases)
   {

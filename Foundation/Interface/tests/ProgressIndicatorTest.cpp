@@ -25,8 +25,8 @@ protected:
   {
     ro_WindowTestApp();
     CT_ErrorManager::spco_ErrorManager->v_ClearError();
-    m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 300, 80, nullptr, nullptr,
-                              nullptr, nullptr);
+    m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 300, 80, nullptr,
+                              nullptr, nullptr, nullptr);
     m_o_Bar.v_Create(nullptr, m_h_Top, 10, 10, 202, 22, sn_Bar, sn_Back);
     ASSERT_NE(m_o_Bar.h_GetWindow(), nullptr);
     CT_Win32TestApp::sv_PumpUntilIdle();
@@ -127,7 +127,8 @@ TEST_F(ProgressIndicatorTest, PaintDrawsTheCurrentValue)
   CT_Win32TestApp::sv_PumpUntilIdle();
   EXPECT_EQ(n_Pixel(w / 4, 0), sn_Bar);
   DestroyWindow(m_h_Top);
-  m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  m_h_Top =
+    CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(m_o_Bar.h_GetWindow(), nullptr);
   m_o_Bar.v_SetPercent(5);  // no window: nothing to draw
 }

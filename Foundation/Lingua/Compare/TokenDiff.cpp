@@ -514,8 +514,7 @@ bool CT_TokenDiff::b_IsValid() const
     case es_Aligned:
     {
       unsigned n_Back = 0;
-      if (!b_InRange || eo_GetDiff2At(n_Partner, &n_Back) != es_Aligned || n_Back != i ||
-          !b_Equal(i, n_Partner))
+      if (!b_InRange || eo_GetDiff2At(n_Partner, &n_Back) != es_Aligned || n_Back != i || !b_Equal(i, n_Partner))
         return false;
       break;
     }

@@ -130,8 +130,8 @@ private:
   struct st_PreparedToken
   {
     const CT_Token* pcco_Token = nullptr;
-    uint32_t n_Hash = 0;  // of the surface text
-    uint8_t n_Type = 0;  // the token's type (CT_Token::et_Type)
+    uint32_t n_Hash = 0;    // of the surface text
+    uint8_t n_Type = 0;     // the token's type (CT_Token::et_Type)
     uint8_t n_Penalty = 0;  // the cost of leaving it unmatched
     // The number of the word as compared in m_o_Words, found when first
     // scored (sn_NoWord before).
@@ -184,8 +184,8 @@ private:
   // Words prepared for word compare, by position (filled as pairs are scored).
   mutable std::vector<st_PreparedToken> m_ao_Prepared1;
   mutable std::vector<st_PreparedToken> m_ao_Prepared2;
-  st_HashSet m_so_Hashes2;  // of the second array's tokens
+  st_HashSet m_so_Hashes2;      // of the second array's tokens
   uint64_t m_n_PenaltySum = 0;  // of the last n_Diff
-  bool m_b_Decided = false;  // n_Diff ran since the last v_Set
+  bool m_b_Decided = false;     // n_Diff ran since the last v_Set
   mutable CT_PreparedWords m_o_Words;
 };

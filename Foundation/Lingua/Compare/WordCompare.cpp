@@ -69,7 +69,8 @@ private:
 
 // The text folded character by character, and the masks of its characters
 // from n_From on.
-void sv_Fold(const std::u16string& o_Text, std::u16string* po_Folded, size_t n_From, CT_WordCompare::st_Masks* pso_Masks)
+void sv_Fold(const std::u16string& o_Text, std::u16string* po_Folded, size_t n_From,
+             CT_WordCompare::st_Masks* pso_Masks)
 {
   po_Folded->resize(o_Text.size());
   *pso_Masks = CT_WordCompare::st_Masks();

@@ -69,13 +69,12 @@ public:
     // The masks of the word and of the stem after its prefix.
     st_Masks so_WordMasks;
     st_Masks so_RestMasks;
-    unsigned n_Prefix = 0;  // leading characters of o_Stem that form a known prefix
+    unsigned n_Prefix = 0;   // leading characters of o_Stem that form a known prefix
     bool b_Stemmed = false;  // o_Stem and n_Prefix hold (prepared with tools)
   };
 
   // The similarity of the first word to the second, 0 to 100. Tools may be null.
-  static unsigned sn_Diff(const CT_UString* pcco_Word1, const CT_UString* pcco_Word2,
-                          const CT_WordTools* pcco_Tools);
+  static unsigned sn_Diff(const CT_UString* pcco_Word1, const CT_UString* pcco_Word2, const CT_WordTools* pcco_Tools);
   // Prepares a word for sn_Diff of prepared words; tools may be null.
   static void sv_Prepare(const CT_UString* pcco_Word, const CT_WordTools* pcco_Tools, st_Prepared* pso_Out);
   // As sn_Diff of the two words with the tools both were prepared with.

@@ -12,10 +12,10 @@ QLX_DEFINE_CLASS_POOL(CT_NamedCharClass, 64)
 namespace
 {
 const char16_t* const sqcuz_ClassNames[] = {
-  u"alnum", u"alpha", u"cntrl", u"digit", u"graph", u"lower", u"print", u"punct", u"space", u"upper",
-  u"xdigit", u"mn", u"mc", u"me", u"nd", u"nl", u"no", u"zs", u"zl", u"zp",
-  u"cc", u"cf", u"cs", u"co", u"cn", u"lu", u"ll", u"lt", u"lm", u"lo",
-  u"pc", u"pd", u"ps", u"pe", u"po", u"sm", u"sc", u"sk", u"so",
+  u"alnum",  u"alpha", u"cntrl", u"digit", u"graph", u"lower", u"print", u"punct", u"space", u"upper",
+  u"xdigit", u"mn",    u"mc",    u"me",    u"nd",    u"nl",    u"no",    u"zs",    u"zl",    u"zp",
+  u"cc",     u"cf",    u"cs",    u"co",    u"cn",    u"lu",    u"ll",    u"lt",    u"lm",    u"lo",
+  u"pc",     u"pd",    u"ps",    u"pe",    u"po",    u"sm",    u"sc",    u"sk",    u"so",
 };
 static_assert(sizeof(sqcuz_ClassNames) / sizeof(sqcuz_ClassNames[0]) == CT_StandardCharClass::es_None);
 
@@ -42,18 +42,30 @@ bool CT_StandardCharClass::sb_IsMember(et_Class eo_Class, char16_t u, int b_Case
   using P = CT_CharProperties;
   switch (eo_Class)
   {
-  case es_Alnum: return P::sb_IsAlDig(u);
-  case es_Alpha: return P::sb_IsAlpha(u);
-  case es_Cntrl: return P::sb_IsCntrl(u);
-  case es_Digit: return P::sb_IsDigit(u);
-  case es_Graph: return P::sb_IsGraph(u);
-  case es_Lower: return P::sb_IsLower(u) || (b_CaseIndependent && P::sb_IsUpper(u));
-  case es_Print: return P::sb_IsPrint(u);
-  case es_Punct: return P::sb_IsPunct(u);
-  case es_Space: return P::sb_IsSpace(u);
-  case es_Upper: return P::sb_IsUpper(u) || (b_CaseIndependent && P::sb_IsLower(u));
-  case es_XDigit: return P::sb_IsXDigit(u);
-  default: break;
+  case es_Alnum:
+    return P::sb_IsAlDig(u);
+  case es_Alpha:
+    return P::sb_IsAlpha(u);
+  case es_Cntrl:
+    return P::sb_IsCntrl(u);
+  case es_Digit:
+    return P::sb_IsDigit(u);
+  case es_Graph:
+    return P::sb_IsGraph(u);
+  case es_Lower:
+    return P::sb_IsLower(u) || (b_CaseIndependent && P::sb_IsUpper(u));
+  case es_Print:
+    return P::sb_IsPrint(u);
+  case es_Punct:
+    return P::sb_IsPunct(u);
+  case es_Space:
+    return P::sb_IsSpace(u);
+  case es_Upper:
+    return P::sb_IsUpper(u) || (b_CaseIndependent && P::sb_IsLower(u));
+  case es_XDigit:
+    return P::sb_IsXDigit(u);
+  default:
+    break;
   }
   if (eo_Class > es_So)
     return false;

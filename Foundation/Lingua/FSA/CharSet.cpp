@@ -225,8 +225,9 @@ bool CT_CompiledCharSet::v_Set(const CT_Buffer* pcco_Bytes)
   const unsigned n_Size = pcco_Bytes->n_GetSize();
   if (sn_CheckedLength(static_cast<const unsigned char*>(pcco_Bytes->pcv_GetData()), n_Size) != n_Size)
   {
-    CT_ErrorManager::spco_ErrorManager->v_SetError(CT_LinguaError::sn_CorruptAutomaton,
-                                                   CT_LinguaError::sqcuz_GetErrorMessage(CT_LinguaError::sn_CorruptAutomaton, 0));
+    CT_ErrorManager::spco_ErrorManager->v_SetError(
+      CT_LinguaError::sn_CorruptAutomaton,
+      CT_LinguaError::sqcuz_GetErrorMessage(CT_LinguaError::sn_CorruptAutomaton, 0));
     QLX_ADD_LOCATION();
     return false;
   }
@@ -334,8 +335,9 @@ bool CT_CompiledCharSet::sb_IsMember(const unsigned char* pcb_Bytes, unsigned n_
     }
     return false;
   };
-  bool b_Found = b_IsSingleMember(u) || (b_CaseIndependent && ((u_Upper != u && b_IsSingleMember(u_Upper)) ||
-                                                                (u_Lower != u && b_IsSingleMember(u_Lower))));
+  bool b_Found =
+    b_IsSingleMember(u) ||
+    (b_CaseIndependent && ((u_Upper != u && b_IsSingleMember(u_Upper)) || (u_Lower != u && b_IsSingleMember(u_Lower))));
   for (uint32_t n = 0; !b_Found && n < n_Ranges; ++n)
   {
     const char16_t u_First = u_ReadU16(pcb_Ranges + 4 * size_t{n});
@@ -374,7 +376,8 @@ void CT_CharSetPrinter::sv_Print(const CT_CharSet* pcco_Set, CT_UString* pco_Tex
   for (unsigned n = 1; n <= pcco_Ranges->n_GetCount(); ++n)
   {
     const CT_CharSet::st_UnicodeRange so = pcco_Ranges->o_GetAt(n);
-    o_Text += s_Format(u"[%c (0x%.4x) - %c (0x%.4x)]", su_Shown(so.u_First), so.u_First, su_Shown(so.u_Last), so.u_Last);
+    o_Text +=
+      s_Format(u"[%c (0x%.4x) - %c (0x%.4x)]", su_Shown(so.u_First), so.u_First, su_Shown(so.u_Last), so.u_Last);
   }
   *pco_Text = o_Text;
 }

@@ -127,7 +127,8 @@ CT_CompiledFSA::st_Fault CT_CompiledFSA::sso_CheckIntegrity(const CT_Buffer* pcc
       const uint64_t n_Label = sn_Word(n_Record + 4);
       if (n_Target == 0 || n_Target > N)
         return {u"bad target state", n_Record};
-      if (n_Label >= CT_FSA::es_CharSetBase && (n_Label == CT_FSA::es_CharSetBase || n_Label - CT_FSA::es_CharSetBase > K))
+      if (n_Label >= CT_FSA::es_CharSetBase &&
+          (n_Label == CT_FSA::es_CharSetBase || n_Label - CT_FSA::es_CharSetBase > K))
         return {u"bad character set label", n_Record + 4};
       n_EpsSeen += n_Label == CT_FSA::es_Epsilon ? 1 : 0;
     }

@@ -154,8 +154,8 @@ bool CT_DeterministicTable::b_BuildTable(const CT_CompiledFSA* pcco_Fsa)
     for (uint32_t n = an_RunStart[n_State]; n < an_RunStart[n_State + 1]; ++n)
     {
       const st_Run& so = aso_Runs[n];
-      size_t n_Interval = static_cast<size_t>(
-        std::lower_bound(an_Starts.begin(), an_Starts.end(), so.n_First) - an_Starts.begin());
+      size_t n_Interval =
+        static_cast<size_t>(std::lower_bound(an_Starts.begin(), an_Starts.end(), so.n_First) - an_Starts.begin());
       for (; n_Interval < n_Intervals && an_Starts[n_Interval] <= so.n_Last; ++n_Interval)
         an_Columns[n_Interval * n_States + (n_State - 1)] = sn_Pack(so.n_Target, so.n_Output);
     }

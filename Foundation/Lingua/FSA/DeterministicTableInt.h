@@ -82,9 +82,9 @@ private:
   unsigned m_n_States = 0;
   unsigned m_n_Classes = 0;  // 0: no table
   unsigned m_n_Initial = 0;
-  uint32_t m_an_BlockOf[256] = {};      // offset of the high byte's block in m_an_Classes
-  std::vector<uint16_t> m_an_Classes;   // blocks of 256 class numbers
-  std::vector<st_Step> m_aso_Steps;     // (states + 1) x classes
-  std::vector<uint8_t> m_ab_Final;      // by state, index 0 unused
-  std::vector<uint32_t> m_an_UserValue; // by state, index 0 unused
+  uint32_t m_an_BlockOf[256] = {};       // offset of the high byte's block in m_an_Classes
+  std::vector<uint16_t> m_an_Classes;    // blocks of 256 class numbers
+  std::vector<st_Step> m_aso_Steps;      // (states + 1) x classes
+  std::vector<uint8_t> m_ab_Final;       // by state, index 0 unused
+  std::vector<uint32_t> m_an_UserValue;  // by state, index 0 unused
 };

@@ -33,6 +33,6 @@ public:
   }
 
 private:
-  std::vector<unsigned> an_First;    // states + 1 offsets into an_Members
+  std::vector<unsigned> an_First;  // states + 1 offsets into an_Members
   std::vector<unsigned> an_Members;
 };

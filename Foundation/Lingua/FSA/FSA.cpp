@@ -14,10 +14,13 @@ bool CT_FSAAnchors::vb_AtAnchor(uint32_t n_Label) const
   switch (n_Label)
   {
   case CT_FSA::es_BeginOfWord:
-  case CT_FSA::es_BeginOfLine: return m_u_Previous == 0;
+  case CT_FSA::es_BeginOfLine:
+    return m_u_Previous == 0;
   case CT_FSA::es_EndOfWord:
-  case CT_FSA::es_EndOfLine: return m_u_Next == 0;
-  default: return false;
+  case CT_FSA::es_EndOfLine:
+    return m_u_Next == 0;
+  default:
+    return false;
   }
 }
 
@@ -157,8 +160,8 @@ bool CT_FSA::b_SymbolContains(uint32_t n_Label, char16_t u, int b_CaseIndependen
   if (n_Label == es_Any)
     return true;
   if (n_Label < es_None)
-    return n_Label == u || (b_CaseIndependent && (n_Label == CT_CharMappings::su_ToLower(u) ||
-                                                  n_Label == CT_CharMappings::su_ToUpper(u)));
+    return n_Label == u || (b_CaseIndependent &&
+                            (n_Label == CT_CharMappings::su_ToLower(u) || n_Label == CT_CharMappings::su_ToUpper(u)));
   if (sb_IsCharSetLabel(n_Label))
     return vb_SetContains(n_Label - es_CharSetBase, u, b_CaseIndependent);
   return false;
@@ -245,8 +248,8 @@ unsigned CT_FSA::n_Jump(unsigned n_State, char16_t u, CT_Outputs* pco_Outputs, c
   return 0;
 }
 
-void CT_FSA::v_AnchorClosure(uint32_t n_Kind, unsigned n_State, CT_BitSet* pco_States, const CT_FSAAnchors* pcco_Anchors,
-                             CT_Outputs* pco_Outputs) const
+void CT_FSA::v_AnchorClosure(uint32_t n_Kind, unsigned n_State, CT_BitSet* pco_States,
+                             const CT_FSAAnchors* pcco_Anchors, CT_Outputs* pco_Outputs) const
 {
   if (!pcco_Anchors)
     return;

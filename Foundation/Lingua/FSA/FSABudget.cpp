@@ -6,8 +6,7 @@
 const CT_FSABudget::st_Limits CT_FSABudget::so_Default{};
 
 CT_FSABudget::CT_FSABudget(et_Stage eo_Stage, const st_Limits* pcso_Limits)
-  : m_eo_Stage(eo_Stage),
-    m_pcso_Limits(pcso_Limits ? pcso_Limits : &so_Default),
+  : m_eo_Stage(eo_Stage), m_pcso_Limits(pcso_Limits ? pcso_Limits : &so_Default),
     m_b_ErrorBefore(CT_ErrorManager::spco_ErrorManager->b_IsPending())
 {
 }

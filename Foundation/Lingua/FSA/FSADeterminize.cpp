@@ -89,7 +89,8 @@ void CT_FSADeterminize::v_LabelUnits(uint32_t n_Label, std::vector<char16_t>* pa
   // tests them: the complement of a negated set leaves out both cases of
   // its letters, and each member then brings its other case forms.
   CT_UString o_Members;
-  m_pco_Source->pcco_GetCharSet(n_Label - CT_FSA::es_CharSetBase)->v_GetMembers(&o_Members, m_b_CaseIndependent ? 1 : 0);
+  m_pco_Source->pcco_GetCharSet(n_Label - CT_FSA::es_CharSetBase)
+    ->v_GetMembers(&o_Members, m_b_CaseIndependent ? 1 : 0);
   for (char16_t u : o_Members.o_GetText())
     v_Add(u);
 }

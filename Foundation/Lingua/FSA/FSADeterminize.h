@@ -102,23 +102,23 @@ private:
   uint64_t m_n_Records = 0;  // of the result
   bool m_b_CaseIndependent = false;
   bool m_b_HasEpsilon = false;
-  std::vector<uint32_t> m_an_UnitClass;             // by code unit
-  std::vector<std::vector<char16_t>> m_aau_ClassUnits;   // by class, ascending
-  std::vector<std::vector<uint32_t>> m_aan_SetClasses;   // by set number
-  std::vector<uint32_t> m_an_ClassMark;             // by class: v_UnitClasses' last mark
+  std::vector<uint32_t> m_an_UnitClass;                 // by code unit
+  std::vector<std::vector<char16_t>> m_aau_ClassUnits;  // by class, ascending
+  std::vector<std::vector<uint32_t>> m_aan_SetClasses;  // by set number
+  std::vector<uint32_t> m_an_ClassMark;                 // by class: v_UnitClasses' last mark
   uint32_t m_n_ClassMark = 0;
-  std::vector<unsigned char> m_ab_Final;            // by source state
+  std::vector<unsigned char> m_ab_Final;  // by source state
   // By source state: the closure that last took the state in (a union of
   // closures without sorting their concatenation).
   std::vector<uint32_t> m_an_Mark;
   uint32_t m_n_Mark = 0;
-  CT_EpsClosures m_o_Closures;                      // of the source, with epsilon records only
-  std::vector<std::vector<unsigned>> m_aan_Subsets; // by result state - 1, ascending source states
-  std::unordered_multimap<size_t, unsigned> m_o_SubsetIndex;  // hash -> result state
-  std::vector<st_Instruction> m_aso_Instructions;   // in the order they were made
+  CT_EpsClosures m_o_Closures;                                  // of the source, with epsilon records only
+  std::vector<std::vector<unsigned>> m_aan_Subsets;             // by result state - 1, ascending source states
+  std::unordered_multimap<size_t, unsigned> m_o_SubsetIndex;    // hash -> result state
+  std::vector<st_Instruction> m_aso_Instructions;               // in the order they were made
   std::unordered_map<uint64_t, unsigned> m_o_InstructionIndex;  // label:output -> index
   // Within one expansion: target lists already turned into result states
   // (a negated set gives 65535 instructions with a handful of lists).
   std::unordered_map<std::vector<unsigned>, unsigned, st_SubsetHash> m_o_TargetIndex;
-  std::vector<CT_FSATransition> m_ao_Records;       // a class's records, before they are appended
+  std::vector<CT_FSATransition> m_ao_Records;  // a class's records, before they are appended
 };

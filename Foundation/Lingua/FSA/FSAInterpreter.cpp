@@ -564,11 +564,15 @@ bool CT_FSAInterpreter::vb_AtAnchor(uint32_t n_Label) const
 {
   switch (n_Label)
   {
-  case CT_FSA::es_BeginOfLine: return m_u_Previous == 0;
-  case CT_FSA::es_EndOfLine: return m_u_Next == 0;
+  case CT_FSA::es_BeginOfLine:
+    return m_u_Previous == 0;
+  case CT_FSA::es_EndOfLine:
+    return m_u_Next == 0;
   case CT_FSA::es_BeginOfWord:
     return m_u_Previous == 0 || (m_pcco_Tools && m_pcco_Tools->vb_IsWordTerminator(m_u_Previous));
-  case CT_FSA::es_EndOfWord: return m_u_Next == 0 || (m_pcco_Tools && m_pcco_Tools->vb_IsWordTerminator(m_u_Next));
-  default: return false;
+  case CT_FSA::es_EndOfWord:
+    return m_u_Next == 0 || (m_pcco_Tools && m_pcco_Tools->vb_IsWordTerminator(m_u_Next));
+  default:
+    return false;
   }
 }

@@ -196,7 +196,7 @@ private:
   const CT_DeterministicTable* m_pcco_Table = nullptr;
   unsigned m_n_Current = 0;
   CT_FSA::st_Output m_so_Last{0, 0, 0};
-  mutable bool m_b_Stale = false;  // m_o_Active and m_ao_Output lag behind the two above
+  mutable bool m_b_Stale = false;      // m_o_Active and m_ao_Output lag behind the two above
   const CT_FSA* m_pcco_Fsa = nullptr;  // not owned
   bool m_b_CaseIndependent = false;
   mutable CT_FSA::CT_Outputs m_ao_Output;  // stale as m_o_Active
@@ -210,15 +210,15 @@ private:
   bool m_b_Chain = false;
   bool m_b_UnitsBroken = false;
   bool m_b_WantTrace = true;
-  bool m_b_Trace = true;                 // recording in this run
-  bool m_b_StartPending = false;         // end anchors at the start not yet followed
+  bool m_b_Trace = true;          // recording in this run
+  bool m_b_StartPending = false;  // end anchors at the start not yet followed
   // State mapping: automaton state - 1 -> trace state (0: none), for the
   // states active after the last step; m_an_Mapped lists them.
   std::vector<uint32_t> m_an_TraceOf;
   std::vector<unsigned> m_an_Mapped;
   std::vector<uint32_t> m_an_PreviousTraceOf;  // the mapping before the step
   std::vector<unsigned> m_an_PreviousMapped;
-  std::vector<unsigned> m_an_Pending;          // closure work list
+  std::vector<unsigned> m_an_Pending;  // closure work list
   // By state - 1, learnt on the first visit: 0 not looked at yet, 1 the
   // state has epsilon or anchor records, 2 it has none (closures skip it).
   std::vector<uint8_t> m_ab_Closing;

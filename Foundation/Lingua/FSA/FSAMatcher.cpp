@@ -5,8 +5,8 @@
 bool CT_FSAMatcher::sb_Match(const CT_FSA* pcco_Fsa, const CT_UString* pcco_Text, uint32_t* pn_Value,
                              CT_FSAInterpreter* pco_Interpreter, int b_CaseIndependent, CT_UString* pco_Output)
 {
-  return sb_Match(pcco_Fsa, pcco_Text ? pcco_Text->qcuz_GetString() : u"", pn_Value, pco_Interpreter,
-                  b_CaseIndependent, pco_Output);
+  return sb_Match(pcco_Fsa, pcco_Text ? pcco_Text->qcuz_GetString() : u"", pn_Value, pco_Interpreter, b_CaseIndependent,
+                  pco_Output);
 }
 
 bool CT_FSAMatcher::sb_Match(const CT_FSA* pcco_Fsa, const char16_t* qcuz_Text, uint32_t* pn_Value,

@@ -363,7 +363,12 @@ bool CT_FSAOps::sb_IsCyclic(const CT_FSA* pcco_Fsa)
   const unsigned n_States = pcco_Fsa->vn_NumberOfStates();
   if (n_States == 0)
     return false;
-  enum : unsigned char { es_New, es_OnPath, es_Done };
+  enum : unsigned char
+  {
+    es_New,
+    es_OnPath,
+    es_Done
+  };
   std::vector<unsigned char> ab_Mark(n_States + 1, es_New);
   struct st_Frame
   {
@@ -387,7 +392,8 @@ bool CT_FSAOps::sb_IsCyclic(const CT_FSA* pcco_Fsa)
         continue;
       }
       const unsigned n_Target =
-        CT_FSATransition::so_Read(pcco_Fsa->vpcv_GetStateTransitions(so_Top.n_State), so_Top.n_Next++).n_GetTargetState();
+        CT_FSATransition::so_Read(pcco_Fsa->vpcv_GetStateTransitions(so_Top.n_State), so_Top.n_Next++)
+          .n_GetTargetState();
       if (n_Target < 1 || n_Target > n_States)
         continue;
       if (ab_Mark[n_Target] == es_OnPath)
@@ -427,7 +433,13 @@ bool CT_FSAOps::sb_GenerateOutput(const CT_FSA* pcco_Fsa, CT_UString* pco_Text)
 bool CT_FSAOps::sb_GenerateAcyclic(const CT_FSA* pcco_Fsa, CT_UString* pco_Text)
 {
   const unsigned n_States = pcco_Fsa->vn_NumberOfStates();
-  enum : unsigned char { es_Unknown, es_Open, es_Succeeded, es_Failed };
+  enum : unsigned char
+  {
+    es_Unknown,
+    es_Open,
+    es_Succeeded,
+    es_Failed
+  };
   struct st_Result
   {
     unsigned char n_Status = es_Unknown;
@@ -522,8 +534,8 @@ bool CT_FSAOps::sb_GenerateOnPaths(const CT_FSA* pcco_Fsa, CT_UString* pco_Text)
   struct st_Frame
   {
     unsigned n_State = 0;
-    unsigned n_Next = 0;       // next record to try
-    uint32_t n_Label = 0;      // label of the record being searched
+    unsigned n_Next = 0;   // next record to try
+    uint32_t n_Label = 0;  // label of the record being searched
     bool b_Succeeded = false;
     size_t n_Best = 0;
     std::u16string o_Best;

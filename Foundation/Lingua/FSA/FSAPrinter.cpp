@@ -75,8 +75,8 @@ void CT_FSAPrinter::sv_PrintState(const CT_FSA* pcco_Fsa, unsigned n_State, std:
     const CT_FSATransition o = CT_FSATransition::so_Read(pcv_Records, n);
     std::u16string o_Transition;
     sv_PrintTransition(pcco_Fsa, &o, &o_Transition);
-    *pco_Text += s_Format(u"\t#%d\t%s -> %d\n", static_cast<int>(n + 1), o_Transition,
-                          static_cast<int>(o.n_GetTargetState()));
+    *pco_Text +=
+      s_Format(u"\t#%d\t%s -> %d\n", static_cast<int>(n + 1), o_Transition, static_cast<int>(o.n_GetTargetState()));
   }
 }
 
@@ -94,14 +94,29 @@ void CT_FSAPrinter::sv_PrintLabel(const CT_FSA*, uint32_t n_Symbol, std::u16stri
 {
   switch (n_Symbol)
   {
-  case CT_FSA::es_Epsilon: *pco_Text += u"eps"; return;
-  case CT_FSA::es_Any: *pco_Text += u"any"; return;
-  case CT_FSA::es_Identity: *pco_Text += u"ID"; return;
-  case CT_FSA::es_BeginOfWord: *pco_Text += u"A:BOW"; return;
-  case CT_FSA::es_EndOfWord: *pco_Text += u"A:EOW"; return;
-  case CT_FSA::es_BeginOfLine: *pco_Text += u"A:BOL"; return;
-  case CT_FSA::es_EndOfLine: *pco_Text += u"A:EOL"; return;
-  default: break;
+  case CT_FSA::es_Epsilon:
+    *pco_Text += u"eps";
+    return;
+  case CT_FSA::es_Any:
+    *pco_Text += u"any";
+    return;
+  case CT_FSA::es_Identity:
+    *pco_Text += u"ID";
+    return;
+  case CT_FSA::es_BeginOfWord:
+    *pco_Text += u"A:BOW";
+    return;
+  case CT_FSA::es_EndOfWord:
+    *pco_Text += u"A:EOW";
+    return;
+  case CT_FSA::es_BeginOfLine:
+    *pco_Text += u"A:BOL";
+    return;
+  case CT_FSA::es_EndOfLine:
+    *pco_Text += u"A:EOL";
+    return;
+  default:
+    break;
   }
   if (n_Symbol >= 33 && n_Symbol <= 255)
     *pco_Text += s_Format(u"%c (0x%.4x)", n_Symbol, n_Symbol);

@@ -29,5 +29,6 @@ public:
 private:
   static void sv_PrintState(const CT_FSA* pcco_Fsa, unsigned n_State, std::u16string* pco_Text);
   static void sv_PrintLabel(const CT_FSA* pcco_Fsa, uint32_t n_Symbol, std::u16string* pco_Text);
-  static void sv_PrintTransition(const CT_FSA* pcco_Fsa, const CT_FSATransition* pcco_Transition, std::u16string* pco_Text);
+  static void sv_PrintTransition(const CT_FSA* pcco_Fsa, const CT_FSATransition* pcco_Transition,
+                                 std::u16string* pco_Text);
 };

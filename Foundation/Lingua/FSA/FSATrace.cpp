@@ -10,7 +10,8 @@ namespace
 // Arrays up to this many entries are kept for the next run.
 constexpr size_t sn_KeptEntries = size_t{1} << 14;
 
-template <typename T> void sv_Empty(std::vector<T>* pao)
+template <typename T>
+void sv_Empty(std::vector<T>* pao)
 {
   if (pao->capacity() > sn_KeptEntries)
     std::vector<T>().swap(*pao);
@@ -70,8 +71,7 @@ void CT_FSATrace::v_SetFinal(uint32_t n_State, bool b_Final)
 
 void CT_FSATrace::v_AddRecord(uint32_t n_Source, uint32_t n_Unit, uint32_t n_Target)
 {
-  if (m_b_Broken || n_Source == 0 || n_Target == 0 || n_Source > m_ab_States.size() ||
-      n_Target > m_ab_States.size())
+  if (m_b_Broken || n_Source == 0 || n_Target == 0 || n_Source > m_ab_States.size() || n_Target > m_ab_States.size())
     return;
   if (m_aso_Records.size() >= UINT32_MAX - 1)
   {

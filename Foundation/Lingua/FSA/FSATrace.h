@@ -67,7 +67,7 @@ private:
   };
   void v_Break();
 
-  std::vector<uint8_t> m_ab_States;  // flags by state - 1
+  std::vector<uint8_t> m_ab_States;     // flags by state - 1
   std::vector<uint32_t> m_an_LastInto;  // by state - 1: the last record reaching it (from 1), 0 none
   std::vector<st_Record> m_aso_Records;
   uint32_t m_n_Initial = 0;

@@ -81,8 +81,8 @@ private:
 
   CT_FSAInterpreter* m_pco_Run = nullptr;  // not owned
   bool m_b_EndAnchors = false;
-  bool m_b_Forget = false;                 // a bound was passed: forget at the next start
-  unsigned m_an_Start[3] = {};             // by kind of the first character, 0: not known
+  bool m_b_Forget = false;      // a bound was passed: forget at the next start
+  unsigned m_an_Start[3] = {};  // by kind of the first character, 0: not known
   // By set (index 0 the empty set): the set, finality, final states; the
   // sets' numbers by their words.
   std::unordered_map<std::string, unsigned> m_o_SetNumbers;

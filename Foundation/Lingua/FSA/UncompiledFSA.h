@@ -127,9 +127,9 @@ private:
   bool b_ExpandCharSetLabels(CT_FSABudget* pco_Budget);
   void v_DeleteCharSets();
 
-  CT_Array<CT_FSAState*> m_apco_States;              // owned; null for a deleted state
-  CT_Array<CT_UncompiledCharSet*> m_apco_CharSets;   // owned
-  unsigned m_n_Deleted = 0;                          // not lowered when a gap is re-used
+  CT_Array<CT_FSAState*> m_apco_States;             // owned; null for a deleted state
+  CT_Array<CT_UncompiledCharSet*> m_apco_CharSets;  // owned
+  unsigned m_n_Deleted = 0;                         // not lowered when a gap is re-used
   mutable bool m_b_Changed = false;
-  mutable uint32_t m_n_Flags = 0;                    // CT_FSA::et_Property
+  mutable uint32_t m_n_Flags = 0;  // CT_FSA::et_Property
 };

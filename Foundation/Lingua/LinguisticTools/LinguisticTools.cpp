@@ -47,8 +47,7 @@ constexpr st_BaseRange sao_BaseRanges[] = {
 }  // namespace
 
 CT_LinguisticTools::CT_LinguisticTools(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub)
-  : m_eo_Primary(eo_Primary),
-    m_eo_Sub(eo_Sub),
+  : m_eo_Primary(eo_Primary), m_eo_Sub(eo_Sub),
     m_n_CodePage(CT_LocaleInfo::sn_GetDefaultANSICodePage(CT_Language::sn_MakeLanguageID(eo_Primary, eo_Sub))),
     m_n_LanguageID(CT_Language::sn_MakeLanguageID(eo_Primary, eo_Sub)),
     m_o_StemCache(sn_StemCacheSize, sn_StemCacheWays)

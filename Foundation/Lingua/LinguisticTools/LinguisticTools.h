@@ -87,18 +87,42 @@ public:
   CT_Tokenizer* pco_CreateTokenizer() const;
 
   // ---- Word tests (16-bit text; a null word never matches).
-  bool b_IsFrequentWord(const char16_t* qcuz_Word) const { return b_FindInLists(qcuz_Word, pcco_GetFrequentWords(), nullptr, nullptr); }
-  bool b_IsBasicWord(const char16_t* qcuz_Word) const { return b_FindInLists(qcuz_Word, pcco_GetBaseVocabulary(), nullptr, nullptr); }
+  bool b_IsFrequentWord(const char16_t* qcuz_Word) const
+  {
+    return b_FindInLists(qcuz_Word, pcco_GetFrequentWords(), nullptr, nullptr);
+  }
+  bool b_IsBasicWord(const char16_t* qcuz_Word) const
+  {
+    return b_FindInLists(qcuz_Word, pcco_GetBaseVocabulary(), nullptr, nullptr);
+  }
   bool b_IsAbbreviation(const char16_t* qcuz_Word) const;
-  bool b_IsPrefix(const char16_t* qcuz_Word) const { return b_FindInLists(qcuz_Word, pcco_GetPrefixes(), nullptr, nullptr); }
-  bool b_IsSuffix(const char16_t* qcuz_Word) const { return b_FindInLists(qcuz_Word, pcco_GetSuffixes(), nullptr, nullptr); }
+  bool b_IsPrefix(const char16_t* qcuz_Word) const
+  {
+    return b_FindInLists(qcuz_Word, pcco_GetPrefixes(), nullptr, nullptr);
+  }
+  bool b_IsSuffix(const char16_t* qcuz_Word) const
+  {
+    return b_FindInLists(qcuz_Word, pcco_GetSuffixes(), nullptr, nullptr);
+  }
   bool b_IsOrdinalFollower(const char16_t* qcuz_Word) const;
   // The same for any string (8-bit text converted with the default code page).
-  bool b_IsFrequentWord(const CT_String* pcco_Word) const { return b_FindInLists(pcco_Word, pcco_GetFrequentWords(), nullptr, nullptr); }
-  bool b_IsBasicWord(const CT_String* pcco_Word) const { return b_FindInLists(pcco_Word, pcco_GetBaseVocabulary(), nullptr, nullptr); }
+  bool b_IsFrequentWord(const CT_String* pcco_Word) const
+  {
+    return b_FindInLists(pcco_Word, pcco_GetFrequentWords(), nullptr, nullptr);
+  }
+  bool b_IsBasicWord(const CT_String* pcco_Word) const
+  {
+    return b_FindInLists(pcco_Word, pcco_GetBaseVocabulary(), nullptr, nullptr);
+  }
   bool b_IsAbbreviation(const CT_String* pcco_Word) const;
-  bool b_IsPrefix(const CT_String* pcco_Word) const { return b_FindInLists(pcco_Word, pcco_GetPrefixes(), nullptr, nullptr); }
-  bool b_IsSuffix(const CT_String* pcco_Word) const { return b_FindInLists(pcco_Word, pcco_GetSuffixes(), nullptr, nullptr); }
+  bool b_IsPrefix(const CT_String* pcco_Word) const
+  {
+    return b_FindInLists(pcco_Word, pcco_GetPrefixes(), nullptr, nullptr);
+  }
+  bool b_IsSuffix(const CT_String* pcco_Word) const
+  {
+    return b_FindInLists(pcco_Word, pcco_GetSuffixes(), nullptr, nullptr);
+  }
   bool b_IsOrdinalFollower(const CT_String* pcco_Word) const;
   bool b_IsWordTerminator(char16_t u) const;
 

@@ -32,13 +32,14 @@ const CT_WordTerminators* spcco_HireTerminators(CT_Language::et_Primary eo_Prima
 
 void sv_FireTerminators(const CT_WordTerminators* pcco_Tools)
 {
-  CT_LinguisticToolsManager::spco_GetLinguisticToolsManager()->v_Fire(static_cast<const CT_LinguisticTools*>(pcco_Tools));
+  CT_LinguisticToolsManager::spco_GetLinguisticToolsManager()->v_Fire(
+    static_cast<const CT_LinguisticTools*>(pcco_Tools));
 }
 
 void sv_RefuseFire()
 {
-  CT_ErrorManager::spco_ErrorManager->v_SetErrorText(
-    CT_FileSystem::sn_InvalidParameter, u"The parameter is incorrect: the tool set was not hired.");
+  CT_ErrorManager::spco_ErrorManager->v_SetErrorText(CT_FileSystem::sn_InvalidParameter,
+                                                     u"The parameter is incorrect: the tool set was not hired.");
   QLX_ADD_LOCATION();
 }
 
@@ -50,7 +51,7 @@ bool sb_EndsWith(std::u16string_view o_Word, std::u16string_view o_Ending)
 struct st_GenderRule
 {
   unsigned n_Primary;
-  size_t n_MinLength;  // shorter words are masculine
+  size_t n_MinLength;                   // shorter words are masculine
   std::u16string_view ao_Feminine[15];  // unused slots are empty
   std::u16string_view ao_Neuter[3];
 };
@@ -59,8 +60,8 @@ const st_GenderRule sao_GenderRules[] = {
   {CT_Language::eo_Spanish, 4, {u"a", u"tid", u"tat", u"dad", u"cion", u"ción"}, {}},
   {CT_Language::eo_French,
    4,
-   {u"ée", u"ie", u"ade", u"tié", u"ion", u"ure", u"ies", u"tude", u"aine", u"ance", u"ence", u"esse", u"ette",
-    u"euse", u"ieur"},
+   {u"ée", u"ie", u"ade", u"tié", u"ion", u"ure", u"ies", u"tude", u"aine", u"ance", u"ence", u"esse", u"ette", u"euse",
+    u"ieur"},
    {}},
 };
 }  // namespace
@@ -251,7 +252,8 @@ std::string CT_LinguisticToolsManager::so_GetDefaultPath()
 
 void CT_LinguisticToolsManager::sv_UseResourceFile(const char* qccz_Path)
 {
-  auto po_New = std::make_shared<const CT_LinguisticResources>(qccz_Path ? std::string(qccz_Path) : so_GetDefaultPath());
+  auto po_New =
+    std::make_shared<const CT_LinguisticResources>(qccz_Path ? std::string(qccz_Path) : so_GetDefaultPath());
   {
     const std::lock_guard<std::mutex> o_Guard(so_Process().o_Lock);
     so_Process().po_Resources = std::move(po_New);
@@ -307,7 +309,8 @@ bool CT_LinguisticToolsManager::sb_IsWordTerminator(char16_t u, unsigned n_Prima
   case CT_Language::eo_Chinese:
   case CT_Language::eo_Japanese:
   case CT_Language::eo_Korean:
-  case CT_Language::eo_Thai: return true;
+  case CT_Language::eo_Thai:
+    return true;
   default:
     return u == 0 || CT_CharProperties::sb_IsBlank(u) || CT_CharProperties::sb_IsSpace(u) ||
            CT_CharProperties::sb_IsPunct(u);

@@ -141,7 +141,7 @@ private:
   void v_TakeAll(std::vector<CT_LinguisticTools*>* papco_Delete);
 
   mutable std::mutex m_o_Lock;
-  std::vector<st_Entry> m_ao_Cache;                // most recently hired first
+  std::vector<st_Entry> m_ao_Cache;                 // most recently hired first
   std::vector<CT_LinguisticTools*> m_apco_Orphans;  // held sets no longer cached
   unsigned m_n_Maximum;
 };

@@ -33,8 +33,8 @@ bool CT_ResourceFile::b_Load()
   }
   const uint64_t n_Size = po_File->n_GetSize();
   std::vector<unsigned char> ab_Head(CT_ResourceImage::sn_HeaderSize);
-  bool b_Read = n_Size >= ab_Head.size() && po_File->vn_Read(ab_Head.data(), CT_ResourceImage::sn_HeaderSize) ==
-                                               CT_ResourceImage::sn_HeaderSize;
+  bool b_Read = n_Size >= ab_Head.size() &&
+                po_File->vn_Read(ab_Head.data(), CT_ResourceImage::sn_HeaderSize) == CT_ResourceImage::sn_HeaderSize;
   // The directory behind the header, when the header announces one that
   // fits the file.
   const uint64_t n_Head = b_Read ? CT_ResourceImage::sn_HeadSize(ab_Head.data()) : 0;

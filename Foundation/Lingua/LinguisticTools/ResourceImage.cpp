@@ -101,8 +101,7 @@ bool CT_ResourceImage::sb_CheckResource(const void* pcv_Bytes, size_t n_Size, ui
   return sn_Crc32(0, pcv_Bytes, n_Size) == n_Checksum || b_Refuse(u"resource checksum mismatch");
 }
 
-bool CT_ResourceImage::b_Locate(uint32_t n_Number, uint32_t* pn_Offset, uint32_t* pn_Size,
-                                uint32_t* pn_Checksum) const
+bool CT_ResourceImage::b_Locate(uint32_t n_Number, uint32_t* pn_Offset, uint32_t* pn_Size, uint32_t* pn_Checksum) const
 {
   const auto it = std::lower_bound(m_ao_Entries.begin(), m_ao_Entries.end(), n_Number,
                                    [](const st_Entry& o, uint32_t n) { return o.n_Number < n; });

@@ -76,7 +76,7 @@ private:
     uint32_t n_Checksum;
   };
   const unsigned char* m_pcb_Bytes = nullptr;  // null when only the directory is held
-  std::vector<st_Entry> m_ao_Entries;  // ascending by number
+  std::vector<st_Entry> m_ao_Entries;          // ascending by number
 };
 
 class QLX_LINGUA_API CT_ResourceImageWriter

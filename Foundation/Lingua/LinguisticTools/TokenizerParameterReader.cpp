@@ -40,7 +40,7 @@ bool sb_Fail(unsigned n_Code)
 CT_Token::et_Type seo_Type(unsigned n_Class)
 {
   return n_Class < CT_TokenClass::sn_FirstUserClass ? static_cast<CT_Token::et_Type>(n_Class)
-                                                      : CT_Token::es_UserDefined;
+                                                    : CT_Token::es_UserDefined;
 }
 unsigned sn_UserClass(unsigned n_Class)
 {
@@ -206,7 +206,7 @@ bool CT_TokenizerParameterReader::sb_ParseLine(std::u16string_view o_Line, const
       return sb_Fail(34207);
     return pco_Parameters->n_AddClass(&o_ClassName, nullptr) != 0 || sb_Fail(34207);
   }
-  static constexpr std::u16string_view sao_Keywords[] = {u"complex", u"rx",        u"list", u"trie",
+  static constexpr std::u16string_view sao_Keywords[] = {u"complex",   u"rx",  u"list", u"trie",
                                                          u"automaton", u"dfa", u"nfa"};
   if (std::find(std::begin(sao_Keywords), std::end(sao_Keywords), std::u16string_view(o_Keyword)) ==
       std::end(sao_Keywords))

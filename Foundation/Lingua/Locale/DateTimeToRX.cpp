@@ -117,8 +117,7 @@ void sv_Collect(CT_StringOrdinalMap* pco_Map, const std::vector<std::u16string>&
 
 // Appends a quoted literal (the codes between its start and end) as pairs
 // writing "L"; a blank that ends a literal closing the picture is dropped.
-unsigned sn_AppendQuotedLiteral(CT_UString* pco_Pattern, const uint32_t* pan_Codes, unsigned n_Count,
-                                unsigned n_Start)
+unsigned sn_AppendQuotedLiteral(CT_UString* pco_Pattern, const uint32_t* pan_Codes, unsigned n_Count, unsigned n_Start)
 {
   unsigned n_End = n_Start + 1;
   while (n_End < n_Count && pan_Codes[n_End] != F::es_LiteralEnd)
@@ -198,12 +197,23 @@ unsigned CT_DateTimeToRX::sn_ParseDateTimePattern(std::u16string_view o_Picture,
     {
       switch (u)
       {
-      case u's': n_Code = es_Second; break;
-      case u'm': n_Code = es_Minute; break;
-      case u'h': n_Code = es_Hour12; break;
-      case u'H': n_Code = es_Hour24; break;
-      case u't': n_Code = n_Run == 1 ? es_DesignatorShort : es_Designator; break;
-      default: break;
+      case u's':
+        n_Code = es_Second;
+        break;
+      case u'm':
+        n_Code = es_Minute;
+        break;
+      case u'h':
+        n_Code = es_Hour12;
+        break;
+      case u'H':
+        n_Code = es_Hour24;
+        break;
+      case u't':
+        n_Code = n_Run == 1 ? es_DesignatorShort : es_Designator;
+        break;
+      default:
+        break;
       }
     }
     else
@@ -213,11 +223,20 @@ unsigned CT_DateTimeToRX::sn_ParseDateTimePattern(std::u16string_view o_Picture,
       static const uint32_t san_Year[] = {es_YearOneDigit, es_YearTwoDigits, es_YearFourDigits};
       switch (u)
       {
-      case u'd': n_Code = san_Day[n_Run < 4 ? n_Run - 1 : 3]; break;
-      case u'M': n_Code = san_Month[n_Run < 4 ? n_Run - 1 : 3]; break;
-      case u'y': n_Code = san_Year[n_Run < 3 ? n_Run - 1 : 2]; break;
-      case u'g': n_Code = es_Era; break;
-      default: break;
+      case u'd':
+        n_Code = san_Day[n_Run < 4 ? n_Run - 1 : 3];
+        break;
+      case u'M':
+        n_Code = san_Month[n_Run < 4 ? n_Run - 1 : 3];
+        break;
+      case u'y':
+        n_Code = san_Year[n_Run < 3 ? n_Run - 1 : 2];
+        break;
+      case u'g':
+        n_Code = es_Era;
+        break;
+      default:
+        break;
       }
     }
     if (n_Code)
@@ -262,33 +281,57 @@ const char16_t* CT_DateTimeToRX::sqcuz_GetPattern(uint32_t n_Field)
 {
   switch (n_Field)
   {
-  case es_End: return u"";
-  case es_Hour0To19: return u"(<1:h><[0-9]:h>|<[0-9]:h>)";
-  case es_Hour12: return u"(<0:h>?<[0-9]:h>|<1:h><[0-2]:h>)";
-  case es_Hour24NoZero: return u"(<1:H><[0-9]:H>|<[0-9]:H>|<2:H><[0-4]:H>)";
-  case es_Hour24: return u"(<[01]:H>?<[0-9]:H>|<2:H><[0-4]:H>)";
-  case es_MinuteNoZero: return u"(<[1-5]:m>?<[0-9]:m>)";
-  case es_Minute: return u"(<[0-5]:m>?<[0-9]:m>)";
-  case es_SecondNoZero: return u"(<[1-5]:s>?<[0-9]:s>)";
-  case es_Second: return u"(<[0-5]:s>?<[0-9]:s>)";
+  case es_End:
+    return u"";
+  case es_Hour0To19:
+    return u"(<1:h><[0-9]:h>|<[0-9]:h>)";
+  case es_Hour12:
+    return u"(<0:h>?<[0-9]:h>|<1:h><[0-2]:h>)";
+  case es_Hour24NoZero:
+    return u"(<1:H><[0-9]:H>|<[0-9]:H>|<2:H><[0-4]:H>)";
+  case es_Hour24:
+    return u"(<[01]:H>?<[0-9]:H>|<2:H><[0-4]:H>)";
+  case es_MinuteNoZero:
+    return u"(<[1-5]:m>?<[0-9]:m>)";
+  case es_Minute:
+    return u"(<[0-5]:m>?<[0-9]:m>)";
+  case es_SecondNoZero:
+    return u"(<[1-5]:s>?<[0-9]:s>)";
+  case es_Second:
+    return u"(<[0-5]:s>?<[0-9]:s>)";
   case es_Designator:
-  case es_DesignatorShort: return u"";
-  case es_Day: return u"(<[1-9]:d>|<[12]:d><[0-9]:d>|<3:d><[01]:d>)";
-  case es_DayTwoDigits: return u"(<0:d><[1-9]:d>|<[12]:d><[0-9]:d>|<3:d><[01]:d>)";
-  case es_DayOptionalZero: return u"(<0:d>?<[1-9]:d>|<[12]:d><[0-9]:d>|<3:d><[01]:d>)";
+  case es_DesignatorShort:
+    return u"";
+  case es_Day:
+    return u"(<[1-9]:d>|<[12]:d><[0-9]:d>|<3:d><[01]:d>)";
+  case es_DayTwoDigits:
+    return u"(<0:d><[1-9]:d>|<[12]:d><[0-9]:d>|<3:d><[01]:d>)";
+  case es_DayOptionalZero:
+    return u"(<0:d>?<[1-9]:d>|<[12]:d><[0-9]:d>|<3:d><[01]:d>)";
   case es_DayNameShort:
-  case es_DayName: return u"";
-  case es_Month: return u"(<[1-9]:M>|<1:M><[012]:M>)";
-  case es_MonthTwoDigits: return u"(<0:M><[1-9]:M>|<1:M><[012]:M>)";
-  case es_MonthOptionalZero: return u"(<0:M>?<[1-9]:M>|<1:M><[012]:M>)";
+  case es_DayName:
+    return u"";
+  case es_Month:
+    return u"(<[1-9]:M>|<1:M><[012]:M>)";
+  case es_MonthTwoDigits:
+    return u"(<0:M><[1-9]:M>|<1:M><[012]:M>)";
+  case es_MonthOptionalZero:
+    return u"(<0:M>?<[1-9]:M>|<1:M><[012]:M>)";
   case es_MonthNameShort:
-  case es_MonthName: return u"";
-  case es_YearOneDigit: return u"(<[0-9]:y>)";
-  case es_YearTwoDigits: return u"(<[0-9]:y><[0-9]:y>)";
-  case es_YearFourDigits: return u"(<[0-9]:y><[0-9]:y><[0-9]:y><[0-9]:y>)";
-  case es_YearTwoOrFour: return u"((<[0-9]:y><[0-9]:y>)?<[0-9]:y><[0-9]:y>)";
-  case es_Era: return u"";
-  default: return nullptr;
+  case es_MonthName:
+    return u"";
+  case es_YearOneDigit:
+    return u"(<[0-9]:y>)";
+  case es_YearTwoDigits:
+    return u"(<[0-9]:y><[0-9]:y>)";
+  case es_YearFourDigits:
+    return u"(<[0-9]:y><[0-9]:y><[0-9]:y><[0-9]:y>)";
+  case es_YearTwoOrFour:
+    return u"((<[0-9]:y><[0-9]:y>)?<[0-9]:y><[0-9]:y>)";
+  case es_Era:
+    return u"";
+  default:
+    return nullptr;
   }
 }
 
@@ -314,9 +357,9 @@ void CT_DateTimeToRX::sv_DatePatternToRX(CT_UString* pco_Pattern, unsigned n_Loc
 
   static const unsigned san_DayNamesShort[] = {0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37};
   static const unsigned san_DayNames[] = {0x2A, 0x2B, 0x2C, 0x2D, 0x2E, 0x2F, 0x30};
-  static const unsigned san_MonthNamesShort[] = {0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A,
+  static const unsigned san_MonthNamesShort[] = {0x44, 0x45, 0x46, 0x47, 0x48, 0x49,  0x4A,
                                                  0x4B, 0x4C, 0x4D, 0x4E, 0x4F, 0x100F};
-  static const unsigned san_MonthNames[] = {0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E,
+  static const unsigned san_MonthNames[] = {0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D,  0x3E,
                                             0x3F, 0x40, 0x41, 0x42, 0x43, 0x100E};
   for (unsigned n = 0; n < n_Count; ++n)
   {
@@ -324,18 +367,30 @@ void CT_DateTimeToRX::sv_DatePatternToRX(CT_UString* pco_Pattern, unsigned n_Loc
     switch (n_Code)
     {
     case es_Day:
-    case es_DayTwoDigits: pco_Pattern->v_Append(sqcuz_GetPattern(es_DayOptionalZero)); break;
+    case es_DayTwoDigits:
+      pco_Pattern->v_Append(sqcuz_GetPattern(es_DayOptionalZero));
+      break;
     case es_Month:
-    case es_MonthTwoDigits: pco_Pattern->v_Append(sqcuz_GetPattern(es_MonthOptionalZero)); break;
+    case es_MonthTwoDigits:
+      pco_Pattern->v_Append(sqcuz_GetPattern(es_MonthOptionalZero));
+      break;
     case es_YearOneDigit:
     case es_YearTwoDigits:
-    case es_YearFourDigits: pco_Pattern->v_Append(sqcuz_GetPattern(es_YearTwoOrFour)); break;
-    case es_DayNameShort: sv_AppendLocaleValueDisjunction(pco_Pattern, n_Locale, san_DayNamesShort, 7, false, false, u'e'); break;
-    case es_DayName: sv_AppendLocaleValueDisjunction(pco_Pattern, n_Locale, san_DayNames, 7, false, false, u'E'); break;
+    case es_YearFourDigits:
+      pco_Pattern->v_Append(sqcuz_GetPattern(es_YearTwoOrFour));
+      break;
+    case es_DayNameShort:
+      sv_AppendLocaleValueDisjunction(pco_Pattern, n_Locale, san_DayNamesShort, 7, false, false, u'e');
+      break;
+    case es_DayName:
+      sv_AppendLocaleValueDisjunction(pco_Pattern, n_Locale, san_DayNames, 7, false, false, u'E');
+      break;
     case es_MonthNameShort:
       sv_AppendLocaleValueDisjunction(pco_Pattern, n_Locale, san_MonthNamesShort, 13, false, false, u'n');
       break;
-    case es_MonthName: sv_AppendLocaleValueDisjunction(pco_Pattern, n_Locale, san_MonthNames, 13, false, false, u'N'); break;
+    case es_MonthName:
+      sv_AppendLocaleValueDisjunction(pco_Pattern, n_Locale, san_MonthNames, 13, false, false, u'N');
+      break;
     case es_Era:
     {
       CT_UString o_Eras;
@@ -343,8 +398,11 @@ void CT_DateTimeToRX::sv_DatePatternToRX(CT_UString* pco_Pattern, unsigned n_Loc
         pco_Pattern->v_Append(o_Eras);
       break;
     }
-    case es_LiteralStart: n = sn_AppendQuotedLiteral(pco_Pattern, an_Codes, n_Count, n); break;
-    case es_LiteralEnd: break;
+    case es_LiteralStart:
+      n = sn_AppendQuotedLiteral(pco_Pattern, an_Codes, n_Count, n);
+      break;
+    case es_LiteralEnd:
+      break;
     default:
       if (n_Code < 0x10000u)
         CT_PatternText::sv_AppendEscaped(pco_Pattern, static_cast<char16_t>(n_Code));
@@ -413,8 +471,11 @@ void CT_DateTimeToRX::sv_TimePatternToRX(CT_UString* pco_Pattern, unsigned n_Loc
         sv_AppendLocaleValueDisjunction(pco_Pattern, n_Locale, san_Designators, 2, true, true, u't');
       b_Drop = !b_KeepDesignator;
       break;
-    case es_LiteralStart: n = sn_AppendQuotedLiteral(pco_Pattern, an_Codes, n_Count, n); break;
-    case es_LiteralEnd: break;
+    case es_LiteralStart:
+      n = sn_AppendQuotedLiteral(pco_Pattern, an_Codes, n_Count, n);
+      break;
+    case es_LiteralEnd:
+      break;
     default:
       if (n_Code < 0x10000u)
       {
@@ -444,8 +505,8 @@ void CT_DateTimeToRX::sv_TimePatternToRX(CT_UString* pco_Pattern, unsigned n_Loc
     const size_t n_Length = pco_Pattern->vn_GetLength();
     if (n_Length == 0 || !sb_IsTimeSeparator((*pco_Pattern)[n_Length - 1]))
       continue;
-    const bool b_Escaped = n_Length >= 2 && (*pco_Pattern)[n_Length - 2] == u'\\' &&
-                           CT_RX::sb_IsSpecial((*pco_Pattern)[n_Length - 1]);
+    const bool b_Escaped =
+      n_Length >= 2 && (*pco_Pattern)[n_Length - 2] == u'\\' && CT_RX::sb_IsSpecial((*pco_Pattern)[n_Length - 1]);
     pco_Pattern->vv_Truncate(n_Length - (b_Escaped ? 2 : 1));
   }
 }

@@ -69,8 +69,7 @@ bool sb_AppendNumber(CT_UString* pco_Pattern, unsigned n_Locale)
   if (!L::sb_LocaleIsSupported(n_Locale) || !sb_ReadText(n_Locale, L::eo_SNATIVEDIGITS, &o_Native) ||
       !sb_ReadText(n_Locale, L::eo_SDECIMAL, &o_Decimal) || !sb_ReadText(n_Locale, L::eo_STHOUSAND, &o_Thousand) ||
       !sb_ReadText(n_Locale, L::eo_SGROUPING, &o_Grouping) || !sb_ReadNumber(n_Locale, L::eo_IDIGITS, &n_Digits) ||
-      !sb_ReadNumber(n_Locale, L::eo_ILZERO, &n_LeadingZero) ||
-      !sb_ReadNumber(n_Locale, L::eo_INEGNUMBER, &n_Negative))
+      !sb_ReadNumber(n_Locale, L::eo_ILZERO, &n_LeadingZero) || !sb_ReadNumber(n_Locale, L::eo_INEGNUMBER, &n_Negative))
     return false;
   const std::u16string o_D = so_DecimalPart(o_Decimal);
   const std::u16string o_T = so_GroupPart(o_Thousand);
@@ -93,9 +92,9 @@ bool sb_AppendNumber(CT_UString* pco_Pattern, unsigned n_Locale)
     o_Digit.v_Append(u')');
     o_N = o_Digit.o_GetText();
   }
-  const std::u16string o_I = b_Grouping ? u"(" + o_N + u"+|" + o_N + u"(" + o_N + o_N + u"?)?(" + o_T + o_N + o_N +
-                                              o_N + u")*)"
-                                        : u"(" + o_N + u"+)";
+  const std::u16string o_I = b_Grouping
+                               ? u"(" + o_N + u"+|" + o_N + u"(" + o_N + o_N + u"?)?(" + o_T + o_N + o_N + o_N + u")*)"
+                               : u"(" + o_N + u"+)";
   const std::u16string o_F = u"(" + o_D + o_N + u"+)";
   if (n_LeadingZero == 0)
     pco_Pattern->v_Append(u"(" + o_I + o_F + u"?|" + o_F + u")");

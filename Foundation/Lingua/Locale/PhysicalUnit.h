@@ -32,27 +32,79 @@ class QLX_LINGUA_API CT_PhysicalUnit
 public:
   enum et_Unit : uint32_t
   {
-    es_Millimeter = 0, es_Centimeter, es_Decimeter, es_Meter, es_Kilometer,
-    es_SquareMillimeter, es_SquareCentimeter, es_SquareMeter, es_Are, es_Hectare, es_SquareKilometer,
-    es_Milligram, es_Gram, es_Kilogram, es_MetricTon,
-    es_Milliliter, es_CubicCentimeter, es_Centiliter, es_Deciliter, es_Liter, es_CubicMeter,
-    es_Centigrade, es_Fahrenheit, es_Kelvin,
-    es_Percent, es_Degrees,
-    es_Inch, es_Foot, es_Yard, es_Furlong, es_Mile,
-    es_SquareInch, es_SquareFoot, es_SquareYard, es_Acre, es_SquareMile,
-    es_Ounce, es_Pound, es_Stone, es_ShortHundredweight, es_LongHundredweight, es_ShortTon, es_LongTon,
-    es_UKFluidOunce, es_UKPint, es_UKQuart, es_UKGallon, es_UKBushel,
-    es_USFluidOunce, es_USFluidPint, es_USFluidGallon,
-    es_USDryPint, es_USDryBushel,
+    es_Millimeter = 0,
+    es_Centimeter,
+    es_Decimeter,
+    es_Meter,
+    es_Kilometer,
+    es_SquareMillimeter,
+    es_SquareCentimeter,
+    es_SquareMeter,
+    es_Are,
+    es_Hectare,
+    es_SquareKilometer,
+    es_Milligram,
+    es_Gram,
+    es_Kilogram,
+    es_MetricTon,
+    es_Milliliter,
+    es_CubicCentimeter,
+    es_Centiliter,
+    es_Deciliter,
+    es_Liter,
+    es_CubicMeter,
+    es_Centigrade,
+    es_Fahrenheit,
+    es_Kelvin,
+    es_Percent,
+    es_Degrees,
+    es_Inch,
+    es_Foot,
+    es_Yard,
+    es_Furlong,
+    es_Mile,
+    es_SquareInch,
+    es_SquareFoot,
+    es_SquareYard,
+    es_Acre,
+    es_SquareMile,
+    es_Ounce,
+    es_Pound,
+    es_Stone,
+    es_ShortHundredweight,
+    es_LongHundredweight,
+    es_ShortTon,
+    es_LongTon,
+    es_UKFluidOunce,
+    es_UKPint,
+    es_UKQuart,
+    es_UKGallon,
+    es_UKBushel,
+    es_USFluidOunce,
+    es_USFluidPint,
+    es_USFluidGallon,
+    es_USDryPint,
+    es_USDryBushel,
     es_NoUnit = 53,
   };
   enum et_Type : uint32_t
   {
-    es_Length = 0, es_Area, es_Weight, es_Volume, es_Temperature, es_Ratio, es_NoType,
+    es_Length = 0,
+    es_Area,
+    es_Weight,
+    es_Volume,
+    es_Temperature,
+    es_Ratio,
+    es_NoType,
   };
   enum et_System : uint32_t
   {
-    es_Metric = 0, es_British, es_BritishUKFluid, es_BritishUSFluid, es_BritishUSDry, es_NoSystem,
+    es_Metric = 0,
+    es_British,
+    es_BritishUKFluid,
+    es_BritishUSFluid,
+    es_BritishUSDry,
+    es_NoSystem,
   };
 
   struct st_Unit
@@ -60,13 +112,13 @@ public:
     et_Unit eo_Unit;
     et_Type eo_Type;
     et_System eo_System;
-    int b_Canonical;             // the reference unit of its type
-    unsigned n_Magnitude;        // 1 smallest .. 5 largest; 0 for temperatures and ratios
-    double r_Factor;             // one unit in eo_Next (unused for temperatures and ratios)
-    et_Unit eo_Next;             // the next unit towards the canonical one; itself when canonical
+    int b_Canonical;       // the reference unit of its type
+    unsigned n_Magnitude;  // 1 smallest .. 5 largest; 0 for temperatures and ratios
+    double r_Factor;       // one unit in eo_Next (unused for temperatures and ratios)
+    et_Unit eo_Next;       // the next unit towards the canonical one; itself when canonical
     const char16_t* qcuz_Name;
     const char16_t* qcuz_Abbreviations;  // alternatives joined by "|"; null when none
-    int b_AppendBlank;           // write a blank between number and abbreviation
+    int b_AppendBlank;                   // write a blank between number and abbreviation
   };
 
   // The row of a unit (es_NoUnit finds the end row); null for other values.

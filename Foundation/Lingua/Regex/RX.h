@@ -104,6 +104,6 @@ private:
   friend class CT_RXParser;
   void v_SetTree(CT_RXNode* pco_Root);
 
-  CT_RXNode* m_pco_Root = nullptr;               // owned
-  CT_Array<CT_UncompiledCharSet*> m_apco_Sets;   // owned; set k is element k
+  CT_RXNode* m_pco_Root = nullptr;              // owned
+  CT_Array<CT_UncompiledCharSet*> m_apco_Sets;  // owned; set k is element k
 };

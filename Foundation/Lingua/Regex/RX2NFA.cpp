@@ -32,8 +32,12 @@ public:
       v_Add(*pn_Start, pcco->n_GetLabel(), *pn_End, pcco->n_GetOutput());
       return;
     }
-    case CT_RXNode::en_Concatenation: v_Concatenation(pcco_Node, pn_Start, pn_End); return;
-    case CT_RXNode::en_Alternation: v_Alternation(pcco_Node, pn_Start, pn_End); return;
+    case CT_RXNode::en_Concatenation:
+      v_Concatenation(pcco_Node, pn_Start, pn_End);
+      return;
+    case CT_RXNode::en_Alternation:
+      v_Alternation(pcco_Node, pn_Start, pn_End);
+      return;
     case CT_RXNode::en_Repetition:
       v_Repetition(static_cast<const CT_RXRepetitiveNode*>(pcco_Node), pn_Start, pn_End);
       return;

@@ -106,5 +106,5 @@ private:
 
   CT_RXNode* m_pco_Node;  // owned
   uint32_t m_n_Min;
-  uint32_t m_n_Max;       // sn_Unbounded: no upper bound
+  uint32_t m_n_Max;  // sn_Unbounded: no upper bound
 };

@@ -13,8 +13,7 @@ void sv_OutOfMemory()
 }  // namespace
 
 CT_RXParser::CT_RXParser(CT_RX* pco_RX, const CT_UString* pcco_Pattern, int b_Transducer)
-  : m_pco_RX(pco_RX),
-    m_qcu_Pattern(pcco_Pattern ? pcco_Pattern->qcuz_GetString() : u""),
+  : m_pco_RX(pco_RX), m_qcu_Pattern(pcco_Pattern ? pcco_Pattern->qcuz_GetString() : u""),
     m_n_Length(pcco_Pattern ? static_cast<unsigned>(pcco_Pattern->vn_GetLength()) : 0),
     m_b_Transducer(b_Transducer != 0)
 {
@@ -77,22 +76,54 @@ void CT_RXParser::v_Scan()
   ++m_n_Position;
   switch (u)
   {
-  case u'(': m_eo_Token = ek_LeftParen; break;
-  case u')': m_eo_Token = ek_RightParen; break;
-  case u'{': m_eo_Token = ek_LeftBrace; break;
-  case u'}': m_eo_Token = ek_RightBrace; break;
-  case u'[': m_eo_Token = ek_LeftBracket; break;
-  case u']': m_eo_Token = ek_RightBracket; break;
-  case u'<': m_eo_Token = ek_LeftAngle; break;
-  case u'>': m_eo_Token = ek_RightAngle; break;
-  case u'|': m_eo_Token = ek_Bar; break;
-  case u'*': m_eo_Token = ek_Star; break;
-  case u'+': m_eo_Token = ek_Plus; break;
-  case u'?': m_eo_Token = ek_Question; break;
-  case u'.': m_eo_Token = ek_Dot; break;
-  case u'^': m_eo_Token = ek_Caret; break;
-  case u'$': m_eo_Token = ek_Dollar; break;
-  default: m_eo_Token = ek_Char; break;
+  case u'(':
+    m_eo_Token = ek_LeftParen;
+    break;
+  case u')':
+    m_eo_Token = ek_RightParen;
+    break;
+  case u'{':
+    m_eo_Token = ek_LeftBrace;
+    break;
+  case u'}':
+    m_eo_Token = ek_RightBrace;
+    break;
+  case u'[':
+    m_eo_Token = ek_LeftBracket;
+    break;
+  case u']':
+    m_eo_Token = ek_RightBracket;
+    break;
+  case u'<':
+    m_eo_Token = ek_LeftAngle;
+    break;
+  case u'>':
+    m_eo_Token = ek_RightAngle;
+    break;
+  case u'|':
+    m_eo_Token = ek_Bar;
+    break;
+  case u'*':
+    m_eo_Token = ek_Star;
+    break;
+  case u'+':
+    m_eo_Token = ek_Plus;
+    break;
+  case u'?':
+    m_eo_Token = ek_Question;
+    break;
+  case u'.':
+    m_eo_Token = ek_Dot;
+    break;
+  case u'^':
+    m_eo_Token = ek_Caret;
+    break;
+  case u'$':
+    m_eo_Token = ek_Dollar;
+    break;
+  default:
+    m_eo_Token = ek_Char;
+    break;
   }
 }
 
@@ -109,8 +140,10 @@ bool CT_RXParser::b_CanStartFactor() const
   case ek_BeginOfWord:
   case ek_EndOfWord:
   case ek_LeftAngle:
-  case ek_RightAngle: return true;
-  default: return false;
+  case ek_RightAngle:
+    return true;
+  default:
+    return false;
   }
 }
 
@@ -226,9 +259,19 @@ CT_RXParser::st_Part CT_RXParser::so_Factor(unsigned n_Depth)
   uint32_t n_Max = 0;
   switch (m_eo_Token)
   {
-  case ek_Star: n_Max = CT_RXRepetitiveNode::sn_Unbounded; v_Scan(); break;
-  case ek_Plus: n_Min = 1; n_Max = CT_RXRepetitiveNode::sn_Unbounded; v_Scan(); break;
-  case ek_Question: n_Max = 1; v_Scan(); break;
+  case ek_Star:
+    n_Max = CT_RXRepetitiveNode::sn_Unbounded;
+    v_Scan();
+    break;
+  case ek_Plus:
+    n_Min = 1;
+    n_Max = CT_RXRepetitiveNode::sn_Unbounded;
+    v_Scan();
+    break;
+  case ek_Question:
+    n_Max = 1;
+    v_Scan();
+    break;
   case ek_LeftBrace:
     if (!b_Bounds(&n_Min, &n_Max))
     {
@@ -236,7 +279,8 @@ CT_RXParser::st_Part CT_RXParser::so_Factor(unsigned n_Depth)
       return {};
     }
     break;
-  default: return so;
+  default:
+    return so;
   }
   // The automaton builder writes out every copy of a counted repetition:
   // m copies and then n - m optional ones, or one more under a star.
@@ -336,7 +380,9 @@ CT_RXParser::st_Part CT_RXParser::so_Atom(unsigned n_Depth)
     return so;
   }
   case ek_Char:
-  case ek_RightAngle: n_Label = m_u_Value; break;
+  case ek_RightAngle:
+    n_Label = m_u_Value;
+    break;
   case ek_LeftAngle:
     if (m_b_Transducer)
     {
@@ -345,19 +391,37 @@ CT_RXParser::st_Part CT_RXParser::so_Atom(unsigned n_Depth)
     }
     n_Label = m_u_Value;
     break;
-  case ek_Dot: n_Label = CT_FSA::es_Any; break;
-  case ek_Caret: n_Label = CT_FSA::es_BeginOfLine; n_Output = CT_FSA::es_Epsilon; break;
-  case ek_Dollar: n_Label = CT_FSA::es_EndOfLine; n_Output = CT_FSA::es_Epsilon; break;
-  case ek_BeginOfWord: n_Label = CT_FSA::es_BeginOfWord; n_Output = CT_FSA::es_Epsilon; break;
-  case ek_EndOfWord: n_Label = CT_FSA::es_EndOfWord; n_Output = CT_FSA::es_Epsilon; break;
+  case ek_Dot:
+    n_Label = CT_FSA::es_Any;
+    break;
+  case ek_Caret:
+    n_Label = CT_FSA::es_BeginOfLine;
+    n_Output = CT_FSA::es_Epsilon;
+    break;
+  case ek_Dollar:
+    n_Label = CT_FSA::es_EndOfLine;
+    n_Output = CT_FSA::es_Epsilon;
+    break;
+  case ek_BeginOfWord:
+    n_Label = CT_FSA::es_BeginOfWord;
+    n_Output = CT_FSA::es_Epsilon;
+    break;
+  case ek_EndOfWord:
+    n_Label = CT_FSA::es_EndOfWord;
+    n_Output = CT_FSA::es_Epsilon;
+    break;
   case ek_LeftBracket:
     v_Scan();
     n_Label = n_Bracket();
     if (n_Label == 0)
       return {};
     return so_Char(n_Label, n_CharOutput);
-  case ek_End: v_SetError(CT_RX::es_PrematureEnd); return {};
-  default: v_SetError(CT_RX::es_BadPattern); return {};
+  case ek_End:
+    v_SetError(CT_RX::es_PrematureEnd);
+    return {};
+  default:
+    v_SetError(CT_RX::es_BadPattern);
+    return {};
   }
   v_Scan();
   return so_Char(n_Label, n_Output);
@@ -454,8 +518,7 @@ bool CT_RXParser::b_NamedClass(CT_UncompiledCharSet* pco_Set)
 {
   char16_t au_Name[16] = {};
   unsigned n_Length = 0;
-  while (m_eo_Error == CT_RX::es_OK && n_Length < 15 && m_eo_Token == ek_Char && m_u_Value >= u'a' &&
-         m_u_Value <= u'z')
+  while (m_eo_Error == CT_RX::es_OK && n_Length < 15 && m_eo_Token == ek_Char && m_u_Value >= u'a' && m_u_Value <= u'z')
   {
     au_Name[n_Length++] = m_u_Value;
     v_Scan();
@@ -521,12 +584,24 @@ bool CT_RXParser::b_TransducerLabel(uint32_t* pn_Label)
     v_Scan();
     *pn_Label = n_Bracket();
     return *pn_Label != 0;
-  case ek_Dot: *pn_Label = CT_FSA::es_Any; break;
-  case ek_Caret: *pn_Label = CT_FSA::es_BeginOfLine; break;
-  case ek_Dollar: *pn_Label = CT_FSA::es_EndOfLine; break;
-  case ek_BeginOfWord: *pn_Label = CT_FSA::es_BeginOfWord; break;
-  case ek_EndOfWord: *pn_Label = CT_FSA::es_EndOfWord; break;
-  default: *pn_Label = m_u_Value; break;  // a character, or any other token as its character
+  case ek_Dot:
+    *pn_Label = CT_FSA::es_Any;
+    break;
+  case ek_Caret:
+    *pn_Label = CT_FSA::es_BeginOfLine;
+    break;
+  case ek_Dollar:
+    *pn_Label = CT_FSA::es_EndOfLine;
+    break;
+  case ek_BeginOfWord:
+    *pn_Label = CT_FSA::es_BeginOfWord;
+    break;
+  case ek_EndOfWord:
+    *pn_Label = CT_FSA::es_EndOfWord;
+    break;
+  default:
+    *pn_Label = m_u_Value;
+    break;  // a character, or any other token as its character
   }
   v_Scan();
   return m_eo_Error == CT_RX::es_OK;

@@ -94,7 +94,7 @@ private:
   unsigned m_n_Position = 0;  // index of the next unit to scan
   et_Token m_eo_Token = ek_End;
   char16_t m_u_Value = 0;
-  bool m_b_Escaped = false;   // the character came after a backslash
+  bool m_b_Escaped = false;  // the character came after a backslash
   bool m_b_Transducer;
   CT_RX::et_Error m_eo_Error = CT_RX::es_OK;
   std::unordered_map<uint32_t, uint64_t> m_o_SetRecords;  // set label -> its members

@@ -13,7 +13,7 @@ int CT_SpellChecker::b_Open(CT_Language::et_Primary eo_NewPrimary, CT_Language::
   eo_Primary = eo_NewPrimary;
   eo_Sub = eo_NewSub;
   n_CodePage = CT_LocaleInfo::sn_GetDefaultANSICodePage(
-      CT_LocaleInfo::sn_MakeLocaleID(CT_Language::sn_MakeLanguageID(eo_Primary, eo_Sub), 0));
+    CT_LocaleInfo::sn_MakeLocaleID(CT_Language::sn_MakeLanguageID(eo_Primary, eo_Sub), 0));
   return vb_DoOpen(qco_Folder);
 }
 
@@ -75,8 +75,8 @@ int CT_WinterTreeSpellChecker::vb_IsReady() const
 
 std::u16string CT_WinterTreeSpellChecker::su_GetLexiconName(unsigned n_Primary, unsigned n_Sub)
 {
-  std::string s_Name = std::string(CT_Language::sqccz_GetLanguageCode(n_Primary)) + "_" +
-                       CT_Language::sqccz_GetCountryCode(n_Sub);
+  std::string s_Name =
+    std::string(CT_Language::sqccz_GetLanguageCode(n_Primary)) + "_" + CT_Language::sqccz_GetCountryCode(n_Sub);
   return std::u16string(s_Name.begin(), s_Name.end());
 }
 

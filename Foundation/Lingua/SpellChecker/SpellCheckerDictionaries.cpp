@@ -46,7 +46,7 @@ void CT_SpellCheckerDictionaries::TESTING_ONLY_sv_DropInstances()
 }
 
 CT_SpellCheckerDictionaries::CT_SpellCheckerDictionaries(const CT_UString* pco_Folder, et_SpellCheckerType eo_Type)
-    : eo_Kind(eo_Type), u_Folder(pco_Folder != nullptr ? std::u16string(pco_Folder->o_GetText()) : std::u16string())
+  : eo_Kind(eo_Type), u_Folder(pco_Folder != nullptr ? std::u16string(pco_Folder->o_GetText()) : std::u16string())
 {
   v_Keep();
 }
@@ -111,8 +111,7 @@ void CT_SpellCheckerDictionaries::v_ReadProofingTools()
   RegCloseKey(h_Key);
 }
 
-int CT_SpellCheckerDictionaries::i_Hand(int i_Index, CT_Language::et_Primary* peo_Primary,
-                                        CT_Language::et_Sub* peo_Sub)
+int CT_SpellCheckerDictionaries::i_Hand(int i_Index, CT_Language::et_Primary* peo_Primary, CT_Language::et_Sub* peo_Sub)
 {
   if (i_Index < 0 || static_cast<size_t>(i_Index) >= v_Entries.size())
   {

@@ -53,8 +53,8 @@ void CT_WordSpellChecker::v_Init()
   b_Initialised = SUCCEEDED(CoInitialize(nullptr));
   static constexpr std::u16string_view sqcu_ProgID = u"Word.Application";
   CLSID o_Clsid;
-  HRESULT hr = sqcu_ProgID.front() == u'{' ? CLSIDFromString(sqcu_ProgID, &o_Clsid)
-                                          : CLSIDFromProgID(sqcu_ProgID, &o_Clsid);
+  HRESULT hr =
+    sqcu_ProgID.front() == u'{' ? CLSIDFromString(sqcu_ProgID, &o_Clsid) : CLSIDFromProgID(sqcu_ProgID, &o_Clsid);
   if (SUCCEEDED(hr) && FAILED(GetActiveObject(o_Clsid, &pco_Application)))
   {
     b_Started = SUCCEEDED(CoCreateInstance(o_Clsid, &pco_Application));
@@ -63,8 +63,7 @@ void CT_WordSpellChecker::v_Init()
   }
   if (pco_Application == nullptr)
   {
-    CT_ErrorManager::spco_ErrorManager->v_SetError(sn_NotReady,
-                                                   CT_LinguaError::sqcuz_GetErrorMessage(sn_NotReady, 0));
+    CT_ErrorManager::spco_ErrorManager->v_SetError(sn_NotReady, CT_LinguaError::sqcuz_GetErrorMessage(sn_NotReady, 0));
     CT_ErrorManager::spco_ErrorManager->v_AddLocation("WordSpellChecker", __LINE__);
     return;
   }
@@ -109,8 +108,8 @@ bool CT_WordSpellChecker::b_Ready(unsigned n_Line)
 bool CT_WordSpellChecker::b_Call(CT_AutoObject* pco_Target, std::u16string_view qcu_Name, uint16_t n_Kind,
                                  std::vector<CT_Variant> v_Args, CT_Variant* po_Result, unsigned n_Line)
 {
-  HRESULT hr = pco_Target != nullptr ? hr_CallByName(pco_Target, qcu_Name, n_Kind, std::move(v_Args), po_Result)
-                                     : shr_NoObject;
+  HRESULT hr =
+    pco_Target != nullptr ? hr_CallByName(pco_Target, qcu_Name, n_Kind, std::move(v_Args), po_Result) : shr_NoObject;
   if (FAILED(hr))
     v_SetComError(hr, n_Line);
   return SUCCEEDED(hr);
@@ -140,10 +139,10 @@ void CT_WordSpellChecker::vv_DoSetOptions(uint32_t n_Options)
   if (pco_Options == nullptr)
     return;
   static constexpr std::pair<const char16_t*, uint32_t> sao_Switches[] = {
-      {u"IgnoreUppercase", 0x1}, {u"IgnoreMixedDigits", 0x4}, {u"SuggestFromMainDictionaryOnly", 0x40000}};
+    {u"IgnoreUppercase", 0x1}, {u"IgnoreMixedDigits", 0x4}, {u"SuggestFromMainDictionaryOnly", 0x40000}};
   for (const auto& [qcuz_Name, n_Bit] : sao_Switches)
-    if (!b_Call(pco_Options, qcuz_Name, DISPATCH_PROPERTYPUT, {CT_Variant::so_Bool((n_Options & n_Bit) != 0)},
-                nullptr, __LINE__))
+    if (!b_Call(pco_Options, qcuz_Name, DISPATCH_PROPERTYPUT, {CT_Variant::so_Bool((n_Options & n_Bit) != 0)}, nullptr,
+                __LINE__))
       break;
   pco_Options->n_Release();
 }
@@ -153,7 +152,7 @@ int CT_WordSpellChecker::b_RebuildCustomDictionaries()
   if (!b_Ready(__LINE__))
     return 0;
   CT_AutoObject* pco_Dictionaries =
-      pco_Object(pco_Application, u"CustomDictionaries", DISPATCH_PROPERTYGET, {}, __LINE__);
+    pco_Object(pco_Application, u"CustomDictionaries", DISPATCH_PROPERTYGET, {}, __LINE__);
   if (pco_Dictionaries == nullptr)
     return 0;
   bool b_Done = b_Call(pco_Dictionaries, u"ClearAll", DISPATCH_METHOD, {}, nullptr, __LINE__);

@@ -71,7 +71,8 @@ bool sb_ReadRuleText(const char* qccz_Path, CT_UString* pco_Text)
     }
     std::u16string o_Units;
     for (size_t n = 2; n + 1 < o_Bytes.size(); n += 2)
-      o_Units.push_back(static_cast<char16_t>(b_Little ? n_Byte(n) | n_Byte(n + 1) << 8 : n_Byte(n) << 8 | n_Byte(n + 1)));
+      o_Units.push_back(
+        static_cast<char16_t>(b_Little ? n_Byte(n) | n_Byte(n + 1) << 8 : n_Byte(n) << 8 | n_Byte(n + 1)));
     *pco_Text = o_Units;
     return true;
   }

@@ -59,8 +59,8 @@ unsigned CT_Stemmer::sn_StemInternal(const CT_StemmingRuleSet* pcco_Set, std::u1
   const uint64_t n_Length = po_Word->size();
   const bool b_Short = n_Length < pcco_Set->n_GetMinWordLength();
   const uint64_t n_ByPercentage = n_Length * pcco_Set->n_GetMinStemPercentage() / 100;
-  const unsigned n_MinStem =
-    static_cast<unsigned>(std::min<uint64_t>(std::max<uint64_t>(pcco_Set->n_GetMinStemLength(), n_ByPercentage), UINT32_MAX));
+  const unsigned n_MinStem = static_cast<unsigned>(
+    std::min<uint64_t>(std::max<uint64_t>(pcco_Set->n_GetMinStemLength(), n_ByPercentage), UINT32_MAX));
   const uint64_t n_MaxSuccesses = pcco_Set->n_GetMaxRuleApplications();
   // A failing rule that restarts would loop without a success; bound the visits too.
   const uint64_t n_MaxVisits = (n_MaxSuccesses + 2) * pcco_Set->n_GetCount();

@@ -44,14 +44,14 @@ bool sb_HasText(CT_StemmingRule::et_AffixType eo_Type)
 }  // namespace
 
 CT_StemmingRule::CT_StemmingRule()
-  : m_eo_Type(et_AffixType{0}), m_eo_Success(et_Continuation{0}), m_eo_Fail(et_Continuation{0}), m_n_Length(0),
-    m_au_Affix{}, m_au_Replacement{}, m_n_Priority(0), m_n_ContinuationPriority(0), m_n_Valid(0)
+  : m_eo_Type(et_AffixType{0}), m_eo_Success(et_Continuation{0}), m_eo_Fail(et_Continuation{0}),
+    m_n_Length(0), m_au_Affix{}, m_au_Replacement{}, m_n_Priority(0), m_n_ContinuationPriority(0), m_n_Valid(0)
 {
 }
 
 CT_StemmingRule::CT_StemmingRule(et_AffixType eo_Type, et_Continuation eo_Success, et_Continuation eo_Fail,
-                                 const CT_UString* pcco_Affix, const CT_UString* pcco_Replacement,
-                                 unsigned n_Priority, unsigned n_ContinuationPriority)
+                                 const CT_UString* pcco_Affix, const CT_UString* pcco_Replacement, unsigned n_Priority,
+                                 unsigned n_ContinuationPriority)
   : CT_StemmingRule()
 {
   v_Set(eo_Type, eo_Success, eo_Fail, pcco_Affix, pcco_Replacement, n_Priority, n_ContinuationPriority);

@@ -29,18 +29,18 @@ class QLX_LINGUA_API CT_StemmingRule
 public:
   enum et_AffixType : uint32_t
   {
-    es_Prefix = 1,          // the word begins with the affix: replaced at the start
-    es_Suffix = 2,          // the word ends with the affix: replaced at the end
-    es_Infix = 3,           // the first occurrence anywhere is replaced
-    es_ProperInfix = 4,     // the first occurrence, when it touches neither end
-    es_Circumfix = 5,       // "prefix|suffix": both parts removed, no replacement
-    es_Form = 6,            // the whole word equals the affix: it becomes the replacement
-    es_ToLower = 7,         // the word is lower-cased
-    es_StripDiacritics = 8, // every character becomes its base letter
+    es_Prefix = 1,           // the word begins with the affix: replaced at the start
+    es_Suffix = 2,           // the word ends with the affix: replaced at the end
+    es_Infix = 3,            // the first occurrence anywhere is replaced
+    es_ProperInfix = 4,      // the first occurrence, when it touches neither end
+    es_Circumfix = 5,        // "prefix|suffix": both parts removed, no replacement
+    es_Form = 6,             // the whole word equals the affix: it becomes the replacement
+    es_ToLower = 7,          // the word is lower-cased
+    es_StripDiacritics = 8,  // every character becomes its base letter
     es_DeleteLastDoubleConsonants = 9,
     es_DeleteLastDoubleVowels = 10,
-    es_TestOnBaseWord = 11, // succeeds when the word is in the base vocabulary
-    es_PrefixedInfix = 12,  // kept and stored, never applies
+    es_TestOnBaseWord = 11,  // succeeds when the word is in the base vocabulary
+    es_PrefixedInfix = 12,   // kept and stored, never applies
   };
   enum et_Continuation : uint32_t
   {
@@ -50,7 +50,7 @@ public:
   };
 
   static constexpr unsigned sn_MaxText = 15;
-  static constexpr uint32_t sn_Magic = 19970523;   // 0x0130B9DB
+  static constexpr uint32_t sn_Magic = 19970523;  // 0x0130B9DB
   static constexpr unsigned sn_RecordSize = 88;
   static constexpr unsigned sn_StoredSize = 4 + sn_RecordSize;
 
@@ -118,9 +118,9 @@ private:
   et_Continuation m_eo_Success;
   et_Continuation m_eo_Fail;
   uint32_t m_n_Length;
-  char16_t m_au_Affix[sn_MaxText + 1];        // stored units, then a terminator of our own
+  char16_t m_au_Affix[sn_MaxText + 1];  // stored units, then a terminator of our own
   char16_t m_au_Replacement[sn_MaxText + 1];
   uint32_t m_n_Priority;
   uint32_t m_n_ContinuationPriority;
-  uint32_t m_n_Valid;                         // 1 valid, 0 not
+  uint32_t m_n_Valid;  // 1 valid, 0 not
 };

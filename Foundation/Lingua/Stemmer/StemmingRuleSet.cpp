@@ -139,7 +139,8 @@ unsigned CT_StemmingRuleSet::n_NextCandidate(unsigned n_Position, std::u16string
   for (size_t n_Units = 1; n_Units <= 2 && n_Units <= o_Word.size(); ++n_Units)
     if (const st_Bucket* pcso = pcso_Find(st_Bucket::sn_Key(o_Word.substr(o_Word.size() - n_Units))))
     {
-      const auto it = std::lower_bound(m_an_Keyed.begin() + pcso->n_Begin, m_an_Keyed.begin() + pcso->n_End, n_Position);
+      const auto it =
+        std::lower_bound(m_an_Keyed.begin() + pcso->n_Begin, m_an_Keyed.begin() + pcso->n_End, n_Position);
       if (it != m_an_Keyed.begin() + pcso->n_End && *it < n_Next)
         n_Next = *it;
     }

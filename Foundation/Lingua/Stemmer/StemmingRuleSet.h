@@ -121,7 +121,7 @@ private:
   uint32_t m_n_MaxRuleApplications = 100;
   const CT_CompList* m_pcco_BaseVocabulary = nullptr;
   const CT_CompList* m_pcco_PrefixList = nullptr;
-  CT_VoidSortedArray m_apco_Rules;  // CT_StemmingRule*, owned
+  CT_VoidSortedArray m_apco_Rules;                    // CT_StemmingRule*, owned
   std::vector<const CT_StemmingRule*> m_apcco_Rules;  // the same by position, from 1 (0 is null)
 };
 

@@ -129,10 +129,7 @@ private:
   {
     uint64_t an_Low[sn_Known / 64];
     bool b_High;  // the characters from sn_Known on are members
-    bool b_Holds(char16_t u) const
-    {
-      return u >= sn_Known ? b_High : ((an_Low[u >> 6] >> (u & 63)) & 1) != 0;
-    }
+    bool b_Holds(char16_t u) const { return u >= sn_Known ? b_High : ((an_Low[u >> 6] >> (u & 63)) & 1) != 0; }
   };
 
   enum et_Must : uint8_t

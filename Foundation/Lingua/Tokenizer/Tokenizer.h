@@ -96,10 +96,10 @@ public:
   // Why the automata gave way to the fall-back rules.
   enum et_FallbackReason : uint32_t
   {
-    er_PastInput = 1,      // the automata ran past the input
-    er_ReadyMade = 2,      // they ran into a ready-made token
-    er_NoMatch = 5,        // no automaton matched
-    er_NoAutomata = 6,     // the parameters have no automata
+    er_PastInput = 1,   // the automata ran past the input
+    er_ReadyMade = 2,   // they ran into a ready-made token
+    er_NoMatch = 5,     // no automaton matched
+    er_NoAutomata = 6,  // the parameters have no automata
   };
 
   // One step of the token stream.
@@ -107,7 +107,7 @@ public:
   {
     CT_TokenStreamPosition* pco_Position;  // owned; null once a token took it
     char16_t u_Char;
-    CT_Token* pco_Token;                   // a ready-made token, owned until appended
+    CT_Token* pco_Token;  // a ready-made token, owned until appended
   };
 
   // Without parameters: the fall-back rules and the default classifier only.
@@ -155,10 +155,10 @@ private:
   struct st_Runner
   {
     const CT_FSA* pcco_Fsa = nullptr;
-    CT_FSAInterpreter* pco_Interpreter = nullptr;  // owned
-    bool b_Output = false;                         // some record writes output
-    CT_RecogniserPrefilter o_Filter;               // where it cannot accept
-    CT_StepCache o_Steps;                          // bound when it has no step table
+    CT_FSAInterpreter* pco_Interpreter = nullptr;       // owned
+    bool b_Output = false;                              // some record writes output
+    CT_RecogniserPrefilter o_Filter;                    // where it cannot accept
+    CT_StepCache o_Steps;                               // bound when it has no step table
     const CT_DeterministicTable* pcco_Table = nullptr;  // its step table, read directly
     // With b_Output: the output of recent matches, keyed by the match's
     // characters and the one after it.
@@ -290,20 +290,20 @@ private:
   // ready-made token and after the last item; what the prefilters scan.
   std::vector<char16_t> m_au_Items;
   CT_RecogniserPrefilter::st_Index m_so_Index;  // the prefilters' index of m_au_Items
-  std::u16string m_o_Read;    // the text read, handed to the array at once
+  std::u16string m_o_Read;                      // the text read, handed to the array at once
   unsigned m_n_TypeMask = 0;
   bool m_b_Automata = false;  // the parameters have automata (set per call)
   unsigned m_n_Upper = 0;
   unsigned m_n_Lower = 0;
-  CT_TokenArray* m_pco_Tokens = nullptr;            // the array being filled
+  CT_TokenArray* m_pco_Tokens = nullptr;               // the array being filled
   CT_TokenizerParameters* m_pco_Parameters = nullptr;  // owned
-  CT_FSAInterpreter* m_pco_Interpreter = nullptr;   // owned; the grouping runs
-  std::vector<st_Runner> m_aso_Runners;             // by automaton index - 1
+  CT_FSAInterpreter* m_pco_Interpreter = nullptr;      // owned; the grouping runs
+  std::vector<st_Runner> m_aso_Runners;                // by automaton index - 1
   // By first character, in pages of sn_StarterPage units made on the first
   // ask in them (a text of one script touches few): n_StartersOf's answers,
   // bit 63 set once known; emptied whenever the runners are bound again.
   std::vector<std::unique_ptr<uint64_t[]>> m_apn_Starters;
-  uint32_t m_n_Revision = 0;                        // of the parameters the runners were bound for
+  uint32_t m_n_Revision = 0;  // of the parameters the runners were bound for
   // Scratch of the longest match.
   CT_BitSet m_o_States;
   CT_BitSet m_o_BestStates;
@@ -330,9 +330,9 @@ private:
     }
   };
   std::unordered_set<CT_UString, st_SharedHash, st_SharedEqual> m_ao_Shared;
-  bool m_b_Share = false;  // the input is long enough to share texts
-  unsigned m_n_ShareFrom = 4096;                        // items
-  unsigned m_n_CompactFrom = UINT_MAX;                  // items
-  static constexpr size_t sn_MaxSharedLength = 32;      // units
-  static constexpr size_t sn_MaxShared = 8192;          // texts
+  bool m_b_Share = false;                           // the input is long enough to share texts
+  unsigned m_n_ShareFrom = 4096;                    // items
+  unsigned m_n_CompactFrom = UINT_MAX;              // items
+  static constexpr size_t sn_MaxSharedLength = 32;  // units
+  static constexpr size_t sn_MaxShared = 8192;      // texts
 };

@@ -32,6 +32,5 @@ public:
   // the language's locale when b_Language, else in locale 0.
   static CT_Token* spco_CreateToken(CT_Token::et_Type eo_Type, const CT_UString* pcco_Surface,
                                     CT_TokenStreamPosition* pco_From, CT_TokenStreamPosition* pco_Into,
-                                    const CT_UString* pcco_Value, bool b_Language, unsigned n_Primary,
-                                    unsigned n_Sub);
+                                    const CT_UString* pcco_Value, bool b_Language, unsigned n_Primary, unsigned n_Sub);
 };

@@ -18,9 +18,9 @@
 
 QLX_DEFINE_CLASS_POOL(CT_TokenizerParameters, 64)
 
-const unsigned CT_TokenizerParameters::san_MonthNames[] = {0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E,
+const unsigned CT_TokenizerParameters::san_MonthNames[] = {0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D,   0x3E,
                                                            0x3F, 0x40, 0x41, 0x42, 0x43, 0x100E, 0};
-const unsigned CT_TokenizerParameters::san_AbbrMonthNames[] = {0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A,
+const unsigned CT_TokenizerParameters::san_AbbrMonthNames[] = {0x44, 0x45, 0x46, 0x47, 0x48, 0x49,   0x4A,
                                                                0x4B, 0x4C, 0x4D, 0x4E, 0x4F, 0x100F, 0};
 const unsigned CT_TokenizerParameters::san_DayNames[] = {0x2A, 0x2B, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0};
 const unsigned CT_TokenizerParameters::san_AbbrDayNames[] = {0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0};
@@ -173,7 +173,7 @@ void CT_TokenizerParameters::v_AppendClassifier(et_ClassifierKind eo_Kind, CT_To
                                                 unsigned n_UserClass, bool b_Owned, const CT_CompList* pcco_List,
                                                 const CT_FSA* pcco_Fsa, pf_Classify pf_Function)
 {
-  const st_Classifier o_Record{eo_Kind,    eo_Type,  eo_Type == CT_Token::es_UserDefined ? n_UserClass : 0u,
+  const st_Classifier o_Record{eo_Kind,    eo_Type,   eo_Type == CT_Token::es_UserDefined ? n_UserClass : 0u,
                                b_Owned,    pcco_List, pcco_Fsa,
                                pf_Function};
   m_aso_Classifiers.v_Insert(o_Record);
@@ -206,8 +206,8 @@ void CT_TokenizerParameters::v_AddClassifier(pf_Classify pf_Function, CT_Token::
 }
 
 void CT_TokenizerParameters::v_AddClassifier(const CT_UString* pcco_Pattern, CT_Token::et_Type eo_Type,
-                                             unsigned n_UserClass, int b_Transducer, int b_Recogniser,
-                                             int n_Option, int b_Deterministic)
+                                             unsigned n_UserClass, int b_Transducer, int b_Recogniser, int n_Option,
+                                             int b_Deterministic)
 {
   CT_RX o_RX;
   unsigned n_Position = 0;
@@ -286,8 +286,8 @@ CT_Token::et_Type CT_TokenizerParameters::eo_Classify(const CT_UString* pcco_Wor
     switch (pcso->eo_Kind)
     {
     case ek_WordList:
-      b_Match = pcso->pcco_List && pcso->pcco_List->b_Search(pcco_Word->qcuz_GetString(), nullptr,
-                                                              pcco_Word->vn_GetLength());
+      b_Match =
+        pcso->pcco_List && pcso->pcco_List->b_Search(pcco_Word->qcuz_GetString(), nullptr, pcco_Word->vn_GetLength());
       break;
     case ek_Automaton:
       b_Match = pcso->pcco_Fsa && CT_FSAMatcher::sb_Match(pcso->pcco_Fsa, pcco_Word, nullptr, &m_o_Interpreter,

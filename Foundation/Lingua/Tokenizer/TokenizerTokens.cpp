@@ -77,10 +77,10 @@ CT_Token* CT_Tokenizer::pco_CreateToken(unsigned n_From, unsigned n_To, CT_Token
     const CT_UString o_Text(o_Units);
     if (!b_Indexes)
       v_TakePositions(n_From, n_To, &pco_From, &pco_Into);
-    pco_Token = CT_TokenizerLocale::spco_CreateToken(
-      eo_Type, &o_Text, pco_From, pco_Into, pcco_Value, m_pco_Parameters != nullptr,
-      m_pco_Parameters ? m_pco_Parameters->eo_GetPrimaryLanguage() : 0u,
-      m_pco_Parameters ? m_pco_Parameters->eo_GetSubLanguage() : 0u);
+    pco_Token = CT_TokenizerLocale::spco_CreateToken(eo_Type, &o_Text, pco_From, pco_Into, pcco_Value,
+                                                     m_pco_Parameters != nullptr,
+                                                     m_pco_Parameters ? m_pco_Parameters->eo_GetPrimaryLanguage() : 0u,
+                                                     m_pco_Parameters ? m_pco_Parameters->eo_GetSubLanguage() : 0u);
   }
   else
   {

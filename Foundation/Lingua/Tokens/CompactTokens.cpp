@@ -5,8 +5,7 @@
 
 #include <string_view>
 
-CT_CompactTokens::CT_CompactTokens(const CT_UString& o_Text, uint32_t n_Base,
-                                   const CT_TokenPositionSource* pcco_Source)
+CT_CompactTokens::CT_CompactTokens(const CT_UString& o_Text, uint32_t n_Base, const CT_TokenPositionSource* pcco_Source)
   : m_o_Text(o_Text), m_n_Base(n_Base), m_pcco_Source(pcco_Source)
 {
   if (m_pcco_Source)
@@ -47,8 +46,8 @@ bool CT_CompactTokens::b_Encode(const CT_Token* pcco_Token, st_Entry* pso)
   uint32_t n_From = 0;
   uint32_t n_Into = 0;
   const CT_TokenPositionSource* pcco_Source = nullptr;
-  if (!pcco_Token->b_GetIndexes(&n_From, &n_Into, &pcco_Source) || pcco_Source != m_pcco_Source ||
-      n_Into < n_From || n_Into - n_From >= UINT8_MAX || n_From < m_n_Base)
+  if (!pcco_Token->b_GetIndexes(&n_From, &n_Into, &pcco_Source) || pcco_Source != m_pcco_Source || n_Into < n_From ||
+      n_Into - n_From >= UINT8_MAX || n_From < m_n_Base)
     return false;
   // The text must be the stretch between the offsets.
   const std::u16string_view o_All = m_o_Text.o_GetText();
@@ -66,23 +65,23 @@ bool CT_CompactTokens::b_Encode(const CT_Token* pcco_Token, st_Entry* pso)
   if (pcco_Class || pcco_Token->m_n_UserType != 0)
   {
     size_t n = 0;
-    while (n < m_aso_Kinds.size() &&
-           (m_aso_Kinds[n].n_UserType != pcco_Token->m_n_UserType || m_aso_Kinds[n].b_Class != (pcco_Class != nullptr) ||
-            (pcco_Class && m_aso_Kinds[n].o_Class.o_GetText() != pcco_Class->o_GetText())))
+    while (n < m_aso_Kinds.size() && (m_aso_Kinds[n].n_UserType != pcco_Token->m_n_UserType ||
+                                      m_aso_Kinds[n].b_Class != (pcco_Class != nullptr) ||
+                                      (pcco_Class && m_aso_Kinds[n].o_Class.o_GetText() != pcco_Class->o_GetText())))
       ++n;
     if (n == m_aso_Kinds.size())
     {
       if (n == sn_MaxKinds)
         return false;
-      m_aso_Kinds.push_back(st_Kind{pcco_Token->m_n_UserType, pcco_Class != nullptr,
-                                    pcco_Class ? *pcco_Class : CT_UString()});
+      m_aso_Kinds.push_back(
+        st_Kind{pcco_Token->m_n_UserType, pcco_Class != nullptr, pcco_Class ? *pcco_Class : CT_UString()});
     }
     n_Kind = static_cast<uint8_t>(n + 1);
   }
-  *pso = st_Entry{n_From, static_cast<uint8_t>(n_Length), n_Kind,
-                  static_cast<uint16_t>(pcco_Token->m_n_Type |
-                                        pcco_Token->m_n_Classification << sn_ClassificationShift |
-                                        pcco_Token->m_n_Tokenization << sn_TokenizationShift)};
+  *pso =
+    st_Entry{n_From, static_cast<uint8_t>(n_Length), n_Kind,
+             static_cast<uint16_t>(pcco_Token->m_n_Type | pcco_Token->m_n_Classification << sn_ClassificationShift |
+                                   pcco_Token->m_n_Tokenization << sn_TokenizationShift)};
   return true;
 }
 

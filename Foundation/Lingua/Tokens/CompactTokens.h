@@ -78,13 +78,13 @@ public:
 private:
   struct st_Entry
   {
-    uint32_t n_From;    // the offset of the first character; an object's index
-    uint8_t n_Length;   // of the text (1 or more)
-    uint8_t n_Kind;     // 0: class number 0 and no class name; else m_aso_Kinds[n_Kind - 1]
-    uint16_t n_Bits;    // type, classification and tokenization methods (sn_*Shift), sn_Object
+    uint32_t n_From;   // the offset of the first character; an object's index
+    uint8_t n_Length;  // of the text (1 or more)
+    uint8_t n_Kind;    // 0: class number 0 and no class name; else m_aso_Kinds[n_Kind - 1]
+    uint16_t n_Bits;   // type, classification and tokenization methods (sn_*Shift), sn_Object
   };
   static_assert(sizeof(st_Entry) == 8, "an entry outgrew its 8 bytes");
-  static constexpr uint16_t sn_Object = 0x8000;  // held as m_apco_Objects[n_From]
+  static constexpr uint16_t sn_Object = 0x8000;          // held as m_apco_Objects[n_From]
   static constexpr unsigned sn_ClassificationShift = 4;  // the type in the 4 bits below
   static constexpr unsigned sn_TokenizationShift = 6;    // 2 bits of classification below
   static constexpr size_t sn_MaxKinds = 255;

@@ -149,8 +149,8 @@ void CT_MeasureToken::vv_Format(unsigned n_Locale, char16_t u_Group, char16_t u_
   v_FormatInternal(n_Locale, eo_Result, r_Value, u_Group, u_Decimal, pco_Out);
 }
 
-void CT_MeasureToken::v_FormatToSystem(unsigned n_Locale, char16_t u_Group, char16_t u_Decimal,
-                                       PU::et_System eo_System, CT_UString* pco_Out) const
+void CT_MeasureToken::v_FormatToSystem(unsigned n_Locale, char16_t u_Group, char16_t u_Decimal, PU::et_System eo_System,
+                                       CT_UString* pco_Out) const
 {
   if (!b_IsValid())
   {

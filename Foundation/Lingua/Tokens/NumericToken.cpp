@@ -449,9 +449,8 @@ void CT_NumericToken::sv_FindExtra(std::u16string_view o_Text, unsigned* pn_Numb
     --n_Start;
   }
   if (n_Start < n_Length &&
-      (o_Text[n_Start] == u' ' ||
-       ((o_Text[n_Start] == u'.' || o_Text[n_Start] == u',') && n_Start + 1 < n_Length &&
-        o_Text[n_Start + 1] == o_Text[n_Start])))
+      (o_Text[n_Start] == u' ' || ((o_Text[n_Start] == u'.' || o_Text[n_Start] == u',') && n_Start + 1 < n_Length &&
+                                   o_Text[n_Start + 1] == o_Text[n_Start])))
     ++n_Start;
 
   size_t n_End = n_First;

@@ -227,6 +227,5 @@ bool CT_PredefinedToken::vb_IsSimilar(const CT_Token* pcco_Other) const
 
 bool CT_PredefinedToken::vb_IsEqual(const CT_Token* pcco_Other) const
 {
-  return vb_IsSimilar(pcco_Other) &&
-         vpcco_GetString()->vi_Compare(*pcco_Other->vpcco_GetString(), 0, -1, 0) == 0;
+  return vb_IsSimilar(pcco_Other) && vpcco_GetString()->vi_Compare(*pcco_Other->vpcco_GetString(), 0, -1, 0) == 0;
 }

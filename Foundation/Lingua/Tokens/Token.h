@@ -66,16 +66,16 @@ public:
   };
   enum et_ClassificationMethod : uint32_t
   {
-    es_NotClassified = 0,   // the tokenizer then sets the type es_Unknown
-    es_ByClassifier = 1,    // by the language's classifier lists
-    es_ByDefault = 2,       // by the tokenizer's default classifier
+    es_NotClassified = 0,  // the tokenizer then sets the type es_Unknown
+    es_ByClassifier = 1,   // by the language's classifier lists
+    es_ByDefault = 2,      // by the tokenizer's default classifier
   };
   enum et_TokenizationMethod : uint32_t
   {
     es_NotSet = 0,
-    es_LongestMatch = 1,    // cut by the longest match of a token automaton
-    es_FallBack = 2,        // cut by the fall-back rules (punctuation splitting)
-    es_Grouped = 4,         // several tokens grouped into a CT_AggregateToken
+    es_LongestMatch = 1,  // cut by the longest match of a token automaton
+    es_FallBack = 2,      // cut by the fall-back rules (punctuation splitting)
+    es_Grouped = 4,       // several tokens grouped into a CT_AggregateToken
   };
 
   // Copies the string (null: empty) and takes both positions, which may be
@@ -231,7 +231,7 @@ private:
   // Made from the offsets on first need, hence mutable.
   mutable ut_Positions m_uo_Positions{st_Made{nullptr, nullptr}};
   CT_UString* m_pco_Class = nullptr;  // owned; null without a class name
-  uint32_t m_n_UserType = 0;  // 0 for built-in types, 33 and above for user classes
+  uint32_t m_n_UserType = 0;          // 0 for built-in types, 33 and above for user classes
   // The et_Type in a byte: a long segment holds hundreds of thousands of
   // tokens, and the byte keeps a token at 56 bytes.
   uint8_t m_n_Type = es_Undefined;
@@ -246,12 +246,11 @@ class QLX_LINGUA_API CT_PredefinedToken : public CT_Token
   QLX_CLASS_POOL
 public:
   // Type es_Predefined, class number 0, no class name.
-  CT_PredefinedToken(const CT_UString* pcco_String, CT_TokenStreamPosition* pco_From,
-                     CT_TokenStreamPosition* pco_Into);
+  CT_PredefinedToken(const CT_UString* pcco_String, CT_TokenStreamPosition* pco_From, CT_TokenStreamPosition* pco_Into);
   // Type es_Predefined with a class name (null or empty: none) and number:
   // what a text stream makes for a placeable.
-  CT_PredefinedToken(const CT_UString* pcco_String, CT_TokenStreamPosition* pco_From,
-                     CT_TokenStreamPosition* pco_Into, const CT_UString* pcco_Class, unsigned n_UserType);
+  CT_PredefinedToken(const CT_UString* pcco_String, CT_TokenStreamPosition* pco_From, CT_TokenStreamPosition* pco_Into,
+                     const CT_UString* pcco_Class, unsigned n_UserType);
   explicit CT_PredefinedToken(CT_Type* pco_Type);
   ~CT_PredefinedToken() override;
 

@@ -193,8 +193,8 @@ bool CT_TokenArray::b_Melt(unsigned n_Position)
   const CT_TokenPositionSource* pcco_FirstSource = nullptr;
   const CT_TokenPositionSource* pcco_SecondSource = nullptr;
   if (pco_First->b_GetIndexes(&n_From, &n_FirstInto, &pcco_FirstSource) &&
-      pco_Second->b_GetIndexes(&n_SecondFrom, &n_Into, &pcco_SecondSource) &&
-      pcco_FirstSource == pcco_SecondSource && n_From != n_Into)
+      pco_Second->b_GetIndexes(&n_SecondFrom, &n_Into, &pcco_SecondSource) && pcco_FirstSource == pcco_SecondSource &&
+      n_From != n_Into)
     pco_Melted->v_SetIndexes(n_From, n_Into, pcco_FirstSource);
   else
   {

@@ -52,10 +52,7 @@ public:
   void v_SetTokenSeparator(char16_t u_Separator) { m_u_Separator = u_Separator; }
   char16_t u_GetTokenSeparator() const { return m_u_Separator; }
 
-  unsigned n_GetCount() const
-  {
-    return m_po_Compact ? n_CompactCount() : static_cast<unsigned>(m_apco_Tokens.size());
-  }
+  unsigned n_GetCount() const { return m_po_Compact ? n_CompactCount() : static_cast<unsigned>(m_apco_Tokens.size()); }
   // From now on (the array empty, its text set) plain tokens whose text is
   // the stretch of the surface text between their offsets (from n_Base, made
   // into positions by the source) are held compactly, until the array is
@@ -124,7 +121,7 @@ private:
   const CT_Token* pcco_CompactAt(unsigned n_Position) const;
   void v_TakeCompact(CT_Token* pco_Token);
 
-  std::vector<CT_Token*> m_apco_Tokens;  // position n at index n - 1; empty while compact
+  std::vector<CT_Token*> m_apco_Tokens;            // position n at index n - 1; empty while compact
   std::unique_ptr<CT_CompactTokens> m_po_Compact;  // null: the tokens are in m_apco_Tokens
   CT_UString m_o_String;
   char16_t m_u_Separator;

@@ -19,12 +19,10 @@ struct st_BuiltinClass
 
 // Ended by a row whose name is null.
 constexpr st_BuiltinClass saso_Builtin[] = {
-  {0, u"UNDEFINED", u"xtkudf"}, {1, u"PREDEFINED", u"xtkpdf"}, {2, u"WORD", u"xtkwrd"},
-  {3, u"ABBR", u"xtkabr"},      {4, u"ACR", u"xtkacr"},         {5, u"ALNUM", u"xtkanu"},
-  {6, u"NUM", u"xtknum"},       {7, u"NRNG", u"xtkrng"},        {8, u"PUNCT", u"xtkpun"},
-  {9, u"DATE", u"xtkdte"},      {10, u"TIME", u"xtktme"},       {11, u"MEASURE", u"xtkmes"},
-  {12, u"PN", u"xtkprn"},       {13, u"MONEY", u"xtkmon"},      {14, u"UNKNOWN", u"xtkukn"},
-  {0, nullptr, nullptr},
+  {0, u"UNDEFINED", u"xtkudf"}, {1, u"PREDEFINED", u"xtkpdf"}, {2, u"WORD", u"xtkwrd"},     {3, u"ABBR", u"xtkabr"},
+  {4, u"ACR", u"xtkacr"},       {5, u"ALNUM", u"xtkanu"},      {6, u"NUM", u"xtknum"},      {7, u"NRNG", u"xtkrng"},
+  {8, u"PUNCT", u"xtkpun"},     {9, u"DATE", u"xtkdte"},       {10, u"TIME", u"xtktme"},    {11, u"MEASURE", u"xtkmes"},
+  {12, u"PN", u"xtkprn"},       {13, u"MONEY", u"xtkmon"},     {14, u"UNKNOWN", u"xtkukn"}, {0, nullptr, nullptr},
 };
 
 const st_BuiltinClass* spso_FindBuiltin(unsigned n_Class)

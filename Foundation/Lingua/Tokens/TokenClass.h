@@ -68,10 +68,10 @@ private:
 
   struct st_Row
   {
-    uint32_t n_Index;              // 1-based; the class number is n_Index + 32
-    char16_t* pu_Name;             // owned, zero-ended
-    char16_t* pu_TransmemName;     // owned, zero-ended
-    bool b_Reserved;               // kept only to hold its number
+    uint32_t n_Index;           // 1-based; the class number is n_Index + 32
+    char16_t* pu_Name;          // owned, zero-ended
+    char16_t* pu_TransmemName;  // owned, zero-ended
+    bool b_Reserved;            // kept only to hold its number
   };
 
   void v_AppendRow(const char16_t* qcuz_Name, const char16_t* qcuz_TransmemName, bool b_Reserved);

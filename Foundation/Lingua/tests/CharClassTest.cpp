@@ -27,12 +27,12 @@ TEST(CharClass, StandardMembership)
     char16_t u;
     bool b_Plain, b_Folded;
   } aso_Cases[] = {
-    {SC::es_Lower, u'a', true, true},   {SC::es_Lower, u'A', false, true},   {SC::es_Upper, u'a', false, true},
-    {SC::es_Lu, u'A', true, true},      {SC::es_Lu, u'a', false, true},      {SC::es_Ll, u'A', false, true},
-    {SC::es_Digit, u'7', true, true},   {SC::es_Digit, u'\u0663', true, true}, {SC::es_Digit, u'x', false, false},
-    {SC::es_XDigit, u'f', true, true},  {SC::es_Space, u' ', true, true},    {SC::es_Punct, u'!', true, true},
-    {SC::es_Alnum, u'q', true, true},   {SC::es_Cntrl, u'\n', true, true},   {SC::es_Zs, u' ', true, true},
-    {SC::es_Nd, u'5', true, true},      {SC::es_Sc, u'$', true, true},       {SC::es_Alpha, u'1', false, false},
+    {SC::es_Lower, u'a', true, true},  {SC::es_Lower, u'A', false, true},     {SC::es_Upper, u'a', false, true},
+    {SC::es_Lu, u'A', true, true},     {SC::es_Lu, u'a', false, true},        {SC::es_Ll, u'A', false, true},
+    {SC::es_Digit, u'7', true, true},  {SC::es_Digit, u'\u0663', true, true}, {SC::es_Digit, u'x', false, false},
+    {SC::es_XDigit, u'f', true, true}, {SC::es_Space, u' ', true, true},      {SC::es_Punct, u'!', true, true},
+    {SC::es_Alnum, u'q', true, true},  {SC::es_Cntrl, u'\n', true, true},     {SC::es_Zs, u' ', true, true},
+    {SC::es_Nd, u'5', true, true},     {SC::es_Sc, u'$', true, true},         {SC::es_Alpha, u'1', false, false},
     {SC::es_None, u'a', false, false},
   };
   for (const auto& so : aso_Cases)

@@ -64,15 +64,16 @@ TEST(CharSet, CompiledExampleBytes)
 {
   const CT_UncompiledCharSet o_Set = so_Example();
   const CT_CompiledCharSet o_Compiled(&o_Set);
-  const std::vector<unsigned char> ab_Expected = {0xFE, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
-                                                  0x62, 0, 0x78, 0, 0x7A, 0, 3, 0xFF};
+  const std::vector<unsigned char> ab_Expected = {0xFE, 1, 0,    0, 0,    1, 0,    0, 0, 1,   0,
+                                                  0,    0, 0x62, 0, 0x78, 0, 0x7A, 0, 3, 0xFF};
   EXPECT_EQ(sab_Bytes(*o_Compiled.pcco_GetBuffer()), ab_Expected);
 
   CT_UncompiledCharSet o_Negated = so_Example();
   o_Negated.v_SetNegated(1);
   const CT_CompiledCharSet o_NegatedCompiled(&o_Negated);
   EXPECT_EQ(sab_Bytes(*o_NegatedCompiled.pcco_GetBuffer())[0], 0xFD);
-  for (const CT_CharSet* pcco : {static_cast<const CT_CharSet*>(&o_Negated), static_cast<const CT_CharSet*>(&o_NegatedCompiled)})
+  for (const CT_CharSet* pcco :
+       {static_cast<const CT_CharSet*>(&o_Negated), static_cast<const CT_CharSet*>(&o_NegatedCompiled)})
   {
     EXPECT_TRUE(pcco->vb_IsNegated());
     EXPECT_FALSE(pcco->vb_IsMember(u'b', 0));
@@ -152,7 +153,8 @@ TEST(CharSet, CompiledAgreesWithUncompiledOnRandomSets)
     const CT_CompiledCharSet o_Compiled(&o_Set);
     for (unsigned u = 0; u <= 0xFFFF; ++u)
       for (int b_Case = 0; b_Case <= 1; ++b_Case)
-        ASSERT_EQ(o_Compiled.vb_IsMember(static_cast<char16_t>(u), b_Case), o_Set.vb_IsMember(static_cast<char16_t>(u), b_Case))
+        ASSERT_EQ(o_Compiled.vb_IsMember(static_cast<char16_t>(u), b_Case),
+                  o_Set.vb_IsMember(static_cast<char16_t>(u), b_Case))
           << "set " << n_Set << " unit " << u << " case " << b_Case;
   }
 }
@@ -185,7 +187,8 @@ TEST(CharSet, DamagedBytesAreRefused)
     CT_ErrorManager::spco_ErrorManager->v_ClearError();
     const CT_Buffer o_Bad(so.ab.data(), static_cast<unsigned>(so.ab.size()));
     EXPECT_FALSE(o_Compiled.v_Set(&o_Bad)) << so.qccz_Name;
-    EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), CT_LinguaError::sn_CorruptAutomaton) << so.qccz_Name;
+    EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), CT_LinguaError::sn_CorruptAutomaton)
+      << so.qccz_Name;
     EXPECT_EQ(sab_Bytes(*o_Compiled.pcco_GetBuffer()), ab_Good) << so.qccz_Name;
     // A test in place reads no further than the counts say: a trailing byte is harmless there.
     const bool b_Trailing = so.ab.size() > ab_Good.size();

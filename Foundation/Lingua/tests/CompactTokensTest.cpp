@@ -93,8 +93,12 @@ TEST(CompactTokens, EditsGiveWhatAPlainArrayGives)
           if (n_Step % 3 == 0)
             pco_Token->v_SetClass(&o_Class);
           break;
-        case 2: pco->b_Melt(n); break;
-        case 3: delete pco->pco_GiveAt(n); break;
+        case 2:
+          pco->b_Melt(n);
+          break;
+        case 3:
+          delete pco->pco_GiveAt(n);
+          break;
         case 4:  // a grouped run of two, as the tokenizer groups
           if (n < n_Count)
           {
@@ -132,9 +136,9 @@ TEST(CompactTokens, EditsGiveWhatAPlainArrayGives)
     std::string o_Backwards[2];
     for (int k = 0; k < 2; ++k)
       for (unsigned n = o_Plain.n_GetCount(); n >= 1; --n)
-        o_Backwards[k] += std::string(CT_CString(*(k ? o_Compact : o_Plain).pcco_GetAt(n)->vpcco_GetString(), 65001)
-                                        .o_GetText()) +
-                          "\n";
+        o_Backwards[k] +=
+          std::string(CT_CString(*(k ? o_Compact : o_Plain).pcco_GetAt(n)->vpcco_GetString(), 65001).o_GetText()) +
+          "\n";
     EXPECT_EQ(o_Backwards[1], o_Backwards[0]);
     EXPECT_EQ(so_Describe(o_Compact), so_Describe(o_Plain));
     o_Plain.v_Update();
@@ -163,7 +167,8 @@ TEST(CompactTokens, ARunOfNeighboursStaysMadeTogether)
   for (unsigned n = 0; n < apcco.size(); ++n)
   {
     const auto [n_From, n_Into] = ao_Words[100 + n - 1];
-    EXPECT_EQ(apcco[n]->vpcco_GetString()->o_GetText(), std::u16string_view(o_Text).substr(n_From, n_Into - n_From + 1));
+    EXPECT_EQ(apcco[n]->vpcco_GetString()->o_GetText(),
+              std::u16string_view(o_Text).substr(n_From, n_Into - n_From + 1));
     EXPECT_EQ(apcco[n], o_Compact.pcco_GetAt(100 + n));
   }
   // An array emptied is plain again.

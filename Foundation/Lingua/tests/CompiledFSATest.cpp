@@ -230,7 +230,8 @@ TEST_F(CompiledFSA, DamagedBuffersAreRefused)
     CT_ErrorManager::spco_ErrorManager->v_ClearError();
     const CT_Buffer o_Bad(so.ab.data(), static_cast<unsigned>(so.ab.size()));
     EXPECT_FALSE(o_Fsa.b_SetBuffer(&o_Bad)) << so.qccz_Name;
-    EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), CT_LinguaError::sn_CorruptAutomaton) << so.qccz_Name;
+    EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), CT_LinguaError::sn_CorruptAutomaton)
+      << so.qccz_Name;
     const std::string o_Message =
       CT_CString(CT_UString(CT_ErrorManager::spco_ErrorManager->qcuz_GetErrorMessage())).qccz_GetString();
     EXPECT_NE(o_Message.find(std::string(": ") + so.qccz_Reason + " at byte offset " + std::to_string(so.n_Offset)),

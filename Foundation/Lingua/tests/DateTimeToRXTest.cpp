@@ -50,13 +50,13 @@ TEST(DateTimeToRX, ParsesPictures)
   };
   const st_Case ao_Cases[] = {
     {u"d/M/yy", false, {DT::es_Day, u'/', DT::es_Month, u'/', DT::es_YearTwoDigits}},
-    {u"dddd, MMMM dd yyyy gg", false,
+    {u"dddd, MMMM dd yyyy gg",
+     false,
      {DT::es_DayName, u',', u' ', DT::es_MonthName, u' ', DT::es_DayTwoDigits, u' ', DT::es_YearFourDigits, u' ',
       DT::es_Era}},
     {u"ddddd MMM y", false, {DT::es_DayName, u' ', DT::es_MonthNameShort, u' ', DT::es_YearOneDigit}},
     {u"h:mm:ss tt", true, {DT::es_Hour12, u':', DT::es_Minute, u':', DT::es_Second, u' ', DT::es_Designator}},
-    {u"HH 'h' mm", true,
-     {DT::es_Hour24, u' ', DT::es_LiteralStart, u'h', DT::es_LiteralEnd, u' ', DT::es_Minute}},
+    {u"HH 'h' mm", true, {DT::es_Hour24, u' ', DT::es_LiteralStart, u'h', DT::es_LiteralEnd, u' ', DT::es_Minute}},
     {u"t H", true, {DT::es_DesignatorShort, u' ', DT::es_Hour24}},
     // Letters of the other mode are literal characters.
     {u"d h", false, {DT::es_Day, u' ', u'h'}},
@@ -70,7 +70,8 @@ TEST(DateTimeToRX, ParsesPictures)
   };
   for (const st_Case& o : ao_Cases)
   {
-    EXPECT_EQ(sao_Parse(o.qcuz_Picture, o.b_Time), o.ao_Codes) << CT_CString(CT_UString(o.qcuz_Picture)).qccz_GetString();
+    EXPECT_EQ(sao_Parse(o.qcuz_Picture, o.b_Time), o.ao_Codes)
+      << CT_CString(CT_UString(o.qcuz_Picture)).qccz_GetString();
     EXPECT_EQ(DT::sn_ParseDateTimePattern(o.qcuz_Picture, nullptr, 0, o.b_Time), o.ao_Codes.size());
   }
   // A full array: the count is the capacity.
@@ -90,8 +91,8 @@ TEST(DateTimeToRX, ParsesPictures)
 TEST(DateTimeToRX, DatePictureExpressions)
 {
   EXPECT_EQ(so_Date(sn_Germany, u"dd.MM.yyyy"), so_Field(DT::es_DayOptionalZero) + u"\\." +
-                                                   so_Field(DT::es_MonthOptionalZero) + u"\\." +
-                                                   so_Field(DT::es_YearTwoOrFour));
+                                                  so_Field(DT::es_MonthOptionalZero) + u"\\." +
+                                                  so_Field(DT::es_YearTwoOrFour));
   // Names: every character one pair writing the field symbol; special
   // characters read literally.
   const std::u16string o_French = so_Date(sn_France, u"d MMM");
@@ -116,8 +117,8 @@ TEST(DateTimeToRX, DatePictureExpressions)
 
 TEST(DateTimeToRX, TimePictureVariants)
 {
-  const std::u16string o_H12 = so_Field(DT::es_Hour12), o_H24 = so_Field(DT::es_Hour24),
-                       o_M = so_Field(DT::es_Minute), o_S = so_Field(DT::es_Second);
+  const std::u16string o_H12 = so_Field(DT::es_Hour12), o_H24 = so_Field(DT::es_Hour24), o_M = so_Field(DT::es_Minute),
+                       o_S = so_Field(DT::es_Second);
   const std::u16string o_AmPm = u"(<A:t><M:t>|<a:t><m:t>|<P:t><M:t>|<p:t><m:t>)";
   struct st_Case
   {

@@ -149,8 +149,8 @@ TEST(FSABudget, UnderAnAddressSpaceCapNoWrongAutomaton)
           if (n_Code == 0)
             n_Wrong += so.n_Code != 0 || !sb_Matches(o_Compiled, so.o_Accept) || sb_Matches(o_Compiled, so.o_Reject);
           else
-            n_Wrong += n_Code != so.n_Code && n_Code != 8 && (n_Code <= CT_FSABudget::sn_StageError ||
-                                                                  n_Code > sn_Compilation);
+            n_Wrong +=
+              n_Code != so.n_Code && n_Code != 8 && (n_Code <= CT_FSABudget::sn_StageError || n_Code > sn_Compilation);
         }
         catch (...)
         {

@@ -64,7 +64,12 @@ TEST(FSADeterminize, SubsetsOfTheSource)
   EXPECT_EQ(po->vn_NumberOfStates(), 3u);
   EXPECT_EQ(so_Records(*po), (CT_Records{{1, u'a', 2, EPS}, {2, u'b', 3, EPS}, {2, u'c', 3, EPS}}));
   EXPECT_TRUE(po->vb_IsInitialState(1u));
-  EXPECT_EQ(san_States([&] { CT_BitSet o; po->vv_GetFinalStates(&o); return o; }()), (std::vector<unsigned>{3}));
+  EXPECT_EQ(san_States([&] {
+              CT_BitSet o;
+              po->vv_GetFinalStates(&o);
+              return o;
+            }()),
+            (std::vector<unsigned>{3}));
 
   // A deterministic source keeps its shape, renumbered in discovery order;
   // an unreachable state disappears.
@@ -122,8 +127,7 @@ TEST(FSADeterminize, UnitedValuedPatternsKeepTheirValues)
   CT_CompiledFSA o_Compiled;
   ASSERT_TRUE(o_Compiled.b_Compile(po.get()));
   const std::pair<const char16_t*, uint32_t> ao_Cases[] = {
-    {u"word", 1}, {u"42", 2}, {u"7fh", 3},
-    {u"beh", 3},  // also a word: the highest value wins
+    {u"word", 1}, {u"42", 2}, {u"7fh", 3}, {u"beh", 3},  // also a word: the highest value wins
   };
   for (const CT_FSA* pcco : {static_cast<const CT_FSA*>(po.get()), static_cast<const CT_FSA*>(&o_Compiled)})
     for (const auto& [qcuz, n_Expected] : ao_Cases)
@@ -149,7 +153,8 @@ TEST(FSADeterminize, AcceptsWhatTheSourceAccepts)
     for (int n_Text = 0; n_Text < 20; ++n_Text)
     {
       const std::u16string o_Text = so_RandomText(o_Random, 6);
-      EXPECT_EQ(CT_FSAMatcher::sb_Match(po.get(), o_Text.c_str(), nullptr, nullptr, 0, nullptr), o_Ref.b_Accepts(o_Text))
+      EXPECT_EQ(CT_FSAMatcher::sb_Match(po.get(), o_Text.c_str(), nullptr, nullptr, 0, nullptr),
+                o_Ref.b_Accepts(o_Text))
         << n_Round;
     }
   }

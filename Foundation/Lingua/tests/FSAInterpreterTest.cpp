@@ -65,7 +65,10 @@ const CT_WordTerminators* spcco_Hire(CT_Language::et_Primary eo_Primary, CT_Lang
   ++si_Hired;
   return &so_Terminators;
 }
-void sv_Fire(const CT_WordTerminators*) { --si_Hired; }
+void sv_Fire(const CT_WordTerminators*)
+{
+  --si_Hired;
+}
 
 // Installs the provider for one test and puts back the one installed before
 // (the library's own, when the tools manager has run in this process).
@@ -96,23 +99,23 @@ TEST(FSAMatcher, WholeTextsOnEveryForm)
   };
   const st_Case aso_Cases[] = {
     {u"ab", u"ab", true},
-    {u"ab", u"a", false},     // no final state
-    {u"ab", u"abc", false},   // nothing active after c
+    {u"ab", u"a", false},    // no final state
+    {u"ab", u"abc", false},  // nothing active after c
     {u"ab", u"", false},
-    {u"a*", u"", true},       // the start is closed over epsilon records
+    {u"a*", u"", true},  // the start is closed over epsilon records
     {u"(a|b)*c", u"ababc", true},
     {u"a{2,3}", u"a", false},
     {u"a{2,3}", u"aa", true},
     {u"a{2,3}", u"aaa", true},
     {u"a{2,3}", u"aaaa", false},
-    {u"^ab", u"ab", true},    // begin anchors are followed at the start
-    {u"a^b", u"ab", false},   // and only there (without tools)
+    {u"^ab", u"ab", true},   // begin anchors are followed at the start
+    {u"a^b", u"ab", false},  // and only there (without tools)
     {u"ab$", u"ab", true},
     {u"a$b", u"ab", false},
     {u"^$", u"", true},
     {u"(^a|b)+", u"ab", true},
     {u"(^a|b)+", u"ba", false},
-    {u"a#>", u"a", true},     // the end of the text ends a word
+    {u"a#>", u"a", true},  // the end of the text ends a word
     {u"#<a#>", u"a", true},
     {u"a#>b", u"ab", false},
     {u"[^a]b", u"xb", true},
@@ -167,14 +170,10 @@ TEST(FSAMatcher, TransducerOutputs)
     const char16_t* qcuz_Output;
   };
   const st_Case aso_Cases[] = {
-    {u"<a:x><b:>", u"ab", u"x"},
-    {u"ab", u"ab", u"ab"},              // characters write themselves
-    {u"<a:x>b|<a:y>c", u"ac", u"yc"},
-    {u"(<a:x>)*<b:y>", u"aab", u"xxy"},
-    {u"[0-9]+<.:>", u"12x", u"12"},
-    {u"<[a-c]:X>+", u"abc", u"XXX"},
-    {u"^<a:b>$", u"a", u"b"},
-    {u"<a:1>|<b:2>", u"b", u"2"},
+    {u"<a:x><b:>", u"ab", u"x"},      {u"ab", u"ab", u"ab"},  // characters write themselves
+    {u"<a:x>b|<a:y>c", u"ac", u"yc"}, {u"(<a:x>)*<b:y>", u"aab", u"xxy"},
+    {u"[0-9]+<.:>", u"12x", u"12"},   {u"<[a-c]:X>+", u"abc", u"XXX"},
+    {u"^<a:b>$", u"a", u"b"},         {u"<a:1>|<b:2>", u"b", u"2"},
   };
   for (const st_Case& so : aso_Cases)
   {
@@ -184,8 +183,8 @@ TEST(FSAMatcher, TransducerOutputs)
     {
       CT_UString o_Output(u"stale");
       EXPECT_TRUE(CT_FSAMatcher::sb_Match(apcco[n], so.qcuz_Text, nullptr, nullptr, 0, &o_Output)) << sqccz_Forms[n];
-      EXPECT_EQ(o_Output, so.qcuz_Output) << CT_CString(CT_UString(so.qcuz_Pattern)).qccz_GetString() << " as "
-                                          << sqccz_Forms[n];
+      EXPECT_EQ(o_Output, so.qcuz_Output)
+        << CT_CString(CT_UString(so.qcuz_Pattern)).qccz_GetString() << " as " << sqccz_Forms[n];
     }
   }
   // No match: the output is emptied.
@@ -290,12 +289,12 @@ TEST(FSAInterpreter, LongestMatchOnEveryFormAndCase)
   const st_Case aso_Cases[] = {
     {u"[a-z]+", u"abc def", 0, true, 3},
     {u"[a-z]+", u"ABC def", 0, false, 0},
-    {u"[a-z]+", u"ABC def", 1, true, 3},       // the case flag: the general step
-    {u"[0-9]+(,[0-9]+)?", u"12,x", 0, true, 2}, // the longest accepted prefix, not the longest run
+    {u"[a-z]+", u"ABC def", 1, true, 3},         // the case flag: the general step
+    {u"[0-9]+(,[0-9]+)?", u"12,x", 0, true, 2},  // the longest accepted prefix, not the longest run
     {u"[0-9]+(,[0-9]+)?", u"12,345", 0, true, 6},
-    {u"a*", u"bbb", 0, true, 0},               // the empty prefix
-    {u"ab#>", u"ab", 0, true, 2},               // an end anchor holds at the end of the view
-    {u"ab#>", u"abc", 0, false, 0},             // and not before a letter
+    {u"a*", u"bbb", 0, true, 0},     // the empty prefix
+    {u"ab#>", u"ab", 0, true, 2},    // an end anchor holds at the end of the view
+    {u"ab#>", u"abc", 0, false, 0},  // and not before a letter
     {u"ab", u"", 0, false, 0},
   };
   CT_FSAInterpreter o_Interpreter;
@@ -357,11 +356,10 @@ TEST(FSAInterpreter, WordAnchorsWithALanguagesTerminators)
     bool b_WithTools;
   };
   const st_Case aso_Cases[] = {
-    {u"a#>b", u"ab", false, false},     // b ends no word
-    {u"a#> b", u"a b", false, true},
-    {u"a,#<b", u"a,b", false, true},
-    {u"#<a", u"a", true, true},         // the start of the text begins a word
-    {u"a ^b", u"a b", false, false},    // lines do not care for terminators
+    {u"a#>b", u"ab", false, false},  // b ends no word
+    {u"a#> b", u"a b", false, true}, {u"a,#<b", u"a,b", false, true},
+    {u"#<a", u"a", true, true},       // the start of the text begins a word
+    {u"a ^b", u"a b", false, false},  // lines do not care for terminators
   };
   st_WithTools o_Tools;
   for (const st_Case& so : aso_Cases)
@@ -475,8 +473,7 @@ TEST(FSAInterpreter, OutputOfChainsAndTracesAgreesWithTheTraceAutomaton)
         {
           const std::optional<std::u16string> o_Expected = so_OutputThroughTraceAutomaton(pcco_Fsa, o_Text, b_Case);
           CT_UString o_Output;
-          const bool b_Match =
-            CT_FSAMatcher::sb_Match(pcco_Fsa, o_Text.c_str(), nullptr, nullptr, b_Case, &o_Output);
+          const bool b_Match = CT_FSAMatcher::sb_Match(pcco_Fsa, o_Text.c_str(), nullptr, nullptr, b_Case, &o_Output);
           ASSERT_EQ(b_Match, o_Expected.has_value()) << std::string(o_Text.begin(), o_Text.end());
           if (o_Expected)
           {

@@ -66,8 +66,8 @@ TEST(FSAOps, EliminationDoesNotPassFinalMarksForward)
   CT_UncompiledFSA o_Fsa;
   sv_Make(&o_Fsa, 4, {1}, {2, 4}, {{1, u'a', 2}, {2, EPS, 3}, {3, u'b', 4}, {1, u'c', 3}});
   CT_FSAOps::sb_EliminateEpsTransitions(&o_Fsa);
-  for (const auto& [o_Text, b_Accepted] :
-       std::vector<std::pair<std::u16string, bool>>{{u"a", true}, {u"ab", true}, {u"cb", true}, {u"c", false}, {u"", false}})
+  for (const auto& [o_Text, b_Accepted] : std::vector<std::pair<std::u16string, bool>>{
+         {u"a", true}, {u"ab", true}, {u"cb", true}, {u"c", false}, {u"", false}})
     EXPECT_EQ(sb_Run(o_Fsa, o_Text, 0), b_Accepted) << std::string(o_Text.begin(), o_Text.end());
 }
 
@@ -140,7 +140,7 @@ TEST(FSAOps, MergeReusesEqualSets)
   pco_Digits->v_Add(CT_StandardCharClass::es_Digit);
   const uint32_t n_DigitsInA = o_A.n_AddCharSet(new CT_UncompiledCharSet(pco_Digits));
   o_A.b_AddTransition(1, n_DigitsInA, 2, EPS);
-  o_B.n_AddCharSet(pco_X);  // set 1 of b
+  o_B.n_AddCharSet(pco_X);                                    // set 1 of b
   const uint32_t n_DigitsInB = o_B.n_AddCharSet(pco_Digits);  // set 2 of b
   EXPECT_EQ(n_DigitsInB, CT_FSA::es_CharSetBase + 2);
   o_B.b_AddTransition(1, n_DigitsInB, 2, EPS);

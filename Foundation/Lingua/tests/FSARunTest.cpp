@@ -125,7 +125,8 @@ TEST(FSARun, JumpTakesTheLastMatchingRecordWithoutCaseMapping)
 TEST(FSARun, EndAnchorIsFollowedInTheSameStep)
 {
   st_Both o;
-  sv_Make(&o.o_Source, 3, {1}, {3}, {{1, u'a', 2, EPS}, {2, CT_FSA::es_EndOfLine, 3, EPS}, {2, CT_FSA::es_BeginOfLine, 1, EPS}});
+  sv_Make(&o.o_Source, 3, {1}, {3},
+          {{1, u'a', 2, EPS}, {2, CT_FSA::es_EndOfLine, 3, EPS}, {2, CT_FSA::es_BeginOfLine, 1, EPS}});
   o.v_Compile();
   for (const CT_FSA* pcco : o.apcco())
   {

@@ -120,9 +120,16 @@ st_RefFsa so_RandomRef(std::mt19937& o_Random, unsigned n_MaxStates)
     switch (n_Pick(0, 5))
     {
     case 0:
-    case 1: e.b_Epsilon = true; break;
-    case 2: e.b_Set = true; e.o_Chars = aqcuz_Sets[n_Pick(0, 2)]; break;
-    default: e.o_Chars = std::u16string(1, static_cast<char16_t>(u'a' + n_Pick(0, 2))); break;
+    case 1:
+      e.b_Epsilon = true;
+      break;
+    case 2:
+      e.b_Set = true;
+      e.o_Chars = aqcuz_Sets[n_Pick(0, 2)];
+      break;
+    default:
+      e.o_Chars = std::u16string(1, static_cast<char16_t>(u'a' + n_Pick(0, 2)));
+      break;
     }
     // The uncompiled automaton keeps each record once; so does the reference.
     const bool b_Held = std::any_of(o.ao_Edges.begin(), o.ao_Edges.end(), [&e](const st_RefEdge& x) {

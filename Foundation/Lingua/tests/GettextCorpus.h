@@ -28,13 +28,27 @@ inline std::string so_Unescape(std::string_view o)
     const char c = o[++n];
     switch (c)
     {
-    case 'n': o_Out += '\n'; break;
-    case 't': o_Out += '\t'; break;
-    case 'r': o_Out += '\r'; break;
-    case 'a': o_Out += '\a'; break;
-    case 'b': o_Out += '\b'; break;
-    case 'f': o_Out += '\f'; break;
-    case 'v': o_Out += '\v'; break;
+    case 'n':
+      o_Out += '\n';
+      break;
+    case 't':
+      o_Out += '\t';
+      break;
+    case 'r':
+      o_Out += '\r';
+      break;
+    case 'a':
+      o_Out += '\a';
+      break;
+    case 'b':
+      o_Out += '\b';
+      break;
+    case 'f':
+      o_Out += '\f';
+      break;
+    case 'v':
+      o_Out += '\v';
+      break;
     default:
       if (c >= '0' && c <= '7')
       {
@@ -137,9 +151,9 @@ inline bool sb_ReadGettextCatalog(const std::filesystem::path& o_Path, std::vect
 inline std::vector<std::filesystem::path> sao_PinnedCatalogs(const char* qccz_Locale)
 {
   static constexpr const char* saqccz_Names[] = {
-    "apt",    "bash",  "binutils", "coreutils", "diffutils", "dpkg", "findutils", "gettext-runtime",
-    "gettext-tools", "glib20", "gnupg2", "grep", "gtk20", "ld", "libapt-pkg6.0", "libc",
-    "make",   "sed",   "shadow",   "systemd",   "tar",       "wget",
+    "apt",           "bash",   "binutils", "coreutils", "diffutils", "dpkg", "findutils",     "gettext-runtime",
+    "gettext-tools", "glib20", "gnupg2",   "grep",      "gtk20",     "ld",   "libapt-pkg6.0", "libc",
+    "make",          "sed",    "shadow",   "systemd",   "tar",       "wget",
   };
   std::vector<std::filesystem::path> ao;
   for (const char* qccz_Name : saqccz_Names)

@@ -165,14 +165,13 @@ TEST_P(InstalledCatalogs, AreCoveredWithPlaceholdersWhole)
       ADD_FAILURE() << "placeholder read as money in: " << CT_CString(o_String, 65001).o_GetText();
   }
   const double r_Unknown = n_Tokens ? static_cast<double>(n_Unknown) / static_cast<double>(n_Tokens) : 0.0;
-  const double r_Cut = so_Placeholders.n_Found ? static_cast<double>(so_Placeholders.n_Cut) /
-                                                   static_cast<double>(so_Placeholders.n_Found)
-                                               : 0.0;
+  const double r_Cut = so_Placeholders.n_Found
+                         ? static_cast<double>(so_Placeholders.n_Cut) / static_cast<double>(so_Placeholders.n_Found)
+                         : 0.0;
   RecordProperty("unknown_share_percent", std::to_string(100.0 * r_Unknown));
   RecordProperty("cut_placeholder_percent", std::to_string(100.0 * r_Cut));
-  std::printf("%s: %zu messages, %zu tokens, %.2f %% UNKNOWN; %zu placeholders, %.2f %% cut\n",
-              o_Language.qccz_Folder, ao_Texts.size(), n_Tokens, 100.0 * r_Unknown, so_Placeholders.n_Found,
-              100.0 * r_Cut);
+  std::printf("%s: %zu messages, %zu tokens, %.2f %% UNKNOWN; %zu placeholders, %.2f %% cut\n", o_Language.qccz_Folder,
+              ao_Texts.size(), n_Tokens, 100.0 * r_Unknown, so_Placeholders.n_Found, 100.0 * r_Cut);
   EXPECT_EQ(n_Uncovered, 0u);
   EXPECT_EQ(so_Placeholders.n_Money, 0u);
   EXPECT_LE(r_Unknown, o_Language.r_MaxUnknown);

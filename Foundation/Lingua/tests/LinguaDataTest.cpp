@@ -346,8 +346,9 @@ TEST_F(LinguaData, StemmingConflatesInflectedForms)
     {"de", u"inform", {u"Information", u"Informationen", u"informieren"}},
     {"de", u"frag", {u"Frage", u"Fragen", u"fragen", u"gefragt"}},
     {"de", u"geh", {u"gehen", u"ging", u"gingen", u"gegangen"}},
-    {"fr", u"chant", {u"chanteuses", u"chanteuse", u"chanteur", u"chanteurs", u"chanter", u"chanté", u"chantons",
-                      u"chantait"}},
+    {"fr",
+     u"chant",
+     {u"chanteuses", u"chanteuse", u"chanteur", u"chanteurs", u"chanter", u"chanté", u"chantons", u"chantait"}},
     {"fr", u"journal", {u"journal", u"journaux"}},
     {"fr", u"act", {u"actif", u"active", u"actives", u"activité"}},
     {"fr", u"polit", {u"politique", u"politiques"}},
@@ -355,8 +356,10 @@ TEST_F(LinguaData, StemmingConflatesInflectedForms)
     {"fr", u"rapid", {u"rapide", u"rapides", u"rapidement"}},
     {"fr", u"homm", {u"homme", u"hommes", u"l'homme", u"l’homme"}},
     {"fr", u"fin", {u"finir", u"fini", u"finie", u"finissons"}},
-    {"es", u"habl", {u"hablar", u"hablo", u"hablas", u"habla", u"hablamos", u"hablan", u"hablaba", u"hablando",
-                     u"hablado", u"hablaron"}},
+    {"es",
+     u"habl",
+     {u"hablar", u"hablo", u"hablas", u"habla", u"hablamos", u"hablan", u"hablaba", u"hablando", u"hablado",
+      u"hablaron"}},
     {"es", u"nuev", {u"nuevo", u"nueva", u"nuevos", u"nuevas"}},
     {"es", u"can", {u"canción", u"canciones"}},
     {"es", u"luz", {u"luz", u"luces"}},
@@ -442,10 +445,9 @@ TEST_F(LinguaData, StemmingPassesOverOnlyRulesThatFail)
       {
         const CT_StemmingRule* pcco_Rule = po_Set->pcco_GetRule(n);
         const std::u16string_view o_Affix(pcco_Rule->qcuz_GetAffix());
-        const bool b_Fails =
-          pcco_Rule->eo_GetFailContinuation() == CT_StemmingRule::es_Continue && !o_Affix.empty() &&
-          ((pcco_Rule->eo_GetType() == CT_StemmingRule::es_Suffix && !o_Word.ends_with(o_Affix)) ||
-           (pcco_Rule->eo_GetType() == CT_StemmingRule::es_Form && o_Word != o_Affix));
+        const bool b_Fails = pcco_Rule->eo_GetFailContinuation() == CT_StemmingRule::es_Continue && !o_Affix.empty() &&
+                             ((pcco_Rule->eo_GetType() == CT_StemmingRule::es_Suffix && !o_Word.ends_with(o_Affix)) ||
+                              (pcco_Rule->eo_GetType() == CT_StemmingRule::es_Form && o_Word != o_Affix));
         an_Applies[n] = an_Applies[n + 1] + (b_Fails ? 0 : 1);
       }
       for (unsigned n = 1; n <= n_Count + 1; ++n)
@@ -523,13 +525,11 @@ TEST_F(LinguaData, PrefixesMatchTheStemsTheyAreCutFrom)
   }
 
   const std::pair<const char*, std::pair<std::u16string, std::u16string>> ao_Pairs[] = {
-    {"en", {u"disconnected", u"connected"}}, {"en", {u"rewrite", u"write"}},
-    {"de", {u"verkaufen", u"kaufen"}},       {"de", {u"Unglück", u"Glück"}},
-    {"de", {u"ausgehen", u"gehen"}},         {"fr", {u"défaire", u"faire"}},
-    {"fr", {u"reconstruire", u"construire"}}, {"es", {u"deshacer", u"hacer"}},
-    {"es", {u"reconstruir", u"construir"}},  {"pt", {u"desfazer", u"fazer"}},
-    {"nl", {u"verkopen", u"kopen"}},         {"nl", {u"ontdekken", u"dekken"}},
-    {"ru", {u"переписать", u"писать"}},      {"ru", {u"прочитать", u"читать"}},
+    {"en", {u"disconnected", u"connected"}},  {"en", {u"rewrite", u"write"}},    {"de", {u"verkaufen", u"kaufen"}},
+    {"de", {u"Unglück", u"Glück"}},           {"de", {u"ausgehen", u"gehen"}},   {"fr", {u"défaire", u"faire"}},
+    {"fr", {u"reconstruire", u"construire"}}, {"es", {u"deshacer", u"hacer"}},   {"es", {u"reconstruir", u"construir"}},
+    {"pt", {u"desfazer", u"fazer"}},          {"nl", {u"verkopen", u"kopen"}},   {"nl", {u"ontdekken", u"dekken"}},
+    {"ru", {u"переписать", u"писать"}},       {"ru", {u"прочитать", u"читать"}},
   };
   for (const auto& [qccz_Language, o_Pair] : ao_Pairs)
   {

@@ -367,7 +367,9 @@ TEST_F(LinguisticTools, LastLineOfExactlyOnePieceIsKept)
 {
   st_Hired o_German(&m_o_Manager, 7, 1);
   const std::u16string o_Long(CT_File::sn_LinePiece, u'a');
-  std::string o_Utf16 = std::string("\xFF\xFE" "b\0\r\0\n\0", 8);
+  std::string o_Utf16 = std::string("\xFF\xFE"
+                                    "b\0\r\0\n\0",
+                                    8);
   for (const char16_t u : o_Long)
     o_Utf16 += {static_cast<char>(u), '\0'};
   const std::pair<const char*, std::string> ao_Files[] = {

@@ -48,14 +48,10 @@ TEST(MeasureToken, ReadsNumberAndUnit)
     double r_Value;
   };
   const st_Case ao_Cases[] = {
-    {u"10kg", true, PU::es_Kilogram, nullptr, 10.0},
-    {u"2.5mi", true, PU::es_Mile, nullptr, 2.5},
-    {u"5inches", true, PU::es_Inch, nullptr, 5.0},
-    {u"10 kg", true, PU::es_Kilogram, nullptr, 10.0},
-    {u"230V", true, PU::es_NoUnit, u"V", 230.0},
-    {u"12kHz", true, PU::es_NoUnit, u"kHz", 12.0},
-    {u"10 xyz", false, PU::es_NoUnit, nullptr, 0.0},
-    {u"007kg", false, PU::es_NoUnit, nullptr, 0.0},
+    {u"10kg", true, PU::es_Kilogram, nullptr, 10.0}, {u"2.5mi", true, PU::es_Mile, nullptr, 2.5},
+    {u"5inches", true, PU::es_Inch, nullptr, 5.0},   {u"10 kg", true, PU::es_Kilogram, nullptr, 10.0},
+    {u"230V", true, PU::es_NoUnit, u"V", 230.0},     {u"12kHz", true, PU::es_NoUnit, u"kHz", 12.0},
+    {u"10 xyz", false, PU::es_NoUnit, nullptr, 0.0}, {u"007kg", false, PU::es_NoUnit, nullptr, 0.0},
     {u"kg", false, PU::es_NoUnit, nullptr, 0.0},
   };
   for (const st_Case& o : ao_Cases)
@@ -126,10 +122,18 @@ TEST(MeasureToken, FormatsConvertedForALocale)
     CT_UString o_Out;
     switch (o.eo_How)
     {
-    case es_Default: po_Token->vv_Format(o.n_Locale, u_Group, u_Decimal, &o_Out); break;
-    case es_Metric: po_Token->v_FormatToSystem(o.n_Locale, u_Group, u_Decimal, PU::es_Metric, &o_Out); break;
-    case es_British: po_Token->v_FormatToSystem(o.n_Locale, u_Group, u_Decimal, PU::es_British, &o_Out); break;
-    case es_Keep: po_Token->v_FormatKeepUnit(o.n_Locale, u_Group, u_Decimal, &o_Out); break;
+    case es_Default:
+      po_Token->vv_Format(o.n_Locale, u_Group, u_Decimal, &o_Out);
+      break;
+    case es_Metric:
+      po_Token->v_FormatToSystem(o.n_Locale, u_Group, u_Decimal, PU::es_Metric, &o_Out);
+      break;
+    case es_British:
+      po_Token->v_FormatToSystem(o.n_Locale, u_Group, u_Decimal, PU::es_British, &o_Out);
+      break;
+    case es_Keep:
+      po_Token->v_FormatKeepUnit(o.n_Locale, u_Group, u_Decimal, &o_Out);
+      break;
     }
     if (std::u16string_view(o.qcuz_Expected) == u"surface")
     {
@@ -149,18 +153,10 @@ TEST(MeasureToken, SimilarOnlyInOneKindOfUnit)
     bool b_Similar;
   };
   const st_Case ao_Cases[] = {
-    {u"1km", u"1000m", true},
-    {u"1km", u"995m", true},
-    {u"1km", u"980m", false},
-    {u"2.2lb", u"1kg", true},
-    {u"5kg", u"5km", false},
-    {u"0\u00B0C", u"32\u00B0F", true},
-    {u"50%", u"50\u00B0", false},
-    {u"50%", u"50%", true},
-    {u"230V", u"231V", true},
-    {u"230V", u"230Hz", false},
-    {u"230V", u"230km", false},
-    {u"230km", u"230V", false},
+    {u"1km", u"1000m", true},     {u"1km", u"995m", true},    {u"1km", u"980m", false},
+    {u"2.2lb", u"1kg", true},     {u"5kg", u"5km", false},    {u"0\u00B0C", u"32\u00B0F", true},
+    {u"50%", u"50\u00B0", false}, {u"50%", u"50%", true},     {u"230V", u"231V", true},
+    {u"230V", u"230Hz", false},   {u"230V", u"230km", false}, {u"230km", u"230V", false},
   };
   for (const st_Case& o : ao_Cases)
     EXPECT_EQ(spo_Measure(o.qcuz_A)->vb_IsSimilar(spo_Measure(o.qcuz_B).get()), o.b_Similar)

@@ -139,16 +139,11 @@ TEST(NumericToken, ParsesWithGivenSeparators)
     bool b_ZeroFraction;
   };
   const st_Case ao_Cases[] = {
-    {u"1,234.5", u',', u'.', u"1234.5", false},
-    {u"1,234,567", u',', u'.', u"1234567", false},
-    {u" -12", u',', u'.', u"-12", false},
-    {u".5", 0, u'.', u".5", false},
-    {u"1.000", 0, u'.', u"1.000", true},
-    {u"1,2345", u',', u'.', nullptr, false},
-    {u"1234,567", u',', u'.', nullptr, false},
-    {u"12.", 0, u'.', nullptr, false},
-    {u"--5", 0, u'.', nullptr, false},
-    {u"1.2.3", 0, u'.', nullptr, false},
+    {u"1,234.5", u',', u'.', u"1234.5", false}, {u"1,234,567", u',', u'.', u"1234567", false},
+    {u" -12", u',', u'.', u"-12", false},       {u".5", 0, u'.', u".5", false},
+    {u"1.000", 0, u'.', u"1.000", true},        {u"1,2345", u',', u'.', nullptr, false},
+    {u"1234,567", u',', u'.', nullptr, false},  {u"12.", 0, u'.', nullptr, false},
+    {u"--5", 0, u'.', nullptr, false},          {u"1.2.3", 0, u'.', nullptr, false},
     {u"", u',', u'.', nullptr, false},
   };
   for (const st_Case& o : ao_Cases)

@@ -176,7 +176,8 @@ TEST(PhysicalUnit, FindsUnitsByText)
     {u"", sn_US, PU::es_NoUnit},
   };
   for (const st_Case& o : ao_Cases)
-    EXPECT_EQ(PU::seo_Find(o.qcuz_Text, o.n_Locale), o.eo_Expected) << CT_CString(CT_UString(o.qcuz_Text)).qccz_GetString();
+    EXPECT_EQ(PU::seo_Find(o.qcuz_Text, o.n_Locale), o.eo_Expected)
+      << CT_CString(CT_UString(o.qcuz_Text)).qccz_GetString();
   EXPECT_EQ(PU::seo_Find(u"pt", PU::es_BritishUKFluid), PU::es_UKPint);
 
   CT_UString o_Pattern;
@@ -234,11 +235,59 @@ TEST(PhysicalUnit, FactorsAgreeWithGnuUnits)
     return b_Read ? std::strtod(ac_Line, nullptr) : std::nan("");
   };
   const char* const aqccz_Names[] = {
-    "mm", "cm", "dm", "m", "km", "mm^2", "cm^2", "m^2", "are", "hectare", "km^2", "mg", "g", "kg", "tonne",
-    "ml", "cm^3", "cl", "dl", "l", "m^3", nullptr, nullptr, nullptr, nullptr, nullptr,
-    "inch", "ft", "yd", "furlong", "mile", "in^2", "ft^2", "yd^2", "acre", "mi^2",
-    "oz", "lb", "stone", "shorthundredweight", "longhundredweight", "shortton", "longton",
-    "brfloz", "brpint", "brquart", "brgallon", "brbushel", "floz", "uspint", "usgallon", "drypint", "bushel",
+    "mm",
+    "cm",
+    "dm",
+    "m",
+    "km",
+    "mm^2",
+    "cm^2",
+    "m^2",
+    "are",
+    "hectare",
+    "km^2",
+    "mg",
+    "g",
+    "kg",
+    "tonne",
+    "ml",
+    "cm^3",
+    "cl",
+    "dl",
+    "l",
+    "m^3",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    "inch",
+    "ft",
+    "yd",
+    "furlong",
+    "mile",
+    "in^2",
+    "ft^2",
+    "yd^2",
+    "acre",
+    "mi^2",
+    "oz",
+    "lb",
+    "stone",
+    "shorthundredweight",
+    "longhundredweight",
+    "shortton",
+    "longton",
+    "brfloz",
+    "brpint",
+    "brquart",
+    "brgallon",
+    "brbushel",
+    "floz",
+    "uspint",
+    "usgallon",
+    "drypint",
+    "bushel",
   };
   const char* const aqccz_Canonical[] = {"m", "m^2", "g", "l"};
   for (unsigned n = 0; n < PU::es_NoUnit; ++n)

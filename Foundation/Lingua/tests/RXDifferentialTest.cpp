@@ -90,8 +90,12 @@ public:
   {
     switch (so.eo_Kind)
     {
-    case st_Node::ek_Char: *po_Text += so.u; return;
-    case st_Node::ek_Any: *po_Text += m_o_Alphabet[n_Pick(m_o_Alphabet.size())]; return;
+    case st_Node::ek_Char:
+      *po_Text += so.u;
+      return;
+    case st_Node::ek_Any:
+      *po_Text += m_o_Alphabet[n_Pick(m_o_Alphabet.size())];
+      return;
     case st_Node::ek_Set:
       if (!so.o_Members.empty())
         *po_Text += so.o_Members[n_Pick(so.o_Members.size())];
@@ -100,7 +104,9 @@ public:
       for (const auto& po : so.apo)
         v_Sample(*po, po_Text);
       return;
-    case st_Node::ek_Alt: v_Sample(*so.apo[n_Pick(so.apo.size())], po_Text); return;
+    case st_Node::ek_Alt:
+      v_Sample(*so.apo[n_Pick(so.apo.size())], po_Text);
+      return;
     case st_Node::ek_Repeat:
     {
       const unsigned n_Max = so.n_Max == st_Node::sn_Open ? so.n_Min + 2 : so.n_Max;
@@ -136,13 +142,31 @@ private:
     po->apo.push_back(std::move(po_Atom));
     switch (n_Kind)
     {
-    case 0: po->n_Max = st_Node::sn_Open; break;                    // *
-    case 1: po->n_Min = 1; po->n_Max = st_Node::sn_Open; break;     // +
-    case 2: po->n_Max = 1; break;                                   // ?
-    case 3: po->n_Min = po->n_Max = 1 + n_Pick(3); break;           // {m}
-    case 4: po->n_Min = n_Pick(3); po->n_Max = st_Node::sn_Open; break;  // {m,}
-    case 5: po->b_NoMin = true; po->n_Max = 1 + n_Pick(3); break;   // {,n}
-    default: po->n_Min = n_Pick(3); po->n_Max = po->n_Min + 1 + n_Pick(2); break;  // {m,n}
+    case 0:
+      po->n_Max = st_Node::sn_Open;
+      break;  // *
+    case 1:
+      po->n_Min = 1;
+      po->n_Max = st_Node::sn_Open;
+      break;  // +
+    case 2:
+      po->n_Max = 1;
+      break;  // ?
+    case 3:
+      po->n_Min = po->n_Max = 1 + n_Pick(3);
+      break;  // {m}
+    case 4:
+      po->n_Min = n_Pick(3);
+      po->n_Max = st_Node::sn_Open;
+      break;  // {m,}
+    case 5:
+      po->b_NoMin = true;
+      po->n_Max = 1 + n_Pick(3);
+      break;  // {,n}
+    default:
+      po->n_Min = n_Pick(3);
+      po->n_Max = po->n_Min + 1 + n_Pick(2);
+      break;  // {m,n}
     }
     return po;
   }
@@ -176,9 +200,18 @@ private:
     for (unsigned n = 0; n < n_Parts; ++n)
       switch (n_Pick(5))
       {
-      case 0: o_Text += u"a-b"; o_In += u"ab"; break;
-      case 1: o_Text += u"[:digit:]"; o_In += u"1"; break;
-      case 2: o_Text += u"[:space:]"; o_In += u" "; break;
+      case 0:
+        o_Text += u"a-b";
+        o_In += u"ab";
+        break;
+      case 1:
+        o_Text += u"[:digit:]";
+        o_In += u"1";
+        break;
+      case 2:
+        o_Text += u"[:space:]";
+        o_In += u" ";
+        break;
       default:
       {
         const char16_t u = m_o_Alphabet[n_Pick(m_o_Alphabet.size())];
@@ -202,9 +235,12 @@ private:
   {
     switch (so.eo_Kind)
     {
-    case st_Node::ek_Char: return std::u16string(1, so.u);
-    case st_Node::ek_Any: return u".";
-    case st_Node::ek_Set: return so.o_SetText;
+    case st_Node::ek_Char:
+      return std::u16string(1, so.u);
+    case st_Node::ek_Any:
+      return u".";
+    case st_Node::ek_Set:
+      return so.o_SetText;
     case st_Node::ek_Concat:
     {
       std::u16string o;
@@ -281,8 +317,8 @@ public:
   bool b_IsValid() const { return m_pso_Code != nullptr; }
   bool b_Match(const std::u16string& o_Text) const
   {
-    return pcre2_match_16(m_pso_Code, reinterpret_cast<PCRE2_SPTR16>(o_Text.c_str()), o_Text.size(), 0, 0,
-                          m_pso_Data, nullptr) >= 0;
+    return pcre2_match_16(m_pso_Code, reinterpret_cast<PCRE2_SPTR16>(o_Text.c_str()), o_Text.size(), 0, 0, m_pso_Data,
+                          nullptr) >= 0;
   }
 
 private:
@@ -290,7 +326,10 @@ private:
   pcre2_match_data_16* m_pso_Data = nullptr;
 };
 
-std::string so_Narrow(const std::u16string& o) { return std::string(o.begin(), o.end()); }
+std::string so_Narrow(const std::u16string& o)
+{
+  return std::string(o.begin(), o.end());
+}
 
 // The four forms of each random pattern against PCRE2. Case-independently
 // the two nondeterministic forms run with the interpreter's case flag and

@@ -11,7 +11,10 @@
 
 namespace
 {
-std::u16string so_U(std::string_view o) { return {o.begin(), o.end()}; }
+std::u16string so_U(std::string_view o)
+{
+  return {o.begin(), o.end()};
+}
 
 // A compact dump of a tree: characters as themselves, symbols by name, sets
 // as "set1", concatenation "cat(l,r)", alternation "alt(l,r)", repetition
@@ -21,14 +24,22 @@ std::string so_Label(uint32_t n)
 {
   switch (n)
   {
-  case CT_FSA::es_Epsilon: return "eps";
-  case CT_FSA::es_Any: return "any";
-  case CT_FSA::es_Identity: return "id";
-  case CT_FSA::es_BeginOfWord: return "bow";
-  case CT_FSA::es_EndOfWord: return "eow";
-  case CT_FSA::es_BeginOfLine: return "bol";
-  case CT_FSA::es_EndOfLine: return "eol";
-  default: break;
+  case CT_FSA::es_Epsilon:
+    return "eps";
+  case CT_FSA::es_Any:
+    return "any";
+  case CT_FSA::es_Identity:
+    return "id";
+  case CT_FSA::es_BeginOfWord:
+    return "bow";
+  case CT_FSA::es_EndOfWord:
+    return "eow";
+  case CT_FSA::es_BeginOfLine:
+    return "bol";
+  case CT_FSA::es_EndOfLine:
+    return "eol";
+  default:
+    break;
   }
   if (n > CT_FSA::es_CharSetBase)
     return "set" + std::to_string(n - CT_FSA::es_CharSetBase);
@@ -53,15 +64,15 @@ std::string so_Dump(const CT_RXNode* pcco, bool b_Transducer)
   {
     const auto* pcco_Binary = static_cast<const CT_RXBinaryNode*>(pcco);
     return std::string(pcco->eo_GetType() == CT_RXNode::en_Concatenation ? "cat(" : "alt(") +
-           so_Dump(pcco_Binary->pcco_GetLeft(), b_Transducer) + "," + so_Dump(pcco_Binary->pcco_GetRight(), b_Transducer) +
-           ")";
+           so_Dump(pcco_Binary->pcco_GetLeft(), b_Transducer) + "," +
+           so_Dump(pcco_Binary->pcco_GetRight(), b_Transducer) + ")";
   }
   case CT_RXNode::en_Repetition:
   {
     const auto* pcco_Rep = static_cast<const CT_RXRepetitiveNode*>(pcco);
     const uint32_t n_Max = pcco_Rep->n_GetMax();
-    return "rep(" + so_Dump(pcco_Rep->pcco_GetNode(), b_Transducer) + "," + std::to_string(pcco_Rep->n_GetMin()) +
-           "," + (n_Max == CT_RXRepetitiveNode::sn_Unbounded ? "*" : std::to_string(n_Max)) + ")";
+    return "rep(" + so_Dump(pcco_Rep->pcco_GetNode(), b_Transducer) + "," + std::to_string(pcco_Rep->n_GetMin()) + "," +
+           (n_Max == CT_RXRepetitiveNode::sn_Unbounded ? "*" : std::to_string(n_Max)) + ")";
   }
   }
   return "?";
@@ -94,12 +105,27 @@ bool sb_Accepts(const CT_FSA& o_Fsa, std::u16string_view o_Text)
 TEST(RX, MessagesOfEveryError)
 {
   const char* const aqccz_Texts[] = {
-    "OK", "Bad pattern", "Empty pattern", "Illegal character class", "Trailing backslash",
-    "Invalid back reference", "Unmatched left parenthesis", "Unmatched left bracket",
-    "Unmatched left angle bracket", "Imbalanced parenthesis", "Unmatched brace", "Invalid brace",
-    "Invalid transducer upper symbol", "Invalid transducer lower symbol", "Invalid transducer symbol syntax",
-    "Transducer symbols disabled in RX compiler", "Invalid range end", "Dangling repetition",
-    "Premature end of expression", "Trailing garbage", "Feature not yet implemented",
+    "OK",
+    "Bad pattern",
+    "Empty pattern",
+    "Illegal character class",
+    "Trailing backslash",
+    "Invalid back reference",
+    "Unmatched left parenthesis",
+    "Unmatched left bracket",
+    "Unmatched left angle bracket",
+    "Imbalanced parenthesis",
+    "Unmatched brace",
+    "Invalid brace",
+    "Invalid transducer upper symbol",
+    "Invalid transducer lower symbol",
+    "Invalid transducer symbol syntax",
+    "Transducer symbols disabled in RX compiler",
+    "Invalid range end",
+    "Dangling repetition",
+    "Premature end of expression",
+    "Trailing garbage",
+    "Feature not yet implemented",
   };
   for (uint32_t n = 0; n <= 20; ++n)
   {
@@ -208,17 +234,10 @@ TEST(RX, Trees)
 TEST(RX, TransducerSymbols)
 {
   const std::pair<const char*, const char*> ao_Cases[] = {
-    {"<a:b>", "a:b"},
-    {"<:b>", "eps:b"},
-    {"<a:>", "a:eps"},
-    {"a", "a"},
-    {"<.:x>", "any:x"},
-    {"<[ab]:x>", "set1:x"},
-    {"<^:x>", "bol:x"},
-    {"<(:)>", "(:)"},
-    {"<a:b>c<d:e>", "cat(cat(a:b,c),d:e)"},
-    {"^a", "cat(bol,a)"},
-    {"a>b", "cat(cat(a,>),b)"},
+    {"<a:b>", "a:b"},     {"<:b>", "eps:b"},          {"<a:>", "a:eps"},
+    {"a", "a"},           {"<.:x>", "any:x"},         {"<[ab]:x>", "set1:x"},
+    {"<^:x>", "bol:x"},   {"<(:)>", "(:)"},           {"<a:b>c<d:e>", "cat(cat(a:b,c),d:e)"},
+    {"^a", "cat(bol,a)"}, {"a>b", "cat(cat(a,>),b)"},
   };
   for (const auto& [qccz_Pattern, qccz_Tree] : ao_Cases)
     EXPECT_EQ(so_Parse(qccz_Pattern, 1), qccz_Tree) << qccz_Pattern;
@@ -309,16 +328,12 @@ TEST(RX2NFA, StateCountsOfTheConstruction)
     unsigned n_Eps;
   };
   const st_Case aso_Cases[] = {
-    {"a", 2, 1, 0},
-    {"a|b", 6, 6, 4},
-    {"a*", 4, 5, 4},  // loop and bypass
-    {"a+", 4, 4, 3},  // loop only
-    {"a?", 4, 4, 3},  // bypass only
-    {"ab", 3, 2, 0},
-    {"a{1,1}", 2, 1, 0},
-    {"a{3}", 4, 3, 0},
-    {"a{2,4}", 5, 6, 2},   // two copies, then two optional ones
-    {"a{2,}", 6, 7, 4},    // two copies, then a star
+    {"a", 2, 1, 0},      {"a|b", 6, 6, 4},    {"a*", 4, 5, 4},  // loop and bypass
+    {"a+", 4, 4, 3},                                            // loop only
+    {"a?", 4, 4, 3},                                            // bypass only
+    {"ab", 3, 2, 0},     {"a{1,1}", 2, 1, 0}, {"a{3}", 4, 3, 0},
+    {"a{2,4}", 5, 6, 2},  // two copies, then two optional ones
+    {"a{2,}", 6, 7, 4},   // two copies, then a star
     {"a{,2}", 3, 4, 2},
   };
   for (const st_Case& so : aso_Cases)
@@ -334,8 +349,8 @@ TEST(RX2NFA, StateCountsOfTheConstruction)
     EXPECT_EQ(o_Fsa.vn_NumberOfStartStates(), 1u) << so.qccz_Pattern;
     EXPECT_EQ(o_Fsa.vn_NumberOfFinalStates(), 1u) << so.qccz_Pattern;
     for (unsigned n = 1; n <= o_Fsa.vn_NumberOfStates(); ++n)
-      EXPECT_FALSE(o_Fsa.vb_HasStateProperty(n, static_cast<CT_FSAState::et_Property>(
-                                                    CT_FSAState::ep_CountingStart | CT_FSAState::ep_CountingEnd)));
+      EXPECT_FALSE(o_Fsa.vb_HasStateProperty(
+        n, static_cast<CT_FSAState::et_Property>(CT_FSAState::ep_CountingStart | CT_FSAState::ep_CountingEnd)));
   }
 
   // One character: start 1 to end 2, output eps (identity with transducer symbols).
@@ -375,8 +390,8 @@ TEST(RX2NFA, CountedRepetitionAcceptsExactlyItsBounds)
     unsigned n_Max;  // 9: unbounded within the texts tried
   };
   const st_Case aso_Cases[] = {
-    {"a{2,3}", 2, 3}, {"a{3}", 3, 3}, {"a{2,}", 2, 9}, {"a{,2}", 0, 2}, {"a{0,3}", 0, 3},
-    {"a{1,1}", 1, 1}, {"(a|aa){2}", 2, 4}, {"(a?){2,3}", 0, 3},
+    {"a{2,3}", 2, 3}, {"a{3}", 3, 3},   {"a{2,}", 2, 9},     {"a{,2}", 0, 2},
+    {"a{0,3}", 0, 3}, {"a{1,1}", 1, 1}, {"(a|aa){2}", 2, 4}, {"(a?){2,3}", 0, 3},
   };
   for (const st_Case& so : aso_Cases)
   {

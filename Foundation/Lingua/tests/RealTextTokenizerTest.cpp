@@ -50,8 +50,7 @@ std::string so_Tokens(unsigned n_LanguageID, std::u16string_view o_Sentence)
                                   : CT_TokenClass::sqcuz_BuiltinGetName(pcco->eo_GetType());
     o_Out += (n > 1 ? " | " : "") + so_Utf8(qcuz_Type ? qcuz_Type : u"?") + " " +
              so_Utf8(pcco->vpcco_GetString()->o_GetText());
-    const auto* pcco_Number =
-      static_cast<const CT_NumericToken*>(pcco->vpv_IsKindOf(CT_NumericToken::spcco_GetType()));
+    const auto* pcco_Number = static_cast<const CT_NumericToken*>(pcco->vpv_IsKindOf(CT_NumericToken::spcco_GetType()));
     if (pcco_Number && pcco_Number->b_IsValid())
     {
       char ac[32];
@@ -101,12 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
            "PUNCT \" | PLACEHOLDER %s | PUNCT \" | PUNCT ( | PLACEHOLDER %s | PUNCT ) | WORD e | PUNCT = | "
            "PLACEHOLDER %ld | PUNCT [ | PLACEHOLDER %d | PUNCT , | PLACEHOLDER %d | PUNCT ] | WORD U | PUNCT + | "
            "PLACEHOLDER %04X"},
-    st_Row{"de", u"Datei »%s« (%s/{0})", "WORD Datei | PUNCT » | PLACEHOLDER %s | PUNCT « | PUNCT ( | "
-                                        "PLACEHOLDER %s | PUNCT / | PLACEHOLDER {0} | PUNCT )"},
+    st_Row{"de", u"Datei »%s« (%s/{0})",
+           "WORD Datei | PUNCT » | PLACEHOLDER %s | PUNCT « | PUNCT ( | "
+           "PLACEHOLDER %s | PUNCT / | PLACEHOLDER {0} | PUNCT )"},
     // Addresses, paths, file names, versions, ISO dates.
-    st_Row{"en", u"See http://www.gnu.org/licenses/. Mail <bug-coreutils@gnu.org>.",
-           "WORD See | URL http://www.gnu.org/licenses/ | PUNCT . | WORD Mail | PUNCT < | EMAIL bug-coreutils@gnu.org | "
-           "PUNCT > | PUNCT ."},
+    st_Row{
+      "en", u"See http://www.gnu.org/licenses/. Mail <bug-coreutils@gnu.org>.",
+      "WORD See | URL http://www.gnu.org/licenses/ | PUNCT . | WORD Mail | PUNCT < | EMAIL bug-coreutils@gnu.org | "
+      "PUNCT > | PUNCT ."},
     st_Row{"en", u"Edit configure.ac and dir.c in /usr/share/locale",
            "WORD Edit | FILENAME configure.ac | WORD and | FILENAME dir.c | WORD in | FILENAME /usr/share/locale"},
     st_Row{"de", u"Version 2.35.1 vom 2003-12-24", "WORD Version | VERSION 2.35.1 | WORD vom | DATE 2003-12-24"},
@@ -117,19 +118,20 @@ INSTANTIATE_TEST_SUITE_P(
            "PUNCT — | WORD y"},
     st_Row{"en", u"you've, they're, we'll, I'd",
            "WORD you've | PUNCT , | WORD they're | PUNCT , | WORD we'll | PUNCT , | WORD I'd"},
-    st_Row{"de", u"Die »Datei« und „Ordner“", "WORD Die | PUNCT » | WORD Datei | PUNCT « | WORD und | PUNCT „ | "
-                                            "WORD Ordner | PUNCT “"},
+    st_Row{"de", u"Die »Datei« und „Ordner“",
+           "WORD Die | PUNCT » | WORD Datei | PUNCT « | WORD und | PUNCT „ | "
+           "WORD Ordner | PUNCT “"},
     st_Row{"fr", u"aujourd'hui, p. ex. ici", "WORD aujourd'hui | PUNCT , | ABBR p. ex. | WORD ici"},
     st_Row{"fr-CA", u"C'est «fini»", "WORD C' | WORD est | PUNCT « | WORD fini | PUNCT »"},
     // Abbreviations in parts, and only where a word ends.
     st_Row{"de", u"z. B. fr.po", "ABBR z. B. | FILENAME fr.po"},
-    st_Row{"de-CH", u"d. h. heute", "ABBR d. h. | WORD heute"},
-    st_Row{"es", u"p. ej. hoy", "ABBR p. ej. | WORD hoy"},
+    st_Row{"de-CH", u"d. h. heute", "ABBR d. h. | WORD heute"}, st_Row{"es", u"p. ej. hoy", "ABBR p. ej. | WORD hoy"},
     // Chinese and Japanese punctuation ends a token; a Chinese ideograph is
     // a word of its own.
-    st_Row{"zh-CN", u"打开文件、目录和链接。然后关闭它",
-           "WORD 打 | WORD 开 | WORD 文 | WORD 件 | PUNCT 、 | WORD 目 | WORD 录 | WORD 和 | WORD 链 | WORD 接 | PUNCT 。 | "
-           "WORD 然 | WORD 后 | WORD 关 | WORD 闭 | WORD 它"},
+    st_Row{
+      "zh-CN", u"打开文件、目录和链接。然后关闭它",
+      "WORD 打 | WORD 开 | WORD 文 | WORD 件 | PUNCT 、 | WORD 目 | WORD 录 | WORD 和 | WORD 链 | WORD 接 | PUNCT 。 | "
+      "WORD 然 | WORD 后 | WORD 关 | WORD 闭 | WORD 它"},
     st_Row{"ja", u"「保存」を押す。", "PUNCT 「 | WORD 保存 | PUNCT 」 | WORD を | WORD 押 | WORD す | PUNCT 。"},
     // A single letter beside a number is money only after it and a blank,
     // and units that are words of the text are not measures.
@@ -153,5 +155,4 @@ INSTANTIATE_TEST_SUITE_P(
            "WORD Am | DATE 24.12.2003 | WORD kostet | WORD es | MONEY 12,50 EUR=12.5"},
     st_Row{"fr", u"le 24/12/2003", "WORD le | DATE 24/12/2003"},
     st_Row{"fr-CA", u"le 2003-12-24", "WORD le | DATE 2003-12-24"},
-    st_Row{"pt-PT", u"em 24/12/2003", "WORD em | DATE 24/12/2003"},
-    st_Row{"zh-CN", u"2003/12/24", "DATE 2003/12/24"}));
+    st_Row{"pt-PT", u"em 24/12/2003", "WORD em | DATE 24/12/2003"}, st_Row{"zh-CN", u"2003/12/24", "DATE 2003/12/24"}));

@@ -15,8 +15,14 @@ bool sb_Other(char16_t u)
   return u >= CT_RecogniserPrefilter::sn_Known ||
          !((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9'));
 }
-bool sb_Digit(char16_t u) { return u >= CT_RecogniserPrefilter::sn_Known || (u >= u'0' && u <= u'9'); }
-bool sb_Known(char16_t u) { return u < CT_RecogniserPrefilter::sn_Known; }
+bool sb_Digit(char16_t u)
+{
+  return u >= CT_RecogniserPrefilter::sn_Known || (u >= u'0' && u <= u'9');
+}
+bool sb_Known(char16_t u)
+{
+  return u < CT_RecogniserPrefilter::sn_Known;
+}
 }  // namespace
 
 TEST(RecogniserPrefilter, IndexFindsTheNextItemOfEachKind)

@@ -26,8 +26,9 @@ TEST(Recogniser, EveryPatternOfEveryLocaleCompiles)
       const CT_Recogniser o_Recogniser(eo_Kind, n_Locale);
       EXPECT_FALSE(o_Recogniser.o_GetPattern().vb_IsEmpty()) << sqccz_KindName(eo_Kind) << std::hex << " " << n_Locale;
       EXPECT_TRUE(o_Recogniser.b_IsValid())
-        << sqccz_KindName(eo_Kind) << std::hex << " " << n_Locale << std::dec << ": error " << o_Recogniser.eo_GetError()
-        << " at " << o_Recogniser.n_GetErrorPosition() << " in " << s_Show(o_Recogniser.o_GetPattern().o_GetText());
+        << sqccz_KindName(eo_Kind) << std::hex << " " << n_Locale << std::dec << ": error "
+        << o_Recogniser.eo_GetError() << " at " << o_Recogniser.n_GetErrorPosition() << " in "
+        << s_Show(o_Recogniser.o_GetPattern().o_GetText());
     }
 }
 

@@ -35,11 +35,21 @@ inline void sv_MakeKindPattern(et_RecogniserKind eo_Kind, unsigned n_Locale, CT_
 {
   switch (eo_Kind)
   {
-  case es_KindDate: CT_DateTimeToRX::sv_CalendarDatePatternsToRX(pco_Pattern, n_Locale); break;
-  case es_KindTime: CT_DateTimeToRX::sv_TimePatternsToRX(pco_Pattern, n_Locale); break;
-  case es_KindNumber: CT_NumberFormatToRX::sv_NumberFormatToRX(pco_Pattern, n_Locale, true); break;
-  case es_KindMoney: CT_NumberFormatToRX::sv_CurrencyFormatToRX(pco_Pattern, n_Locale); break;
-  case es_KindMeasure: CT_NumberFormatToRX::sv_MeasureFormatToRX(pco_Pattern, n_Locale); break;
+  case es_KindDate:
+    CT_DateTimeToRX::sv_CalendarDatePatternsToRX(pco_Pattern, n_Locale);
+    break;
+  case es_KindTime:
+    CT_DateTimeToRX::sv_TimePatternsToRX(pco_Pattern, n_Locale);
+    break;
+  case es_KindNumber:
+    CT_NumberFormatToRX::sv_NumberFormatToRX(pco_Pattern, n_Locale, true);
+    break;
+  case es_KindMoney:
+    CT_NumberFormatToRX::sv_CurrencyFormatToRX(pco_Pattern, n_Locale);
+    break;
+  case es_KindMeasure:
+    CT_NumberFormatToRX::sv_MeasureFormatToRX(pco_Pattern, n_Locale);
+    break;
   }
 }
 

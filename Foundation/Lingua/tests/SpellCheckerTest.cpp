@@ -49,12 +49,12 @@ TEST_F(SpellCheckerDictionaries, LexiconsNeedTheirTwinAndALanguageName)
 {
   std::filesystem::path o_Lexicons = m_o_Folder / "lex";
   std::filesystem::create_directory(o_Lexicons);
-  for (const char* qccz_File : {"en_US.tlx", "en_US.clx", "de_DE.tlx", "abc.tlx", "abc.clx", "fr_FR.tlx",
-                                "fr_FR.clx", "nl_NL.clx"})
+  for (const char* qccz_File :
+       {"en_US.tlx", "en_US.clx", "de_DE.tlx", "abc.tlx", "abc.clx", "fr_FR.tlx", "fr_FR.clx", "nl_NL.clx"})
     v_Touch(o_Lexicons / qccz_File);
   CT_UString o_Folder(std::u16string(o_Lexicons.u16string()));
-  CT_SpellCheckerDictionaries* po_Lexicon = CT_SpellCheckerDictionaries::pco_GetInstance(
-      &o_Folder, CT_SpellCheckerDictionaries::eo_WinterTree);
+  CT_SpellCheckerDictionaries* po_Lexicon =
+    CT_SpellCheckerDictionaries::pco_GetInstance(&o_Folder, CT_SpellCheckerDictionaries::eo_WinterTree);
   ASSERT_NE(po_Lexicon, nullptr);
   unsigned n_EnPrimary = 0, n_EnSub = 0, n_FrPrimary = 0, n_FrSub = 0;
   ASSERT_TRUE(CT_Language::sb_GetLanguages("en_US", &n_EnPrimary, &n_EnSub));
@@ -76,7 +76,7 @@ TEST_F(SpellCheckerDictionaries, LexiconsNeedTheirTwinAndALanguageName)
   po_Lexicon->v_GetPath(&o_Path);
   EXPECT_EQ(o_Path.o_GetText(), o_Folder.o_GetText());
   EXPECT_EQ(CT_SpellCheckerDictionaries::pco_GetInstance(
-                nullptr, static_cast<CT_SpellCheckerDictionaries::et_SpellCheckerType>(3)),
+              nullptr, static_cast<CT_SpellCheckerDictionaries::et_SpellCheckerType>(3)),
             nullptr);
 }
 
@@ -88,7 +88,7 @@ TEST_F(SpellCheckerDictionaries, WithoutAFolderLexiconsAreLookedForInSclBesideTh
   v_Touch(o_Scl / "de_DE.tlx");
   v_Touch(o_Scl / "de_DE.clx");
   CT_SpellCheckerDictionaries* po_Lexicon =
-      CT_SpellCheckerDictionaries::pco_GetInstance(nullptr, CT_SpellCheckerDictionaries::eo_WinterTree);
+    CT_SpellCheckerDictionaries::pco_GetInstance(nullptr, CT_SpellCheckerDictionaries::eo_WinterTree);
   std::vector<tp_Pair> v_Found = v_Walk(po_Lexicon);
   std::filesystem::remove_all(o_Scl);
   unsigned n_Primary = 0, n_Sub = 0;
@@ -102,22 +102,22 @@ TEST_F(SpellCheckerDictionaries, WithoutAFolderLexiconsAreLookedForInSclBesideTh
 TEST_F(SpellCheckerDictionaries, WordProcessorLanguagesComeFromTheProofingToolsKey)
 {
   CT_SpellCheckerDictionaries::TESTING_ONLY_sv_DropInstances();
-  EXPECT_TRUE(v_Walk(CT_SpellCheckerDictionaries::pco_GetInstance(nullptr, CT_SpellCheckerDictionaries::eo_Word))
-                  .empty());
+  EXPECT_TRUE(
+    v_Walk(CT_SpellCheckerDictionaries::pco_GetInstance(nullptr, CT_SpellCheckerDictionaries::eo_Word)).empty());
   CT_SpellCheckerDictionaries::TESTING_ONLY_sv_DropInstances();
   for (const char16_t* qcuz_Id : {u"1033", u"abc", u"3079"})
   {
     HKEY h_Key = nullptr;
     std::u16string u_Key = std::u16string(u"SOFTWARE\\Microsoft\\Shared Tools\\Proofing Tools\\Spelling\\") + qcuz_Id;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u_Key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h_Key,
-                              nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, u_Key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h_Key, nullptr),
+      ERROR_SUCCESS);
     RegCloseKey(h_Key);
   }
   CT_UString o_First(u"/first");
   CT_UString o_Second(u"/second");
   CT_SpellCheckerDictionaries* po_Word =
-      CT_SpellCheckerDictionaries::pco_GetInstance(&o_First, CT_SpellCheckerDictionaries::eo_Word);
+    CT_SpellCheckerDictionaries::pco_GetInstance(&o_First, CT_SpellCheckerDictionaries::eo_Word);
   EXPECT_EQ(CT_SpellCheckerDictionaries::pco_GetInstance(&o_Second, CT_SpellCheckerDictionaries::eo_Word), po_Word);
   CT_UString o_Path;
   po_Word->v_GetPath(&o_Path);
@@ -193,8 +193,8 @@ TEST(SpellChecker, OpenTakesTheLanguageAndItsCodePage)
   CT_RecordingEngine o_Checker(&v_Log);
   unsigned n_Primary = 0, n_Sub = 0;
   ASSERT_TRUE(CT_Language::sb_GetLanguages("ru", &n_Primary, &n_Sub));
-  EXPECT_EQ(o_Checker.b_Open(static_cast<CT_Language::et_Primary>(n_Primary),
-                             static_cast<CT_Language::et_Sub>(n_Sub), CT_UString()),
+  EXPECT_EQ(o_Checker.b_Open(static_cast<CT_Language::et_Primary>(n_Primary), static_cast<CT_Language::et_Sub>(n_Sub),
+                             CT_UString()),
             1);
   EXPECT_EQ(o_Checker.eo_GetPrimary(), n_Primary);
   EXPECT_EQ(o_Checker.n_GetCodePage(), 1251u);

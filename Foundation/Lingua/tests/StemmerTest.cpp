@@ -50,8 +50,7 @@ TEST_F(Stemmer, HeuristicWithoutRules)
     {u"running", u"runi"},  // one n of the doubled consonant, then two letters
     {u"to", u"to"},         // two letters: only lower-cased and stripped
     {u"Walk", u"wal"},      // four letters keep their first three
-    {u"Cafés", u"cafe"},
-    {u"connected", u"conect"},
+    {u"Cafés", u"cafe"},   {u"connected", u"conect"},
   };
   for (const auto& [o_Word, o_Stem] : ao_Cases)
     EXPECT_EQ(so_Stem(nullptr, o_Word), o_Stem) << so_Narrow(o_Word);
@@ -82,15 +81,12 @@ TEST_F(Stemmer, RulesApplyInOrderWithinTheLimits)
     std::u16string_view o_Word, o_Stem;
   };
   const st_Case ao_Cases[] = {
-    {u"Walking", u"walk"},
-    {u"kindnessing", u"kindness"},  // ing stops the loop
-    {u"Kindness", u"kind"},          // ness restarts, then nothing more applies
-    {u"UNDONE", u"done"},
-    {u"went", u"go"},
-    {u"gemacht", u"mach"},
-    {u"Ing", u"ing"},           // shorter than 3 would be left: only lower-cased
-    {u"sing", u"sing"},         // "s" is below the minimum stem of 2
-    {u"Ab", u"ab"},             // short word: only the case rule
+    {u"Walking", u"walk"},  {u"kindnessing", u"kindness"},  // ing stops the loop
+    {u"Kindness", u"kind"},                                 // ness restarts, then nothing more applies
+    {u"UNDONE", u"done"},   {u"went", u"go"},
+    {u"gemacht", u"mach"},  {u"Ing", u"ing"},  // shorter than 3 would be left: only lower-cased
+    {u"sing", u"sing"},                        // "s" is below the minimum stem of 2
+    {u"Ab", u"ab"},                            // short word: only the case rule
   };
   for (const st_Case& o_Case : ao_Cases)
     EXPECT_EQ(so_Stem(&o_Set, o_Case.o_Word), o_Case.o_Stem) << so_Narrow(o_Case.o_Word);
@@ -114,8 +110,8 @@ TEST_F(Stemmer, RestartingRulesStopAtTheirLimits)
 
   // A failing rule that restarts ends too, after a bounded number of visits.
   CT_StemmingRuleSet o_Looping;
-  o_Looping.v_TakeRule(spco_Rule(CT_StemmingRule::es_Suffix, u"zzz", u"", 1, CT_StemmingRule::es_Stop,
-                                 CT_StemmingRule::es_Restart));
+  o_Looping.v_TakeRule(
+    spco_Rule(CT_StemmingRule::es_Suffix, u"zzz", u"", 1, CT_StemmingRule::es_Stop, CT_StemmingRule::es_Restart));
   o_Looping.v_TakeRule(spco_Rule(CT_StemmingRule::es_ToLower, u"", u"", 9));
   EXPECT_EQ(so_Stem(&o_Looping, u"Word"), u"word");
 }
@@ -126,16 +122,16 @@ TEST_F(Stemmer, RestartingRulesStopAtTheirLimits)
 TEST_F(Stemmer, SetFindsTheNextRuleThatMayApply)
 {
   CT_StemmingRuleSet o_Set;
-  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_ToLower, u"", u"", 100));                        // 1
-  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Form, u"went", u"go", 90));                      // 2
-  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Suffix, u"ing", u"", 80));                       // 3
-  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Suffix, u"s", u"", 70));                         // 4
-  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Suffix, u"", u"+", 60));                         // 5
-  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Suffix, u"es+", u"", 50));                       // 6
+  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_ToLower, u"", u"", 100));    // 1
+  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Form, u"went", u"go", 90));  // 2
+  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Suffix, u"ing", u"", 80));   // 3
+  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Suffix, u"s", u"", 70));     // 4
+  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Suffix, u"", u"+", 60));     // 5
+  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Suffix, u"es+", u"", 50));   // 6
   o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Suffix, u"zzz", u"", 40, CT_StemmingRule::es_Stop,
-                             CT_StemmingRule::es_Restart));                                      // 7
-  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Prefix, u"un", u"", 30));                        // 8
-  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Suffix, u"+", u"", 20));                         // 9
+                             CT_StemmingRule::es_Restart));                 // 7
+  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Prefix, u"un", u"", 30));  // 8
+  o_Set.v_TakeRule(spco_Rule(CT_StemmingRule::es_Suffix, u"+", u"", 20));   // 9
   struct st_Case
   {
     unsigned n_From;
@@ -143,9 +139,9 @@ TEST_F(Stemmer, SetFindsTheNextRuleThatMayApply)
     unsigned n_Next;
   };
   const st_Case ao_Cases[] = {
-    {1, u"walking", 1}, {2, u"walking", 3}, {2, u"cats", 4},   {2, u"went", 2},   {2, u"", 5},
+    {1, u"walking", 1}, {2, u"walking", 3},  {2, u"cats", 4},   {2, u"went", 2},  {2, u"", 5},
     {4, u"walking", 5}, {6, u"walking+", 7}, {6, u"boxes+", 6}, {8, u"x", 8},     {9, u"walk+", 9},
-    {9, u"walk", 10},   {10, u"walk+", 10}, {2, u"g", 5},      {3, u"bring", 3}, {4, u"ing", 5},
+    {9, u"walk", 10},   {10, u"walk+", 10},  {2, u"g", 5},      {3, u"bring", 3}, {4, u"ing", 5},
   };
   for (const st_Case& o_Case : ao_Cases)
     EXPECT_EQ(o_Set.n_NextCandidate(o_Case.n_From, o_Case.o_Word), o_Case.n_Next)
@@ -196,7 +192,8 @@ TEST_F(Stemmer, RuleFieldsAndTheirLimits)
   const st_Case ao_Cases[] = {{o_Fifteen + u"p", u"", 34100}, {u"ing", o_Fifteen + u"p", 34101}};
   for (const st_Case& o_Case : ao_Cases)
   {
-    std::unique_ptr<CT_StemmingRule> pco(spco_Rule(CT_StemmingRule::es_Suffix, o_Case.o_Affix, o_Case.o_Replacement, 1));
+    std::unique_ptr<CT_StemmingRule> pco(
+      spco_Rule(CT_StemmingRule::es_Suffix, o_Case.o_Affix, o_Case.o_Replacement, 1));
     EXPECT_FALSE(pco->b_IsValid());
     EXPECT_EQ(o_Errors.n_GetErrorCode(), o_Case.n_Error);
     o_Errors.v_ClearError();

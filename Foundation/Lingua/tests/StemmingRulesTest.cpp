@@ -30,16 +30,15 @@ std::vector<unsigned char> ab_Bytes(const CT_Buffer& o_Buffer)
   return std::vector<unsigned char>(pb, pb + o_Buffer.n_GetSize());
 }
 
-const char16_t* const sqcuz_SetText =
-  u"# English endings\r\n"
-  u"set MinWordLength 4;\r\n"
-  u"  set maxruleapplications 20 ; trailing words are ignored\r\n"
-  u"tolower priority 100 and continue;\r\n"
-  u"REPLACE SUFFIX \"ing\" with \"\" priority 10 and stop;\r\n"
-  u"replace suffix \"ies\" with \"y\" priority 10 and restart at 5;\r\n"
-  u"replace circumfix \"ge|t\" with \"\" priority 8 and stop;\r\n"
-  u"replace prefixedinfix \"abcdefghijklmno\" with \"x\" priority 1 and continue;\n"
-  u"testonbaseword priority 50 and stop;";
+const char16_t* const sqcuz_SetText = u"# English endings\r\n"
+                                      u"set MinWordLength 4;\r\n"
+                                      u"  set maxruleapplications 20 ; trailing words are ignored\r\n"
+                                      u"tolower priority 100 and continue;\r\n"
+                                      u"REPLACE SUFFIX \"ing\" with \"\" priority 10 and stop;\r\n"
+                                      u"replace suffix \"ies\" with \"y\" priority 10 and restart at 5;\r\n"
+                                      u"replace circumfix \"ge|t\" with \"\" priority 8 and stop;\r\n"
+                                      u"replace prefixedinfix \"abcdefghijklmno\" with \"x\" priority 1 and continue;\n"
+                                      u"testonbaseword priority 50 and stop;";
 
 std::string so_Utf16BigEndian(std::u16string_view o_Text)
 {
@@ -165,12 +164,10 @@ TEST_F(StemmingRules, StoredBytes)
   CT_Buffer o_Binary;
   o_Set.v_Get(&o_Binary);
   std::vector<unsigned char> ab_Expected = {
-    0xDC, 0xB9, 0x30, 0x01,  4, 0, 0, 0,  2, 0, 0, 0,  30, 0, 0, 0,  100, 0, 0, 0,  1, 0, 0, 0,
-    92, 0, 0, 0,  0xDB, 0xB9, 0x30, 0x01,
-    2, 0, 0, 0,  3, 0, 0, 0,  1, 0, 0, 0,  3, 0, 0, 0,
-    'i', 0, 'n', 0, 'g', 0};
+    0xDC, 0xB9, 0x30, 0x01, 4,    0, 0, 0, 2, 0, 0, 0, 30, 0, 0, 0, 100, 0, 0, 0, 1, 0,   0, 0,   92, 0,   0,
+    0,    0xDB, 0xB9, 0x30, 0x01, 2, 0, 0, 0, 3, 0, 0, 0,  1, 0, 0, 0,   3, 0, 0, 0, 'i', 0, 'n', 0,  'g', 0};
   ab_Expected.resize(ab_Expected.size() + 24 + 30, 0);  // rest of the affix field, the replacement field
-  for (unsigned char b : {10, 0, 0, 0,  0, 0, 0, 0,  1, 0, 0, 0})
+  for (unsigned char b : {10, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0})
     ab_Expected.push_back(b);
   EXPECT_EQ(ab_Bytes(o_Binary), ab_Expected);
 
@@ -249,7 +246,7 @@ TEST_F(StemmingRules, FaultyLinesStopTheReading)
   {
     std::u16string_view o_Text;
     uint32_t n_Error;
-    unsigned n_Rules;            // rules read before the fault
+    unsigned n_Rules;  // rules read before the fault
     unsigned n_MinWordLength;
   };
   const st_Case ao_Cases[] = {
@@ -276,8 +273,7 @@ TEST_F(StemmingRules, FilesInUtf16AndUtf8)
 {
   // The process id keeps this file apart from the one of the same test run
   // by a parallel copy of the test program.
-  const std::string o_Path =
-    ::testing::TempDir() + "stemming_rules_test." + std::to_string(::getpid()) + ".txt";
+  const std::string o_Path = ::testing::TempDir() + "stemming_rules_test." + std::to_string(::getpid()) + ".txt";
   CT_StemmingRuleSet o_Set;
   const CT_UString o_Text(sqcuz_SetText);
   ASSERT_TRUE(CT_StemmingRuleIOAsText::sb_Read(&o_Set, &o_Text));

@@ -107,8 +107,7 @@ void sv_Compare(const CT_FSA* pcco_Fsa, const std::u16string& o_Text, bool b_Oth
       const std::string o_Where = "rest \"" + std::string(o_Rest.begin(), o_Rest.end()) + "\"";
       size_t n_Length = 0;
       size_t n_Expected = 0;
-      ASSERT_EQ(o_Cache.b_LongestMatch(o_Rest, &n_Length), o_Reference.b_LongestMatch(o_Rest, &n_Expected))
-        << o_Where;
+      ASSERT_EQ(o_Cache.b_LongestMatch(o_Rest, &n_Length), o_Reference.b_LongestMatch(o_Rest, &n_Expected)) << o_Where;
       ASSERT_EQ(n_Length, n_Expected) << o_Where;
       uint32_t n_Value = 7;
       uint32_t n_ExpectedValue = 7;

@@ -62,8 +62,11 @@ TEST(TokenDiff, HandCheckedSegments)
     // The missing full stop costs 1: 100 - 100 / 39.
     {u"The cat sat on the mat .", u"The cat sat on the mat", 98, {A, A, A, A, A, A, U}, {A, A, A, A, A, A}},
     // Halves swapped: three anchors broken at 2 each, 100 - 600 / 36.
-    {u"alpha bravo charlie delta echo foxtrot", u"delta echo foxtrot alpha bravo charlie", 84,
-     {A, A, A, M, M, M}, {M, M, M, A, A, A}},
+    {u"alpha bravo charlie delta echo foxtrot",
+     u"delta echo foxtrot alpha bravo charlie",
+     84,
+     {A, A, A, M, M, M},
+     {M, M, M, A, A, A}},
     // One word added to the second segment costs 7: 100 - 700 / 21.
     {u"Open the file", u"Open the large file", 67, {A, A, A}, {A, A, U, A}},
     // A similar word (word compare 91) costs 2, one of another type 6.

@@ -29,10 +29,10 @@ TEST(TokenClass, BuiltinNumbersNamesAndExchangeNames)
   };
   const st_Case ao_Cases[] = {
     {0, u"UNDEFINED", u"xtkudf"}, {1, u"PREDEFINED", u"xtkpdf"}, {2, u"WORD", u"xtkwrd"},
-    {3, u"ABBR", u"xtkabr"},      {4, u"ACR", u"xtkacr"},         {5, u"ALNUM", u"xtkanu"},
-    {6, u"NUM", u"xtknum"},       {7, u"NRNG", u"xtkrng"},        {8, u"PUNCT", u"xtkpun"},
-    {9, u"DATE", u"xtkdte"},      {10, u"TIME", u"xtktme"},       {11, u"MEASURE", u"xtkmes"},
-    {12, u"PN", u"xtkprn"},       {13, u"MONEY", u"xtkmon"},      {14, u"UNKNOWN", u"xtkukn"},
+    {3, u"ABBR", u"xtkabr"},      {4, u"ACR", u"xtkacr"},        {5, u"ALNUM", u"xtkanu"},
+    {6, u"NUM", u"xtknum"},       {7, u"NRNG", u"xtkrng"},       {8, u"PUNCT", u"xtkpun"},
+    {9, u"DATE", u"xtkdte"},      {10, u"TIME", u"xtktme"},      {11, u"MEASURE", u"xtkmes"},
+    {12, u"PN", u"xtkprn"},       {13, u"MONEY", u"xtkmon"},     {14, u"UNKNOWN", u"xtkukn"},
   };
   const CT_TokenClass o_Classes;
   for (const st_Case& o_Case : ao_Cases)
@@ -154,7 +154,7 @@ TEST(Token, SharedPositionIsDeletedOnceWhateverHappensToItsEnds)
     CT_TokenStreamPosition* pco_Shared = new CT_CountedPosition(&i_Deleted);
     o_Token.v_TakeFrom(pco_Shared);  // the old start goes
     EXPECT_EQ(i_Deleted, 1);
-    o_Token.v_TakeInto(pco_Shared);  // start and end are one object now
+    o_Token.v_TakeInto(pco_Shared);                          // start and end are one object now
     o_Token.v_TakeInto(new CT_CountedPosition(&i_Deleted));  // the start still holds the shared one
     EXPECT_EQ(i_Deleted, 1);
     o_Token.v_TakeInto(pco_Shared);

@@ -154,18 +154,18 @@ public:
     {
       CT_LinguisticTools* pco_Tools =
         CT_LinguisticToolsManager::spco_GetLinguisticToolsManager()->pco_Hire(o.n_LanguageID);
-      it = m_ao_Tokenizers
-             .emplace(o.n_LanguageID, st_Hired{pco_Tools, std::unique_ptr<CT_Tokenizer>(pco_Tools->pco_CreateTokenizer()),
-                                                std::make_unique<CT_TokenArray>()})
-             .first;
+      it =
+        m_ao_Tokenizers
+          .emplace(o.n_LanguageID, st_Hired{pco_Tools, std::unique_ptr<CT_Tokenizer>(pco_Tools->pco_CreateTokenizer()),
+                                            std::make_unique<CT_TokenArray>()})
+          .first;
     }
     const CT_UString o_String(o.o_Text);
     CT_StringTokenStream o_Stream(&o_String);
     CT_ItemByItemStream o_Items(&o_String);
     CT_TokenArray o_Fresh;
     CT_TokenArray* pco_Tokens = b_ItemByItem ? &o_Fresh : it->second.po_Tokens.get();
-    it->second.po_Tokenizer->n_Tokenize(pco_Tokens,
-                                        b_ItemByItem ? static_cast<CT_TokenStream*>(&o_Items) : &o_Stream);
+    it->second.po_Tokenizer->n_Tokenize(pco_Tokens, b_ItemByItem ? static_cast<CT_TokenStream*>(&o_Items) : &o_Stream);
     std::string o_Out = b_WithText ? so_Utf8(pco_Tokens->pcco_GetString()->o_GetText()) + "\x1d" : std::string();
     sv_Describe(pco_Tokens, &o_Out);
     return o_Out;
@@ -198,8 +198,8 @@ std::string so_Root()
 std::vector<st_Text> sao_CommittedTexts()
 {
   static const std::pair<const char*, std::vector<unsigned>> sao_Languages[] = {
-    {"en", {0x0409, 0x0809}}, {"de", {0x0407, 0x0807}}, {"fr", {0x040C, 0x0C0C}},
-    {"es", {0x0C0A, 0x080A, 0x0816}}, {"ja", {0x0411}}, {"zh", {0x0804, 0x0404}},
+    {"en", {0x0409, 0x0809}},         {"de", {0x0407, 0x0807}}, {"fr", {0x040C, 0x0C0C}},
+    {"es", {0x0C0A, 0x080A, 0x0816}}, {"ja", {0x0411}},         {"zh", {0x0804, 0x0404}},
   };
   std::vector<st_Text> ao;
   const std::string o_Extract = so_Root() + "/Foundation/Lingua/tests/data/gettext-corpus.txt";
@@ -318,8 +318,8 @@ TEST(TokenizerGolden, TextTakenAtOnceCutsAsItemByItem)
   std::vector<st_Text> ao = sao_CommittedTexts();
   ASSERT_GT(ao.size(), 10000u) << "the extract or the pairs are missing";
   // Blanks, a blank 0, an ideographic space and CJK marks beside the corpus.
-  static const std::u16string_view sao_Edges[] = {u"", u" ", u"\t a  b \n", std::u16string_view(u"x\0y \0", 5),
-                                                  u"Mr.\u3000Smith", u"12.5 %s", u"\u300C\u6587\u300D"};
+  static const std::u16string_view sao_Edges[] = {
+    u"", u" ", u"\t a  b \n", std::u16string_view(u"x\0y \0", 5), u"Mr.\u3000Smith", u"12.5 %s", u"\u300C\u6587\u300D"};
   for (const unsigned n_ID : {0x0409u, 0x0411u})
     for (const std::u16string_view o : sao_Edges)
       ao.push_back(st_Text{n_ID, std::u16string(o)});
@@ -330,8 +330,8 @@ TEST(TokenizerGolden, TextTakenAtOnceCutsAsItemByItem)
     const std::string o_AtOnce = o_Run.o_Describe(o, false, true);
     const std::string o_ByItem = o_Run.o_Describe(o, true, true);
     if (o_AtOnce != o_ByItem && ++n_Differ <= 10)
-      ADD_FAILURE() << std::hex << o.n_LanguageID << std::dec << ": " << so_Utf8(o.o_Text) << "\n  at once: " << o_AtOnce
-                    << "\n  by item: " << o_ByItem;
+      ADD_FAILURE() << std::hex << o.n_LanguageID << std::dec << ": " << so_Utf8(o.o_Text)
+                    << "\n  at once: " << o_AtOnce << "\n  by item: " << o_ByItem;
   }
   EXPECT_EQ(n_Differ, 0u) << "of " << ao.size() << " texts";
 }

@@ -52,9 +52,9 @@ std::vector<std::u16string> sao_LongTexts(std::u16string* po_Repeated)
     std::string(qccz_Root ? qccz_Root : ".") + "/Foundation/Lingua/tests/data/gettext-corpus.txt");
   if (ao_Messages.size() < 1000)
     return {};
-  const std::u16string ao_Inserts[] = {u"12.5 kg", u"3 May 2024", u"%s", u"{0}", u"$HOME", u"a@b.example",
-                                       u"U.S.A.", u"e.g.", u"NASA", u"10:30", u"1,000.00", u"--", u"\"quoted\"",
-                                       u"(x)", u"\u65E5\u672C\u8A9E", u"Stra\u00DFe"};
+  const std::u16string ao_Inserts[] = {
+    u"12.5 kg", u"3 May 2024", u"%s", u"{0}",        u"$HOME", u"a@b.example",        u"U.S.A.",     u"e.g.", u"NASA",
+    u"10:30",   u"1,000.00",   u"--", u"\"quoted\"", u"(x)",   u"\u65E5\u672C\u8A9E", u"Stra\u00DFe"};
   std::mt19937 o_Random(56);
   std::vector<std::u16string> ao_Texts;
   std::u16string o_Text;

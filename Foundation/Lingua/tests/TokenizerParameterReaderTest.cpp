@@ -40,20 +40,20 @@ TEST_F(TokenizerRuleFile, LinesOfEveryKind)
   CT_Buffer o_Image;
   o_Trie.v_GetImage(&o_Image);
   sv_WriteFile(o_Path("forms.tri"), std::string(static_cast<const char*>(o_Image.pcv_GetData()), o_Image.n_GetSize()));
-  sv_WriteFile(o_Path("rules.txt"),
-               "# comments and empty lines are skipped\n"
-               "\n"
-               "DEFINE Class Unit\n"
-               "define class Form\n"
-               "dfa NUM [0-9]+\n"
-               "NFA Unit [a-z]+m\n"
-               "rx Form [A-Z][a-z]+H\n"
-               "list Unit units.txt\n"
-               "trie Form forms.tri\n"
-               "complex MEASURE NUM Unit\n"
-               "complex DATE NUM PUNCT NUM\n"
-               "complex TIME NUM{2} PUNCT\n");
-  ASSERT_TRUE(b_Read("rules.txt")) << CT_CString(CT_ErrorManager::spco_ErrorManager->qcuz_GetErrorMessage()).qccz_GetString();
+  sv_WriteFile(o_Path("rules.txt"), "# comments and empty lines are skipped\n"
+                                    "\n"
+                                    "DEFINE Class Unit\n"
+                                    "define class Form\n"
+                                    "dfa NUM [0-9]+\n"
+                                    "NFA Unit [a-z]+m\n"
+                                    "rx Form [A-Z][a-z]+H\n"
+                                    "list Unit units.txt\n"
+                                    "trie Form forms.tri\n"
+                                    "complex MEASURE NUM Unit\n"
+                                    "complex DATE NUM PUNCT NUM\n"
+                                    "complex TIME NUM{2} PUNCT\n");
+  ASSERT_TRUE(b_Read("rules.txt"))
+    << CT_CString(CT_ErrorManager::spco_ErrorManager->qcuz_GetErrorMessage()).qccz_GetString();
   EXPECT_EQ(m_o_Parameters.n_FindClass(u"Unit"), 33u);
   EXPECT_EQ(m_o_Parameters.n_FindClass(u"Form"), 34u);
   EXPECT_EQ(m_o_Parameters.n_NrAutomata(), 2u);
@@ -115,7 +115,10 @@ TEST_F(TokenizerRuleFile, IncludesAreRelativeToTheIncludingFileAndNestBoundedly)
 // without its last character.
 TEST_F(TokenizerRuleFile, CutUtf16FileIsRefused)
 {
-  sv_WriteFile(o_Path("cut.txt"), std::string("\xFF\xFE" "d\0f\0a\0 \0N\0U\0M\0 \0" "1", 19));
+  sv_WriteFile(o_Path("cut.txt"), std::string("\xFF\xFE"
+                                              "d\0f\0a\0 \0N\0U\0M\0 \0"
+                                              "1",
+                                              19));
   EXPECT_FALSE(b_Read("cut.txt"));
   EXPECT_EQ(sn_Code(), static_cast<unsigned>(EILSEQ));
   sv_Clear();

@@ -182,10 +182,9 @@ TEST(TokenizerParameters, DefaultClassifiersAreLocaleRecognisers)
     CT_Token::et_Type eo_Type;
     bool b_Added;
   } ao_Cases[] = {
-    {n_German, CT_Token::es_Num, true},      {n_German, CT_Token::es_Date, true},
-    {n_German, CT_Token::es_Time, true},     {n_German, CT_Token::es_Measure, true},
-    {n_German, CT_Token::es_Money, true},    {n_German, CT_Token::es_Word, false},
-    {n_German, CT_Token::es_Nrng, false},    {0x047Eu, CT_Token::es_Num, false},  // no such locale
+    {n_German, CT_Token::es_Num, true},     {n_German, CT_Token::es_Date, true},  {n_German, CT_Token::es_Time, true},
+    {n_German, CT_Token::es_Measure, true}, {n_German, CT_Token::es_Money, true}, {n_German, CT_Token::es_Word, false},
+    {n_German, CT_Token::es_Nrng, false},   {0x047Eu, CT_Token::es_Num, false},  // no such locale
   };
   for (const auto& o : ao_Cases)
   {

@@ -186,10 +186,10 @@ TEST(TokenizerRules, ReaderRefusesDamage)
     {"DataTooLong", st_Builder::Header(1).Word(CT_IO::sn_ComponentMarker).Word(1).Word(0xFFFFFFF0).Seal(), 34219, 0},
     {"TypeZero", st_Builder::Header(1).Word(CT_IO::sn_ComponentMarker).Word(0).Word(0).Seal(), 34224, 0},
     {"TypeSix", st_Builder::Header(1).Word(CT_IO::sn_ComponentMarker).Word(6).Word(0).Seal(), 34224, 0},
-    {"Automaton",
-     st_Builder::Header(1).Word(CT_IO::sn_ComponentMarker).Word(1).Word(12).Bytes(ab_Garbage).Seal(), 34220, 0},
-    {"Grouping",
-     st_Builder::Header(1).Word(CT_IO::sn_ComponentMarker).Word(2).Word(12).Bytes(ab_Garbage).Seal(), 34221, 0},
+    {"Automaton", st_Builder::Header(1).Word(CT_IO::sn_ComponentMarker).Word(1).Word(12).Bytes(ab_Garbage).Seal(),
+     34220, 0},
+    {"Grouping", st_Builder::Header(1).Word(CT_IO::sn_ComponentMarker).Word(2).Word(12).Bytes(ab_Garbage).Seal(), 34221,
+     0},
     {"WordList",
      st_Builder::Header(1).Word(CT_IO::sn_ComponentMarker).Word(3).Word(16).Word(2).Word(0).Bytes(ab_BadList).Seal(),
      34222, 0},
@@ -286,7 +286,8 @@ TEST(TokenizerRules, WhatTheFormCannotCarryIsRefused)
   CT_ErrorManager* pco_Errors = CT_ErrorManager::spco_ErrorManager;
   CT_TokenizerParameters o_Function;
   sv_AddRecogniser(&o_Function, u"[0-9]+", CT_Token::es_Num);
-  o_Function.v_AddClassifier(+[](const CT_UString*) { return CT_TokenizerParameters::es_Match; }, CT_Token::es_Word, 0);
+  o_Function.v_AddClassifier(
+    +[](const CT_UString*) { return CT_TokenizerParameters::es_Match; }, CT_Token::es_Word, 0);
   o_Function.v_SetRecognize(CT_Token::es_Date, 0);
   CT_Buffer o_Buffer;
   EXPECT_FALSE(CT_IO::sb_Emit(&o_Function, &o_Buffer));
@@ -334,8 +335,7 @@ TEST(TokenizerRules, DamageIsRefusedUnderAPendingError)
                       .Word(0)
                       .Bytes(ab_CutList)
                       .Seal()},
-    {"Automaton",
-     st_Builder::Header(1).Word(CT_IO::sn_ComponentMarker).Word(1).Word(12).Bytes(ab_Garbage).Seal()},
+    {"Automaton", st_Builder::Header(1).Word(CT_IO::sn_ComponentMarker).Word(1).Word(12).Bytes(ab_Garbage).Seal()},
     {"ClassifyingAutomaton",
      st_Builder::Header(1).Word(CT_IO::sn_ComponentMarker).Word(4).Word(20).Word(2).Word(0).Bytes(ab_Garbage).Seal()},
   };

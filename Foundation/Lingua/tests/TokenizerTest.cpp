@@ -112,8 +112,8 @@ CT_TokenizerParameters* spco_Locale()
   pco->v_SetPrimaryLanguage(eo_Primary);
   pco->v_SetSubLanguage(eo_Sub);
   const unsigned n_Language = CT_Language::sn_MakeLanguageID(eo_Primary, eo_Sub);
-  for (CT_Token::et_Type eo : {CT_Token::es_Num, CT_Token::es_Date, CT_Token::es_Time, CT_Token::es_Measure,
-                               CT_Token::es_Money})
+  for (CT_Token::et_Type eo :
+       {CT_Token::es_Num, CT_Token::es_Date, CT_Token::es_Time, CT_Token::es_Measure, CT_Token::es_Money})
     pco->b_AddDefaultClassifier(n_Language, eo, 0, 1);
   return pco;
 }
@@ -187,7 +187,7 @@ struct st_Example
   std::u16string o_Input;
   std::u16string o_Expected;  // so_Describe of the tokens
   unsigned n_Mask = 0;
-  bool b_Copy = false;  // the tokenizer gets a copy of the rules (v_Set)
+  bool b_Copy = false;           // the tokenizer gets a copy of the rules (v_Set)
   const char* qccz_Values = "";  // so_DescribeValues of the tokens
 };
 
@@ -334,8 +334,8 @@ TEST(Tokenizer, DefaultClassifier)
     const char16_t* qcuz_Text;
     CT_Token::et_Type eo_Type;
   } ao_Cases[] = {
-    {u"2024", CT_Token::es_Alnum}, {u"12.", CT_Token::es_Alnum},  {u"UN", CT_Token::es_Acr},
-    {u"U", CT_Token::es_Word},     {u"word", CT_Token::es_Word},  {u"abc123", CT_Token::es_Alnum},
+    {u"2024", CT_Token::es_Alnum}, {u"12.", CT_Token::es_Alnum},     {u"UN", CT_Token::es_Acr},
+    {u"U", CT_Token::es_Word},     {u"word", CT_Token::es_Word},     {u"abc123", CT_Token::es_Alnum},
     {u"e.g.", CT_Token::es_Abbr},  {u"a.b", CT_Token::es_Undefined}, {u"-x", CT_Token::es_Undefined},
     {u"", CT_Token::es_Undefined},
   };
@@ -430,7 +430,7 @@ TEST(Tokenizer, AReplacedAutomatonIsRunAsTheNewOne)
   o_Tokenizer.n_Tokenize(&o_Tokens, &o_First);
   EXPECT_EQ(so_Describe(&o_Tokens), u"AB:2");
 
-  pco_Rules->v_SetAutomaton(nullptr, 1);  // deletes the owned automaton
+  pco_Rules->v_SetAutomaton(nullptr, 1);                                  // deletes the owned automaton
   CT_CompiledFSA* pco_New = spco_Automaton(u"xy", CT_Token::es_Measure);  // exact case
   pco_Rules->v_TakeAutomaton(pco_New, 1);
   CT_MarkupStream o_Second(u"XY xy");

@@ -59,8 +59,9 @@ public:
     if (m_n_Next >= m_o_Text.size())
       return nullptr;
     const char16_t u = m_o_Text[m_n_Next];
-    const size_t n_Close = u == u'{' ? m_o_Text.find(u'}', m_n_Next) : u == u'<' ? m_o_Text.find(u'>', m_n_Next)
-                                                                                 : std::u16string::npos;
+    const size_t n_Close = u == u'{'   ? m_o_Text.find(u'}', m_n_Next)
+                           : u == u'<' ? m_o_Text.find(u'>', m_n_Next)
+                                       : std::u16string::npos;
     CT_TokenStreamPosition* pco_Position = new CT_StringTokenStreamPosition(static_cast<unsigned>(m_n_Next));
     if (n_Close == std::u16string::npos)
     {

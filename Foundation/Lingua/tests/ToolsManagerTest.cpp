@@ -191,13 +191,13 @@ TEST(ToolsManager, WordTerminatorsAndGender)
     const char16_t* qcuz_Word;
     CT_Grammar::et_Gender eo_Gender;
   } ao_Cases[] = {
-    {7, u"Zeitung", CT_Grammar::eo_Feminine},    {7, u"Freundschaft", CT_Grammar::eo_Feminine},
-    {7, u"Mädchen", CT_Grammar::eo_Neuter},      {7, u"Haus", CT_Grammar::eo_Masculine},
-    {7, u"Heizung", CT_Grammar::eo_Feminine},    {7, u"Tisch", CT_Grammar::eo_Masculine},
-    {12, u"liberté", CT_Grammar::eo_Masculine},  {12, u"nation", CT_Grammar::eo_Feminine},
-    {12, u"vie", CT_Grammar::eo_Masculine},      {10, u"casa", CT_Grammar::eo_Feminine},
-    {10, u"canción", CT_Grammar::eo_Feminine},   {10, u"mes", CT_Grammar::eo_Masculine},
-    {9, u"nation", CT_Grammar::eo_Masculine},    {7, nullptr, CT_Grammar::eo_Masculine},
+    {7, u"Zeitung", CT_Grammar::eo_Feminine},   {7, u"Freundschaft", CT_Grammar::eo_Feminine},
+    {7, u"Mädchen", CT_Grammar::eo_Neuter},     {7, u"Haus", CT_Grammar::eo_Masculine},
+    {7, u"Heizung", CT_Grammar::eo_Feminine},   {7, u"Tisch", CT_Grammar::eo_Masculine},
+    {12, u"liberté", CT_Grammar::eo_Masculine}, {12, u"nation", CT_Grammar::eo_Feminine},
+    {12, u"vie", CT_Grammar::eo_Masculine},     {10, u"casa", CT_Grammar::eo_Feminine},
+    {10, u"canción", CT_Grammar::eo_Feminine},  {10, u"mes", CT_Grammar::eo_Masculine},
+    {9, u"nation", CT_Grammar::eo_Masculine},   {7, nullptr, CT_Grammar::eo_Masculine},
   };
   for (const auto& o : ao_Cases)
     EXPECT_EQ(M::seo_GuessGender(o.n_Primary, o.qcuz_Word), o.eo_Gender) << o.n_Primary;

@@ -82,8 +82,8 @@ TEST(FSAState, DeterminismFollowsEveryChangeOfTheRecords)
     bool b_Deterministic, b_OnInput;
   } aso_Steps[] = {
     {"b, a", [&] { o_State.b_AddTransition(u'b', 1, EPS), o_State.b_AddTransition(u'a', 2, EPS); }, true, true},
-    {"c, a again (apart)", [&] { o_State.b_AddTransition(u'c', 3, EPS), o_State.b_AddTransition(u'a', 5, EPS); },
-     false, false},
+    {"c, a again (apart)", [&] { o_State.b_AddTransition(u'c', 3, EPS), o_State.b_AddTransition(u'a', 5, EPS); }, false,
+     false},
     {"first deleted, last moved in", [&] { o_State.v_DeleteTransition(1u); }, true, true},
     {"a with an output", [&] { o_State.b_AddTransition(u'a', 6, u'x'); }, true, false},
     {"that one deleted", [&] { o_State.v_DeleteTransition(u'a', 6, u'x'); }, true, true},
@@ -148,15 +148,23 @@ TEST(UncompiledFSA, ValidityCheckCatchesDamageMadeOnStates)
     void (*pf_Damage)(CT_UncompiledFSA*);
   };
   const st_Damage ao_Damages[] = {
-    {"a record into a missing state", [](CT_UncompiledFSA* p) { p->pco_GetState(1)->v_AppendTransition({u'b', 9, EPS}); }},
+    {"a record into a missing state",
+     [](CT_UncompiledFSA* p) {
+       p->pco_GetState(1)->v_AppendTransition({u'b', 9, EPS});
+     }},
     {"a record into a deleted state",
      [](CT_UncompiledFSA* p) {
        p->pco_GetState(1)->v_AppendTransition({u'b', 3, EPS});
        p->pco_GetStateTable()->v_SetAt(3, nullptr);
      }},
     {"a set label without its set",
-     [](CT_UncompiledFSA* p) { p->pco_GetState(1)->v_AppendTransition({CT_FSA::es_CharSetBase + 1, 2, EPS}); }},
-    {"two equal records", [](CT_UncompiledFSA* p) { p->pco_GetState(1)->v_AppendTransition({u'a', 2, EPS}); }},
+     [](CT_UncompiledFSA* p) {
+       p->pco_GetState(1)->v_AppendTransition({CT_FSA::es_CharSetBase + 1, 2, EPS});
+     }},
+    {"two equal records",
+     [](CT_UncompiledFSA* p) {
+       p->pco_GetState(1)->v_AppendTransition({u'a', 2, EPS});
+     }},
     {"two equal records far apart in a state of 60,000",
      [](CT_UncompiledFSA* p) {
        for (uint32_t u = 0x1000; u < 0x1000 + 60000; ++u)

@@ -24,19 +24,17 @@ TEST(WordCompare, WithoutToolsAlignsCharactersWeightingTheStart)
     unsigned n_Expected;
   };
   const st_Case ao_Cases[] = {
-    {u"house", u"house", 100},
-    {u"house", u"houses", 91},  // final letter unmatched: P 12, D 132
-    {u"Tree", u"tree", 93},     // first letters pair with 90: P 5, D 70
-    {u"Été", u"été", 92},     // three letters: P 5, D 57
-    {u"abc", u"xabc", 71},      // added first letter: P 20, D 67
-    {u"abc", u"xyz", 0},
-    {u"house", u"xyzzy", 25},   // nothing in common: every letter changed, P 90, D 120
-    {u"", u"abc", 0},
-    {u"houses", u"house", 91},
+    {u"house", u"house", 100}, {u"house", u"houses", 91},  // final letter unmatched: P 12, D 132
+    {u"Tree", u"tree", 93},                                // first letters pair with 90: P 5, D 70
+    {u"Été", u"été", 92},                                  // three letters: P 5, D 57
+    {u"abc", u"xabc", 71},                                 // added first letter: P 20, D 67
+    {u"abc", u"xyz", 0},       {u"house", u"xyzzy", 25},   // nothing in common: every letter changed, P 90, D 120
+    {u"", u"abc", 0},          {u"houses", u"house", 91},
   };
   for (const st_Case& o_Case : ao_Cases)
     EXPECT_EQ(sn_Compare(o_Case.o_1, o_Case.o_2), o_Case.n_Expected)
-      << std::string(o_Case.o_1.begin(), o_Case.o_1.end()) << " / " << std::string(o_Case.o_2.begin(), o_Case.o_2.end());
+      << std::string(o_Case.o_1.begin(), o_Case.o_1.end()) << " / "
+      << std::string(o_Case.o_2.begin(), o_Case.o_2.end());
 }
 
 TEST(WordCompare, WordsLongerThan250CharactersAreRated)
@@ -57,8 +55,12 @@ TEST(WordCompare, WordsLongerThan250CharactersAreRated)
 
 TEST(WordCompare, WithToolsStemsAndPrefixesComeFirst)
 {
-  const CT_WordToolsDouble o_Tools({{u"houses", u"hous"}, {u"housing", u"hous"}, {u"unhappiness", u"unhappi"},
-                                    {u"happiness", u"happi"}, {u"abcs", u"abc"}, {u"xabcs", u"xabc"}},
+  const CT_WordToolsDouble o_Tools({{u"houses", u"hous"},
+                                    {u"housing", u"hous"},
+                                    {u"unhappiness", u"unhappi"},
+                                    {u"happiness", u"happi"},
+                                    {u"abcs", u"abc"},
+                                    {u"xabcs", u"xabc"}},
                                    {u"un"});
   struct st_Case
   {
@@ -102,8 +104,8 @@ TEST(WordCompare, WordsWithoutCommonCharactersScoreAlikeEitherWay)
   };
   const CT_WordToolsDouble o_Tools({{u"Haus", u"Hau"}}, {u"q"});
   for (const st_Case& o : ao_Cases)
-    for (const CT_WordTools* pcco_Tools : {static_cast<const CT_WordTools*>(nullptr),
-                                           static_cast<const CT_WordTools*>(&o_Tools)})
+    for (const CT_WordTools* pcco_Tools :
+         {static_cast<const CT_WordTools*>(nullptr), static_cast<const CT_WordTools*>(&o_Tools)})
     {
       EXPECT_EQ(sn_Compare(o.o_1, o.o_Plain, pcco_Tools), sn_Compare(o.o_1, o.o_LookAlike, pcco_Tools))
         << std::string(o.o_1.begin(), o.o_1.end()) << (pcco_Tools ? " with tools" : "");

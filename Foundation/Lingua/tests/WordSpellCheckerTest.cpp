@@ -30,7 +30,7 @@ class CT_FakeWord : public CT_AutoObject
 {
 public:
   CT_FakeWord(std::string s_ObjectRole, tp_Log* pv_Log, std::string s_FailOn = "")
-      : CT_AutoObject(sao_Members), s_Role(std::move(s_ObjectRole)), pv_Calls(pv_Log), s_Fail(std::move(s_FailOn))
+    : CT_AutoObject(sao_Members), s_Role(std::move(s_ObjectRole)), pv_Calls(pv_Log), s_Fail(std::move(s_FailOn))
   {
   }
 
@@ -109,22 +109,22 @@ private:
                                                sn_Any, sn_Any, sn_Any, sn_Any, sn_Any, sn_Any, sn_Any};
   static constexpr uint16_t sn_Every = DISPATCH_METHOD | DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT;
   static constexpr st_Member sao_Members[] = {
-      {"Documents", sn_Every, {}, VT_VARIANT, shr_Any},
-      {"Add", DISPATCH_METHOD, {san_Fourteen, 2}, VT_VARIANT, shr_Any},
-      {"Close", DISPATCH_METHOD, {san_Fourteen, 3}, VT_VARIANT, shr_Any},
-      {"Quit", DISPATCH_METHOD, {san_Fourteen, 3}, VT_VARIANT, shr_Any},
-      {"CheckSpelling", DISPATCH_METHOD, {san_Fourteen, 13}, VT_VARIANT, shr_Any},
-      {"GetSpellingSuggestions", DISPATCH_METHOD, {san_Fourteen, 14}, VT_VARIANT, shr_Any},
-      {"Count", sn_Every, {}, VT_VARIANT, shr_Any},
-      {"Item", DISPATCH_METHOD, {san_Fourteen, 1}, VT_VARIANT, shr_Any},
-      {"Name", sn_Every, {}, VT_VARIANT, shr_Any},
-      {"CustomDictionaries", sn_Every, {}, VT_VARIANT, shr_Any},
-      {"ClearAll", DISPATCH_METHOD, {}, VT_VARIANT, shr_Any},
-      {"ActiveCustomDictionary", sn_Every, {}, VT_VARIANT, shr_Any},
-      {"Options", sn_Every, {}, VT_VARIANT, shr_Any},
-      {"IgnoreUppercase", sn_Every, {}, VT_VARIANT, shr_Any},
-      {"IgnoreMixedDigits", sn_Every, {}, VT_VARIANT, shr_Any},
-      {"SuggestFromMainDictionaryOnly", sn_Every, {}, VT_VARIANT, shr_Any},
+    {"Documents", sn_Every, {}, VT_VARIANT, shr_Any},
+    {"Add", DISPATCH_METHOD, {san_Fourteen, 2}, VT_VARIANT, shr_Any},
+    {"Close", DISPATCH_METHOD, {san_Fourteen, 3}, VT_VARIANT, shr_Any},
+    {"Quit", DISPATCH_METHOD, {san_Fourteen, 3}, VT_VARIANT, shr_Any},
+    {"CheckSpelling", DISPATCH_METHOD, {san_Fourteen, 13}, VT_VARIANT, shr_Any},
+    {"GetSpellingSuggestions", DISPATCH_METHOD, {san_Fourteen, 14}, VT_VARIANT, shr_Any},
+    {"Count", sn_Every, {}, VT_VARIANT, shr_Any},
+    {"Item", DISPATCH_METHOD, {san_Fourteen, 1}, VT_VARIANT, shr_Any},
+    {"Name", sn_Every, {}, VT_VARIANT, shr_Any},
+    {"CustomDictionaries", sn_Every, {}, VT_VARIANT, shr_Any},
+    {"ClearAll", DISPATCH_METHOD, {}, VT_VARIANT, shr_Any},
+    {"ActiveCustomDictionary", sn_Every, {}, VT_VARIANT, shr_Any},
+    {"Options", sn_Every, {}, VT_VARIANT, shr_Any},
+    {"IgnoreUppercase", sn_Every, {}, VT_VARIANT, shr_Any},
+    {"IgnoreMixedDigits", sn_Every, {}, VT_VARIANT, shr_Any},
+    {"SuggestFromMainDictionaryOnly", sn_Every, {}, VT_VARIANT, shr_Any},
   };
 
   std::string s_Role;
@@ -157,9 +157,9 @@ protected:
   void v_Install(bool b_Startable, std::string s_FailOn = "")
   {
     ASSERT_EQ(CLSIDFromString(u"{000209FF-0000-0000-C000-000000000046}", &o_Clsid), S_OK);
-    ASSERT_EQ(CT_ClassRegistry::shr_RegisterLocalServer(u"Word.Application", o_Clsid, u"/usr/bin/fake-word",
-                                                        u"/Automation"),
-              S_OK);
+    ASSERT_EQ(
+      CT_ClassRegistry::shr_RegisterLocalServer(u"Word.Application", o_Clsid, u"/usr/bin/fake-word", u"/Automation"),
+      S_OK);
     if (!b_Startable)
       return;
     auto o_Start = [this, s_FailOn](CT_AutoObject** ppco) {
@@ -207,36 +207,36 @@ TEST_F(WordSpellChecker, StartedWordProcessorIsDrivenInOrderAndQuit)
   }
   EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->pso_GetError(), nullptr);
   EXPECT_EQ(v_Log, (tp_Log{
-                       "start",
-                       "Application.Documents",
-                       "Documents.Add(-,-)",
-                       "Application.CheckSpelling(colour" + s_Twelve + ")",
-                       "Application.CheckSpelling(color" + s_Twelve + ")",
-                       "Application.GetSpellingSuggestions(recieve" + s_Twelve + ",-)",
-                       "Application.CustomDictionaries",
-                       "Dictionaries.ClearAll()",
-                       "Dictionaries.Add(/d/a.dic,-)",
-                       "Dictionaries.ActiveCustomDictionary=Dictionary:/d/a.dic",
-                       "Application.CustomDictionaries",
-                       "Dictionaries.ClearAll()",
-                       "Dictionaries.Add(/d/a.dic,-)",
-                       "Dictionaries.ActiveCustomDictionary=Dictionary:/d/a.dic",
-                       "Dictionaries.Add(/d/b.dic,-)",
-                       "Dictionaries.ActiveCustomDictionary=Dictionary:/d/b.dic",
-                       "Application.Options",
-                       "Options.IgnoreUppercase=True",
-                       "Options.IgnoreMixedDigits=False",
-                       "Options.SuggestFromMainDictionaryOnly=True",
-                       // Destruction: the dictionaries closed last first, then close and quit.
-                       "Application.CustomDictionaries",
-                       "Dictionaries.ClearAll()",
-                       "Dictionaries.Add(/d/a.dic,-)",
-                       "Dictionaries.ActiveCustomDictionary=Dictionary:/d/a.dic",
-                       "Application.CustomDictionaries",
-                       "Dictionaries.ClearAll()",
-                       "Document.Close(False,-,-)",
-                       "Application.Quit(False,-,-)",
-                       "Application gone",
+                     "start",
+                     "Application.Documents",
+                     "Documents.Add(-,-)",
+                     "Application.CheckSpelling(colour" + s_Twelve + ")",
+                     "Application.CheckSpelling(color" + s_Twelve + ")",
+                     "Application.GetSpellingSuggestions(recieve" + s_Twelve + ",-)",
+                     "Application.CustomDictionaries",
+                     "Dictionaries.ClearAll()",
+                     "Dictionaries.Add(/d/a.dic,-)",
+                     "Dictionaries.ActiveCustomDictionary=Dictionary:/d/a.dic",
+                     "Application.CustomDictionaries",
+                     "Dictionaries.ClearAll()",
+                     "Dictionaries.Add(/d/a.dic,-)",
+                     "Dictionaries.ActiveCustomDictionary=Dictionary:/d/a.dic",
+                     "Dictionaries.Add(/d/b.dic,-)",
+                     "Dictionaries.ActiveCustomDictionary=Dictionary:/d/b.dic",
+                     "Application.Options",
+                     "Options.IgnoreUppercase=True",
+                     "Options.IgnoreMixedDigits=False",
+                     "Options.SuggestFromMainDictionaryOnly=True",
+                     // Destruction: the dictionaries closed last first, then close and quit.
+                     "Application.CustomDictionaries",
+                     "Dictionaries.ClearAll()",
+                     "Dictionaries.Add(/d/a.dic,-)",
+                     "Dictionaries.ActiveCustomDictionary=Dictionary:/d/a.dic",
+                     "Application.CustomDictionaries",
+                     "Dictionaries.ClearAll()",
+                     "Document.Close(False,-,-)",
+                     "Application.Quit(False,-,-)",
+                     "Application gone",
                    }));
 }
 

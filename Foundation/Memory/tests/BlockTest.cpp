@@ -13,7 +13,10 @@ namespace
 {
 using Block = MemoryTestWith<eo_OwnPool | eo_SoundAtEnd>;
 
-uint32_t KindOf(const void* pv) { return sn_KindOf(spso_PageOf(pv)); }
+uint32_t KindOf(const void* pv)
+{
+  return sn_KindOf(spso_PageOf(pv));
+}
 }  // namespace
 
 TEST_F(Block, RequestToUsableSize)
@@ -23,10 +26,10 @@ TEST_F(Block, RequestToUsableSize)
     size_t n_Request;
     uint32_t n_Kind, n_Usable;
   } ao_Cases[] = {
-    {0, eo_Small, 7},      {1, eo_Small, 7},         {3, eo_Small, 7},       {7, eo_Small, 7},
-    {8, eo_Small, 15},     {15, eo_Small, 15},       {16, eo_Small, 23},     {255, eo_Small, 255},
-    {256, eo_Small, 263},  {257, eo_Medium, 262},    {1000, eo_Medium, 1006}, {4094, eo_Medium, 4094},
-    {4096, eo_Medium, 4102}, {4097, eo_Large, 8160}, {8160, eo_Large, 8160}, {8161, eo_Large, 12256},
+    {0, eo_Small, 7},        {1, eo_Small, 7},       {3, eo_Small, 7},        {7, eo_Small, 7},
+    {8, eo_Small, 15},       {15, eo_Small, 15},     {16, eo_Small, 23},      {255, eo_Small, 255},
+    {256, eo_Small, 263},    {257, eo_Medium, 262},  {1000, eo_Medium, 1006}, {4094, eo_Medium, 4094},
+    {4096, eo_Medium, 4102}, {4097, eo_Large, 8160}, {8160, eo_Large, 8160},  {8161, eo_Large, 12256},
   };
   for (const auto& o_Case : ao_Cases)
   {
@@ -111,8 +114,8 @@ TEST_F(Block, ForeignInteriorAndTwiceFreedPointersAreRefused)
   uint8_t* pn_Small = Alloc(40);
   uint8_t* pn_Large = Alloc(10000);
   uint8_t* pn_Fixed = static_cast<uint8_t*>(CT_MemPool::spv_AllocFromMemPool(pso_Own));
-  void* apv_Bad[] = {pv_Glibc,     &i_Stack,     pn_Medium + 8, pn_Small + 3,
-                     pn_Large + 64, pn_Fixed + 8, reinterpret_cast<void*>(0x20)};
+  void* apv_Bad[] = {
+    pv_Glibc, &i_Stack, pn_Medium + 8, pn_Small + 3, pn_Large + 64, pn_Fixed + 8, reinterpret_cast<void*>(0x20)};
   for (void* pv : apv_Bad)
   {
     ClearCodes();

@@ -34,7 +34,10 @@ public:
   char ac_More[500] = {};
 };
 
-st_MemPool* spso_PoolOf(const void* pv) { return spso_PageOf(pv)->pso_Pool; }
+st_MemPool* spso_PoolOf(const void* pv)
+{
+  return spso_PageOf(pv)->pso_Pool;
+}
 
 // Lowers the default pool's ceiling to its size so that the next large
 // request fails; the returned value restores it.
@@ -44,7 +47,10 @@ uint32_t sn_CapDefaultPool()
   CT_MemPool::sn_SetPoolFloor(pso, 0);
   return CT_MemPool::sn_SetPoolCeiling(pso, CT_MemPool::sn_GetPoolSize(pso));
 }
-void sv_UncapDefaultPool() { CT_MemPool::sn_SetPoolCeiling(CT_Heap::spso_GetDefaultPool(), 0xFFFFFFFE); }
+void sv_UncapDefaultPool()
+{
+  CT_MemPool::sn_SetPoolCeiling(CT_Heap::spso_GetDefaultPool(), 0xFFFFFFFE);
+}
 
 int si_NewHandlerCalls = 0;
 void sv_UncappingNewHandler()
@@ -104,8 +110,8 @@ TEST_F(Heap, FreedSmallBlocksServeTheirOwnSizeClass)
     uint32_t n_Usable;
   };
   const st_Case ao_Cases[] = {
-    {false, 0, 7},    {false, 4, 7},    {false, 5, 15},  {false, 12, 15}, {false, 13, 23},
-    {false, 256, 263}, {true, 5, 7},    {true, 15, 15},  {true, 16, 23},  {true, 256, 263},
+    {false, 0, 7},     {false, 4, 7}, {false, 5, 15}, {false, 12, 15}, {false, 13, 23},
+    {false, 256, 263}, {true, 5, 7},  {true, 15, 15}, {true, 16, 23},  {true, 256, 263},
   };
   for (const st_Case& o : ao_Cases)
   {

@@ -48,12 +48,20 @@ TEST_F(MemoryErrorHandler, CodesAndTheirTexts)
     uint32_t n_Code;
     const char* qccz_Text;
   } ao_Cases[] = {
-    {0, "MEM_INTERNAL_ERROR"},  {1, "MEM_INTERNAL_ERROR"},
+    {0, "MEM_INTERNAL_ERROR"},
+    {1, "MEM_INTERNAL_ERROR"},
     {2, "Out of memory.  Please free some memory, then choose retry."},
-    {3, "MEM_BLOCK_TOO_BIG"},   {4, "MEM_ALLOC_ZERO"},        {5, "MEM_RESIZE_FAILED"},
-    {7, "MEM_EXCEEDED_CEILING"}, {10, "MEM_BAD_MEM_POOL"},    {11, "MEM_BAD_BLOCK"},
-    {12, "MEM_BAD_FREE_BLOCK"}, {14, "MEM_BAD_POINTER"},      {15, "MEM_INTERNAL_ERROR"},
-    {17, "MEM_INTERNAL_ERROR"}, {1000, "MEM_INTERNAL_ERROR"},
+    {3, "MEM_BLOCK_TOO_BIG"},
+    {4, "MEM_ALLOC_ZERO"},
+    {5, "MEM_RESIZE_FAILED"},
+    {7, "MEM_EXCEEDED_CEILING"},
+    {10, "MEM_BAD_MEM_POOL"},
+    {11, "MEM_BAD_BLOCK"},
+    {12, "MEM_BAD_FREE_BLOCK"},
+    {14, "MEM_BAD_POINTER"},
+    {15, "MEM_INTERNAL_ERROR"},
+    {17, "MEM_INTERNAL_ERROR"},
+    {1000, "MEM_INTERNAL_ERROR"},
   };
   for (const auto& o_Case : ao_Cases)
     EXPECT_STREQ(CT_MemError::sqccz_GetMemErrorText(o_Case.n_Code), o_Case.qccz_Text) << o_Case.n_Code;

@@ -24,7 +24,10 @@ struct st_Live
   bool b_Fixed;
 };
 
-uint8_t sn_Pattern(uint32_t n_Stamp, size_t i) { return static_cast<uint8_t>(n_Stamp * 131 + i * 7 + 1); }
+uint8_t sn_Pattern(uint32_t n_Stamp, size_t i)
+{
+  return static_cast<uint8_t>(n_Stamp * 131 + i * 7 + 1);
+}
 
 void sv_Fill(uint8_t* pn, size_t n_Bytes, uint32_t n_Stamp)
 {
@@ -73,7 +76,7 @@ TEST_F(Model, AMillionMixedOperationsKeepEveryPoolSound)
       return o_Random() % 257;  // small, 0 included
     if (n < 93)
       return 257 + o_Random() % (4096 - 256);  // medium
-    return 4097 + o_Random() % 70000;  // large, some beyond one granule
+    return 4097 + o_Random() % 70000;          // large, some beyond one granule
   };
 
   for (int i_Op = 1; i_Op <= 1000000; ++i_Op)
@@ -85,7 +88,7 @@ TEST_F(Model, AMillionMixedOperationsKeepEveryPoolSound)
       bool b_Fixed = n_Choice % 5 == 0;
       size_t n_Bytes = b_Fixed ? 56 : n_Size();
       uint8_t* pn = static_cast<uint8_t*>(b_Fixed ? CT_MemPool::spv_AllocFromMemPool(pso_Fixed)
-                                                   : CT_MemPool::spv_AllocFromPool(pso, n_Bytes, 0));
+                                                  : CT_MemPool::spv_AllocFromPool(pso, n_Bytes, 0));
       ASSERT_NE(pn, nullptr) << "op " << i_Op;
       ASSERT_EQ(o_Live.count(pn), 0u) << "handed out twice, op " << i_Op;
       ASSERT_GE(CT_MemPool::sn_GetBlockSize(pn), n_Bytes);

@@ -48,8 +48,8 @@ TEST_F(Pool, PageSizeRounding)
   {
     uint32_t n_Request, n_Stored, n_Large;
   } ao_Cases[] = {
-    {5000, 8192, 2048}, {0x4000, 0x4000, 0x1000}, {1, 4096, 1024},
-    {32768, 32768, 8192}, {32769, 0xFFFF, 0x3FFF}, {0x100000, 0xFFFF, 0x3FFF},
+    {5000, 8192, 2048},   {0x4000, 0x4000, 0x1000}, {1, 4096, 1024},
+    {32768, 32768, 8192}, {32769, 0xFFFF, 0x3FFF},  {0x100000, 0xFFFF, 0x3FFF},
   };
   for (const auto& o_Case : ao_Cases)
   {
@@ -158,7 +158,8 @@ TEST_F(Pool, ManyPagesGrowTheDescriptorStore)
 TEST_F(Pool, BadPoolPointersGiveError10WithoutBeingRead)
 {
   int i_NotAPool = 0;
-  st_MemPool* apso_Bad[] = {nullptr, reinterpret_cast<st_MemPool*>(&i_NotAPool), reinterpret_cast<st_MemPool*>(0x10000)};
+  st_MemPool* apso_Bad[] = {nullptr, reinterpret_cast<st_MemPool*>(&i_NotAPool),
+                            reinterpret_cast<st_MemPool*>(0x10000)};
   for (st_MemPool* pso : apso_Bad)
   {
     ClearCodes();

@@ -70,7 +70,7 @@ TEST_F(RegionPool, TheRangeMustHoldTheHeaderPartAndOneUnit)
 {
   struct st_Case
   {
-    uint32_t n_Offset;      // of the start from a 64 KB boundary
+    uint32_t n_Offset;  // of the start from a 64 KB boundary
     uint32_t n_Range;
     uint32_t n_HeaderPart;  // 0: refused
   };
@@ -95,7 +95,8 @@ TEST_F(RegionPool, TheRangeMustHoldTheHeaderPartAndOneUnit)
       continue;
     }
     ASSERT_NE(pso_Pool, nullptr);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(pso_Pool), (reinterpret_cast<uintptr_t>(o_Range.pn) + o.n_Offset + 4095) & ~uintptr_t{4095});
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(pso_Pool),
+              (reinterpret_cast<uintptr_t>(o_Range.pn) + o.n_Offset + 4095) & ~uintptr_t{4095});
     EXPECT_EQ(CT_MemPool::sn_GetPoolSize(pso_Pool), o.n_HeaderPart);
     EXPECT_EQ(pso_Pool->o_Region.n_Usable, uint64_t{o.n_HeaderPart} + sn_Unit);
     EXPECT_EQ(pso_Pool->n_PageSize, 0xFFFFu);

@@ -239,7 +239,8 @@ TEST_F(ThreadCache, ADestroyedPoolLeavesNoCachedBlocks)
     std::vector<void*> apv;
     o_Helper.v_Do([&] {
       for (int i = 0; i < 30; ++i)
-        apv.push_back(i % 2 ? CT_MemPool::spv_AllocFromMemPool(pso_Pool) : CT_MemPool::spv_AllocFromPool(pso_Pool, 100, 0));
+        apv.push_back(i % 2 ? CT_MemPool::spv_AllocFromMemPool(pso_Pool)
+                            : CT_MemPool::spv_AllocFromPool(pso_Pool, 100, 0));
       for (void* pv : apv)
         EXPECT_TRUE(CT_MemPool::sb_FreeBlock(pv));
     });
@@ -278,7 +279,7 @@ TEST_F(ThreadCache, ThreadsShareAPoolWhileDiagnosticsTakeTheirCaches)
       n_Seed = n_Seed * 1103515245u + 12345u;
       size_t n_Bytes = n_Seed & 0x200 ? 8 + (n_Seed >> 20) % 200 : 257 + (n_Seed >> 20) % 3800;
       uint64_t* pn = static_cast<uint64_t*>(n_Seed & 0x100 ? CT_MemPool::spv_AllocFromMemPool(pso_Pool)
-                                                            : CT_MemPool::spv_AllocFromPool(pso_Pool, n_Bytes, 0));
+                                                           : CT_MemPool::spv_AllocFromPool(pso_Pool, n_Bytes, 0));
       if (!pn)
       {
         ++i_Bad;

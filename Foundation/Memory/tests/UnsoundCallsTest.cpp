@@ -35,7 +35,10 @@ struct st_Case
 };
 
 // Fills a block with a pattern that the checks below look for.
-void sv_Fill(void* pv, size_t n) { std::memset(pv, 0x5A, n); }
+void sv_Fill(void* pv, size_t n)
+{
+  std::memset(pv, 0x5A, n);
+}
 bool sb_Intact(const void* pv, size_t n)
 {
   const uint8_t* pn = static_cast<const uint8_t*>(pv);

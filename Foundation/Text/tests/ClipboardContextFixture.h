@@ -19,9 +19,8 @@ using namespace context_test;
 
 // The header every test document starts with: a font, two colours, and
 // the marker style the shell takes the tag formatting from.
-inline const std::string so_Header =
-  "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
-  "{\\stylesheet{\\s0 Normal;}{\\*\\cs10 \\additive\\v quelixMark;}}";
+inline const std::string so_Header = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+                                     "{\\stylesheet{\\s0 Normal;}{\\*\\cs10 \\additive\\v quelixMark;}}";
 
 // A context configured as the shell configures it: English rules, source
 // 1033, target 1031 (or the given one), text colours 1 (source), 2 and 3.
@@ -82,8 +81,8 @@ inline void v_TranslateUpperAt(CT_RTFClipboardContext* pco, bool b_Behind)
     }
   pco->v_SetTargetText(1, -1, &o_Target);
   const CT_RTF_CoarseSegment* pcco_Target = pco->pco_GetTarget();
-  pco->v_SetCurrent(pco->pco_GetText(), b_Behind ? pcco_Target->n_InGetPosition(2) + 1
-                                                 : pcco_Target->n_InGetPosition(1) + 1);
+  pco->v_SetCurrent(pco->pco_GetText(),
+                    b_Behind ? pcco_Target->n_InGetPosition(2) + 1 : pcco_Target->n_InGetPosition(1) + 1);
 }
 
 inline void v_TranslateUpper(CT_RTFClipboardContext* pco)
@@ -93,10 +92,10 @@ inline void v_TranslateUpper(CT_RTFClipboardContext* pco)
 
 struct st_Result
 {
-  unsigned n_Error = 0;     // pending after the unit step (cleared)
-  std::string o_Source;     // the unit found
+  unsigned n_Error = 0;  // pending after the unit step (cleared)
+  std::string o_Source;  // the unit found
   std::string o_Target;
-  std::string o_Written;    // what the close put on the clipboard
+  std::string o_Written;  // what the close put on the clipboard
 };
 
 // One request: the document on the clipboard (or given as bytes), the unit,
@@ -161,8 +160,9 @@ inline std::string o_Compact(std::string o)
       o.replace(n, o_From.size(), o_To);
   };
   v_Replace("\r\n", "");
-  v_Replace("\\box\\brdrs\\brdrw15\\brsp20\\brdrcf16\\brdrbtw\\brdrs\\brdrw15\\brsp20\\brdrcf16\\shading2500\\cbpat8\\cfpat",
-            "[box ");
+  v_Replace(
+    "\\box\\brdrs\\brdrw15\\brsp20\\brdrcf16\\brdrbtw\\brdrs\\brdrw15\\brsp20\\brdrcf16\\shading2500\\cbpat8\\cfpat",
+    "[box ");
   for (size_t n = o.find("[box "); n != std::string::npos; n = o.find("[box ", n + 1))
   {
     const size_t n_Blank = o.find(' ', n + 5);

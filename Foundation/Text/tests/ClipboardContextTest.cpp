@@ -68,34 +68,40 @@ TEST(ClipboardContextTest, FindsTheUnitAtTheCursorAndWritesItOpen)
      "\\pard \\plain {In. }{tag {0>}{\\v Hello.}{tag <}90{>}{Hallo.}{tag <0}}{ }" + o_Open +
        "Out.[end]\\pard \\plain " + o_Cut + "OUT." + o_Close + "{}[hid]"},
     {"in a link's text: moved before the field",
-     "\\pard See {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt the li|nk text.}} Then.\\par",
-     " Then.", "",
+     "\\pard See {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt the li|nk text.}} Then.\\par", " Then.", "",
      "\\pard \\plain {See }" + o_Open +
        "{\\f0 {\\field {\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt the link text.}}} Then.[end]\\pard \\plain " +
        o_Cut + "{\\f0 {\\field {\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt the link text.}}} THEN." + o_Close +
        "{}[hid]"},
-    {"in a footnote: moved before the note", "\\pard Note\\chftn{\\footnote \\pard\\chftn A fo|otnote.} here. Next one.\\par",
-     "", "",
-     "\\pard \\plain {Note}" + o_Open + "\\chftn{\\footnote \\pard [box 3]\\plain \\chftn A footnote.}[end]\\pard \\plain " +
-       o_Cut + "\\chftn{\\footnote \\pard [box 4]\\plain \\chftn A footnote.}" + o_Close + "[hid]{ here. Next one.}\\par "},
+    {"in a footnote: moved before the note",
+     "\\pard Note\\chftn{\\footnote \\pard\\chftn A fo|otnote.} here. Next one.\\par", "", "",
+     "\\pard \\plain {Note}" + o_Open +
+       "\\chftn{\\footnote \\pard [box 3]\\plain \\chftn A footnote.}[end]\\pard \\plain " + o_Cut +
+       "\\chftn{\\footnote \\pard [box 4]\\plain \\chftn A footnote.}" + o_Close + "[hid]{ here. Next one.}\\par "},
     {"at the head of a footnote's body: the note read again",
      "\\pard Note\\chftn{\\footnote \\chftn |A footnote.} here. Next one.\\par", "", "",
-     "\\pard \\plain {Note}" + o_Open + "\\chftn{\\footnote \\s0 [box 3]\\plain \\chftn A footnote.}[end]\\pard \\plain " +
-       o_Cut + "\\chftn{\\footnote \\s0 [box 4]\\plain \\chftn A footnote.}" + o_Close + "[hid]{ here. Next one.}\\par "},
+     "\\pard \\plain {Note}" + o_Open +
+       "\\chftn{\\footnote \\s0 [box 3]\\plain \\chftn A footnote.}[end]\\pard \\plain " + o_Cut +
+       "\\chftn{\\footnote \\s0 [box 4]\\plain \\chftn A footnote.}" + o_Close + "[hid]{ here. Next one.}\\par "},
     {"in a tagged source's footnote sub-segment",
      "\\pard {\\v\\{0>}He{\\v\\{1>}\\chftn{\\footnote \\pard\\chftn N|ote.}{\\v <1\\}}llo.{\\v <\\}90\\{>}Hallo.{\\v <0\\}}\\par",
      "Hello.", "Hallo.",
      "\\pard \\plain {tag {0>}[hid]\\pard \\plain [box 3]{\\lang1033 He{tag {1>}\\chftn{\\footnote \\pard \\plain "
-     "\\chftn Note.}{tag <1}}llo.[end]\\pard \\plain " + o_Unit + "HE{tag {1>}\\chftn{\\footnote \\pard \\plain \\chftn "
-     "Note.}{tag <1}}LLO." + o_Close + "[hid]"},
+     "\\chftn Note.}{tag <1}}llo.[end]\\pard \\plain " +
+       o_Unit +
+       "HE{tag {1>}\\chftn{\\footnote \\pard \\plain \\chftn "
+       "Note.}{tag <1}}LLO." +
+       o_Close + "[hid]"},
     {"in a closed source hidden run by run around a footnote and a link",
      "\\pard {\\v\\{0>}{\\v He}{\\super\\v \\chftn{\\footnote \\pard\\chftn Note.}}{\\v l|lo }"
      "{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt {\\v link}}}{\\v .}{\\v <\\}90\\{>}Hallo.{\\v <0\\}}\\par",
      "Hello .", "Hallo.",
      "\\pard \\plain {tag {0>}[hid]\\pard \\plain [box 3]{\\lang1033 He{\\super \\chftn{\\footnote \\pard [box 3]\\plain \\chftn Note.}}llo "
-     "{\\f0 {\\field {\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}}}.[end]\\pard \\plain " + o_Unit +
+     "{\\f0 {\\field {\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}}}.[end]\\pard \\plain " +
+       o_Unit +
        "HE{\\super \\chftn{\\footnote \\pard [box 4]\\plain \\chftn Note.}}LLO {\\f0 {\\field {\\*\\fldinst "
-     "HYPERLINK \"http://x\"}{\\fldrslt link}}}." + o_Close + "[hid]"},
+       "HYPERLINK \"http://x\"}{\\fldrslt link}}}." +
+       o_Close + "[hid]"},
     {"in a table cell's last paragraph", "\\pard\\intbl In a ce|ll.\\cell", "In a cell.", "",
      "\\pard\\intbl \\plain {}{tag {0>}[hid]\\pard\\intbl \\plain [box 3]{\\lang1033 In a cell.[end]\\pard\\intbl \\plain "
      "{tag <}0{>}[vis]\\pard\\intbl \\plain [box 4]{\\lang1031 [^]IN A CELL.[end]\\pard\\intbl \\plain {tag <0}}{}\\cell "},
@@ -167,8 +173,9 @@ TEST(ClipboardContextTest, GivenBytesGetAClosingMarkAndTheWholeVirginTextAsOneUn
   const st_Result so = so_Request(&o, o_Document("\\pard One. Two."), true, 0, 0, v_TranslateUpper);
   EXPECT_EQ(so.n_Error, 0u);
   EXPECT_EQ(so.o_Source, "One. Two.");
-  EXPECT_EQ(o_Compact(o_Body(so.o_Written)),
-            "\\pard \\plain {}{tag {0>}{\\v {\\cf1\\lang1024 One. Two.}}{tag <}0{>}{[^]{\\cf2\\lang1031 ONE. TWO.}}{tag <0}}{}\\par ");
+  EXPECT_EQ(
+    o_Compact(o_Body(so.o_Written)),
+    "\\pard \\plain {}{tag {0>}{\\v {\\cf1\\lang1024 One. Two.}}{tag <}0{>}{[^]{\\cf2\\lang1031 ONE. TWO.}}{tag <0}}{}\\par ");
 }
 
 TEST(ClipboardContextTest, ClosingWithoutColours)
@@ -182,15 +189,16 @@ TEST(ClipboardContextTest, ClosingWithoutColours)
   }
   // A target: the languages, the text colours and for a Hebrew target no
   // \ltrch baked into the items.
-  const std::string o_Rtf =
-    o_Document("\\pard {\\v\\{0>}He|llo.{\\v <\\}90\\{>}{\\ltrch Hallo.}{\\v <0\\}}\\par");
+  const std::string o_Rtf = o_Document("\\pard {\\v\\{0>}He|llo.{\\v <\\}90\\{>}{\\ltrch Hallo.}{\\v <0\\}}\\par");
   const struct
   {
     int i_Target;
     const char* qccz_Written;
   } aso[] = {
-    {1031, "\\pard \\plain {tag {0>}{\\v {\\cf1\\lang1024 He[^]llo.}}{tag <}90{>}{{\\cf2\\lang1031\\ltrch Hallo.}}{tag <0}}\\par "},
-    {1037, "\\pard \\plain {tag {0>}{\\v {\\cf1\\lang1024 He[^]llo.}}{tag <}90{>}{{\\cf2\\lang1037 Hallo.}}{tag <0}}\\par "},
+    {1031,
+     "\\pard \\plain {tag {0>}{\\v {\\cf1\\lang1024 He[^]llo.}}{tag <}90{>}{{\\cf2\\lang1031\\ltrch Hallo.}}{tag <0}}\\par "},
+    {1037,
+     "\\pard \\plain {tag {0>}{\\v {\\cf1\\lang1024 He[^]llo.}}{tag <}90{>}{{\\cf2\\lang1037 Hallo.}}{tag <0}}\\par "},
   };
   for (const auto& so_Case : aso)
   {
@@ -204,21 +212,23 @@ TEST(ClipboardContextTest, BookmarksAreMovedOutOfTheUnitNotDeleted)
 {
   CT_TestClipboardContext o;
   const st_Result so = so_Request(
-    &o, o_Document("\\pard {\\*\\bkmkstart _Toc1}Title {\\*\\bkmkstart b}wo|rd{\\*\\bkmkend b}.{\\*\\bkmkend _Toc1}\\par"),
+    &o,
+    o_Document("\\pard {\\*\\bkmkstart _Toc1}Title {\\*\\bkmkstart b}wo|rd{\\*\\bkmkend b}.{\\*\\bkmkend _Toc1}\\par"),
     false, 3, 4, v_TranslateUpper);
   EXPECT_EQ(so.o_Source, "Title word.");
   const std::string o_Written = o_Compact(o_Body(so.o_Written));
-  EXPECT_EQ(o_Written.substr(0, o_Written.find("[vis]")),
-            "\\pard {\\*\\bkmkstart _Toc1}\\plain {\\*\\bkmkstart b}{}{tag {0>}[hid]\\pard \\plain [box 3]{\\lang1033 Title "
-            "word.[end]\\pard \\plain {tag <}0{>}");
+  EXPECT_EQ(
+    o_Written.substr(0, o_Written.find("[vis]")),
+    "\\pard {\\*\\bkmkstart _Toc1}\\plain {\\*\\bkmkstart b}{}{tag {0>}[hid]\\pard \\plain [box 3]{\\lang1033 Title "
+    "word.[end]\\pard \\plain {tag <}0{>}");
   EXPECT_EQ(o_Written.substr(o_Written.rfind("{tag <0}}")), "{tag <0}}{}{\\*\\bkmkend b}{\\*\\bkmkend _Toc1}[hid]");
 }
 
 TEST(ClipboardContextTest, AUnitShownOpenIsClosedAgainAndWritesTheSameBytes)
 {
-  const std::string o_Rtf =
-    o_Document("\\pard\\plain One {\\v\\{0>}{\\v Hel|lo.}{\\v <\\}90\\{>}Hallo.{\\v <0\\}} two {\\v\\{0>}{\\v Good.}{\\v "
-               "<\\}80\\{>}Gut.{\\v <0\\}} three.\\par");
+  const std::string o_Rtf = o_Document(
+    "\\pard\\plain One {\\v\\{0>}{\\v Hel|lo.}{\\v <\\}90\\{>}Hallo.{\\v <0\\}} two {\\v\\{0>}{\\v Good.}{\\v "
+    "<\\}80\\{>}Gut.{\\v <0\\}} three.\\par");
   CT_TestClipboardContext o;
   const st_Result so_First = so_Request(&o, o_Rtf, false, 3, 4, v_TranslateUpper);
   // The open paragraph read again, the cursor where the first paste put it.

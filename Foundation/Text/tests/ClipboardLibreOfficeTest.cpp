@@ -137,7 +137,8 @@ void v_CheckFlat(const st_Case& so_Case, const std::string& o_Fodt)
   {
     // Closed: one paragraph holds the unit inline with its markers (and
     // the cursor mark, U+2011 { } U+2011, at the target's start).
-    const std::string o_Unit = "{0>" + std::string(so_Case.qccz_Source) + "<}90{>\u2011{}\u2011" + so_Case.qccz_Target + "<0}";
+    const std::string o_Unit =
+      "{0>" + std::string(so_Case.qccz_Source) + "<}90{>\u2011{}\u2011" + so_Case.qccz_Target + "<0}";
     EXPECT_NE(o.find(o_Unit), std::string::npos) << o;
     EXPECT_EQ(o.find('\n'), o.size() - 1) << o;
   }

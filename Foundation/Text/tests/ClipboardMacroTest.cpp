@@ -107,19 +107,19 @@ std::string o_Units(const std::string& o_Rtf)
       for (char16_t& u : o_Upper)
         if (u >= u'a' && u <= u'z')
           u = static_cast<char16_t>(u - 32);
-      o += rtf_units::o_Utf8(o_Source) + (so_Segment.o_Text == o_Upper ? "" : " (target " + rtf_units::o_Utf8(so_Segment.o_Text) + ")") + "\n";
+      o += rtf_units::o_Utf8(o_Source) +
+           (so_Segment.o_Text == o_Upper ? "" : " (target " + rtf_units::o_Utf8(so_Segment.o_Text) + ")") + "\n";
     }
   }
   return o;
 }
 
-const char sacc_Units[] =
-  "Intro:\n"
-  "the first sentence.\n"
-  "The second one has a note{FN} in it.\n"
-  "A title with a bookmark\n"
-  "Last paragraph.\n"
-  "Really the last.\n";
+const char sacc_Units[] = "Intro:\n"
+                          "the first sentence.\n"
+                          "The second one has a note{FN} in it.\n"
+                          "A title with a bookmark\n"
+                          "Last paragraph.\n"
+                          "Really the last.\n";
 }  // namespace
 
 TEST(ClipboardMacroTest, TranslatesTheDocumentSentenceBySentence)

@@ -110,21 +110,25 @@ inline std::string o_Describe(const CT_RTF_Text& o_Text)
       o_Out += o_DescribePosition(pcco_Position);
     else if (pco->vpv_IsA(CT_RTF_Paragraph::spcco_GetType()))
       o_Out += "^";
-    else if (const auto* pcco_Group = static_cast<const CT_RTF_Group*>(pco->vpv_IsKindOf(CT_RTF_Group::spcco_GetType())))
+    else if (const auto* pcco_Group =
+               static_cast<const CT_RTF_Group*>(pco->vpv_IsKindOf(CT_RTF_Group::spcco_GetType())))
     {
       const CT_RTF_Control* pcco_Control = CT_RTF_Control::spcco_GetControl(pcco_Group->h_GetControl());
       o_Out += '#';
       o_Out += pcco_Control ? pcco_Control->qccz_GetText() : "";
     }
-    else if (const auto* pcco_Controls = static_cast<const CT_RTF_ControlItem*>(pco->vpv_IsA(CT_RTF_ControlItem::spcco_GetType())))
+    else if (const auto* pcco_Controls =
+               static_cast<const CT_RTF_ControlItem*>(pco->vpv_IsA(CT_RTF_ControlItem::spcco_GetType())))
     {
       o_Out += '[';
       o_Out += item_layout::o_DescribePairs(pcco_Controls->pco_GetControls(), " ");
       o_Out += ']';
     }
-    else if (const auto* pcco = static_cast<const CT_RTF_FormattingItem*>(pco->vpv_IsKindOf(CT_RTF_FormattingItem::spcco_GetType())))
+    else if (const auto* pcco =
+               static_cast<const CT_RTF_FormattingItem*>(pco->vpv_IsKindOf(CT_RTF_FormattingItem::spcco_GetType())))
     {
-      if (const auto* pcco_Special = static_cast<const CT_RTF_SpecialItem*>(pco->vpv_IsA(CT_RTF_SpecialItem::spcco_GetType())))
+      if (const auto* pcco_Special =
+            static_cast<const CT_RTF_SpecialItem*>(pco->vpv_IsA(CT_RTF_SpecialItem::spcco_GetType())))
       {
         o_Out += '~';
         o_Out += CT_RTF_SpecialItem::sqccz_GetText(pcco_Special->eo_GetID());

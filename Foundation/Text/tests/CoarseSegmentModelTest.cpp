@@ -60,12 +60,24 @@ public:
     {
       switch (n(b_Side ? 4 : 6))
       {
-      case 0: v_Text(); break;
-      case 1: v_SubSegment(); break;
-      case 2: m_ao.push_back({ek_Field}); break;
-      case 3: v_Text(); break;
-      case 4: m_ao.push_back({ek_Unit}); break;
-      default: v_TU(); break;
+      case 0:
+        v_Text();
+        break;
+      case 1:
+        v_SubSegment();
+        break;
+      case 2:
+        m_ao.push_back({ek_Field});
+        break;
+      case 3:
+        v_Text();
+        break;
+      case 4:
+        m_ao.push_back({ek_Unit});
+        break;
+      default:
+        v_TU();
+        break;
       }
     }
     // Cursors anywhere, inside markers too.
@@ -97,9 +109,12 @@ private:
   {
     switch (n(12))
     {
-    case 0: return std::string("0").append(std::to_string(n_Value));
-    case 1: return std::to_string(n_Value + 4294967296ull);
-    default: return std::to_string(n_Value);
+    case 0:
+      return std::string("0").append(std::to_string(n_Value));
+    case 1:
+      return std::to_string(n_Value + 4294967296ull);
+    default:
+      return std::to_string(n_Value);
     }
   }
   // A marker, damaged now and then: dropped, another number, or broken by
@@ -157,7 +172,7 @@ struct st_Marker
 {
   unsigned n_Type;  // 1 start, 2 delimiter, 3 end
   uint32_t n_Number;
-  size_t n_First;   // token indices of the first and last characters
+  size_t n_First;  // token indices of the first and last characters
   size_t n_Last;
 };
 
@@ -246,10 +261,12 @@ std::string o_Flat(const CT_RTF_Text& o_Text)
   for (unsigned n = 1; n <= o_Text.n_GetItems(); ++n)
   {
     const CT_RTF_Item* pcco = o_Text.pco_AtGetItem(n);
-    if (const auto* pcco_String = static_cast<const CT_RTF_StringItem*>(pcco->vpv_IsA(CT_RTF_StringItem::spcco_GetType())))
+    if (const auto* pcco_String =
+          static_cast<const CT_RTF_StringItem*>(pcco->vpv_IsA(CT_RTF_StringItem::spcco_GetType())))
       for (char16_t u : pcco_String->pco_GetString()->o_GetText())
         o += o_Utf8(u);
-    else if (const auto* pcco_Position = static_cast<const CT_RTF_Position*>(pcco->vpv_IsA(CT_RTF_Position::spcco_GetType())))
+    else if (const auto* pcco_Position =
+               static_cast<const CT_RTF_Position*>(pcco->vpv_IsA(CT_RTF_Position::spcco_GetType())))
     {
       o += '[';
       o += coarse_layout::o_DescribePosition(pcco_Position);
@@ -391,12 +408,15 @@ st_Expected so_Reference(const t_Tokens& ao, CT_RTF_CoarseSegment::et_Type eo_St
     else if (n_Main == 2)
       v_Error(33206, apcso_Unit.front(), false);
     else if (n_Main == 3)
-      v_Error(33201, [&] {
-        for (const st_Marker* pcso : apcso_Unit)
-          if (pcso->n_Type == 2)
-            return pcso;
-        return apcso_Unit.front();
-      }(), false);
+      v_Error(
+        33201,
+        [&] {
+          for (const st_Marker* pcso : apcso_Unit)
+            if (pcso->n_Type == 2)
+              return pcso;
+          return apcso_Unit.front();
+        }(),
+        false);
   }
 
   // The tokens in order, as flat pieces with their kinds.
@@ -447,10 +467,18 @@ st_Expected so_Reference(const t_Tokens& ao, CT_RTF_CoarseSegment::et_Type eo_St
     if (!ab_Removed[k])
       switch (ao[k].eo_Kind)
       {
-      case ek_Char: aso.push_back({o_Utf8(ao[k].u), 0}); break;
-      case ek_Lone: aso.push_back({"[@]", 0}); break;
-      case ek_Unit: aso.push_back({"[^]", 1}); break;
-      case ek_Field: aso.push_back({"[F]", 0}); break;
+      case ek_Char:
+        aso.push_back({o_Utf8(ao[k].u), 0});
+        break;
+      case ek_Lone:
+        aso.push_back({"[@]", 0});
+        break;
+      case ek_Unit:
+        aso.push_back({"[^]", 1});
+        break;
+      case ek_Field:
+        aso.push_back({"[F]", 0});
+        break;
       }
     v_Marks(ao_After[k]);
   }
@@ -554,8 +582,9 @@ TEST(CoarseSegmentModel, RandomParagraphsAgainstTheReference)
   for (int n_Case = 0; n_Case < 4000; ++n_Case)
   {
     const bool b_Side = n_Case % 4 == 3;
-    const auto eo_StartType = b_Side ? (n_Case % 8 == 3 ? CT_RTF_CoarseSegment::es_Source : CT_RTF_CoarseSegment::es_Target)
-                                     : CT_RTF_CoarseSegment::es_None;
+    const auto eo_StartType = b_Side
+                                ? (n_Case % 8 == 3 ? CT_RTF_CoarseSegment::es_Source : CT_RTF_CoarseSegment::es_Target)
+                                : CT_RTF_CoarseSegment::es_None;
     const t_Tokens ao = o_Generator.ao_Paragraph(b_Side);
     const st_Expected so_Expected = so_Reference(ao, eo_StartType);
     o_Errors.v_ClearError();

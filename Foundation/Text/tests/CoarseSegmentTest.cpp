@@ -230,9 +230,9 @@ TEST(CoarseSegmentBuild, ErrorTextsAndMarksWithoutFormatting)
   o_Errors.v_ClearError();
 
   const char16_t* aqcuz_Texts[] = {
-    CT_RTF_BuildCoarseSegments::sauz_NoEndOfSubsegment,     CT_RTF_BuildCoarseSegments::sauz_NoEndOfMainsegment,
-    CT_RTF_BuildCoarseSegments::sauz_NoStartOfSubsegment,   CT_RTF_BuildCoarseSegments::sauz_NoStartOfMainsegment,
-    CT_RTF_BuildCoarseSegments::sauz_SubsegmentAlreadyOpen, CT_RTF_BuildCoarseSegments::sauz_MainsegmentAlreadyOpen,
+    CT_RTF_BuildCoarseSegments::sauz_NoEndOfSubsegment,      CT_RTF_BuildCoarseSegments::sauz_NoEndOfMainsegment,
+    CT_RTF_BuildCoarseSegments::sauz_NoStartOfSubsegment,    CT_RTF_BuildCoarseSegments::sauz_NoStartOfMainsegment,
+    CT_RTF_BuildCoarseSegments::sauz_SubsegmentAlreadyOpen,  CT_RTF_BuildCoarseSegments::sauz_MainsegmentAlreadyOpen,
     CT_RTF_BuildCoarseSegments::sauz_NoSourceTargetDelimiter};
   const char16_t* aqcuz_Expected[] = {u"End of subsegment not found",      u"End of mainsegment not found",
                                       u"Start of subsegment not found",    u"Start of mainsegment not found",
@@ -258,14 +258,23 @@ TEST(CoarseSegmentFind, SegmentOfAnItem)
     unsigned n_Occurrence;  // of the description, 1-based
     const char* qccz_Segment;
   } aso_Cases[] = {
-    {"x", 1, "virgin0"},  {"a", 1, "source0"},  {"b", 1, "source1"}, {"@", 1, "source1"},
-    {"d", 1, "source0"},  {"e", 1, "target0"},  {"@", 2, "target0"}, {"f", 1, "target0"},
+    {"x", 1, "virgin0"},
+    {"a", 1, "source0"},
+    {"b", 1, "source1"},
+    {"@", 1, "source1"},
+    {"d", 1, "source0"},
+    {"e", 1, "target0"},
+    {"@", 2, "target0"},
+    {"f", 1, "target0"},
     {"g", 1, "virgin0"},
     // Between a target's end and the next start: none.
     {"^", 1, "null"},
     // A sub-segment's positions belong to the main segment around it; a
     // main segment's own positions to none.
-    {"(s1", 1, "source0"}, {"s1)", 1, "source0"}, {"(s=5", 1, "null"}, {"t)", 1, "null"},
+    {"(s1", 1, "source0"},
+    {"s1)", 1, "source0"},
+    {"(s=5", 1, "null"},
+    {"t)", 1, "null"},
   };
   for (const auto& so : aso_Cases)
   {
@@ -274,10 +283,11 @@ TEST(CoarseSegmentFind, SegmentOfAnItem)
     {
       CT_RTF_Text o_One;
       CT_RTF_Item* pco_Item = o_Text.pco_AtGetItem(n);
-      const auto* pcco_Position = static_cast<const CT_RTF_Position*>(pco_Item->vpv_IsA(CT_RTF_Position::spcco_GetType()));
-      const std::string o = pcco_Position ? coarse_layout::o_DescribePosition(pcco_Position)
-                                          : (o_One.v_InCopyItems(0, static_cast<int>(n), static_cast<int>(n), &o_Text),
-                                             o_Describe(o_One));
+      const auto* pcco_Position =
+        static_cast<const CT_RTF_Position*>(pco_Item->vpv_IsA(CT_RTF_Position::spcco_GetType()));
+      const std::string o =
+        pcco_Position ? coarse_layout::o_DescribePosition(pcco_Position)
+                      : (o_One.v_InCopyItems(0, static_cast<int>(n), static_cast<int>(n), &o_Text), o_Describe(o_One));
       if (o == so.qccz_Item && ++k == so.n_Occurrence)
         pco = pco_Item;
     }
@@ -305,7 +315,8 @@ TEST(CoarseSegmentFind, SubSegmentsAndTheirTextItems)
   // The placeholders become a footnote, an index entry, a contents entry.
   for (unsigned n = 1; n <= o_Text.n_GetItems(); ++n)
   {
-    const auto* pcco = static_cast<const CT_RTF_StringItem*>(o_Text.pco_AtGetItem(n)->vpv_IsA(CT_RTF_StringItem::spcco_GetType()));
+    const auto* pcco =
+      static_cast<const CT_RTF_StringItem*>(o_Text.pco_AtGetItem(n)->vpv_IsA(CT_RTF_StringItem::spcco_GetType()));
     if (!pcco)
       continue;
     const std::u16string_view o = pcco->pco_GetString()->o_GetText();

@@ -95,8 +95,8 @@ TEST_F(ControlSet, FindGiveAndInsertKeepOrderAndFindTheLastPair)
   v_Fill(&o_Other, {{h_I, 1}, {h_Fs, 30}});
   o.v_AtTake(1, &o_Other);
   o.v_AtTake(0, &o);  // the set itself, appended once
-  EXPECT_EQ(ao_Pairs(o), (std::vector<std::pair<unsigned, int>>{
-                           {h_I, 1}, {h_Fs, 30}, {h_B, 0}, {h_I, 1}, {h_Fs, 30}, {h_B, 0}}));
+  EXPECT_EQ(ao_Pairs(o),
+            (std::vector<std::pair<unsigned, int>>{{h_I, 1}, {h_Fs, 30}, {h_B, 0}, {h_I, 1}, {h_Fs, 30}, {h_B, 0}}));
   EXPECT_EQ(o.n_GiveItem(h_Fs, &i_Value), 5u);
   EXPECT_EQ(i_Value, 30);
 }

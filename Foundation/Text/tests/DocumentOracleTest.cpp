@@ -33,7 +33,7 @@ std::string o_Normal(std::string o)
 {
   const std::pair<const char*, const char*> ao[] = {
     {"\u2018", "'"}, {"\u2019", "'"}, {"\u201C", "\""}, {"\u201D", "\""},
-    {"\u00A0", " "}, {"\u2002", " "}, {"\u2003", " "}, {"\u2011", "-"},
+    {"\u00A0", " "}, {"\u2002", " "}, {"\u2003", " "},  {"\u2011", "-"},
   };
   for (const auto& [qccz_From, qccz_To] : ao)
     for (size_t n = o.find(qccz_From); n != std::string::npos; n = o.find(qccz_From, n))
@@ -148,7 +148,8 @@ TEST(RTFDocumentOracleTest, ParagraphsNotesAndLinksAsTheOracleReadsThem)
       for (unsigned n = n_Start; n <= po->n_GetItems(); ++n)
       {
         const CT_RTF_Item* pcco = po->pco_AtGetItem(n);
-        const auto* pcco_Control = static_cast<const CT_RTF_ControlItem*>(pcco->vpv_IsA(CT_RTF_ControlItem::spcco_GetType()));
+        const auto* pcco_Control =
+          static_cast<const CT_RTF_ControlItem*>(pcco->vpv_IsA(CT_RTF_ControlItem::spcco_GetType()));
         EXPECT_TRUE(!pcco_Control || pcco_Control->eo_GetScope() != CT_RTF_Control::es_ScopeNone)
           << o_Name << ": " << o_FormattedItem(pcco) << " in \"" << o << "\"";
       }

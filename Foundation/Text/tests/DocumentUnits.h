@@ -25,8 +25,8 @@ namespace rtf_units
 {
 struct st_Segment
 {
-  unsigned n_Paragraph;   // 1-based
-  std::string o_Groups;   // the IDs (or destination words) of the groups it lies in: "FN", "HYPERLINK/fldrslt"
+  unsigned n_Paragraph;  // 1-based
+  std::string o_Groups;  // the IDs (or destination words) of the groups it lies in: "FN", "HYPERLINK/fldrslt"
   CT_RTF_CoarseSegment::et_Type eo_Type;
   unsigned n_Number;
   unsigned n_Similarity;
@@ -36,7 +36,7 @@ struct st_Segment
 struct st_Units
 {
   std::vector<st_Segment> aso_Segments;
-  unsigned n_Error = 0;        // the first marker error, 0 none
+  unsigned n_Error = 0;  // the first marker error, 0 none
   unsigned n_ErrorParagraph = 0;
 };
 
@@ -85,13 +85,16 @@ inline void v_SegmentParagraph(CT_RTF_Text* pco_Paragraph, unsigned n_Paragraph,
     pco_Errors->v_ClearError();
     // The groups' contents next, in text order.
     for (unsigned n = pco_Text->n_GetItems(); n > 0; --n)
-      if (auto* pco_Group = static_cast<CT_RTF_Group*>(pco_Text->pco_AtGetItem(n)->vpv_IsKindOf(CT_RTF_Group::spcco_GetType())))
+      if (auto* pco_Group =
+            static_cast<CT_RTF_Group*>(pco_Text->pco_AtGetItem(n)->vpv_IsKindOf(CT_RTF_Group::spcco_GetType())))
         if (!pco_Group->vpv_IsKindOf(CT_RTF_Unit::spcco_GetType()))
-          ao_Stack.push_back({pco_Group->pcco_GetContent(), (o_Groups.empty() ? "" : o_Groups + "/") + o_GroupName(pco_Group)});
+          ao_Stack.push_back(
+            {pco_Group->pcco_GetContent(), (o_Groups.empty() ? "" : o_Groups + "/") + o_GroupName(pco_Group)});
   }
   for (const auto& [pcco_Text, o_Groups] : ao_Texts)
     for (const CT_RTF_Mark* pcco = pcco_Text->pco_OfGetMark(1, nullptr); pcco; pcco = pcco_Text->pco_OfGetMark(1, pcco))
-      if (const auto* pcco_Segment = static_cast<const CT_RTF_CoarseSegment*>(pcco->vpv_IsA(CT_RTF_CoarseSegment::spcco_GetType())))
+      if (const auto* pcco_Segment =
+            static_cast<const CT_RTF_CoarseSegment*>(pcco->vpv_IsA(CT_RTF_CoarseSegment::spcco_GetType())))
         pso->aso_Segments.push_back({n_Paragraph, o_Groups, pcco_Segment->eo_GetType(), pcco_Segment->n_GetNumber(),
                                      pcco_Segment->n_GetSimilarity(), o_SegmentText(pcco_Segment)});
 }

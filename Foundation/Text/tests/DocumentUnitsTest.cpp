@@ -67,7 +67,10 @@ std::string o_UnitsOf(const std::string& o_Rtf, const std::string& o_Path, std::
   return o;
 }
 
-std::string o_Units(const std::filesystem::path& o_Path) { return o_UnitsOf(o_Read(o_Path), o_Path.string()); }
+std::string o_Units(const std::filesystem::path& o_Path)
+{
+  return o_UnitsOf(o_Read(o_Path), o_Path.string());
+}
 }  // namespace
 
 TEST(CoarseSegmentDocuments, WrittenAndResavedDocumentsGiveTheListedUnits)

@@ -49,7 +49,8 @@ unsigned n_Marks(const CT_RTF_Text& o_Text)
 
 CT_RTF_FormattingItem* pco_FormattingItem(const CT_RTF_Text& o_Text, unsigned n)
 {
-  return static_cast<CT_RTF_FormattingItem*>(o_Text.pco_AtGetItem(n)->vpv_IsKindOf(CT_RTF_FormattingItem::spcco_GetType()));
+  return static_cast<CT_RTF_FormattingItem*>(
+    o_Text.pco_AtGetItem(n)->vpv_IsKindOf(CT_RTF_FormattingItem::spcco_GetType()));
 }
 }  // namespace
 
@@ -272,9 +273,9 @@ TEST(ExternalFormatting, UnbuildLetsOwnValuesWinAndFillsPlainGroups)
 // what was built gives every item its formatting back.
 TEST(ExternalFormatting, RoundTripOnGeneratedTexts)
 {
-  const char* const aqccz_Words[] = {"b",   "b0",   "i",   "fs20", "fs24",  "ul",  "uld", "ul0",
-                                     "super", "sub", "nosupersub", "caps", "scaps", "up6", "dn4", "expnd2",
-                                     "cs1", "cs2",  "cs3", "f1",   "f2",    "cf3", "lang1031"};
+  const char* const aqccz_Words[] = {"b",     "b0",  "i",          "fs20", "fs24",  "ul",  "uld",     "ul0",
+                                     "super", "sub", "nosupersub", "caps", "scaps", "up6", "dn4",     "expnd2",
+                                     "cs1",   "cs2", "cs3",        "f1",   "f2",    "cf3", "lang1031"};
   std::mt19937 o_Random(31);
   const auto n_Pick = [&o_Random](unsigned n) { return static_cast<unsigned>(o_Random() % n); };
   for (int n_Round = 0; n_Round < 2000; ++n_Round)
@@ -393,9 +394,11 @@ std::u16string o_Shown(const CT_RTF_Text& o_Text, std::vector<size_t>* pao_Start
     const CT_RTF_Item* pcco = o_Text.pco_AtGetItem(n);
     if (pao_Starts)
       pao_Starts->push_back(o.size());
-    if (const auto* pcco_String = static_cast<const CT_RTF_StringItem*>(pcco->vpv_IsA(CT_RTF_StringItem::spcco_GetType())))
+    if (const auto* pcco_String =
+          static_cast<const CT_RTF_StringItem*>(pcco->vpv_IsA(CT_RTF_StringItem::spcco_GetType())))
       o += pcco_String->pco_GetString()->o_GetText();
-    else if (const auto* pcco_Special = static_cast<const CT_RTF_SpecialItem*>(pcco->vpv_IsA(CT_RTF_SpecialItem::spcco_GetType())))
+    else if (const auto* pcco_Special =
+               static_cast<const CT_RTF_SpecialItem*>(pcco->vpv_IsA(CT_RTF_SpecialItem::spcco_GetType())))
     {
       if (pcco_Special->eo_GetID() != CT_RTF_SpecialItem::es_OptionalHyphen)
         o += CT_RTF_SpecialItem::sqcuz_GetDisplay(pcco_Special->eo_GetID());
@@ -479,8 +482,9 @@ st_Found so_ReferenceFind(const CT_RTF_Text& o_Text, const std::u16string& o_Wan
 // in what the text shows; formatting reaches exactly the occurrence.
 TEST(TextFindRandom, FindReplaceAndFormatAgainstAReference)
 {
-  const char* const aqccz_Pieces[] = {"a", "b", "ab", " a", "ba ", "<Tab>", "<EmSpace>", "<EnSpace>",
-                                      "<OptionalHyphen>", "<AnnotationReference>", "@", "[pard]", "n"};
+  const char* const aqccz_Pieces[] = {
+    "a", "b",      "ab", " a", "ba ", "<Tab>", "<EmSpace>", "<EnSpace>", "<OptionalHyphen>", "<AnnotationReference>",
+    "@", "[pard]", "n"};
   const std::u16string ao_Alphabet[] = {u"a", u"b", u" ", u"\t", u"n"};
   std::mt19937 o_Random(106);
   const auto n_Pick = [&o_Random](size_t n) { return static_cast<size_t>(o_Random() % n); };

@@ -65,10 +65,11 @@ std::string o_Body(const st_Paragraph& so, unsigned n_Source, unsigned n_Target,
   o_Tag.n_TakeItem(CT_RTF_Control::sh_GetKnownControl("v"), 1, nullptr);
   CT_MemoryOutput o_Out;
   CT_RTF_EmitClipboard(o_Out).v_Emit(&so.so_Document.o_Header, nullptr, nullptr, so.pco_Text, 1,
-                                     so.pco_Text->n_GetItems(), b_Cursor ? so.pco_Cursor : nullptr, n_Source,
-                                     n_Target, &o_Tag);
+                                     so.pco_Text->n_GetItems(), b_Cursor ? so.pco_Cursor : nullptr, n_Source, n_Target,
+                                     &o_Tag);
   const std::string o(o_Out.o_GetBytes());
-  const std::string o_Header = std::string(sac_Head) + " \r\n{\\fonttbl \r\n{\\f0 \\fcharset0 Arial;}}" + so_Colors + "\r\n";
+  const std::string o_Header =
+    std::string(sac_Head) + " \r\n{\\fonttbl \r\n{\\f0 \\fcharset0 Arial;}}" + so_Colors + "\r\n";
   EXPECT_EQ(o.substr(0, o_Header.size()), o_Header);
   EXPECT_EQ(o.substr(o.size() - 3), "}\r\n");
   return o.substr(o_Header.size(), o.size() - o_Header.size() - 3);
@@ -102,7 +103,8 @@ const std::string so_Cursor = "\\_\\{\\}\\_";
 
 TEST(RTFEmitClipboardTest, WritesUnitsClosedAndTheOneAtTheCursorOpen)
 {
-  const char* qccz_Middle = "\\pard\\sa120\\sb60\\sl240\\slmult1 In. {\\v\\{0>}Hel|lo.{\\v <\\}90\\{>}Hallo.{\\v <0\\}} Out.\\par";
+  const char* qccz_Middle =
+    "\\pard\\sa120\\sb60\\sl240\\slmult1 In. {\\v\\{0>}Hel|lo.{\\v <\\}90\\{>}Hallo.{\\v <0\\}} Out.\\par";
   const char* qccz_Alone = "\\pard {\\v\\{0>}Hello.{\\v <\\}90\\{>}Hal|lo.{\\v <0\\}}\\par";
   const char* qccz_Note =
     "\\pard {\\v\\{0>}He{\\v\\{1>}|\\chftn{\\footnote \\pard\\chftn Note.}{\\v <1\\}}llo.{\\v <\\}90\\{>}Hallo.{\\v <0\\}}\\par";
@@ -120,7 +122,8 @@ TEST(RTFEmitClipboardTest, WritesUnitsClosedAndTheOneAtTheCursorOpen)
     std::string o_Expected;
   } aso[] = {
     {"no cursor: closed, spacing kept", qccz_Middle, false, false, 3, 4,
-     "\\pard\\sa120\\sb60\\sl240\\slmult1 \\plain \r\n{In. }\r\n" + so_Open + "{\\v Hel" + "lo.}" + so_Delimiter + "{Hallo.}" + so_Close + "\r\n{ Out.}\r\n\\par "},
+     "\\pard\\sa120\\sb60\\sl240\\slmult1 \\plain \r\n{In. }\r\n" + so_Open + "{\\v Hel" + "lo.}" + so_Delimiter +
+       "{Hallo.}" + so_Close + "\r\n{ Out.}\r\n\\par "},
     {"open in mid-paragraph: breaks on both sides, \\sa before the mark", qccz_Middle, true, false, 3, 4,
      "\\pard \\plain \r\n{In. }\r\n" + so_Visible + so_Open + so_Hidden + "\\pard \\plain " + so_Box + "3 {Hel" +
        so_Cursor + "lo." + so_SideEnd + "\\pard \\plain " + so_Delimiter + so_Visible + "\\pard \\plain " + so_Box +
@@ -133,8 +136,8 @@ TEST(RTFEmitClipboardTest, WritesUnitsClosedAndTheOneAtTheCursorOpen)
      "\\pard \\plain " + so_Open + so_Hidden + "\\pard \\plain " + so_Box + "3 {Hello." + so_SideEnd +
        "\\pard \\plain " + so_Delimiter + so_Visible + "\\pard \\plain " + so_Box + "4 {Hal" + so_Cursor + "lo." +
        so_SideEnd + "\\pard \\plain " + so_Close + "\r\n{}\r\n" + so_Hidden},
-    {"no \\pard in the paragraph: each split paragraph starts with one", "In. {\\v\\{0>}Hel|lo.{\\v <\\}90\\{>}Hallo.{\\v <0\\}}\\par",
-     true, false, 3, 4,
+    {"no \\pard in the paragraph: each split paragraph starts with one",
+     "In. {\\v\\{0>}Hel|lo.{\\v <\\}90\\{>}Hallo.{\\v <0\\}}\\par", true, false, 3, 4,
      "\\plain \r\n{In. }\r\n" + so_Visible + so_Open + so_Hidden + "\\pard\\plain " + so_Box + "3 {Hel" + so_Cursor +
        "lo." + so_SideEnd + "\\pard\\plain " + so_Delimiter + so_Visible + "\\pard\\plain " + so_Box + "4 {Hallo." +
        so_SideEnd + "\\pard\\plain " + so_Close + so_Hidden},
@@ -142,14 +145,14 @@ TEST(RTFEmitClipboardTest, WritesUnitsClosedAndTheOneAtTheCursorOpen)
      "\\pard \\plain " + so_Open + so_Hidden + "\\pard \\plain " + so_Box + "0 {Hello." + so_SideEnd +
        "\\pard \\plain " + so_Delimiter + so_Visible + "\\pard \\plain " + so_Box + "4 {Hal" + so_Cursor + "lo." +
        so_SideEnd + "\\pard \\plain " + so_Close + "\\par "},
-    {"cursor in the note's sub-segment: the note's paragraph boxed too",
-     qccz_Note, true, false, 3, 4,
+    {"cursor in the note's sub-segment: the note's paragraph boxed too", qccz_Note, true, false, 3, 4,
      o_NoteSource + "\r\n{\\plain \\v \\{1>}" + so_Cursor + "\\chftn{\\footnote \\pard " + so_Box +
        "3 \\plain \\chftn Note.}" + o_NoteRest},
     {"cursor in the source outside the sub-segment: the note's paragraph plain",
      "\\pard {\\v\\{0>}He|{\\v\\{1>}\\chftn{\\footnote \\pard\\chftn Note.}{\\v <1\\}}llo.{\\v <\\}90\\{>}Hallo.{\\v "
-     "<0\\}}\\par", true, false, 3,
-     4, o_NoteSource + so_Cursor + "\r\n{\\plain \\v \\{1>}\\chftn{\\footnote \\pard \\plain \\chftn Note.}" + o_NoteRest},
+     "<0\\}}\\par",
+     true, false, 3, 4,
+     o_NoteSource + so_Cursor + "\r\n{\\plain \\v \\{1>}\\chftn{\\footnote \\pard \\plain \\chftn Note.}" + o_NoteRest},
   };
   for (const st_Case& so_Case : aso)
   {

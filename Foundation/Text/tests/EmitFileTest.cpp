@@ -58,23 +58,22 @@ TEST(RTFEmitFileTest, WritesAClosedUnitWithItsSubSegments)
   EXPECT_EQ(o_Units, "virgin 0 In \nsource 0 (87) Hallox\nsource 1 x\ntarget 0 Hello y\ntarget 1 y\nvirgin 0  out\n");
   const CT_RTF_Formatting o_Tag = o_Words({{"cs", 20}, {"v", 1}});
   const std::string o_File = o_Written(&o_Text, &o_Tag);
-  EXPECT_EQ(o_File,
-            "\r\n\\plain "
-            "\r\nIn "
-            "\r\n{\\plain \\cs20\\v \\{0>}{\\v "
-            // A sub-segment's tag leaves the open group open around it.
-            "\r\n{\\b Hallo"
-            "\r\n{\\plain \\cs20\\v \\{1>}"
-            "\r\n}{\\i x"
-            "\r\n{\\plain \\cs20\\v <1\\}}}}"
-            "\r\n{\\plain \\cs20\\v <\\}87\\{>}\r\n"
-            "{"
-            "\r\nHello "
-            "\r\n{\\plain \\cs20\\v \\{1>}"
-            "\r\ny"
-            "\r\n{\\plain \\cs20\\v <1\\}}}"
-            "\r\n{\\plain \\cs20\\v <0\\}}"
-            "\r\n out");
+  EXPECT_EQ(o_File, "\r\n\\plain "
+                    "\r\nIn "
+                    "\r\n{\\plain \\cs20\\v \\{0>}{\\v "
+                    // A sub-segment's tag leaves the open group open around it.
+                    "\r\n{\\b Hallo"
+                    "\r\n{\\plain \\cs20\\v \\{1>}"
+                    "\r\n}{\\i x"
+                    "\r\n{\\plain \\cs20\\v <1\\}}}}"
+                    "\r\n{\\plain \\cs20\\v <\\}87\\{>}\r\n"
+                    "{"
+                    "\r\nHello "
+                    "\r\n{\\plain \\cs20\\v \\{1>}"
+                    "\r\ny"
+                    "\r\n{\\plain \\cs20\\v <1\\}}}"
+                    "\r\n{\\plain \\cs20\\v <0\\}}"
+                    "\r\n out");
   // Read and segmented again: the same units.
   CT_RTF_Text o_Again;
   EXPECT_EQ(o_Segment(o_File, &o_Again), o_Units) << o_File;
@@ -91,7 +90,8 @@ TEST(RTFEmitFileTest, WritesAClosedUnitWithItsSubSegments)
   const CT_RTF_Formatting o_Font = o_Words({{"f", 1}});
   CT_RTF_CoarseSegment::spco_OfPosition(o_Text.pco_AtGetPosition(3))->v_SetFormatting(&o_Font);
   const std::string o_Formatted = o_Written(&o_Text, nullptr);
-  EXPECT_EQ(o_Formatted.substr(0, 60), "\r\n\\plain \r\n{\\cs20\\v \r\nIn }\r\n\r\n{\\plain \\{0>}{\\v \\f1 \r\n{\\b Hal")
+  EXPECT_EQ(o_Formatted.substr(0, 60),
+            "\r\n\\plain \r\n{\\cs20\\v \r\nIn }\r\n\r\n{\\plain \\{0>}{\\v \\f1 \r\n{\\b Hal")
     << o_Formatted;
   EXPECT_NE(o_Formatted.find("\r\n{\\cs20\\v \r\n out}\r\n"), std::string::npos) << o_Formatted;
 }
@@ -166,10 +166,11 @@ TEST(RTFEmitFileTest, DrawingObjectsGetNoFormattingGroupsInside)
          "\\pard\\plain \\b {\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt \\pard\\plain \\i Box.\\par}}}"
          "{\\*\\shppict{\\pict\\pngblip 0a}}{\\nonshppict{\\pict\\wmetafile8 0b}}Text.\\par ",
          &o_Text);
-  EXPECT_EQ(o_Written(&o_Text, nullptr),
-            "\r\n\\pard \\plain \\f1\\fs20 \r\n{\\shp \r\n{\\*\\shpinst \\shpleft0 \r\n{\\sp \r\n{\\sn \r\nshapeType}"
-            "\r\n{\\sv \r\n75}}\r\n{\\sp \r\n{\\sn \r\npib}\r\n{\\sv \r\n{\\pict \\pngblip \r\n89504e}}}}}\r\nLogo.\\par "
-            "\\pard \\plain \\fs24\\b \r\n{\\shp \r\n{\\*\\shpinst \r\n{\\sp \r\n{\\sn \r\nshapeType}\r\n{\\sv \r\n202}}"
-            "\r\n{\\shptxt \\pard \\plain \\fs24\\i \r\nBox.\\par }}}\r\n"
-            "\r\n{\\*\\shppict \r\n{\\pict \\pngblip \r\n0a}}\r\n{\\nonshppict \r\n{\\pict \\wmetafile8 \r\n0b}}\r\nText.\\par ");
+  EXPECT_EQ(
+    o_Written(&o_Text, nullptr),
+    "\r\n\\pard \\plain \\f1\\fs20 \r\n{\\shp \r\n{\\*\\shpinst \\shpleft0 \r\n{\\sp \r\n{\\sn \r\nshapeType}"
+    "\r\n{\\sv \r\n75}}\r\n{\\sp \r\n{\\sn \r\npib}\r\n{\\sv \r\n{\\pict \\pngblip \r\n89504e}}}}}\r\nLogo.\\par "
+    "\\pard \\plain \\fs24\\b \r\n{\\shp \r\n{\\*\\shpinst \r\n{\\sp \r\n{\\sn \r\nshapeType}\r\n{\\sv \r\n202}}"
+    "\r\n{\\shptxt \\pard \\plain \\fs24\\i \r\nBox.\\par }}}\r\n"
+    "\r\n{\\*\\shppict \r\n{\\pict \\pngblip \r\n0a}}\r\n{\\nonshppict \r\n{\\pict \\wmetafile8 \r\n0b}}\r\nText.\\par ");
 }

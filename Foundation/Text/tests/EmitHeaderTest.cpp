@@ -44,8 +44,8 @@ TEST(RTFEmitHeaderTest, ColorTablesWriteEveryNumberUpToTheHighest)
   for (int i = 0; i <= 16; ++i)
   {
     o_Full.v_AtTakeColor(0, pco_Color(i, i, 2 * i, 255 - i));
-    o_Expected += "\\red" + std::to_string(i) + "\\green" + std::to_string(2 * i) + "\\blue" +
-                  std::to_string(255 - i) + ";";
+    o_Expected +=
+      "\\red" + std::to_string(i) + "\\green" + std::to_string(2 * i) + "\\blue" + std::to_string(255 - i) + ";";
   }
   EXPECT_EQ(o_Table<CT_RTF_EmitColorTable>(&o_Full), o_Expected + "}");
   EXPECT_EQ(o_Expected.rfind("{\\colortbl \\red0\\green0\\blue255;", 2), 2u);
@@ -56,24 +56,25 @@ TEST(RTFEmitHeaderTest, ColorTablesWriteEveryNumberUpToTheHighest)
   o_Gaps.v_AtTakeColor(0, pco_Color(2, 0, 0, 255));
   o_Gaps.v_AtTakeColor(0, pco_Color(0, 0, 0, 0));
   o_Gaps.v_AtTakeColor(0, pco_Color(-1, 9, 9, 9));
-  EXPECT_EQ(o_Table<CT_RTF_EmitColorTable>(&o_Gaps), "\r\n{\\colortbl \\red0\\green0\\blue0;;\\red0\\green0\\blue255;}");
+  EXPECT_EQ(o_Table<CT_RTF_EmitColorTable>(&o_Gaps),
+            "\r\n{\\colortbl \\red0\\green0\\blue0;;\\red0\\green0\\blue255;}");
   const CT_RTF_ColorTable o_Empty;
   EXPECT_EQ(o_Table<CT_RTF_EmitColorTable>(&o_Empty), "\r\n{\\colortbl }");
 }
 
 TEST(RTFEmitHeaderTest, FontNamesStandInTheFontsOwnCodePage)
 {
-  const auto po = po_Header("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2 Times New Roman;}"
-                            "{\\f1\\fcharset204 \\'c0\\'f0\\'e8\\'e0\\'eb;}{\\f2\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72;}"
-                            "{\\f3\\fcharset0 Caf\\'e9 \\u1046?;}}}");
+  const auto po =
+    po_Header("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2 Times New Roman;}"
+              "{\\f1\\fcharset204 \\'c0\\'f0\\'e8\\'e0\\'eb;}{\\f2\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72;}"
+              "{\\f3\\fcharset0 Caf\\'e9 \\u1046?;}}}");
   const CT_RTF_FontTable* pcco_Fonts = po->pco_GetFontTable();
   ASSERT_EQ(pcco_Fonts->n_GetFonts(), 4u);
-  EXPECT_EQ(o_Table<CT_RTF_EmitFontTable>(pcco_Fonts, 0),
-            "\r\n{\\fonttbl "
-            "\r\n{\\f0 \\froman\\fprq2 \\fcharset0 Times New Roman;}"
-            "\r\n{\\f1 \\fcharset204 \\'c0\\'f0\\'e8\\'e0\\'eb;}"
-            "\r\n{\\f2 \\fnil \\fcharset128 \\'82\\'6c\\'82\\'72;}"
-            "\r\n{\\f3 \\fcharset0 Caf\\'e9 \\u1046?;}}");
+  EXPECT_EQ(o_Table<CT_RTF_EmitFontTable>(pcco_Fonts, 0), "\r\n{\\fonttbl "
+                                                          "\r\n{\\f0 \\froman\\fprq2 \\fcharset0 Times New Roman;}"
+                                                          "\r\n{\\f1 \\fcharset204 \\'c0\\'f0\\'e8\\'e0\\'eb;}"
+                                                          "\r\n{\\f2 \\fnil \\fcharset128 \\'82\\'6c\\'82\\'72;}"
+                                                          "\r\n{\\f3 \\fcharset0 Caf\\'e9 \\u1046?;}}");
   // Used only: none in use gives the empty table (the reader counts the
   // default font as used).
   pcco_Fonts->pco_AtGetFont(1)->v_SetUse(0);
@@ -104,11 +105,10 @@ TEST(RTFEmitHeaderTest, StyleSheetsInBothNotations)
                             "{\\*\\cs7 \\additive \\v Mark;}{\\ql Normal;}}}");
   CT_RTF_StyleSheet* pco_Sheet = po->pco_GetStyleSheet();
   ASSERT_EQ(pco_Sheet->n_GetStyles(), 3u);
-  EXPECT_EQ(o_Table<CT_RTF_EmitStyleSheet>(pco_Sheet, 0, 0),
-            "\r\n{\\stylesheet "
-            "\r\n{\\s2 \\sbasedon0\\snext0 \\b\\fs28 heading 2;}"
-            "\r\n{\\cs7 \\additive \\v Mark;}"
-            "\r\n{\\s0 \\ql Normal;}}");
+  EXPECT_EQ(o_Table<CT_RTF_EmitStyleSheet>(pco_Sheet, 0, 0), "\r\n{\\stylesheet "
+                                                             "\r\n{\\s2 \\sbasedon0\\snext0 \\b\\fs28 heading 2;}"
+                                                             "\r\n{\\cs7 \\additive \\v Mark;}"
+                                                             "\r\n{\\s0 \\ql Normal;}}");
 
   // The own notation: on and off texts, description and name in groups of
   // their own; a style in use only.
@@ -116,15 +116,15 @@ TEST(RTFEmitHeaderTest, StyleSheetsInBothNotations)
   pco_Mark->v_SetUse(1);
   const CT_RTF_Text o_NoText;
   pco_Mark->v_SetOtherText(&o_NoText);
-  EXPECT_EQ(o_Table<CT_RTF_EmitStyleSheet>(pco_Sheet, 1, 1), "\r\n{\\stylesheet \r\n{\\St \\cs7 {\\StB \\v }{\\StN Mark}}}");
+  EXPECT_EQ(o_Table<CT_RTF_EmitStyleSheet>(pco_Sheet, 1, 1),
+            "\r\n{\\stylesheet \r\n{\\St \\cs7 {\\StB \\v }{\\StN Mark}}}");
   const std::u16string o_Description = u"Hidden \u00e4{x}";
   pco_Mark->v_SetDescription(o_Description.data(), static_cast<unsigned>(o_Description.size()));
   const std::string o_Own = o_Table<CT_RTF_EmitStyleSheet>(pco_Sheet, 1, 0);
-  EXPECT_EQ(o_Own,
-            "\r\n{\\stylesheet "
-            "\r\n{\\St \\s2 \\sbasedon0\\snext0 {\\StB \\b\\fs28 }{\\StN heading 2}}"
-            "\r\n{\\St \\cs7 {\\StB \\v }{\\StD Hidden \\'e4\\'7bx\\'7d}{\\StN Mark}}"
-            "\r\n{\\St \\s0 {\\StB \\ql }{\\StN Normal}}}");
+  EXPECT_EQ(o_Own, "\r\n{\\stylesheet "
+                   "\r\n{\\St \\s2 \\sbasedon0\\snext0 {\\StB \\b\\fs28 }{\\StN heading 2}}"
+                   "\r\n{\\St \\cs7 {\\StB \\v }{\\StD Hidden \\'e4\\'7bx\\'7d}{\\StN Mark}}"
+                   "\r\n{\\St \\s0 {\\StB \\ql }{\\StN Normal}}}");
 
   // Read back (the reader knows the own notation by \St): kinds, numbers,
   // names, descriptions and formattings as they were; written again, the
@@ -192,12 +192,13 @@ TEST(RTFEmitHeaderTest, HeadersWriteTheirTablesAndReadBackToTheSameBytes)
 // (in their order), and the fonts styles name though no text uses them.
 TEST(RTFEmitHeaderTest, HeadersKeepAutomaticColoursScriptFontsAndStyleFonts)
 {
-  const auto po = po_Header("{\\rtf1\\ansi\\deff0"
-                            "{\\fonttbl{\\f0\\froman\\fcharset0 Liberation Serif;}{\\f1\\fswiss\\fcharset0 Liberation Sans;}"
-                            "{\\f2\\fnil\\fcharset0 Noto Sans CJK SC;}{\\f3\\fnil\\fcharset0 Unused;}}"
-                            "{\\colortbl;\\red0\\green0\\blue0;}"
-                            "{\\stylesheet{\\s0\\snext0\\rtlch\\af2\\afs24 \\ltrch\\hich\\af0\\loch\\f0\\fs24\\dbch\\af2 Normal;}"
-                            "{\\s3\\sbasedon0\\snext0\\rtlch\\af2\\ab \\ltrch\\hich\\af1\\loch\\f1\\b\\dbch\\af2 Heading 3;}}}");
+  const auto po =
+    po_Header("{\\rtf1\\ansi\\deff0"
+              "{\\fonttbl{\\f0\\froman\\fcharset0 Liberation Serif;}{\\f1\\fswiss\\fcharset0 Liberation Sans;}"
+              "{\\f2\\fnil\\fcharset0 Noto Sans CJK SC;}{\\f3\\fnil\\fcharset0 Unused;}}"
+              "{\\colortbl;\\red0\\green0\\blue0;}"
+              "{\\stylesheet{\\s0\\snext0\\rtlch\\af2\\afs24 \\ltrch\\hich\\af0\\loch\\f0\\fs24\\dbch\\af2 Normal;}"
+              "{\\s3\\sbasedon0\\snext0\\rtlch\\af2\\ab \\ltrch\\hich\\af1\\loch\\f1\\b\\dbch\\af2 Heading 3;}}}");
   // Nothing in a text uses a font but the default one.
   EXPECT_EQ(o_HeaderOf(po.get(), 1, 0),
             "{\\rtf1\\ansi\\deff0\\deflang0 "
@@ -209,7 +210,8 @@ TEST(RTFEmitHeaderTest, HeadersKeepAutomaticColoursScriptFontsAndStyleFonts)
             "\r\n{\\s3 \\sbasedon0\\snext0 \\rtlch\\af2\\ab\\ltrch\\hich\\af1\\loch\\f1\\b\\dbch\\af2 Heading 3;}}}");
   // The script fonts are no formatting of the style: a text in the style
   // takes its \f and \b, not an \af that only its place in the entry names.
-  const CT_RTF_Controls* pcco_On = po->pco_GetStyleSheet()->pco_AtGetStyle(2)->pcco_GetOnFormatting()->pcco_GetControls();
+  const CT_RTF_Controls* pcco_On =
+    po->pco_GetStyleSheet()->pco_AtGetStyle(2)->pcco_GetOnFormatting()->pcco_GetControls();
   EXPECT_EQ(pcco_On->n_GetItem(CT_RTF_Control::sh_GetKnownControl("af"), nullptr), 0u);
   EXPECT_EQ(pcco_On->n_GetItem(CT_RTF_Control::sh_GetKnownControl("hich"), nullptr), 0u);
   int i_Font = -1;

@@ -51,8 +51,7 @@ TEST(RTFEmitTest, WritesTheBaseRulesAndReadsBackSimilar)
     {"a\\chftn{\\footnote \\chftn note}b", "\\plain a\\chftn{\\footnote \\plain \\chftn note}b"},
     // A mark keeps its formatting, around the note as LibreOffice writes it.
     {"a{\\super\\chftn}{\\footnote \\chftn note}b", "\\plain a{\\super \\chftn{\\footnote \\plain \\chftn note}}b"},
-    {"a{\\super \\chftn{\\footnote \\chftn note}}b",
-     "\\plain a{\\super \\chftn{\\footnote \\plain \\chftn note}}b"},
+    {"a{\\super \\chftn{\\footnote \\chftn note}}b", "\\plain a{\\super \\chftn{\\footnote \\plain \\chftn note}}b"},
     {"a{\\super *}{\\footnote * note}b", "\\plain a{\\super *{\\footnote \\plain * note}}b"},
     // A mark without a word is written as its character.
     {"a\\'01{\\footnote note}b", "\\plain a\\'01{\\footnote \\plain note}b"},
@@ -66,8 +65,9 @@ TEST(RTFEmitTest, WritesTheBaseRulesAndReadsBackSimilar)
     EXPECT_EQ(o_Out.o_GetBytes(), qccz_Written) << qccz_Rtf;
     CT_RTF_Text o_Again;
     o_Read(o_Out.o_GetBytes(), &o_Again);
-    EXPECT_TRUE(o_Text.b_IsSimilar(&o_Again, CT_RTF_Text::es_CompareAll))
-      << qccz_Rtf << "\n" << o_Formatted(o_Text) << "\n" << o_Formatted(o_Again);
+    EXPECT_TRUE(o_Text.b_IsSimilar(&o_Again, CT_RTF_Text::es_CompareAll)) << qccz_Rtf << "\n"
+                                                                          << o_Formatted(o_Text) << "\n"
+                                                                          << o_Formatted(o_Again);
   }
 }
 
@@ -94,8 +94,10 @@ TEST(RTFEmitTest, GroupsInPlainTextSettleAfterOneWriting)
       o_Read(o_Bytes, &o_Again);
       pcco = &o_Again;
     }
-    EXPECT_TRUE(ao_Read[1].b_IsSimilar(&ao_Read[0], CT_RTF_Text::es_CompareAll))
-      << qccz_Rtf << "\n" << o_Bytes << "\n" << o_Formatted(ao_Read[0]) << "\n" << o_Formatted(ao_Read[1]);
+    EXPECT_TRUE(ao_Read[1].b_IsSimilar(&ao_Read[0], CT_RTF_Text::es_CompareAll)) << qccz_Rtf << "\n"
+                                                                                 << o_Bytes << "\n"
+                                                                                 << o_Formatted(ao_Read[0]) << "\n"
+                                                                                 << o_Formatted(ao_Read[1]);
   }
 }
 
@@ -126,8 +128,9 @@ TEST(RTFEmitTest, DocumentParagraphsSettleAfterOneWriting)
                                               &so.o_Patterns, 0);
       pcco = &o_Again;
     }
-    EXPECT_TRUE(ao_Read[1].b_IsSimilar(&ao_Read[0], CT_RTF_Text::es_CompareAll))
-      << o_Rtf << "\n" << o_Formatted(ao_Read[0]) << "\n" << o_Formatted(ao_Read[1]);
+    EXPECT_TRUE(ao_Read[1].b_IsSimilar(&ao_Read[0], CT_RTF_Text::es_CompareAll)) << o_Rtf << "\n"
+                                                                                 << o_Formatted(ao_Read[0]) << "\n"
+                                                                                 << o_Formatted(ao_Read[1]);
   }
   CT_RTF_Control::sv_ResetRunTimeWords();
 }
@@ -149,10 +152,20 @@ namespace
 // no empty strings).
 std::string o_RandomParagraph(std::mt19937& o_Random)
 {
-  static const char* const saqccz_Words[] = {"\\b", "\\i", "\\ul", "\\f1", "\\fs20", "\\cf1", "\\v", "\\lang1049", "\\super"};
-  static const char* const saqccz_Pieces[] = {
-    "word ", "a\\{b\\}", "c\\\\d", "\\'e4\\'f6", "\\u1046?\\u1078?", "\\tab ", "\\emdash ", "x\\~y", " ",
-    "{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}", "\\chftn{\\footnote \\chftn note}", "{\\*\\bkmkstart m}"};
+  static const char* const saqccz_Words[] = {"\\b",   "\\i", "\\ul",       "\\f1",   "\\fs20",
+                                             "\\cf1", "\\v", "\\lang1049", "\\super"};
+  static const char* const saqccz_Pieces[] = {"word ",
+                                              "a\\{b\\}",
+                                              "c\\\\d",
+                                              "\\'e4\\'f6",
+                                              "\\u1046?\\u1078?",
+                                              "\\tab ",
+                                              "\\emdash ",
+                                              "x\\~y",
+                                              " ",
+                                              "{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}",
+                                              "\\chftn{\\footnote \\chftn note}",
+                                              "{\\*\\bkmkstart m}"};
   std::string o = "\\pard\\plain ";
   const unsigned n_Runs = 1 + o_Random() % 6;
   for (unsigned n = 0; n < n_Runs; ++n)
@@ -184,7 +197,9 @@ TEST(RTFEmitTest, GeneratedTextsReadBackSimilar)
     CT_MemoryOutput o_Out;
     CT_RTF_Emit(o_Out).vv_Emit(&o_Text, 1, o_Text.n_GetItems());
     o_Read(o_Out.o_GetBytes(), &o_Again, po.get());
-    ASSERT_TRUE(o_Text.b_IsSimilar(&o_Again, CT_RTF_Text::es_CompareAll))
-      << o_Rtf << "\n" << o_Out.o_GetBytes() << "\n" << o_Formatted(o_Text) << "\n" << o_Formatted(o_Again);
+    ASSERT_TRUE(o_Text.b_IsSimilar(&o_Again, CT_RTF_Text::es_CompareAll)) << o_Rtf << "\n"
+                                                                          << o_Out.o_GetBytes() << "\n"
+                                                                          << o_Formatted(o_Text) << "\n"
+                                                                          << o_Formatted(o_Again);
   }
 }

@@ -26,11 +26,17 @@ TEST(RTFEmitWordsTest, ControlWordsByType)
     const char* qccz_Out;
   };
   const st_Case aso[] = {
-    {"b", 0, "\\b0"},         {"b", 1, "\\b"},          {"b", 5, "\\b"},
-    {"footnote", 0, "\\footnote"}, {"footnote", 2, "\\footnote2"},
-    {"par", 7, "\\par"},      {"tab", 2, "\\tab"},
+    {"b", 0, "\\b0"},
+    {"b", 1, "\\b"},
+    {"b", 5, "\\b"},
+    {"footnote", 0, "\\footnote"},
+    {"footnote", 2, "\\footnote2"},
+    {"par", 7, "\\par"},
+    {"tab", 2, "\\tab"},
     // A value word keeps its value even when it is the default.
-    {"fs", 24, "\\fs24"},     {"f", -3, "\\f-3"},       {"deff", 0, "\\deff0"},
+    {"fs", 24, "\\fs24"},
+    {"f", -3, "\\f-3"},
+    {"deff", 0, "\\deff0"},
   };
   CT_RTF_Control::sv_Init();
   for (const st_Case& o : aso)
@@ -82,7 +88,9 @@ TEST(RTFEmitWordsTest, TextInDocumentAndStoredForm)
     {1252, std::u16string_view(u"a\0b", 3), "a\\'00b", "a\\u0?b"},
     // A character the page lacks keeps its value as \uN with one fallback.
     {1252, u"\u0416\u00e4", "\\u1046?\\'e4", "\\u1046?\xe4"},
-    {1251, u"\u0416a", "\\'c6a", "\xc6" "a"},
+    {1251, u"\u0416a", "\\'c6a",
+     "\xc6"
+     "a"},
     // Double-byte: two escapes in a document; in stored text the pair as
     // bytes, quoted only when its trail byte is RTF syntax.
     {932, u"\u65e5", "\\'93\\'fa", "\x93\xfa"},

@@ -158,8 +158,7 @@ TEST(FieldGroup, InstructionResultAndControls)
     const char* qccz_ID;
     unsigned n_Controls, n_Instruction, n_Result;
   } ast_Cases[] = {
-    {"{fldinst: hyperlink \"x\"}|{fldrslt:Link}", "{fldinst: hyperlink \"x\"}|{fldrslt:Link}",
-     "HYPERLINK", 0, 1, 2},
+    {"{fldinst: hyperlink \"x\"}|{fldrslt:Link}", "{fldinst: hyperlink \"x\"}|{fldrslt:Link}", "HYPERLINK", 0, 1, 2},
     {"{fldinst: \\\\ |  |PAGE}|{fldrslt:3}", "{fldinst: \\\\ |  |PAGE}|{fldrslt:3}", "PAGE", 0, 1, 2},
     {"{fldinst: \\\\ |  }", "{fldinst: \\\\ |  }", "", 0, 1, 0},
     {"{fldinst:\\toc}", "{fldinst:\\toc}", "TOC", 0, 1, 0},
@@ -177,8 +176,8 @@ TEST(FieldGroup, InstructionResultAndControls)
     {"^|{fldinst:PAGE|[fldalt]}|[flddirty]", "^|[fldalt flddirty]|{fldinst:PAGE}", "PAGE", 2, 3, 0},
     {"^|{fldinst:PAGE}|[flddirty]", "^|[flddirty]|{fldinst:PAGE}", "PAGE", 2, 3, 0},
     {"%|^|{fldinst:PAGE|[fldalt]}", "%|^|[fldalt]|{fldinst:PAGE}", "PAGE", 3, 4, 0},
-    {"{fldinst:PAGE|[fldalt]}|[flddirty]|{fldinst:DATE|[fldalt]}",
-     "[fldalt flddirty fldalt]|{fldinst:DATE}", "DATE", 1, 2, 0},
+    {"{fldinst:PAGE|[fldalt]}|[flddirty]|{fldinst:DATE|[fldalt]}", "[fldalt flddirty fldalt]|{fldinst:DATE}", "DATE", 1,
+     2, 0},
     {"{fldrslt}|{}", "{fldrslt}|{}", "", 0, 0, 1},
     {"", "", "", 0, 0, 0},
   };

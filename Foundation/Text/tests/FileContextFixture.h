@@ -94,9 +94,9 @@ struct st_Walk
   std::vector<std::string> ao_Units;
   std::vector<unsigned> an_Errors;  // errors held on the way (codes)
   unsigned n_Paragraphs = 0;
-  unsigned n_Error = 0;             // the error pending at the end, 0 none
-  uint64_t n_Offset = 0;            // how far the input was read at the last paragraph
-  bool b_OffsetsRise = true;        // never less than at the paragraph before
+  unsigned n_Error = 0;       // the error pending at the end, 0 none
+  uint64_t n_Offset = 0;      // how far the input was read at the last paragraph
+  bool b_OffsetsRise = true;  // never less than at the paragraph before
 };
 
 // What a test does with each unit: the context stands on it.
@@ -181,7 +181,7 @@ inline std::string o_DocumentText(std::string_view o_Rtf, unsigned* pn_Error = n
     *pn_Error = so.n_Error;
   std::string o_Out;
   const std::function<std::u16string(const CT_RTF_Text*, unsigned)> o_Text = [&](const CT_RTF_Text* pcco,
-                                                                                unsigned n_From) {
+                                                                                 unsigned n_From) {
     std::u16string o;
     for (unsigned n = n_From; n <= pcco->n_GetItems(); ++n)
     {

@@ -38,8 +38,8 @@ bool b_IsTemporary(const std::string& o_Name)
 struct st_Setup
 {
   CT_Folder o_Folder;
-  std::string o_Old;       // the output's bytes before the run
-  std::string o_New;       // the complete new document
+  std::string o_Old;  // the output's bytes before the run
+  std::string o_New;  // the complete new document
   std::string o_Input, o_Output;
 };
 

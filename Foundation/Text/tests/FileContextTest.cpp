@@ -45,8 +45,8 @@ std::string o_FodtText(const std::string& o_Xml)
   o = std::regex_replace(o, std::regex("<text:s/>"), " ");
   o = std::regex_replace(o, std::regex("</text:(p|h)>"), "\n");
   o = std::regex_replace(o, std::regex("<[^>]*>"), "");
-  for (const auto& [qccz_Entity, qccz_Char] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
-                                             {"&apos;", "'"}, {"&amp;", "&"}})
+  for (const auto& [qccz_Entity, qccz_Char] :
+       {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}})
     o = std::regex_replace(o, std::regex(qccz_Entity), qccz_Char);
   std::string o_Out;
   std::istringstream o_Lines(o);
@@ -168,16 +168,22 @@ TEST(FileContextWalk, SmallDocuments)
     std::vector<std::string> ao_Units;
     std::vector<unsigned> an_Errors;
   } aso[] = {
-    {"last paragraph without \\par", "\\pard One. Two.\\par\n\\pard Last one. Really.}",
-     {"One.", "Two.", "Last one.", "Really."}, {}},
+    {"last paragraph without \\par",
+     "\\pard One. Two.\\par\n\\pard Last one. Really.}",
+     {"One.", "Two.", "Last one.", "Really."},
+     {}},
     {"a marker error leaves the context open",
-     "\\pard Good one.\\par\n\\pard Broken {\\v\\{0>}here.\\par\n\\pard After it.\\par}", {"Good one.", "After it."},
+     "\\pard Good one.\\par\n\\pard Broken {\\v\\{0>}here.\\par\n\\pard After it.\\par}",
+     {"Good one.", "After it."},
      {CT_RTF_BuildCoarseSegments::sn_NoSourceTargetDelimiter}},
-    {"a unit tagged before", "\\pard {\\v\\{0>}Done.{\\v<\\}100\\{>}Fertig.{\\v<0\\}} Then new.\\par}",
-     {"Done.", "Then new."}, {}},
+    {"a unit tagged before",
+     "\\pard {\\v\\{0>}Done.{\\v<\\}100\\{>}Fertig.{\\v<0\\}} Then new.\\par}",
+     {"Done.", "Then new."},
+     {}},
     {"a header before the body",
      "\\sectd{\\header\\pard In the header.\\par}\\pard Body text.\\par\\sect\\sectd\\pard Second section.\\par}",
-     {"H:In the header.", "Body text.", "Second section."}, {}},
+     {"H:In the header.", "Body text.", "Second section."},
+     {}},
   };
   for (const auto& so : aso)
   {
@@ -258,9 +264,10 @@ TEST(FileContextWalk, MarkerErrorsInTheErrorStyle)
     "\\pard Text{\\super\\chftn}{\\footnote \\pard{\\super\\chftn} Body <0\\} broken.\\par} goes on.\\par\n"
     "\\pard Broken {\\v\\{0>}here.\\par\n\\pard After it.\\par}";
   v_WriteFile(o_Folder.o_Path("in.rtf"), o_Rtf);
-  const st_Walk so = so_Walk(o_Folder.o_Path("in.rtf"), o_Folder.o_Path("out.rtf"), 1, v_Leave, [](CT_RTFFileContext* pco) {
-    pco->v_SetErrorFormatting(pco->pco_GetNewHeader()->pco_GetStyleSheet()->pco_GetStyle(u"quelixError"));
-  });
+  const st_Walk so =
+    so_Walk(o_Folder.o_Path("in.rtf"), o_Folder.o_Path("out.rtf"), 1, v_Leave, [](CT_RTFFileContext* pco) {
+      pco->v_SetErrorFormatting(pco->pco_GetNewHeader()->pco_GetStyleSheet()->pco_GetStyle(u"quelixError"));
+    });
   EXPECT_EQ(so.n_Error, 0u);
   EXPECT_EQ(so.an_Errors, (std::vector<unsigned>{CT_RTF_BuildCoarseSegments::sn_NoStartOfMainsegment,
                                                  CT_RTF_BuildCoarseSegments::sn_NoSourceTargetDelimiter}));
@@ -319,13 +326,11 @@ TEST(GenericContextWalk, ParagraphsOfAText)
 TEST(FileContextWalk, AbiWordTableToTheEnd)
 {
   CT_Folder o_Folder;
-  const std::string o_Rtf =
-    so_Head +
-    "\\pard\\plain Before the table.\\par\n"
-    "\\trowd\\cellx3000\\cellx6000\n"
-    "\\pard\\intbl In a cell. Two.\\cell{\\*\\abiendcell}{\\*\\abicellprops x}\n"
-    "\\pard\\intbl Second cell.\\cell{\\*\\abiendcell}{\\*\\abicellprops y}\\row\n"
-    "\\pard\\plain Last one.\\par}";
+  const std::string o_Rtf = so_Head + "\\pard\\plain Before the table.\\par\n"
+                                      "\\trowd\\cellx3000\\cellx6000\n"
+                                      "\\pard\\intbl In a cell. Two.\\cell{\\*\\abiendcell}{\\*\\abicellprops x}\n"
+                                      "\\pard\\intbl Second cell.\\cell{\\*\\abiendcell}{\\*\\abicellprops y}\\row\n"
+                                      "\\pard\\plain Last one.\\par}";
   v_WriteFile(o_Folder.o_Path("in.rtf"), o_Rtf);
   const st_Walk so = so_Walk(o_Folder.o_Path("in.rtf"), o_Folder.o_Path("out.rtf"), 1);
   EXPECT_EQ(so.n_Error, 0u);

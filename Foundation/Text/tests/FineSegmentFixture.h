@@ -46,8 +46,8 @@ struct st_Part
     ek_Cursor,
     ek_Item,
   } eo_Kind;
-  std::u16string o_Text;  // the text; the ID of a pattern group; the destination word
-  int i_Value = 0;        // the special ID, the pattern group's value
+  std::u16string o_Text;                            // the text; the ID of a pattern group; the destination word
+  int i_Value = 0;                                  // the special ID, the pattern group's value
   std::function<CT_RTF_Item*()> pf_Make = nullptr;  // makes the item of ek_Item
 };
 
@@ -79,7 +79,7 @@ inline st_Part so_Item(std::function<CT_RTF_Item*()> pf_Make)
 
 // A tools set with fixed lists (nothing loaded from the resource file).
 inline std::unique_ptr<CT_LinguisticTools> po_FakeTools(std::initializer_list<const char16_t*> ao_Abbreviations,
-                                                       std::initializer_list<const char16_t*> ao_Followers)
+                                                        std::initializer_list<const char16_t*> ao_Followers)
 {
   auto po = std::make_unique<CT_LinguisticTools>(CT_Language::et_Primary(9), CT_Language::et_Sub(1));
   CT_CompList o_Abbreviations, o_Followers;
@@ -209,7 +209,7 @@ inline std::string o_Describe(const CT_RTF_FineSegment* pcco)
 {
   const CT_RTF_FineSegment::st_StopProperties& so = *pcco->pso_GetStopProperties();
   std::string o = o_Span(pcco, pcco) + "|";
-  o += so.u_StopCharacter == u'\t'  ? "TAB"
+  o += so.u_StopCharacter == u'\t'   ? "TAB"
        : so.u_StopCharacter == u'\n' ? "LF"
        : so.u_StopCharacter == 0     ? "-"
                                      : rtf_read_test::o_Utf8(std::u16string(1, so.u_StopCharacter));

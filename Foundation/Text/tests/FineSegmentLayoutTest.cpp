@@ -74,27 +74,35 @@ TEST(FineSegmentLayout, SplitsPositionsCursorAndAnswer)
     unsigned n_Cursor;
     st_Built so_Expected;
   } aso[] = {
-    {"sentences in one string, no cursor", "One. Two three.  Four?\tFive", 0,
-     {"^|@A1|@B1|One.|@B2| |@C1|Two three.|@C2|  |@D1|Four?|@D2|\t|@E1|Five|@E2|@F1|@F2|@A2",
-      0, 0}},
-    {"the cursor on the string that is split", "One. Two. Three", 3,
-     {"^|@A1|@B1|One.|@B2| |@C1|Two.|@C2| |@D1|Three|@D2|@E1|@E2|@A2",
-      1, 4}},
-    {"the cursor on a later string", "Alpha one. Al/b|pha two. Beta|. Gamma", 4,
-     {"^|@A1|@B1|Alpha one./b|@B2| /b|@C1|Al/b|pha two.|@C2| |@D1|Beta|.|@D2| |@E1|Gamma|@E2|@F1|@F2|@A2",
-      2, 9}},
-    {"a plain cursor position inside a string's pieces", "Hello there. |@|World. Bye", 4,
-     {"^|@A1|@B1|Hello there.|@B2| |@C1|@|World.|@C2| |@D1|Bye|@D2|@E1|@E2|@A2",
-      2, 8}},
-    {"special items, a group and white space at the ends", "  Lead. |<Tab>|Mid|{pict}|  Tail.  ", 0,
-     {"^|@A1|  |@B1|Lead.|@B2| |<Tab>|@C1|Mid|@C2|@D1|{pict}|@D2|  |@E1|Tail.|@E2|  |@F1|@F2|@A2",
-      0, 0}},
-    {"a piece across strings of other formatting", "Bold start /b|and plain end. Next/i|. Last", 3,
-     {"^|@A1|@B1|Bold start /b|and plain end./i|@B2| /i|@C1|Next/i|.|@C2| |@D1|Last|@D2|@E1|@E2|@A2",
-      1, 4}},
-    {"a sure stop and abbreviations", "A page\nnew. U. S. Army e.g. this", 3,
-     {"^|@A1|@B1|A page\n|@B2|@C1|new.|@C2| |@D1|U.|@D2| |@E1|S.|@E2| |@F1|Army e.g.|@F2| |@G1|this|@G2|@H1|@H2|@A2",
-      1, 4}},
+    {"sentences in one string, no cursor",
+     "One. Two three.  Four?\tFive",
+     0,
+     {"^|@A1|@B1|One.|@B2| |@C1|Two three.|@C2|  |@D1|Four?|@D2|\t|@E1|Five|@E2|@F1|@F2|@A2", 0, 0}},
+    {"the cursor on the string that is split",
+     "One. Two. Three",
+     3,
+     {"^|@A1|@B1|One.|@B2| |@C1|Two.|@C2| |@D1|Three|@D2|@E1|@E2|@A2", 1, 4}},
+    {"the cursor on a later string",
+     "Alpha one. Al/b|pha two. Beta|. Gamma",
+     4,
+     {"^|@A1|@B1|Alpha one./b|@B2| /b|@C1|Al/b|pha two.|@C2| |@D1|Beta|.|@D2| |@E1|Gamma|@E2|@F1|@F2|@A2", 2, 9}},
+    {"a plain cursor position inside a string's pieces",
+     "Hello there. |@|World. Bye",
+     4,
+     {"^|@A1|@B1|Hello there.|@B2| |@C1|@|World.|@C2| |@D1|Bye|@D2|@E1|@E2|@A2", 2, 8}},
+    {"special items, a group and white space at the ends",
+     "  Lead. |<Tab>|Mid|{pict}|  Tail.  ",
+     0,
+     {"^|@A1|  |@B1|Lead.|@B2| |<Tab>|@C1|Mid|@C2|@D1|{pict}|@D2|  |@E1|Tail.|@E2|  |@F1|@F2|@A2", 0, 0}},
+    {"a piece across strings of other formatting",
+     "Bold start /b|and plain end. Next/i|. Last",
+     3,
+     {"^|@A1|@B1|Bold start /b|and plain end./i|@B2| /i|@C1|Next/i|.|@C2| |@D1|Last|@D2|@E1|@E2|@A2", 1, 4}},
+    {"a sure stop and abbreviations",
+     "A page\nnew. U. S. Army e.g. this",
+     3,
+     {"^|@A1|@B1|A page\n|@B2|@C1|new.|@C2| |@D1|U.|@D2| |@E1|S.|@E2| |@F1|Army e.g.|@F2| |@G1|this|@G2|@H1|@H2|@A2", 1,
+      4}},
   };
   for (const auto& so : aso)
   {
@@ -153,8 +161,7 @@ TEST(FineSegmentLayout, NullFromTheMemoryManagerIsErrorEight)
     pco_Errors->v_ClearError();
     CT_RTF_Text o_Text;
     o_Text.v_InTakeItem(0, new CT_RTF_Paragraph);
-    CT_RTF_CoarseSegment* pco_Virgin =
-      pco_Paragraph(&o_Text, "  One. Two/b| three.|@|<Tab>|Four|{pict}|Five?  Six");
+    CT_RTF_CoarseSegment* pco_Virgin = pco_Paragraph(&o_Text, "  One. Two/b| three.|@|<Tab>|Four|{pict}|Five?  Six");
     const std::u16string o_Before = o_Strings(o_Text);
     const CT_UString o_Stops(u".\t:?!\n");
     CT_RTF_BuildFineSegments o_Build;

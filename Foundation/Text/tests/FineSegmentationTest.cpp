@@ -109,7 +109,8 @@ TEST_F(FineSegmentation, PiecesAndTheirStopProperties)
     {"a non-breaking space in a string joins",
      {so_Text(u"Chapter 3.\u00A0Next 5\u2011km")},
      {"Chapter 3.\u00A0Next 5\u2011km|-|20/3|d1", "|LF|0/0|"}},
-    {"a plain space after the same stop ends", {so_Text(u"Chapter 3. Next")},
+    {"a plain space after the same stop ends",
+     {so_Text(u"Chapter 3. Next")},
      {"Chapter 3.|.|9/1|d1 b1 od ns", "Next|-|4/1|", "|LF|0/0|"}},
     {"a page break is a sure stop",
      {so_Text(u"Page"), so_Special(S::es_PageBreak), so_Text(u"Next")},
@@ -168,8 +169,7 @@ TEST_F(FineSegmentation, SentencesUnderTheStandardRules)
     {"a listed abbreviation", {so_Text(u"Ask Dr. Smith today. Fine.")}, {"Ask Dr. Smith today.", "Fine."}},
     {"a guessed abbreviation", {so_Text(u"Use e.g. this one. Next.")}, {"Use e.g. this one.", "Next."}},
     {"single letters", {so_Text(u"The U. S. Army came. Then.")}, {"The U. S. Army came.", "Then."}},
-    {"a number before the stop", {so_Text(u"On 3. May we met. On 3. Then.")},
-     {"On 3. May we met.", "On 3. Then."}},
+    {"a number before the stop", {so_Text(u"On 3. May we met. On 3. Then.")}, {"On 3. May we met.", "On 3. Then."}},
     {"question marks",
      {so_Text(u"What (?) yes. Is it? yes it is. Is it? Yes.")},
      {"What (?) yes.", "Is it? yes it is.", "Is it?", "Yes."}},
@@ -220,8 +220,8 @@ TEST_F(FineSegmentation, SentencesUnderTheFarEasternRules)
 TEST_F(FineSegmentation, DeterminingKeepsThePiecesWhiteSpace)
 {
   const CT_RTF_Segmentator o_Rules(0x0409);
-  st_Paragraph o({so_Text(u"Glued."), so_Pattern(u"TAG", 3), so_Text(u"\t Spaced. "), so_Pattern(u"POPUP", 1),
-                  so_Text(u" Next.")});
+  st_Paragraph o(
+    {so_Text(u"Glued."), so_Pattern(u"TAG", 3), so_Text(u"\t Spaced. "), so_Pattern(u"POPUP", 1), so_Text(u" Next.")});
   pco_Build(&o, *o_Rules.pcco_GetStopCharacters());
   const auto ao_WhiteSpace = [&] {
     std::vector<std::pair<unsigned, unsigned>> ao;
@@ -272,13 +272,17 @@ TEST_F(FineSegmentation, NotesEntriesAndFields)
     std::vector<st_Part> ao_Parts;
     std::vector<std::string> ao_Sentences;
   } const ao_Cases[] = {
-    {"a footnote", {so_Text(u"Text. "), so_Item(pf_Note("<NoteReference>")), so_Text(u" More.")},
+    {"a footnote",
+     {so_Text(u"Text. "), so_Item(pf_Note("<NoteReference>")), so_Text(u" More.")},
      {"Text.", "{FN}", "More."}},
-    {"a footnote marked by hand", {so_Text(u"Text. "), so_Item(pf_Note("*1*")), so_Text(u" More.")},
+    {"a footnote marked by hand",
+     {so_Text(u"Text. "), so_Item(pf_Note("*1*")), so_Text(u" More.")},
      {"Text.", "{FN}", "More."}},
-    {"a help compiler's keyword footnote", {so_Text(u"Text. "), so_Item(pf_Note("K")), so_Text(u" More.")},
+    {"a help compiler's keyword footnote",
+     {so_Text(u"Text. "), so_Item(pf_Note("K")), so_Text(u" More.")},
      {"Text.", "{FN}", "More."}},
-    {"a help compiler's topic footnote", {so_Text(u"Text. "), so_Item(pf_Note("#")), so_Text(u" More.")},
+    {"a help compiler's topic footnote",
+     {so_Text(u"Text. "), so_Item(pf_Note("#")), so_Text(u" More.")},
      {"Text.", "More."}},
     {"an index entry", {so_Text(u"Text. "), so_Item(pf_Entry), so_Text(u" More.")}, {"Text.", "{XE}", "More."}},
     // A field in mid-sentence is a piece of its own inside the sentence.

@@ -63,10 +63,10 @@ std::string o_Slots(const CT_RTF_Formatting& o)
   {
     const char* qccz_Kind;
     unsigned h_Slot;
-  } ast[] = {{"pos", o.h_GetPosition()},       {"apos", o.h_GetAssociatedPosition()},
-             {"script", o.h_GetScript()},      {"spacing", o.h_GetSpacing()},
-             {"caps", o.h_GetCapitals()},      {"acaps", o.h_GetAssociatedCapitals()},
-             {"ul", o.h_GetUnderline()},       {"aul", o.h_GetAssociatedUnderline()}};
+  } ast[] = {{"pos", o.h_GetPosition()},  {"apos", o.h_GetAssociatedPosition()},
+             {"script", o.h_GetScript()}, {"spacing", o.h_GetSpacing()},
+             {"caps", o.h_GetCapitals()}, {"acaps", o.h_GetAssociatedCapitals()},
+             {"ul", o.h_GetUnderline()},  {"aul", o.h_GetAssociatedUnderline()}};
   std::string o_Out;
   for (const auto& so : ast)
     if (so.h_Slot)

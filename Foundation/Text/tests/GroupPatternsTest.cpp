@@ -21,7 +21,8 @@ std::string o_List(const CT_RTF_GroupPatterns& o)
     const CT_RTF_GroupPattern* pcco = o.pcco_AtGetPattern(n);
     o_Out += std::string(n > 1 ? " " : "") + pcco->pco_GetID()->qccz_GetString() + ":" +
              std::to_string(pcco->i_GetValue()) + ":" + std::to_string(pcco->i_GetGroupCS()) + ":" +
-             o_Pairs(pcco->pco_GetPrefix()->pcco_GetControls()) + ":" + o_Pairs(pcco->pco_GetGroup()->pcco_GetControls());
+             o_Pairs(pcco->pco_GetPrefix()->pcco_GetControls()) + ":" +
+             o_Pairs(pcco->pco_GetGroup()->pcco_GetControls());
   }
   return o_Out;
 }
@@ -34,11 +35,10 @@ TEST(RTFGroupPatternsTest, Validity)
     bool b_Valid;
   };
   const st_Case aso[] = {
-    {{}, {}, {}, false},             // empty group formatting
-    {{"v"}, {"v"}, {}, false},       // group equal to the prefix
-    {{}, {"v"}, {"v"}, false},       // group equal to the suffix
-    {{"ul"}, {"v"}, {}, true},
-    {{}, {"b"}, {}, true},
+    {{}, {}, {}, false},        // empty group formatting
+    {{"v"}, {"v"}, {}, false},  // group equal to the prefix
+    {{}, {"v"}, {"v"}, false},  // group equal to the suffix
+    {{"ul"}, {"v"}, {}, true}, {{}, {"b"}, {}, true},
   };
   for (const st_Case& so : aso)
   {

@@ -78,7 +78,8 @@ std::string o_DescribeControls(const CT_RTF_Text& o_Text)
     if (n > 1)
       o_Out += " | ";
     const CT_RTF_Item* pcco = o_Text.pco_AtGetItem(n);
-    const auto* pcco_Controls = static_cast<const CT_RTF_ControlItem*>(pcco->vpv_IsA(CT_RTF_ControlItem::spcco_GetType()));
+    const auto* pcco_Controls =
+      static_cast<const CT_RTF_ControlItem*>(pcco->vpv_IsA(CT_RTF_ControlItem::spcco_GetType()));
     if (!pcco_Controls)
     {
       o_Out += "X";
@@ -111,7 +112,8 @@ bool b_OwnersRight(const CT_RTF_Text& o_Text)
   if (!o_Text.b_IsValid())
     return false;
   for (unsigned n = 1; n <= o_Text.n_GetItems(); ++n)
-    if (const auto* pcco = static_cast<const CT_RTF_Group*>(o_Text.pco_AtGetItem(n)->vpv_IsKindOf(CT_RTF_Group::spcco_GetType())))
+    if (const auto* pcco =
+          static_cast<const CT_RTF_Group*>(o_Text.pco_AtGetItem(n)->vpv_IsKindOf(CT_RTF_Group::spcco_GetType())))
       if (pcco->pcco_GetContent()->pco_GetGroup() != pcco || !b_OwnersRight(*pcco->pcco_GetContent()))
         return false;
   return true;

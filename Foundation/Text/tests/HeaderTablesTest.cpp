@@ -36,9 +36,9 @@ unsigned long n_RGB(int r, int g, int b)
 TEST(RTFHeaderTablesTest, DefaultColorTableHasSeventeenColours)
 {
   const CT_RTF_ColorTable* pcco = CT_RTF_Defaults::spcco_GetColorTable();
-  const int aai_Expected[17][3] = {{0, 0, 0},     {0, 0, 0},     {0, 0, 255},   {0, 255, 255}, {0, 255, 0},
-                                   {255, 0, 255}, {255, 0, 0},   {255, 255, 0}, {255, 255, 255}, {0, 0, 128},
-                                   {0, 128, 128}, {0, 128, 0},   {128, 0, 128}, {128, 0, 0},   {128, 128, 0},
+  const int aai_Expected[17][3] = {{0, 0, 0},       {0, 0, 0},      {0, 0, 255},   {0, 255, 255},   {0, 255, 0},
+                                   {255, 0, 255},   {255, 0, 0},    {255, 255, 0}, {255, 255, 255}, {0, 0, 128},
+                                   {0, 128, 128},   {0, 128, 0},    {128, 0, 128}, {128, 0, 0},     {128, 128, 0},
                                    {128, 128, 128}, {192, 192, 192}};
   ASSERT_EQ(pcco->n_GetColors(), 17u);
   for (int i = 0; i < 17; ++i)
@@ -60,8 +60,8 @@ TEST(RTFHeaderTablesTest, DefaultColorTableHasSeventeenColours)
   {
     unsigned long n_RGB;
     unsigned n_Number;
-  } aso_Closest[] = {{n_RGB(0, 0, 0), 0},          {n_RGB(255, 0, 0), 6},      {n_RGB(192, 192, 192), 16},
-                     {n_RGB(128, 128, 128), 15},   {n_RGB(250, 10, 5), 6},     {n_RGB(0, 0, 140), 9},
+  } aso_Closest[] = {{n_RGB(0, 0, 0), 0},        {n_RGB(255, 0, 0), 6},  {n_RGB(192, 192, 192), 16},
+                     {n_RGB(128, 128, 128), 15}, {n_RGB(250, 10, 5), 6}, {n_RGB(0, 0, 140), 9},
                      {n_RGB(255, 255, 250), 8}};
   for (const auto& so : aso_Closest)
     EXPECT_EQ(pcco->n_GetClosestColor(so.n_RGB), so.n_Number) << std::hex << so.n_RGB;

@@ -90,7 +90,8 @@ inline CT_RTF_ControlItem* pco_Controls(const std::string& o_Words)
 
 // Appends the layout's items to the text; marks are looked up in (and added
 // to) the map, so several texts can share letters.
-inline void v_Build(CT_RTF_Text* pco_Text, const std::string& o_Layout, std::map<char, CT_RTF_Mark*>* po_Marks = nullptr)
+inline void v_Build(CT_RTF_Text* pco_Text, const std::string& o_Layout,
+                    std::map<char, CT_RTF_Mark*>* po_Marks = nullptr)
 {
   std::map<char, CT_RTF_Mark*> o_Own;
   std::map<char, CT_RTF_Mark*>& o_Marks = po_Marks ? *po_Marks : o_Own;
@@ -245,7 +246,8 @@ inline std::string o_Describe(const CT_RTF_Text& o_Text)
       o_Out += "}";
       continue;
     }
-    const auto* pcco_Item = static_cast<const CT_RTF_FormattingItem*>(pco->vpv_IsKindOf(CT_RTF_FormattingItem::spcco_GetType()));
+    const auto* pcco_Item =
+      static_cast<const CT_RTF_FormattingItem*>(pco->vpv_IsKindOf(CT_RTF_FormattingItem::spcco_GetType()));
     if (!pcco_Item)
     {
       o_Out += "?";
@@ -259,7 +261,8 @@ inline std::string o_Describe(const CT_RTF_Text& o_Text)
     }
     else
     {
-      const std::string o_String(CT_CString(*static_cast<const CT_RTF_StringItem*>(pco)->pco_GetString(), 0).o_GetText());
+      const std::string o_String(
+        CT_CString(*static_cast<const CT_RTF_StringItem*>(pco)->pco_GetString(), 0).o_GetText());
       o_Out += o_String.empty() ? "\"\"" : o_String;
     }
     if (pcco_Item->pco_GetFormatting()->pcco_GetControls()->n_GetItems() > 0)

@@ -57,12 +57,12 @@ TEST(TextModule, HooksRunInTableOrderAndExitInReverse)
   spcso_Hooks = CT_TextDLLMain::spcso_GetStartupHooks(&sn_Hooks);
   ASSERT_LE(sn_Hooks, cn_MaxHooks);
   const std::vector<std::string> ao_Names = {
-    "CT_Debug",          "CT_RTF_Out",         "CT_RTF_Control",        "CT_RTF_Item",       "CT_RTF_Position",
-    "CT_RTF_Mark",       "CT_RTF_CoarseSegment", "CT_RTF_Formatting",  "CT_RTF_ControlItem",    "CT_RTF_FormattingItem",
-    "CT_RTF_StringItem", "CT_RTF_SpecialItem", "CT_RTF_Group",          "CT_RTF_Unit",       "CT_RTF_Section",
-    "CT_RTF_Paragraph",  "CT_RTF_Note",        "CT_RTF_Annotation",     "CT_RTF_IndexEntry", "CT_RTF_ContentsEntry",
-    "CT_RTF_Field",      "CT_RTF_BlackBox",    "CT_RTF_Style",          "CT_RTF_FineSegment", "pools",             "CT_RTF_Defaults",
-    "CT_TextDLLMain"};
+    "CT_Debug",          "CT_RTF_Out",           "CT_RTF_Control",    "CT_RTF_Item",        "CT_RTF_Position",
+    "CT_RTF_Mark",       "CT_RTF_CoarseSegment", "CT_RTF_Formatting", "CT_RTF_ControlItem", "CT_RTF_FormattingItem",
+    "CT_RTF_StringItem", "CT_RTF_SpecialItem",   "CT_RTF_Group",      "CT_RTF_Unit",        "CT_RTF_Section",
+    "CT_RTF_Paragraph",  "CT_RTF_Note",          "CT_RTF_Annotation", "CT_RTF_IndexEntry",  "CT_RTF_ContentsEntry",
+    "CT_RTF_Field",      "CT_RTF_BlackBox",      "CT_RTF_Style",      "CT_RTF_FineSegment", "pools",
+    "CT_RTF_Defaults",   "CT_TextDLLMain"};
   const std::vector<st_StartupHook> ao_Spy = ao_SpyTable(std::make_index_sequence<cn_MaxHooks>());
   std::vector<std::string> ao_Init, ao_Exit;
   for (const std::string& o : ao_Names)
@@ -108,13 +108,12 @@ TEST(TextModule, LoadingRecordsTheModuleAndBuildsTheStatics)
   EXPECT_NE(CT_RTF_Mark::spcco_GetType()->pv_GetPrototype(), nullptr);
   EXPECT_NE(CT_RTF_Position::spso_Pool, nullptr);
   EXPECT_NE(CT_RTF_Mark::spso_Pool, nullptr);
-  for (const CT_Type* pcco : {CT_RTF_ControlItem::spcco_GetType(), CT_RTF_FormattingItem::spcco_GetType(),
-                              CT_RTF_StringItem::spcco_GetType(), CT_RTF_SpecialItem::spcco_GetType(),
-                              CT_RTF_Group::spcco_GetType(), CT_RTF_Unit::spcco_GetType(),
-                              CT_RTF_Section::spcco_GetType(), CT_RTF_Paragraph::spcco_GetType(),
-                              CT_RTF_Note::spcco_GetType(), CT_RTF_Annotation::spcco_GetType(),
-                              CT_RTF_IndexEntry::spcco_GetType(), CT_RTF_ContentsEntry::spcco_GetType(),
-                              CT_RTF_Field::spcco_GetType(), CT_RTF_BlackBox::spcco_GetType()})
+  for (const CT_Type* pcco :
+       {CT_RTF_ControlItem::spcco_GetType(), CT_RTF_FormattingItem::spcco_GetType(), CT_RTF_StringItem::spcco_GetType(),
+        CT_RTF_SpecialItem::spcco_GetType(), CT_RTF_Group::spcco_GetType(), CT_RTF_Unit::spcco_GetType(),
+        CT_RTF_Section::spcco_GetType(), CT_RTF_Paragraph::spcco_GetType(), CT_RTF_Note::spcco_GetType(),
+        CT_RTF_Annotation::spcco_GetType(), CT_RTF_IndexEntry::spcco_GetType(), CT_RTF_ContentsEntry::spcco_GetType(),
+        CT_RTF_Field::spcco_GetType(), CT_RTF_BlackBox::spcco_GetType()})
     EXPECT_NE(pcco->pv_GetPrototype(), nullptr) << pcco->qccz_GetName();
   EXPECT_TRUE(CT_RTF_Formatting::sb_IsReady());
   EXPECT_NE(CT_RTF_Formatting::spso_Pool, nullptr);

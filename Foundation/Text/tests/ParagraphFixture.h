@@ -54,7 +54,8 @@ inline std::string o_FormattedItem(const CT_RTF_Item* pcco)
     }
     if (const auto* pcco_Note = static_cast<const CT_RTF_Note*>(pcco->vpv_IsKindOf(CT_RTF_Note::spcco_GetType())))
       o += " ref(" + o_Formatted(*pcco_Note->pcco_GetTextReference()) + ")";
-    if (const auto* pcco_Note = static_cast<const CT_RTF_Annotation*>(pcco->vpv_IsKindOf(CT_RTF_Annotation::spcco_GetType())))
+    if (const auto* pcco_Note =
+          static_cast<const CT_RTF_Annotation*>(pcco->vpv_IsKindOf(CT_RTF_Annotation::spcco_GetType())))
       o += " ref(" + o_Formatted(*pcco_Note->pcco_GetTextReference()) + ")";
     const std::string o_Content = o_Formatted(*pcco_Group->pcco_GetContent());
     o += ':';
@@ -64,7 +65,8 @@ inline std::string o_FormattedItem(const CT_RTF_Item* pcco)
   }
   else
     o = o_DescribeItem(pcco);
-  if (const auto* pcco_Formatted = static_cast<const CT_RTF_FormattingItem*>(pcco->vpv_IsKindOf(CT_RTF_FormattingItem::spcco_GetType())))
+  if (const auto* pcco_Formatted =
+        static_cast<const CT_RTF_FormattingItem*>(pcco->vpv_IsKindOf(CT_RTF_FormattingItem::spcco_GetType())))
     if (pcco_Formatted->pco_GetFormatting()->pcco_GetControls()->n_GetItems())
     {
       o += '/';
@@ -108,8 +110,8 @@ inline std::string o_Read(std::string_view o_Rtf, CT_RTF_Text* pco_Text, CT_RTF_
                           const CT_RTF_GroupPatterns* pcco_Patterns = nullptr, CT_RTF_Header* pco_New = nullptr)
 {
   CT_ErrorManager::spco_ErrorManager->v_ClearError();
-  CT_RTF_ParseParagraph::sb_ParseFragment(o_Rtf, pco_Text, 0, pco_Header, pco_New ? pco_New : pco_Header,
-                                          pcco_Patterns, 0);
+  CT_RTF_ParseParagraph::sb_ParseFragment(o_Rtf, pco_Text, 0, pco_Header, pco_New ? pco_New : pco_Header, pcco_Patterns,
+                                          0);
   std::string o = o_Formatted(*pco_Text);
   if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
     o += " E" + std::to_string(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode());

@@ -69,8 +69,9 @@ TEST_F(RTFParseFinishTest, AlternativesWordsPicturesLists)
             "{S \\s0: [p:\\pard0] [p:\\qc0]}/\\fs20\\f1/ \"x\" [?:\\foo1 \\bar2] \"y\" <ParagraphBreak>");
   // So do words on both sides of a list text removed from a field
   // instruction.
-  EXPECT_EQ(o_Read("\\pard x{\\field{\\*\\fldinst a\\foo1{\\listtext 1.}\\bar2 b}}\\par", po.get()),
-            "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"x\" {A \\field: {\\fldinst: \"a\" [?:\\foo1 \\bar2] \"b\"}} <ParagraphBreak>");
+  EXPECT_EQ(
+    o_Read("\\pard x{\\field{\\*\\fldinst a\\foo1{\\listtext 1.}\\bar2 b}}\\par", po.get()),
+    "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"x\" {A \\field: {\\fldinst: \"a\" [?:\\foo1 \\bar2] \"b\"}} <ParagraphBreak>");
   // A destination word inside a run is no formatting of the text after it.
   EXPECT_EQ(o_Read("\\pard x{\\b y\\field z}\\par", po.get()),
             "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"x\" \"y\"/\\b1/ [c:\\field0] \"z\"/\\b1/ <ParagraphBreak>");
@@ -149,7 +150,8 @@ TEST_F(RTFParseFinishTest, PatternGroups)
     // Underlined text up to the paragraph break: no group.
     {"\\pard x{\\ul under\\par}", "\"x\" \"under\"/\\ul1/ <ParagraphBreak>/\\ul1/"},
     // Hidden underlined text before hidden text: no group.
-    {"\\pard {\\ul\\v under}{\\v target} rest\\par", "\"under\"/\\ul1\\v1/ \"target\"/\\v1/ \" rest\" <ParagraphBreak>"},
+    {"\\pard {\\ul\\v under}{\\v target} rest\\par",
+     "\"under\"/\\ul1\\v1/ \"target\"/\\v1/ \" rest\" <ParagraphBreak>"},
     // Text in the internal style is a TAG with the style's formatting.
     {"\\pard a {\\cs22 tag} b\\par", "\"a \" {TAG 3: \"tag\"/\\cs22\\cf2/}/\\cs22/ \" b\" <ParagraphBreak>"},
   };
@@ -225,7 +227,8 @@ TEST_F(RTFParseFinishTest, UPRPartReadsAsWhereItStands)
   const auto po = po_Header(co_Header);
   const char* const aqccz[][2] = {
     {"\\pard x{\\xe {\\upr{\\b a{\\*\\fo 4x}}}}\\par", "\\pard x{\\xe {\\b a{\\*\\fo 4x}}}\\par"},
-    {"\\pard x{\\xe {\\upr{\\b a{\\*\\fo {\\*\\bar\\i 4x}y}}}}\\par", "\\pard x{\\xe {\\b a{\\*\\fo {\\*\\bar\\i 4x}y}}}\\par"},
+    {"\\pard x{\\xe {\\upr{\\b a{\\*\\fo {\\*\\bar\\i 4x}y}}}}\\par",
+     "\\pard x{\\xe {\\b a{\\*\\fo {\\*\\bar\\i 4x}y}}}\\par"},
     {"\\pard x{\\tc {\\upr{\\b a{\\*\\fo 4x}}}}\\par", "\\pard x{\\tc {\\b a{\\*\\fo 4x}}}\\par"},
     {"\\pard x{\\xe\\v {\\upr{a}{\\*\\ud{\\*\\fo 4x}}}}\\par", "\\pard x{\\xe\\v {\\*\\fo 4x}}\\par"},
     {"\\pard\\v x{\\upr{a}{\\*\\ud{\\*\\fo 4x}}}y\\par", "\\pard\\v x{\\*\\fo 4x}y\\par"},

@@ -27,7 +27,10 @@ unsigned h(const char* qccz_Word)
 // A scanner over its own copy of the RTF.
 struct st_Reader
 {
-  explicit st_Reader(std::string_view o) : o_Rtf(o), o_Input(o_Rtf.data(), o_Rtf.size()) { o_Scanner.v_SetInput(&o_Input); }
+  explicit st_Reader(std::string_view o) : o_Rtf(o), o_Input(o_Rtf.data(), o_Rtf.size())
+  {
+    o_Scanner.v_SetInput(&o_Input);
+  }
   // The next token described, or "" at the end.
   std::string o_Next()
   {
@@ -222,8 +225,8 @@ TEST_F(RTFParseHeaderTest, HeaderStopsAtTheBody)
      R"({\fonttbl:} {\generator *: "G;"})", R"({\info)"},
     // Document words before the first group stay in the header; after it
     // they begin the body.
-    {R"({\rtf1\ansi\themelang1033\deflangfe1031{\colortbl;}\paperw100 x})", R"([d:\themelang1033] [h:\deflangfe1031] {\colortbl:})",
-     R"(\paperw100)"},
+    {R"({\rtf1\ansi\themelang1033\deflangfe1031{\colortbl;}\paperw100 x})",
+     R"([d:\themelang1033] [h:\deflangfe1031] {\colortbl:})", R"(\paperw100)"},
     {R"({\rtf1{\stylesheet{\s0 N;}}\plain x})", R"({\stylesheet:})", R"(\plain)"},
     {R"({\rtf1\ansi{\filetbl{\file\fid1 a}}\sectd})", R"({\filetbl:})", R"(\sectd)"},
     {R"({\rtf1\ansi{\fonttbl;}{\b bold}})", R"({\fonttbl:})", "{"},
@@ -387,8 +390,9 @@ TEST_F(RTFParseHeaderTest, DocumentFixtureHeaders)
 
 TEST_F(RTFParseHeaderTest, HeaderTrace)
 {
-  st_Reader o_Reader(R"({\rtf1\ansi\deff0{\fonttbl{\f0\froman Times;}}{\colortbl;\red255\green0\blue0;})"
-                     R"({\stylesheet{\s0 Normal;}{\St \cs3 {\StB \b }{\StN Bold;}}}{\filetbl{\file\fid2\frelative1 a.doc}}\pard})");
+  st_Reader o_Reader(
+    R"({\rtf1\ansi\deff0{\fonttbl{\f0\froman Times;}}{\colortbl;\red255\green0\blue0;})"
+    R"({\stylesheet{\s0 Normal;}{\St \cs3 {\StB \b }{\StN Bold;}}}{\filetbl{\file\fid2\frelative1 a.doc}}\pard})");
   const auto po_Header = po_FullHeader();
   ASSERT_TRUE(CT_RTF_ParseHeader().b_Parse(&o_Reader.o_Scanner, po_Header.get()));
   char* qc_Memory = nullptr;
@@ -398,54 +402,53 @@ TEST_F(RTFParseHeaderTest, HeaderTrace)
   CT_RTF_Out::sv_Exit();
   const std::string o_Trace(qc_Memory, n_Memory);
   free(qc_Memory);
-  EXPECT_EQ(o_Trace,
-            "\n"
-            "[header:1:ansi:0:0]\n"
-            "+ (1) \"\" {\\fonttbl} \n"
-            "+ + [content]\n"
-            "+ (2) \"\" {\\colortbl} \n"
-            "+ + [content]\n"
-            "+ (3) \"\" {\\stylesheet} \n"
-            "+ + [content]\n"
-            "+ (4) \"\" {\\filetbl} \n"
-            "+ + [content]\r\n"
-            "\n"
-            "+ [colortbl]\n"
-            "+ + [0] \\red0 \\green0 \\blue0 ;\n"
-            "+ + [1] \\red255 \\green0 \\blue0 ;\r\n"
-            "\n"
-            "+ [fonttbl]\n"
-            "+ + [f:0 \"Times\" cs:0 cp:1252]\n"
-            "+ + + (1) \\froman \r\n"
-            "\n"
-            "+ [stylesheet]\n"
-            "+ + [s:0:Normal]\n"
-            "+ + + [other]\n"
-            "+ + + [on]\n"
-            "+ + + + [formatting]\n"
-            "+ + + + + \n"
-            "+ + + + [text]\n"
-            "+ + + [off]\n"
-            "+ + + + [formatting]\n"
-            "+ + + + + \n"
-            "+ + + + [text]\n"
-            "+ + [cs:3:Bold]\n"
-            "+ + + [other]\n"
-            "+ + + [on]\n"
-            "+ + + + [formatting]\n"
-            "+ + + + + \\b \n"
-            "+ + + + [text]\n"
-            "+ + + + + (1) \\b \n"
-            "+ + + [off]\n"
-            "+ + + + [formatting]\n"
-            "+ + + + + \n"
-            "+ + + + [text]\r\n"
-            "\n"
-            "+ [filetbl]\n"
-            "+ + {\\file \\fid2 \\frelative1 a.doc}\n"
-            "+ + + [\n"
-            "+ + + (1) \\fid2\\frelative1 \n"
-            "+ + + (2) <\"a.doc\">\n"
-            "+ + + ]\r\n"
-            "\r\n");
+  EXPECT_EQ(o_Trace, "\n"
+                     "[header:1:ansi:0:0]\n"
+                     "+ (1) \"\" {\\fonttbl} \n"
+                     "+ + [content]\n"
+                     "+ (2) \"\" {\\colortbl} \n"
+                     "+ + [content]\n"
+                     "+ (3) \"\" {\\stylesheet} \n"
+                     "+ + [content]\n"
+                     "+ (4) \"\" {\\filetbl} \n"
+                     "+ + [content]\r\n"
+                     "\n"
+                     "+ [colortbl]\n"
+                     "+ + [0] \\red0 \\green0 \\blue0 ;\n"
+                     "+ + [1] \\red255 \\green0 \\blue0 ;\r\n"
+                     "\n"
+                     "+ [fonttbl]\n"
+                     "+ + [f:0 \"Times\" cs:0 cp:1252]\n"
+                     "+ + + (1) \\froman \r\n"
+                     "\n"
+                     "+ [stylesheet]\n"
+                     "+ + [s:0:Normal]\n"
+                     "+ + + [other]\n"
+                     "+ + + [on]\n"
+                     "+ + + + [formatting]\n"
+                     "+ + + + + \n"
+                     "+ + + + [text]\n"
+                     "+ + + [off]\n"
+                     "+ + + + [formatting]\n"
+                     "+ + + + + \n"
+                     "+ + + + [text]\n"
+                     "+ + [cs:3:Bold]\n"
+                     "+ + + [other]\n"
+                     "+ + + [on]\n"
+                     "+ + + + [formatting]\n"
+                     "+ + + + + \\b \n"
+                     "+ + + + [text]\n"
+                     "+ + + + + (1) \\b \n"
+                     "+ + + [off]\n"
+                     "+ + + + [formatting]\n"
+                     "+ + + + + \n"
+                     "+ + + + [text]\r\n"
+                     "\n"
+                     "+ [filetbl]\n"
+                     "+ + {\\file \\fid2 \\frelative1 a.doc}\n"
+                     "+ + + [\n"
+                     "+ + + (1) \\fid2\\frelative1 \n"
+                     "+ + + (2) <\"a.doc\">\n"
+                     "+ + + ]\r\n"
+                     "\r\n");
 }

@@ -32,8 +32,7 @@ TEST_F(RTFParseParagraphTest, FormattingScopesAndToggles)
     // A formatting group makes no item; after it the formatting is as before.
     {"\\pard x{\\b bold} y\\par", "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"x\" \"bold\"/\\b1/ \" y\" <ParagraphBreak>"},
     // \b0 where the style does not set bold only ends bold ...
-    {"\\pard\\s1\\b x\\b0 y\\par",
-     "{S \\s1: [p:\\pard0 \\s1]}/\\fs28\\f1/ \"x\"/\\b1/ \"y\" <ParagraphBreak>"},
+    {"\\pard\\s1\\b x\\b0 y\\par", "{S \\s1: [p:\\pard0 \\s1]}/\\fs28\\f1/ \"x\"/\\b1/ \"y\" <ParagraphBreak>"},
     // ... where it does, the off value is kept.
     {"\\pard\\s2\\b x\\b0 y\\par",
      "{S \\s2: [p:\\pard0 \\s2]}/\\b1\\fs28\\f1/ \"x\" \"y\"/\\b0/ <ParagraphBreak>/\\b0/"},
@@ -87,7 +86,8 @@ TEST_F(RTFParseParagraphTest, ParagraphEndsAndDestinations)
     // after text ends the paragraph before it.
     {"\\pard text \\par \\pard next\\par",
      "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"text \" <ParagraphBreak> {S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"next\" <ParagraphBreak>"},
-    {"\\pard text \\pard next", "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"text \" {S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"next\""},
+    {"\\pard text \\pard next",
+     "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"text \" {S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"next\""},
     // Cells end paragraphs; the table words before the text are the
     // paragraph's.
     {"\\trowd\\cellx100\\pard\\intbl a\\cell b\\cell\\row",
@@ -122,8 +122,7 @@ TEST_F(RTFParseParagraphTest, GroupKindsAreWholeInsideOtherGroups)
   EXPECT_NE(o_Open.find("{HYPERLINK \\field:"), std::string::npos) << o_Open;
   // And when groups nest past the cap inside the instruction, so that the
   // reading stops with an error: what was read is sorted all the same.
-  const std::string o_Deep =
-    o_Read("\\pard a{\\field{\\*\\fldinst HYPERLINK \"u\" {" + std::string(300, '{'), &o_Text);
+  const std::string o_Deep = o_Read("\\pard a{\\field{\\*\\fldinst HYPERLINK \"u\" {" + std::string(300, '{'), &o_Text);
   EXPECT_NE(o_Deep.find("{HYPERLINK \\field:"), std::string::npos) << o_Deep;
   EXPECT_NE(o_Deep.find(" E60001"), std::string::npos) << o_Deep;
   const std::unique_ptr<CT_RTF_Text> po_DeepCopy(o_Text.pco_Copy());
@@ -151,11 +150,10 @@ TEST_F(RTFParseParagraphTest, OpenEntriesReadAsClosed)
 TEST_F(RTFParseParagraphTest, NumbersFollowTheNewHeader)
 {
   const auto po_Old = po_Header(co_Header);
-  const auto po_New = po_Header(
-    "{\\rtf1\\ansi\\deff11{\\fonttbl{\\f10\\froman Times;}{\\f11\\fswiss Arial;}}"
-    "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"
-    "{\\stylesheet{\\fs20 Normal;}{\\s5\\fs28 Plain heading;}{\\s6\\b\\fs28 Bold heading;}"
-    "{\\*\\cs25\\super Footnote mark;}}}");
+  const auto po_New = po_Header("{\\rtf1\\ansi\\deff11{\\fonttbl{\\f10\\froman Times;}{\\f11\\fswiss Arial;}}"
+                                "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"
+                                "{\\stylesheet{\\fs20 Normal;}{\\s5\\fs28 Plain heading;}{\\s6\\b\\fs28 Bold heading;}"
+                                "{\\*\\cs25\\super Footnote mark;}}}");
   const st_Case aso[] = {
     {"\\pard\\s1\\f0\\cf2 x\\cs15 y\\par",
      "{S \\s5: [p:\\pard0 \\s5]}/\\fs28\\f10\\cf2/ \"x\" \"y\"/\\cs25/ <ParagraphBreak>/\\cs25/"},

@@ -52,8 +52,8 @@ std::string o_Read(const std::filesystem::path& o_Path)
 bool b_FindValue(const CT_RTF_Text& o_Text, unsigned h_Control, int* pi_Value)
 {
   for (unsigned n = 1; n <= o_Text.n_GetItems(); ++n)
-    if (const auto* pcco = static_cast<const CT_RTF_ControlItem*>(
-          o_Text.pco_AtGetItem(n)->vpv_IsA(CT_RTF_ControlItem::spcco_GetType())))
+    if (const auto* pcco =
+          static_cast<const CT_RTF_ControlItem*>(o_Text.pco_AtGetItem(n)->vpv_IsA(CT_RTF_ControlItem::spcco_GetType())))
       if (pcco->pco_GetControls()->n_GetItem(h_Control, pi_Value))
         return true;
   return false;
@@ -105,9 +105,11 @@ void v_Extract(const CT_RTF_Text& o_Text, std::u16string* po_Out)
         continue;
       v_Extract(*pcco_Group->pcco_GetContent(), po_Out);
     }
-    else if (const auto* pcco_String = static_cast<const CT_RTF_StringItem*>(pcco->vpv_IsA(CT_RTF_StringItem::spcco_GetType())))
+    else if (const auto* pcco_String =
+               static_cast<const CT_RTF_StringItem*>(pcco->vpv_IsA(CT_RTF_StringItem::spcco_GetType())))
       *po_Out += pcco_String->pco_GetString()->o_GetText();
-    else if (const auto* pcco_Special = static_cast<const CT_RTF_SpecialItem*>(pcco->vpv_IsA(CT_RTF_SpecialItem::spcco_GetType())))
+    else if (const auto* pcco_Special =
+               static_cast<const CT_RTF_SpecialItem*>(pcco->vpv_IsA(CT_RTF_SpecialItem::spcco_GetType())))
     {
       const unsigned h_Control = pcco_Special->h_GetControl();
       if (h_Control == h("par") || h_Control == h("line"))
@@ -117,7 +119,8 @@ void v_Extract(const CT_RTF_Text& o_Text, std::u16string* po_Out)
       else if (h_Control == h("cell"))
         *po_Out += u'|';
     }
-    else if (const auto* pcco_Controls = static_cast<const CT_RTF_ControlItem*>(pcco->vpv_IsA(CT_RTF_ControlItem::spcco_GetType())))
+    else if (const auto* pcco_Controls =
+               static_cast<const CT_RTF_ControlItem*>(pcco->vpv_IsA(CT_RTF_ControlItem::spcco_GetType())))
     {
       if (pcco_Controls->pco_GetControls()->n_GetItem(h("row"), static_cast<int*>(nullptr)))
         *po_Out += u'\n';
@@ -140,7 +143,10 @@ TEST_F(RTFParseTextTest, ItemsOfSmallInputs)
     {R"(a\'00b)", R"("ab")"},
     {R"(\'00a)", R"("a")"},
     // A backslash before a byte above 0x7F is that byte, as \'hh.
-    {"a\\\xe4" "b\\\xe4"s, "\"a\xC3\xA4" "b\xC3\xA4\""},
+    {"a\\\xe4"
+     "b\\\xe4"s,
+     "\"a\xC3\xA4"
+     "b\xC3\xA4\""},
     // Other control characters are special items inside a run as at its
     // start (a written special item must not join the string before it).
     {R"(a\'01b)", R"("a" <'01> "b")"},
@@ -169,15 +175,24 @@ TEST_F(RTFParseTextTest, ItemsOfSmallInputs)
     {R"(\u-32768?)", "\"\xE8\x80\x80\""},
     // Outside the signed 16-bit reading, 0 and the two non-characters:
     // U+FFFD, and the text goes on after it.
-    {R"(a\u0?b)", "\"a\xEF\xBF\xBD" "b\""},
-    {R"(a\u65536?b)", "\"a\xEF\xBF\xBD" "b\""},
-    {R"(a\u131072?b)", "\"a\xEF\xBF\xBD" "b\""},
-    {R"(a\u2147483648?b)", "\"a\xEF\xBF\xBD" "b\""},
-    {R"(a\u-32769?b)", "\"a\xEF\xBF\xBD" "b\""},
-    {R"(a\u-2147483649?b)", "\"a\xEF\xBF\xBD" "b\""},
-    {R"(a\u-1?b)", "\"a\xEF\xBF\xBD" "b\""},
-    {R"(a\u-2?b)", "\"a\xEF\xBF\xBD" "b\""},
-    {R"(a\u65533?b\par c)", "\"a\xEF\xBF\xBD" "b\" <ParagraphBreak> \"c\""},
+    {R"(a\u0?b)", "\"a\xEF\xBF\xBD"
+                  "b\""},
+    {R"(a\u65536?b)", "\"a\xEF\xBF\xBD"
+                      "b\""},
+    {R"(a\u131072?b)", "\"a\xEF\xBF\xBD"
+                       "b\""},
+    {R"(a\u2147483648?b)", "\"a\xEF\xBF\xBD"
+                           "b\""},
+    {R"(a\u-32769?b)", "\"a\xEF\xBF\xBD"
+                       "b\""},
+    {R"(a\u-2147483649?b)", "\"a\xEF\xBF\xBD"
+                            "b\""},
+    {R"(a\u-1?b)", "\"a\xEF\xBF\xBD"
+                   "b\""},
+    {R"(a\u-2?b)", "\"a\xEF\xBF\xBD"
+                   "b\""},
+    {R"(a\u65533?b\par c)", "\"a\xEF\xBF\xBD"
+                            "b\" <ParagraphBreak> \"c\""},
     {R"({\uc2\u1055?}x)", R"({: "П"} "x")"},
     {R"({\uc2 a}\u1055xy)", R"({: "a"} "Пy")"},
     {R"(\u1055\b x)", R"("Пx")"},
@@ -221,8 +236,8 @@ TEST_F(RTFParseTextTest, WordsOfTodaysWritersAreRegistered)
 
   // Every one of them: a control item of its scope, a group of its own
   // when it opens a destination, nothing for the session ids.
-  const std::set<std::string> ao_Dropped = {"insrsid", "charrsid", "delrsid", "pararsid", "sectrsid", "tblrsid",
-                                            "styrsid"};
+  const std::set<std::string> ao_Dropped = {"insrsid",  "charrsid", "delrsid", "pararsid",
+                                            "sectrsid", "tblrsid",  "styrsid"};
   for (unsigned h_Word = CT_RTF_Control::sn_GetKnownControls() + 1;
        h_Word <= CT_RTF_Control::sn_GetRegisteredControls(); ++h_Word)
   {

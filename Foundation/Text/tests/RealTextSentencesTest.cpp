@@ -100,8 +100,8 @@ TEST(RealTextSentences, ParagraphLanguageChoosesTheLists)
     const std::vector<CT_RTF_FineSegment*> apco = o.ao_Pieces();
     ASSERT_GE(apco.size(), 2u);
     EXPECT_EQ(fine_test::o_Describe(apco[0]), so.qccz_First);
-    EXPECT_EQ(fine_test::o_Describe(apco[1]), so.i_Lang ? "Weber kam am 3.|.|14/3|d1 b1 od ns of"
-                                                         : "Weber kam am 3.|.|14/3|d1 b1 od ns")
+    EXPECT_EQ(fine_test::o_Describe(apco[1]),
+              so.i_Lang ? "Weber kam am 3.|.|14/3|d1 b1 od ns of" : "Weber kam am 3.|.|14/3|d1 b1 od ns")
       << "the German ordinal followers";
     EXPECT_EQ(fine_test::ao_Sentences(o, o_Rules), so.ao_Sentences);
   }

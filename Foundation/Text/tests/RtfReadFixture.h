@@ -104,9 +104,8 @@ inline st_Scan so_Scan(std::string_view o_Rtf, size_t n_Chunk, bool b_Join)
     so_Out.aso_Tokens.push_back(*pcso);
     so_Out.aso_Tokens.back().pb_Data = nullptr;
   }
-  so_Out.n_Error = CT_ErrorManager::spco_ErrorManager->b_IsPending()
-                     ? CT_ErrorManager::spco_ErrorManager->n_GetErrorCode()
-                     : 0;
+  so_Out.n_Error =
+    CT_ErrorManager::spco_ErrorManager->b_IsPending() ? CT_ErrorManager::spco_ErrorManager->n_GetErrorCode() : 0;
   CT_ErrorManager::spco_ErrorManager->v_ClearError();
   return so_Out;
 }
@@ -147,21 +146,24 @@ inline std::string o_DescribeItem(const CT_RTF_Item* pcco)
     const std::string o_Content = o_Describe(*pcco_Group->pcco_GetContent());
     return o + ":" + (o_Content.empty() ? "" : " " + o_Content) + "}";
   }
-  if (const auto* pcco_String = static_cast<const CT_RTF_StringItem*>(pcco->vpv_IsA(CT_RTF_StringItem::spcco_GetType())))
+  if (const auto* pcco_String =
+        static_cast<const CT_RTF_StringItem*>(pcco->vpv_IsA(CT_RTF_StringItem::spcco_GetType())))
     return std::string("\"").append(o_Utf8(pcco_String->pco_GetString()->o_GetText())) + "\"";
-  if (const auto* pcco_Special = static_cast<const CT_RTF_SpecialItem*>(pcco->vpv_IsA(CT_RTF_SpecialItem::spcco_GetType())))
+  if (const auto* pcco_Special =
+        static_cast<const CT_RTF_SpecialItem*>(pcco->vpv_IsA(CT_RTF_SpecialItem::spcco_GetType())))
   {
     if (pcco_Special->eo_GetID() != CT_RTF_SpecialItem::es_None)
       return std::string("<") + CT_RTF_SpecialItem::sqccz_GetText(pcco_Special->eo_GetID()) + ">";
     if (pcco_Special->h_GetControl())
-      return std::string("<").append(o_Word(pcco_Special->h_GetControl(), pcco_Special->i_GetValue() != 0,
-                                            pcco_Special->i_GetValue())) +
+      return std::string("<").append(
+               o_Word(pcco_Special->h_GetControl(), pcco_Special->i_GetValue() != 0, pcco_Special->i_GetValue())) +
              ">";
     char ac[8];
     snprintf(ac, sizeof ac, "<'%02x>", static_cast<unsigned>(pcco_Special->i_GetCharacterCode()));
     return ac;
   }
-  if (const auto* pcco_Control = static_cast<const CT_RTF_ControlItem*>(pcco->vpv_IsA(CT_RTF_ControlItem::spcco_GetType())))
+  if (const auto* pcco_Control =
+        static_cast<const CT_RTF_ControlItem*>(pcco->vpv_IsA(CT_RTF_ControlItem::spcco_GetType())))
   {
     std::string o = "[";
     o += static_cast<char>(pcco_Control->eo_GetScope());

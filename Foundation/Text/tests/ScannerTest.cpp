@@ -41,7 +41,8 @@ std::vector<std::string> ao_Documents()
   for (const auto& o : std::filesystem::directory_iterator(QUELIX_TEXT_TEST_DATA "/documents"))
     if (o.path().extension() == ".rtf")
       ao.push_back(o_ReadFile(o.path()));
-  for (const auto& o : std::filesystem::directory_iterator(QUELIX_TEXT_TEST_DATA "/../../../../fuzz/corpus/rtf_reader_fuzzer"))
+  for (const auto& o :
+       std::filesystem::directory_iterator(QUELIX_TEXT_TEST_DATA "/../../../../fuzz/corpus/rtf_reader_fuzzer"))
     if (const std::string o_Bytes = o_ReadFile(o.path()); !o_Bytes.empty())
       ao.push_back(o_Bytes.substr(1));
   return ao;
@@ -253,15 +254,12 @@ TEST_F(RTFScannerTest, TraceOfTokensAndFonts)
   const unsigned h_F = CT_RTF_Control::sh_GetControl("f");
   const std::string o_Expected =
     "t[l:0, d:-, dl:0, c:p] { \\* " + std::to_string(h_Fonts) + "'\\fonttbl{' [0..10] \n" +
-    "t[l:1, d:fonttbl, dl:1, c:t] { [11..11] \n" +
-    "t[l:2, d:fonttbl, dl:1, c:t] " + std::to_string(h_F) + "'\\f1\\' [12..14] \n" +
-    "t[l:2, d:fonttbl, dl:1, c:t] " + std::to_string(CT_RTF_Control::sh_GetControl("fcharset")) +
-    "'\\fcharset238 ' [15..26] \n" +
-    "t[l:2, d:fonttbl, dl:1, c:t] <Arial CE;> [28..36] \n" +
-    "t[l:1, d:fonttbl, dl:1, c:t] } [11..37] \n" +
+    "t[l:1, d:fonttbl, dl:1, c:t] { [11..11] \n" + "t[l:2, d:fonttbl, dl:1, c:t] " + std::to_string(h_F) +
+    "'\\f1\\' [12..14] \n" + "t[l:2, d:fonttbl, dl:1, c:t] " +
+    std::to_string(CT_RTF_Control::sh_GetControl("fcharset")) + "'\\fcharset238 ' [15..26] \n" +
+    "t[l:2, d:fonttbl, dl:1, c:t] <Arial CE;> [28..36] \n" + "t[l:1, d:fonttbl, dl:1, c:t] } [11..37] \n" +
     "t[l:0, d:-, dl:0, c:p] " + std::to_string(h_Fonts) + "'\\fonttbl ' \\* } [0..38] \n" +
-    "t[l:0, d:-, dl:0, c:p] \\('.')e9 [39..42] \n" +
-    "t[l:0, d:-, dl:0, c:p] \\~ [43..44] \n" +
+    "t[l:0, d:-, dl:0, c:p] \\('.')e9 [39..42] \n" + "t[l:0, d:-, dl:0, c:p] \\~ [43..44] \n" +
     "\n[fonttbl]\n+ [f:1 \"Arial CE\" cs:238 cp:1250]\r\n";
   EXPECT_EQ(o_Trace, o_Expected);
 }

@@ -29,8 +29,8 @@ std::u16string o_RulesText(const std::u16string& o_Files, const std::vector<st_R
   };
   for (const st_RuleRow& so : ao_Rows)
     o += so.o_Name + u"\r" + so.o_Stops + u"\r" + o_Number(so.n_LeadingCharacters) + u"\r" +
-         o_Number(so.n_LeadingWords) + u"\r" + o_Number(so.n_TrailingWhiteSpace) + u"\r" + o_Number(so.n_Dots) +
-         u"\r" + so.o_Flags + u"\f";
+         o_Number(so.n_LeadingWords) + u"\r" + o_Number(so.n_TrailingWhiteSpace) + u"\r" + o_Number(so.n_Dots) + u"\r" +
+         so.o_Flags + u"\f";
   return o;
 }
 
@@ -94,12 +94,9 @@ const std::vector<st_RuleRow> sao_Standard = {
   {u"Semicolon", u";", 0, 0, 0, 0, u"122222222"},
 };
 const std::vector<st_RuleRow> sao_FarEastern = {
-  {u"Full Stop", u"\u3002", 0, 1, 0, 1, u"022222222"},
-  {u"Colon", u"\uFF1A:", 0, 1, 1, 1, u"022222222"},
-  {u"Marks", u"\uFF1F\uFF01?!", 0, 1, 1, 1, u"022222222"},
-  {u"Tabulator", u"\t", 0, 1, 0, 0, u"022222222"},
-  {u"End of Paragraph", u"\n", 0, 1, 0, 0, u"022222222"},
-  {u"Semicolon", u"\uFF1B;", 0, 0, 0, 0, u"122222222"},
+  {u"Full Stop", u"\u3002", 0, 1, 0, 1, u"022222222"},     {u"Colon", u"\uFF1A:", 0, 1, 1, 1, u"022222222"},
+  {u"Marks", u"\uFF1F\uFF01?!", 0, 1, 1, 1, u"022222222"}, {u"Tabulator", u"\t", 0, 1, 0, 0, u"022222222"},
+  {u"End of Paragraph", u"\n", 0, 1, 0, 0, u"022222222"},  {u"Semicolon", u"\uFF1B;", 0, 0, 0, 0, u"122222222"},
 };
 }  // namespace
 
@@ -294,14 +291,14 @@ TEST(SegmentationRules, CheckRuleAgainstStopProperties)
     {"after a number", pcco_FullStop, so_With([](st_Properties& so) { so.b_NumberStop = 1; }), 1, false},
     {"after a listed abbreviation", pcco_FullStop, so_With([](st_Properties& so) { so.b_ListAbbreviation = 1; }), 1,
      false},
-    {"after a guessed abbreviation", pcco_FullStop,
-     so_With([](st_Properties& so) { so.b_GuessedAbbreviation = 1; }), 1, false},
+    {"after a guessed abbreviation", pcco_FullStop, so_With([](st_Properties& so) { so.b_GuessedAbbreviation = 1; }), 1,
+     false},
     {"after a single letter", pcco_FullStop, so_With([](st_Properties& so) { so.b_SingleLetterDot = 1; }), 1, false},
     {"before lower case", pcco_FullStop, so_With([](st_Properties& so) { so.b_FollowedByLowerCase = 1; }), 1, false},
     {"before an ordinal follower", pcco_FullStop, so_With([](st_Properties& so) { so.b_OrdinalFollower = 1; }), 1,
      false},
-    {"a question mark is no full stop", pcco_FullStop, so_With([](st_Properties& so) { so.u_StopCharacter = u'?'; }),
-     1, false},
+    {"a question mark is no full stop", pcco_FullStop, so_With([](st_Properties& so) { so.u_StopCharacter = u'?'; }), 1,
+     false},
     {"a question mark", pcco_Marks, so_With([](st_Properties& so) { so.u_StopCharacter = u'?'; }), 1, true},
     {"a question mark after an abbreviation", pcco_Marks,
      so_With([](st_Properties& so) { so.u_StopCharacter = u'?', so.b_ListAbbreviation = 1; }), 1, true},
@@ -309,8 +306,7 @@ TEST(SegmentationRules, CheckRuleAgainstStopProperties)
      so_With([](st_Properties& so) { so.u_StopCharacter = u'?', so.b_FollowedByLowerCase = 1; }), 1, false},
     {"a tab stop needs no white space after it", pcco_Tab,
      so_With([](st_Properties& so) { so.u_StopCharacter = u'\t', so.n_BlanksAfter = 0; }), 1, true},
-    {"no stop character at all", pcco_Paragraph, so_With([](st_Properties& so) { so.u_StopCharacter = 0; }), 1,
-     false},
+    {"no stop character at all", pcco_Paragraph, so_With([](st_Properties& so) { so.u_StopCharacter = 0; }), 1, false},
     {"the paragraph end", pcco_Paragraph, so_With([](st_Properties& so) { so.u_StopCharacter = u'\n'; }), 1, true},
   };
   for (const auto& so : ao_Cases)

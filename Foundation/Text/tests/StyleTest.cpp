@@ -67,8 +67,8 @@ TEST(RTFStyleTest, BuiltFromEntriesInBothNotations)
     // A destination word outside its group is no formatting.
     {R"(\s5\annotation\b Odd;)", "s", 5, "Odd", R"([c:\annotation0 \b1])", R"(\b1)", "", "", "", ""},
     // Own notation: name, description with its blanks, on and off.
-    {R"(\St \cs7 {\StB \cf2 }{\StE \cf0 }{\StD  Marks a term; shown blue }{\StN quelixTerm;})", "cs", 7,
-     "quelixTerm", R"([c:\cf2])", R"(\cf2)", R"([c:\cf0])", R"(\cf0)", "", " Marks a term; shown blue "},
+    {R"(\St \cs7 {\StB \cf2 }{\StE \cf0 }{\StD  Marks a term; shown blue }{\StN quelixTerm;})", "cs", 7, "quelixTerm",
+     R"([c:\cf2])", R"(\cf2)", R"([c:\cf0])", R"(\cf0)", "", " Marks a term; shown blue "},
     {R"(\Style \s4\sbasedon0 {\StyleOn \b }{\StyleName  Heading ;}{\*\other x})", "s", 4, "Heading", R"([c:\b1])",
      R"(\b1)", "", "", R"([h:\sbasedon0] {\other1 *: "x"})", ""},
   };

@@ -19,7 +19,10 @@ TEST(TextActorsQuoteTest, QuotesTrailBytesOfTheStringsOwnCodePage)
   const st_QuoteCase aso[] = {
     // Shift-JIS: trail bytes '\', '{' and '}' become two escapes each.
     {932, "\x95\x5c", "\\'95\\'5c"},
-    {932, "a\x83\x7b" "b\x83\x7d", "a\\'83\\'7bb\\'83\\'7d"},
+    {932,
+     "a\x83\x7b"
+     "b\x83\x7d",
+     "a\\'83\\'7bb\\'83\\'7d"},
     // Other pairs are stepped over whole; bare syntax bytes are not touched.
     {932, "\x93\xfa\\{", "\x93\xfa\\{"},
     // A half-width katakana is one byte: the backslash after it is its own.

@@ -19,9 +19,8 @@ std::string o_DescribeFonts(const CT_RTF_FontTable& o)
     if (n > 1)
       o_Out += ' ';
     o_Out += 'f';
-    o_Out += std::to_string(pcco->i_GetNumber()) + ":" +
-             o_Utf8(pcco->pcco_GetName()->o_GetText()) + ":" + std::to_string(pcco->i_GetCharacterSet()) + ":" +
-             std::to_string(pcco->i_GetUse());
+    o_Out += std::to_string(pcco->i_GetNumber()) + ":" + o_Utf8(pcco->pcco_GetName()->o_GetText()) + ":" +
+             std::to_string(pcco->i_GetCharacterSet()) + ":" + std::to_string(pcco->i_GetUse());
   }
   return o_Out;
 }
@@ -34,8 +33,8 @@ std::string o_DescribeStyles(const CT_RTF_StyleSheet& o)
     const CT_RTF_Style* pcco = o.pco_AtGetStyle(n);
     if (n > 1)
       o_Out += ' ';
-    o_Out += o_Word(pcco->h_GetControl(), true, pcco->i_GetNumber()) + ":" +
-             o_Utf8(pcco->pcco_GetName()->o_GetText()) + ":" + std::to_string(pcco->i_GetUse());
+    o_Out += o_Word(pcco->h_GetControl(), true, pcco->i_GetNumber()) + ":" + o_Utf8(pcco->pcco_GetName()->o_GetText()) +
+             ":" + std::to_string(pcco->i_GetUse());
   }
   return o_Out;
 }
@@ -123,7 +122,7 @@ TEST(TextActorsFontsTest, AddFontTakesTheNextNumberAndTheCharacterSetOfTheName)
   } aso[] = {
     {u"Times New Roman CE", 204, "f3:Times New Roman CE:238:0"},  // the name tells
     {u"Arial Cyr", 0, "f3:Arial Cyr:204:0"},
-    {u"Unknown Face", 128, "f3:Unknown Face:128:0"},              // the caller's set
+    {u"Unknown Face", 128, "f3:Unknown Face:128:0"},  // the caller's set
     {u"  Tahoma ", 0, "f3:Tahoma:0:0"},
   };
   for (const auto& so : aso)
@@ -144,21 +143,20 @@ TEST(TextActorsFontsTest, AddFontTakesTheNextNumberAndTheCharacterSetOfTheName)
 
 TEST(TextActorsFontsTest, UsedFontsAndStylesComeFromNestedGroupsToo)
 {
-  const auto po_Header =
-    rtf_paragraph_test::po_Header("{\\rtf1{\\fonttbl{\\f1 Courier New;}{\\f2 Arial;}{\\f3 Symbol;}{\\f4 Wingdings;}}"
-                                  "{\\stylesheet{Normal;}{\\*\\cs5\\b Strong;}{\\*\\cs6\\i Quote;}{\\*\\cs7 Unused;}}}");
+  const auto po_Header = rtf_paragraph_test::po_Header(
+    "{\\rtf1{\\fonttbl{\\f1 Courier New;}{\\f2 Arial;}{\\f3 Symbol;}{\\f4 Wingdings;}}"
+    "{\\stylesheet{Normal;}{\\*\\cs5\\b Strong;}{\\*\\cs6\\i Quote;}{\\*\\cs7 Unused;}}}");
   CT_RTF_FontTable* pco_Fonts = po_Header->pco_GetFontTable();
   pco_Fonts->pco_GetFont(3)->v_SetUse(4);  // copies keep the count
   CT_RTF_Text o_Text;
   CT_RTF_Header o_New(po_Header.get());
   ASSERT_TRUE(CT_RTF_ParseParagraph::sb_ParseFragment(
-    "plain {\\f2 arial {\\field{\\*\\fldinst {\\f3\\cs6 SYMBOL 61}}{\\fldrslt {\\f3 x}}}} {\\cs5\\f9 strong}",
-    &o_Text, 0, po_Header.get(), &o_New, nullptr, 0));
+    "plain {\\f2 arial {\\field{\\*\\fldinst {\\f3\\cs6 SYMBOL 61}}{\\fldrslt {\\f3 x}}}} {\\cs5\\f9 strong}", &o_Text,
+    0, po_Header.get(), &o_New, nullptr, 0));
 
   CT_RTF_FontTable o_UsedFonts;
   CT_RTF_StyleSheet o_UsedStyles;
-  CT_TextActors::sv_GetUsedFontsStyles(&o_Text, pco_Fonts, po_Header->pco_GetStyleSheet(), &o_UsedFonts,
-                                       &o_UsedStyles);
+  CT_TextActors::sv_GetUsedFontsStyles(&o_Text, pco_Fonts, po_Header->pco_GetStyleSheet(), &o_UsedFonts, &o_UsedStyles);
   // From the last item to the first, a group's content before the group;
   // \f9 is in no table.
   EXPECT_EQ(o_DescribeFonts(o_UsedFonts), "f3:Symbol:0:4 f2:Arial:0:0");

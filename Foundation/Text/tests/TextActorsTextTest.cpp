@@ -142,8 +142,8 @@ TEST(TextActorsCleanTest, KeepsOneSideOfEachUnit)
 TEST(TextActorsCleanTest, DamagedMarkersLeaveTheErrorPending)
 {
   CT_RTF_Text o_Text;
-  ASSERT_TRUE(CT_RTF_ParseParagraph::sb_ParseFragment("\\{0>Hallo<\\}87\\{>Hello", &o_Text, 0, nullptr, nullptr,
-                                                      nullptr, 0));
+  ASSERT_TRUE(
+    CT_RTF_ParseParagraph::sb_ParseFragment("\\{0>Hallo<\\}87\\{>Hello", &o_Text, 0, nullptr, nullptr, nullptr, 0));
   CT_TextActors::sv_CleanText(&o_Text, CT_TextActors::es_KeepSources, 0);
   EXPECT_EQ(pco_Errors()->n_GetErrorCode(), CT_RTF_BuildCoarseSegments::sn_NoEndOfMainsegment);
   pco_Errors()->v_ClearError();
@@ -204,10 +204,9 @@ TEST(TextActorsSentenceTest, SentenceAtAnOffset)
     int b_Found;
     unsigned n_Start, n_End;
   } aso[] = {
-    {"Hello world. Next one here.", 0, 1, 0, 12},
-    {"Hello world. Next one here.", 14, 1, 13, 27},
+    {"Hello world. Next one here.", 0, 1, 0, 12},   {"Hello world. Next one here.", 14, 1, 13, 27},
     {"Hello world. Next one here.", 13, 1, 13, 27},  // at a sentence's start
-    {"Hello {\\b world}. Next one.", 8, 1, 0, 12},    // inside a formatted string
+    {"Hello {\\b world}. Next one.", 8, 1, 0, 12},   // inside a formatted string
     {"Hello world. Next one here.", 27, 0, 0, 0},    // at the end: no sentence starts
     {"Hello world. Next one here.", 28, 0, 0, 0},    // beyond the text
   };
@@ -232,10 +231,10 @@ TEST(TextActorsSentenceTest, ResizeFindsTheNeighbouringEnd)
     int i_Direction;
     unsigned n_Offset, n_Result;
   } aso[] = {
-    {0, 17, 17},  // not parsed
-    {1, 0, 8},   {1, 8, 20},  {1, 10, 20}, {1, 30, 0},  // no end after the last
+    {0, 17, 17},                                         // not parsed
+    {1, 0, 8},   {1, 8, 20},   {1, 10, 20}, {1, 30, 0},  // no end after the last
     {1, 35, 0},                                          // nor beyond the text
-    {-1, 20, 8}, {-1, 21, 20}, {-1, 8, 0},              // none before the first
+    {-1, 20, 8}, {-1, 21, 20}, {-1, 8, 0},               // none before the first
   };
   for (const auto& so : aso)
     EXPECT_EQ(CT_TextActors::sn_ResizeSegment(so.i_Direction, &o_Rtf, so.n_Offset, &o_Rules, 1033), so.n_Result)

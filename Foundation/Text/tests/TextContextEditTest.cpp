@@ -139,9 +139,8 @@ TEST(TextContextEditTest, FootnotesPlacedAndRestored)
 {
   CT_OpenContext o;
   CT_RTF_Text o_Text;
-  v_Read(&o_Text,
-         "\\{0>Text \\{1>\\chftn {\\footnote \\pard\\plain \\chftn  Body.}<1\\} en.<\\}90"
-         "\\{>Text \\{1>\\chftn {\\footnote \\pard\\plain \\chftn  Old.}<1\\} de.<0\\}");
+  v_Read(&o_Text, "\\{0>Text \\{1>\\chftn {\\footnote \\pard\\plain \\chftn  Body.}<1\\} en.<\\}90"
+                  "\\{>Text \\{1>\\chftn {\\footnote \\pard\\plain \\chftn  Old.}<1\\} de.<0\\}");
   o.v_SetText(&o_Text);
   ASSERT_EQ(o.b_NextUnit(CT_RTF_CoarseSegment::es_None), 1);
   EXPECT_EQ(o_View(o_Text), "^|(s|Text |(s1|#FN|s1)| en.|s)|(t|Text |(t1|#FN|t1)| de.|t)");
@@ -165,9 +164,8 @@ TEST(TextContextEditTest, FootnoteStyleOfTheSourceGoesToTheTarget)
 {
   CT_OpenContext o;
   CT_RTF_Text o_Text;
-  v_Read(&o_Text,
-         "\\{0>A\\chftn {\\footnote \\pard\\plain\\qc\\sb120 \\chftn  Body.}.<\\}90"
-         "\\{>B\\chftn {\\footnote \\pard\\plain \\chftn  Ziel.}.<0\\}");
+  v_Read(&o_Text, "\\{0>A\\chftn {\\footnote \\pard\\plain\\qc\\sb120 \\chftn  Body.}.<\\}90"
+                  "\\{>B\\chftn {\\footnote \\pard\\plain \\chftn  Ziel.}.<0\\}");
   o.v_SetText(&o_Text);
   ASSERT_EQ(o.b_NextUnit(CT_RTF_CoarseSegment::es_None), 1);
   auto o_TargetParagraph = [&] {
@@ -193,8 +191,7 @@ TEST(TextContextEditTest, UsedFontsAndStylesGoToTheNewHeader)
   o.pco_GetNewHeader()->v_TakeStyleSheet(new CT_RTF_StyleSheet);
 
   CT_RTF_FontTable o_Fonts;
-  const CT_CString o_TMFonts(
-    "{\\fonttbl{\\f1 Other;}{\\f3 Three;}{\\f4 Four;}{\\f5 Five;}{\\f6 Six;}{\\f7 Seven;}}");
+  const CT_CString o_TMFonts("{\\fonttbl{\\f1 Other;}{\\f3 Three;}{\\f4 Four;}{\\f5 Five;}{\\f6 Six;}{\\f7 Seven;}}");
   CT_TextActors::sv_BuildFontTable(&o_Fonts, &o_TMFonts);
   CT_RTF_StyleSheet o_Styles;
   const CT_CString o_TMStyles("{\\stylesheet{Normal;}{\\*\\cs7\\b Strong;}{\\*\\cs8 Other;}}");

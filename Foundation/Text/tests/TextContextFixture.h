@@ -23,15 +23,15 @@ namespace context_test
 class CT_OpenContext : public CT_TextContext
 {
 public:
+  using CT_TextContext::eo_IsBookmark;
   using CT_TextContext::pco_CreateCoarseSegment;
   using CT_TextContext::pco_GetMatchingCoarseSegment;
   using CT_TextContext::pco_GetVirginAfterTarget;
-  using CT_TextContext::eo_IsBookmark;
-  using CT_TextContext::v_SkipMoveBookmarks;
-  using CT_TextContext::v_ZapBookmarks;
   using CT_TextContext::v_BuildExternalFormattings;
   using CT_TextContext::v_SetText;
   using CT_TextContext::v_SetUnit;
+  using CT_TextContext::v_SkipMoveBookmarks;
+  using CT_TextContext::v_ZapBookmarks;
 
   // English rules and languages (source 1033, target 1031).
   CT_OpenContext()

@@ -193,8 +193,7 @@ TEST(TextContextWalkTest, UnitsCutFromVirginTextSentenceBySentence)
   EXPECT_EQ(o.b_IsVirginSource(), 1);
   EXPECT_EQ(o_View(o_Text), "^|(v|v)|(s|Hello world.|s)|(t|t)|(v| |Next one here.|v)");
   // A new target takes the source's formatting in the target language.
-  EXPECT_EQ(item_layout::o_DescribePairs(o.pco_GetTarget()->pco_GetFormatting()->pcco_GetControls(), ","),
-            "lang1031");
+  EXPECT_EQ(item_layout::o_DescribePairs(o.pco_GetTarget()->pco_GetFormatting()->pcco_GetControls(), ","), "lang1031");
   // The next walk goes on after that target.
   ASSERT_EQ(o.b_NextUnit(CT_RTF_CoarseSegment::es_None), 1);
   EXPECT_EQ(o_View(o_Text), "^|(v|v)|(s|Hello world.|s)|(t|t)|(v| |v)|(s|Next one here.|s)|(t|t)|(v|v)");
@@ -233,8 +232,8 @@ TEST(TextContextWalkTest, ModelOfGeneratedParagraphs)
         o_Rtf += " ";
       if (o_Random() % 2)
       {
-        o_Rtf += "\\{0>Tagged sentence " + o_Number + ".<\\}" + std::to_string(o_Random() % 101) +
-                 "\\{>Ziel " + o_Number + ".<0\\}";
+        o_Rtf += "\\{0>Tagged sentence " + o_Number + ".<\\}" + std::to_string(o_Random() % 101) + "\\{>Ziel " +
+                 o_Number + ".<0\\}";
         o_Expected += "[Tagged sentence " + o_Number + ".]";
         continue;
       }

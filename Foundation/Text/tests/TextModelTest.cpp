@@ -36,11 +36,16 @@ const CT_Type* pcco_KindType(int n_Kind)
 {
   switch (n_Kind)
   {
-  case ek_String: return CT_RTF_StringItem::spcco_GetType();
-  case ek_Special: return CT_RTF_SpecialItem::spcco_GetType();
-  case ek_Control: return CT_RTF_ControlItem::spcco_GetType();
-  case ek_Group: return CT_RTF_Group::spcco_GetType();
-  default: return CT_RTF_Item::spcco_GetType();
+  case ek_String:
+    return CT_RTF_StringItem::spcco_GetType();
+  case ek_Special:
+    return CT_RTF_SpecialItem::spcco_GetType();
+  case ek_Control:
+    return CT_RTF_ControlItem::spcco_GetType();
+  case ek_Group:
+    return CT_RTF_Group::spcco_GetType();
+  default:
+    return CT_RTF_Item::spcco_GetType();
   }
 }
 
@@ -107,7 +112,9 @@ CT_RTF_Item* pco_NewItem(int n_Kind, uintptr_t n_Tag)
     pco = pco_Group;
     break;
   }
-  default: pco = new CT_RTF_Item; break;
+  default:
+    pco = new CT_RTF_Item;
+    break;
   }
   pco->v_SetData(reinterpret_cast<void*>(n_Tag));
   return pco;
@@ -117,8 +124,8 @@ CT_RTF_Item* pco_NewItem(int n_Kind, uintptr_t n_Tag)
 bool b_ContentsSound(const CT_RTF_Text& o_Text)
 {
   for (unsigned n = 1; n <= o_Text.n_GetItems(); ++n)
-    if (const auto* pcco = static_cast<const CT_RTF_Group*>(
-          o_Text.pco_AtGetItem(n)->vpv_IsKindOf(CT_RTF_Group::spcco_GetType())))
+    if (const auto* pcco =
+          static_cast<const CT_RTF_Group*>(o_Text.pco_AtGetItem(n)->vpv_IsKindOf(CT_RTF_Group::spcco_GetType())))
       if (pcco->pcco_GetContent()->pco_GetGroup() != pcco || !pcco->pcco_GetContent()->b_IsValid() ||
           !b_ContentsSound(*pcco->pcco_GetContent()))
         return false;
@@ -127,19 +134,19 @@ bool b_ContentsSound(const CT_RTF_Text& o_Text)
 
 struct st_RItem
 {
-  int n_Id;        // unique per reference item
-  uintptr_t n_Tag; // the data pointer (copies keep it)
+  int n_Id;         // unique per reference item
+  uintptr_t n_Tag;  // the data pointer (copies keep it)
   bool b_Position;
-  int n_Mark;      // 0: none
-  unsigned n_Slot; // 0: none
-  int n_Kind;      // et_Kind of an item that is no position
+  int n_Mark;       // 0: none
+  unsigned n_Slot;  // 0: none
+  int n_Kind;       // et_Kind of an item that is no position
 };
 
 struct st_RMark
 {
-  unsigned n_Max;         // 0: unbounded
+  unsigned n_Max;             // 0: unbounded
   std::vector<int> an_Slots;  // item ids, 0 empty
-  int n_Text;             // -1 while it holds nothing
+  int n_Text;                 // -1 while it holds nothing
 };
 
 class CT_Model
@@ -164,16 +171,34 @@ public:
     switch (b_Full ? 6 : n_Op)
     {
     case 0:
-    case 1: v_TakeNew(t, n_Op == 1); break;
-    case 2: v_Give(t); break;
-    case 3: v_TakeGiven(t); break;
-    case 4: v_Copy(t, n_Pick(0, cn_Texts - 1)); break;
-    case 5: v_Move(t, n_Pick(0, cn_Texts - 1)); break;
-    case 6: v_Delete(t); break;
+    case 1:
+      v_TakeNew(t, n_Op == 1);
+      break;
+    case 2:
+      v_Give(t);
+      break;
+    case 3:
+      v_TakeGiven(t);
+      break;
+    case 4:
+      v_Copy(t, n_Pick(0, cn_Texts - 1));
+      break;
+    case 5:
+      v_Move(t, n_Pick(0, cn_Texts - 1));
+      break;
+    case 6:
+      v_Delete(t);
+      break;
     case 7:
-    case 8: v_MarkTake(t); break;
-    case 9: v_MarkGive(t); break;
-    default: v_MoveIntoItself(t); break;
+    case 8:
+      v_MarkTake(t);
+      break;
+    case 9:
+      v_MarkGive(t);
+      break;
+    default:
+      v_MoveIntoItself(t);
+      break;
     }
   }
 
@@ -237,7 +262,8 @@ public:
     for (const auto& [n_Ref, pcco_Mark] : o_FromRef)
     {
       const st_RMark& so = m_o_Marks.at(n_Ref);
-      const auto n_Held = static_cast<unsigned>(std::count_if(so.an_Slots.begin(), so.an_Slots.end(), [](int n) { return n != 0; }));
+      const auto n_Held =
+        static_cast<unsigned>(std::count_if(so.an_Slots.begin(), so.an_Slots.end(), [](int n) { return n != 0; }));
       if (pcco_Mark->n_GetPositions() != n_Held || pcco_Mark->n_GetMaxPositions() != so.n_Max ||
           pcco_Mark->n_GetSlots() != so.an_Slots.size() || pcco_Mark->pco_GetText() != &m_ao_Texts[so.n_Text])
         return "mark " + std::to_string(n_Ref) + " differs";
@@ -285,7 +311,10 @@ private:
     return {n_First, n_Last};
   }
 
-  st_RItem so_New(uintptr_t n_Tag, bool b_Position, int n_Kind) { return {++m_n_LastId, n_Tag, b_Position, 0, 0, n_Kind}; }
+  st_RItem so_New(uintptr_t n_Tag, bool b_Position, int n_Kind)
+  {
+    return {++m_n_LastId, n_Tag, b_Position, 0, 0, n_Kind};
+  }
 
   void v_TakeNew(int t, bool b_Position)
   {
@@ -541,7 +570,8 @@ private:
         ao[k - 1].n_Slot = n_Slot;
       }
     }
-    if (so_Mark.n_Text < 0 && std::any_of(so_Mark.an_Slots.begin(), so_Mark.an_Slots.end(), [](int n) { return n != 0; }))
+    if (so_Mark.n_Text < 0 &&
+        std::any_of(so_Mark.an_Slots.begin(), so_Mark.an_Slots.end(), [](int n) { return n != 0; }))
       so_Mark.n_Text = t;
     for (size_t j = 0; j < so_Mark.an_Slots.size(); ++j)
       if (so_Mark.an_Slots[j] == ao[k - 1].n_Id)
@@ -600,7 +630,8 @@ private:
       for (const CT_RTF_Mark* pcco = m_ao_Texts[t].pco_OfGetMark(n_Step, nullptr); pcco;
            pcco = m_ao_Texts[t].pco_OfGetMark(n_Step, pcco), ++n)
         if (n >= ao_Expected.size() || ao_Expected[n].second != pcco)
-          return "mark walk " + std::to_string(n_Step) + " of text " + std::to_string(t) + " at mark " + std::to_string(n);
+          return "mark walk " + std::to_string(n_Step) + " of text " + std::to_string(t) + " at mark " +
+                 std::to_string(n);
       if (n != ao_Expected.size())
         return "mark walk " + std::to_string(n_Step) + " of text " + std::to_string(t) + " ends early";
     }

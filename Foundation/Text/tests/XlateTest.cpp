@@ -21,8 +21,8 @@ std::string so_Fonts(const CT_RTF_FontTable* pcco)
     const CT_RTF_Font* pcco_Font = pcco->pco_AtGetFont(n);
     if (n > 1)
       o += ' ';
-    o += std::to_string(pcco_Font->i_GetNumber()) + ":" + o_Utf8(pcco_Font->pcco_GetName()->o_GetText()) +
-         "/" + std::to_string(pcco_Font->i_GetCharacterSet());
+    o += std::to_string(pcco_Font->i_GetNumber()) + ":" + o_Utf8(pcco_Font->pcco_GetName()->o_GetText()) + "/" +
+         std::to_string(pcco_Font->i_GetCharacterSet());
   }
   return o;
 }
@@ -108,9 +108,9 @@ TEST_F(RTFXlate, ManyFontsTakeFreeNumbersInOrder)
 
 TEST_F(RTFXlate, StylesWithTheirFontsAndReferences)
 {
-  auto po_Doc = po_Header(
-    "{\\rtf1{\\fonttbl{\\f5 Arial;}{\\f6 Gill Sans;}}{\\stylesheet{\\s0 Normal;}{\\s2\\f5 Heading;}"
-    "{\\s3\\sbasedon2\\snext0\\f6 Body;}{\\*\\cs4\\f5\\lang1031 Strong;}}}");
+  auto po_Doc =
+    po_Header("{\\rtf1{\\fonttbl{\\f5 Arial;}{\\f6 Gill Sans;}}{\\stylesheet{\\s0 Normal;}{\\s2\\f5 Heading;}"
+              "{\\s3\\sbasedon2\\snext0\\f6 Body;}{\\*\\cs4\\f5\\lang1031 Strong;}}}");
   auto po_Target = po_Header("{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s9 Heading;}"
                              "{\\*\\cs10 Strong;}}}");
   const CT_RTF_StyleSheet o_Old(po_Doc->pco_GetStyleSheet());

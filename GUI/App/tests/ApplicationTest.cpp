@@ -177,9 +177,21 @@ TEST_F(ApplicationTest, EachFailedStepTakesItsRoad)
     std::vector<std::string> ao_Steps;
   } aso_Cases[] = {
     {"OLE", true, false, false, u"Quelix", u"OLE initialisation failed.  Make sure", MB_ICONEXCLAMATION, {"ole"}},
-    {"term server", false, true, false, u" MORVEX Lumivar", u"Could not load Term Recognition Server.\n", MB_ICONSTOP,
+    {"term server",
+     false,
+     true,
+     false,
+     u" MORVEX Lumivar",
+     u"Could not load Term Recognition Server.\n",
+     MB_ICONSTOP,
      {"ole", "term server"}},
-    {"DDE server", false, false, true, u"Initialization Error", u"The service cannot be registered.", MB_ICONSTOP,
+    {"DDE server",
+     false,
+     false,
+     true,
+     u"Initialization Error",
+     u"The service cannot be registered.",
+     MB_ICONSTOP,
      {"ole", "term server"}},
   };
   for (const auto& rso : aso_Cases)

@@ -30,8 +30,8 @@ protected:
   // Starts the tool on every document; its pid.
   pid_t i_Start() const
   {
-    std::vector<std::string> ao = {QUELIX_BATCH_TOOL, o_Path("tm"), "--log", o_Path("run.log"), "--mode", "analyse",
-                                   "--user", "tina"};
+    std::vector<std::string> ao = {QUELIX_BATCH_TOOL, o_Path("tm"), "--log",  o_Path("run.log"),
+                                   "--mode",          "analyse",    "--user", "tina"};
     ao.insert(ao.end(), m_ao_Documents.begin(), m_ao_Documents.end());
     return si_StartTool(ao);
   }

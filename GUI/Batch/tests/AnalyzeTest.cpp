@@ -31,10 +31,9 @@ std::string so_Data(const std::string& o_Name)
 TEST(AnalyzeCounter, ValuesFallIntoTheirBands)
 {
   const std::pair<unsigned, CT_Counter::et_Band> aso_Cases[] = {
-    {100, CT_Counter::es_Exact},  {99, CT_Counter::es_Band95},  {95, CT_Counter::es_Band95},
-    {94, CT_Counter::es_Band85},  {85, CT_Counter::es_Band85},  {84, CT_Counter::es_Band75},
-    {75, CT_Counter::es_Band75},  {74, CT_Counter::es_Band50},  {50, CT_Counter::es_Band50},
-    {49, CT_Counter::es_NoMatch}, {0, CT_Counter::es_NoMatch},
+    {100, CT_Counter::es_Exact}, {99, CT_Counter::es_Band95},  {95, CT_Counter::es_Band95}, {94, CT_Counter::es_Band85},
+    {85, CT_Counter::es_Band85}, {84, CT_Counter::es_Band75},  {75, CT_Counter::es_Band75}, {74, CT_Counter::es_Band50},
+    {50, CT_Counter::es_Band50}, {49, CT_Counter::es_NoMatch}, {0, CT_Counter::es_NoMatch},
   };
   for (const auto& [n_Value, eo_Band] : aso_Cases)
     EXPECT_EQ(CT_Counter::seo_BandOf(n_Value), eo_Band) << n_Value;
@@ -124,8 +123,9 @@ protected:
   std::string o_MaskedLog(const std::string& o_File) const
   {
     std::string o = so_Masked(so_ReadFile(o_File));
-    for (const auto& [o_From, o_To] : {std::pair{std::string(QUELIX_BATCH_TEST_DATA) + "/analyse/", std::string("<data>/")},
-                                       std::pair{m_o_Folder.string() + "/", std::string("<dir>/")}})
+    for (const auto& [o_From, o_To] :
+         {std::pair{std::string(QUELIX_BATCH_TEST_DATA) + "/analyse/", std::string("<data>/")},
+          std::pair{m_o_Folder.string() + "/", std::string("<dir>/")}})
       for (size_t n; (n = o.find(o_From)) != std::string::npos;)
         o.replace(n, o_From.size(), o_To);
     return o;
@@ -463,7 +463,7 @@ TEST_F(Analyse, ProjectTMHoldsTheBestHitsOnce)
   po->v_CreateProjectTM(nullptr, CT_UString(o_Path16("project")));
   ASSERT_EQ(sn_PendingError(), 0u);
   EXPECT_TRUE(std::none_of(o_Listener.ao_Lines.begin(), o_Listener.ao_Lines.end(),
-                          [](const std::string& o) { return o.rfind("1000400", 0) == 0; }));
+                           [](const std::string& o) { return o.rfind("1000400", 0) == 0; }));
 
   // Its TUs are those of the job's TM that were a segment's best hit (the
   // printer sentence twice, at 100 and at 99), each once, as stored.
@@ -482,8 +482,8 @@ TEST_F(Analyse, ProjectTMHoldsTheBestHitsOnce)
   }
   std::vector<st_TU> aso_Expected;
   for (const st_TU& so : saso_TMXUnits(so_ReadFile(so_Data("analyse-tm.tmx"))))
-    for (const char* qccz : {"The printer is connected", "Turn off the scanner", "Never open the device while",
-                             "Clean the glass"})
+    for (const char* qccz :
+         {"The printer is connected", "Turn off the scanner", "Never open the device while", "Clean the glass"})
       if (so.at("source").rfind(qccz, 0) == 0)
         aso_Expected.push_back(so);
   ASSERT_EQ(aso_Expected.size(), 4u);

@@ -46,7 +46,7 @@ protected:
     const bool b_Skipped = std::any_of(o_Listener.ao_Lines.begin(), o_Listener.ao_Lines.end(),
                                        [](const std::string& o) { return o.rfind("1000400", 0) == 0; });
     return sn_PendingError() == 0 && !b_Skipped && po->n_GetTaggingErrors() == 0 &&
-      po->pco_GetCounter()->m_o_Job.an_Counts[st_LV_Counts::es_Segments] == 2 * sn_Paragraphs;
+           po->pco_GetCounter()->m_o_Job.an_Counts[st_LV_Counts::es_Segments] == 2 * sn_Paragraphs;
   }
 };
 

@@ -78,8 +78,8 @@ TEST_F(Cleanup, TranslatedLibreOfficeDocumentKeepsTheTargetsOnly)
   if (std::system("command -v soffice > /dev/null && command -v unrtf > /dev/null") != 0)
     GTEST_SKIP() << "LibreOffice or unrtf is not installed: the outside readers were not tried";
   const std::string o_Profile = o_Path("lo-profile");
-  const std::string o_Command = "cd '" + m_o_Folder.string() + "' && soffice -env:UserInstallation=file://" + o_Profile +
-                                " --headless --convert-to txt:Text --outdir out a.rtf > /dev/null 2>&1";
+  const std::string o_Command = "cd '" + m_o_Folder.string() + "' && soffice -env:UserInstallation=file://" +
+                                o_Profile + " --headless --convert-to txt:Text --outdir out a.rtf > /dev/null 2>&1";
   ASSERT_EQ(std::system(o_Command.c_str()), 0);
   sv_ExpectGolden(so_ReadFile(o_Path("out/a.txt")), "cleanup/golden-a.txt");
   EXPECT_EQ(std::system(("unrtf --text '" + o_Document + "' > /dev/null 2>&1").c_str()), 0);
@@ -121,9 +121,9 @@ TEST_F(Cleanup, UpdateModesOnAChangedTranslation)
   {
     unsigned n_Update;
     unsigned n_Cleaned, n_Updated;
-    bool b_Markers;  // the document keeps markers
+    bool b_Markers;            // the document keeps markers
     const char* qccz_Printer;  // the printer sentence's German afterwards
-    const char* qccz_TM;  // and the TM's
+    const char* qccz_TM;       // and the TM's
   } aso_Cases[] = {
     {CT_LV_FileCleanup::es_UpdateNone, 2, 0, false, sqccz_ChangedDE, sqccz_PrinterDE},
     {CT_LV_FileCleanup::es_NoCleanup, 1, 0, true, sqccz_ChangedDE, sqccz_PrinterDE},

@@ -26,11 +26,10 @@ TEST_F(FileProcessing, EmptyListWritesTheSkeleton)
   po->v_ProcessFiles("Analyse", false);
   EXPECT_EQ(sn_PendingError(), 0u);
   EXPECT_FALSE(po->b_IsRunning());
-  EXPECT_EQ(so_Masked(so_ReadFile(o_Path("run.log"))),
-            "Start Analyse: <time>\r\n\r\n" + o_TMLine() +
-              "Analyse Total\r\n\r\n Paragraphs: 0\r\n Segments: 0\r\n\r\n"
-              "Analyse finished successfully! <time>\r\n" +
-              std::string(80, '=') + "\r\n\r\n");
+  EXPECT_EQ(so_Masked(so_ReadFile(o_Path("run.log"))), "Start Analyse: <time>\r\n\r\n" + o_TMLine() +
+                                                         "Analyse Total\r\n\r\n Paragraphs: 0\r\n Segments: 0\r\n\r\n"
+                                                         "Analyse finished successfully! <time>\r\n" +
+                                                         std::string(80, '=') + "\r\n\r\n");
   EXPECT_EQ(so_ReadFile(o_Path("run.csv")), "File;Paragraphs;Segments");
   EXPECT_EQ(po->ao_Hooks, (std::vector<std::string>{"BeginJob", "EndJob"}));
 
@@ -127,7 +126,9 @@ TEST_F(FileProcessing, UnreadableParagraphSkipsOnlyItself)
     std::vector<std::string> ao_Logged;
   } aso[] = {
     {"a broken marker", "{\\v\\{0>}Broken|here.", 1, {"\r\n Tagging error \"", "Paragraph skipped!\r\n"}},
-    {"a paragraph past the bound", o_Long, 0,
+    {"a paragraph past the bound",
+     o_Long,
+     0,
      {" skipped: paragraph too long: more than 8192 places where a sentence may end.\r\n"}},
   };
   for (const auto& so : aso)
@@ -278,8 +279,7 @@ TEST_F(FileProcessing, GoldenLogAndCSV)
   po->v_SetLogFile(CT_UString(o_Path16("run.log")));
   po->v_ProcessFiles("Analyse", false);
   ASSERT_EQ(sn_PendingError(), 0u);
-  const auto o_Masked = [this](std::string o_Text)
-  {
+  const auto o_Masked = [this](std::string o_Text) {
     for (size_t n; (n = o_Text.find(m_o_Folder.string())) != std::string::npos;)
       o_Text.replace(n, m_o_Folder.string().size(), "<folder>");
     return so_Masked(o_Text);
@@ -296,16 +296,14 @@ namespace
 // before the rest of the master's, and a missing one is skipped.
 TEST_F(FileProcessing, SubDocumentsOnceEachDepthFirst)
 {
-  const auto o_WithFiles = [](const std::string& o_Files, const std::string& o_Text)
-  {
+  const auto o_WithFiles = [](const std::string& o_Files, const std::string& o_Text) {
     return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New "
            "Roman;}}{\\filetbl" +
-      o_Files + "}\r\n\\pard " + o_Text + "\\par\r\n}";
+           o_Files + "}\r\n\\pard " + o_Text + "\\par\r\n}";
   };
-  sv_WriteFile(o_Path("master.rtf"),
-               o_WithFiles("{\\file\\fid1 part1.rtf}{\\file\\fid2 "
-                           "gone.rtf}{\\file\\fid3 part2.rtf}",
-                           "Master text."));
+  sv_WriteFile(o_Path("master.rtf"), o_WithFiles("{\\file\\fid1 part1.rtf}{\\file\\fid2 "
+                                                 "gone.rtf}{\\file\\fid3 part2.rtf}",
+                                                 "Master text."));
   sv_WriteFile(o_Path("part1.rtf"),
                o_WithFiles("{\\file\\fid1 part2.rtf}{\\file\\fid2 " + o_Path("master.rtf") + "}", "One. Two."));
   sv_WriteFile(o_Path("part2.rtf"), so_Document({"Three."}));
@@ -351,32 +349,45 @@ TEST_F(FileProcessing, CountsEveryKindOfToken)
     const char* qccz_Name;
     std::string o_Paragraph;
     std::vector<std::pair<st_LV_Counts::et_Count, uint32_t>> ao_Expected;  // the first segment's; the rest 0
-    bool b_Characters = true;  // whether the characters count is checked
-    uint32_t n_NoteWords = 0;  // a note's words: the segment's unless notes are units of their own
+    bool b_Characters = true;                                              // whether the characters count is checked
+    uint32_t n_NoteWords = 0;               // a note's words: the segment's unless notes are units of their own
     std::array<uint32_t, 2> an_RunWords{};  // every unit's words, notes in the segment / as units (0: the segment's)
   } ao_Cases[] = {
-    {"two words, two marks", "Hello, world.",
+    {"two words, two marks",
+     "Hello, world.",
      {{st_LV_Counts::es_Segments, 1}, {st_LV_Counts::es_Words, 2}, {st_LV_Counts::es_Characters, 12}}},
-    {"a field", "Hello, world{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}.",
-     {{st_LV_Counts::es_Segments, 1}, {st_LV_Counts::es_Words, 2}, {st_LV_Counts::es_Characters, 12},
-      {st_LV_Counts::es_Placeables, 1}, {st_LV_Counts::es_Fields, 1}}},
+    {"a field",
+     "Hello, world{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}.",
+     {{st_LV_Counts::es_Segments, 1},
+      {st_LV_Counts::es_Words, 2},
+      {st_LV_Counts::es_Characters, 12},
+      {st_LV_Counts::es_Placeables, 1},
+      {st_LV_Counts::es_Fields, 1}}},
     // "3 kg" is one measure token; a group the document's styles do not
     // name is a placeable of no special kind.
     {"a number, an acronym, a date, a time, a measure and a group",
      "NASA paid 42 on 12/03/2024 at 10:30 for 3 kg{\\cs1 {\\*\\TAG <b>}}.",
-     {{st_LV_Counts::es_Segments, 1}, {st_LV_Counts::es_Words, 9}, {st_LV_Counts::es_Characters, 37},
-      {st_LV_Counts::es_Placeables, 1}, {st_LV_Counts::es_Numbers, 1}, {st_LV_Counts::es_Acronyms, 1},
-      {st_LV_Counts::es_Dates, 1}, {st_LV_Counts::es_Times, 1}, {st_LV_Counts::es_Measures, 1}}},
+     {{st_LV_Counts::es_Segments, 1},
+      {st_LV_Counts::es_Words, 9},
+      {st_LV_Counts::es_Characters, 37},
+      {st_LV_Counts::es_Placeables, 1},
+      {st_LV_Counts::es_Numbers, 1},
+      {st_LV_Counts::es_Acronyms, 1},
+      {st_LV_Counts::es_Dates, 1},
+      {st_LV_Counts::es_Times, 1},
+      {st_LV_Counts::es_Measures, 1}}},
     // The tokens of the segment lose the character just before a footnote
     // ("Hell"): the characters are not checked here until that is mended.
-    {"a footnote with text", "Hello{\\footnote \\pard Small print here.}, world.",
+    {"a footnote with text",
+     "Hello{\\footnote \\pard Small print here.}, world.",
      {{st_LV_Counts::es_Segments, 1}, {st_LV_Counts::es_Words, 5}, {st_LV_Counts::es_SubSegments, 1}},
      false,
      3,
      {5, 5}},
     // A note whose text is just the placeholder "fn" is a sub-segment
     // whose word is not the segment's.
-    {"a footnote placeholder", "Hello{\\footnote \\pard fn}, world.",
+    {"a footnote placeholder",
+     "Hello{\\footnote \\pard fn}, world.",
      {{st_LV_Counts::es_Segments, 1}, {st_LV_Counts::es_Words, 2}, {st_LV_Counts::es_SubSegments, 1}},
      false,
      0,
@@ -399,8 +410,7 @@ TEST_F(FileProcessing, CountsEveryKindOfToken)
       if (b_NotesAreUnits)
         o_Expected.an_Counts[st_LV_Counts::es_Words] -= so.n_NoteWords;
       if (!so.b_Characters)
-        o_Expected.an_Counts[st_LV_Counts::es_Characters] =
-          o_Job.ao_Segments[0].an_Counts[st_LV_Counts::es_Characters];
+        o_Expected.an_Counts[st_LV_Counts::es_Characters] = o_Job.ao_Segments[0].an_Counts[st_LV_Counts::es_Characters];
       EXPECT_EQ(o_Job.ao_Segments[0].an_Counts, o_Expected.an_Counts);
       // A note's words are counted once over the run: in the segment, or
       // in the note's own units.

@@ -159,8 +159,7 @@ TEST_F(MarkupRoad, ABadSettingsFileSkipsThePageAndIsTriedAgain)
   private:
     std::string m_o_File, m_o_Good;
   } o_Mender(o_Settings, so_ReadFile(QUELIX_CONVERT_HTML4_INI));
-  const std::string o_Csv =
-    o_Run(CT_LV_FileProcessing::es_ModeTranslate, {"a.htm", "b.htm"}, &o_Mender);
+  const std::string o_Csv = o_Run(CT_LV_FileProcessing::es_ModeTranslate, {"a.htm", "b.htm"}, &o_Mender);
   EXPECT_NE(o_Csv.find(o_Path("a.htm") + ";File skipped;Invalid DTD settings file " + o_Settings), std::string::npos)
     << o_Csv;
   EXPECT_TRUE(b_Counted(o_Csv, "b.htm")) << o_Csv;

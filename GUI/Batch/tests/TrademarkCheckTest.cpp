@@ -20,12 +20,11 @@ using K = CT_LV_TrademarkCheckCounter;
 // "Acme" and "Zorbly Max" are trademarks with owners; "Windows" has an
 // approved wording; "Glimmex" may not be read; "Qwertronic" is an approved
 // word.
-constexpr const char* sqccz_Glossary =
-  "1\tAcme\t\t1\t1\t\tA\tArial\tDefinition\ta maker\tA\tArial\tOWNER\tAcme Corp.\n"
-  "1\tWindows\tWindows operating system\t1\t1\t\n"
-  "1\tZorbly Max\t\t1\t1\t\tA\tArial\tOwner\tZorbly Inc.\n"
-  "1\tGlimmex\t\t1\t0\t\n"
-  "2\tQwertronic\t\t1\t1\t\n";
+constexpr const char* sqccz_Glossary = "1\tAcme\t\t1\t1\t\tA\tArial\tDefinition\ta maker\tA\tArial\tOWNER\tAcme Corp.\n"
+                                       "1\tWindows\tWindows operating system\t1\t1\t\n"
+                                       "1\tZorbly Max\t\t1\t1\t\tA\tArial\tOwner\tZorbly Inc.\n"
+                                       "1\tGlimmex\t\t1\t0\t\n"
+                                       "2\tQwertronic\t\t1\t1\t\n";
 
 constexpr const char* sqccz_Trademarks = "Hello, the Acme printer runs Windows and Zorbly Max.";
 
@@ -168,8 +167,8 @@ TEST_F(TrademarkCheck, TenDocumentsListEachWordOnceAndMarkIt)
 
 TEST_F(TrademarkCheck, DocumentWithoutTrademarks)
 {
-  const std::string o_Document = o_WriteDocument(so_Document({"The printer is connected to the office network."}),
-                                                 "plain.rtf");
+  const std::string o_Document =
+    o_WriteDocument(so_Document({"The printer is connected to the office network."}), "plain.rtf");
   const std::string o_Before = o_Body(o_Document);
   auto po = po_Run({o_Document});
   EXPECT_EQ(sn_Count(po.get(), K::es_Trademark), 0u);
@@ -192,12 +191,12 @@ TEST_F(TrademarkCheck, OrdinaryWordsOfTheLanguage)
     const char16_t* qcuz_Word;
     bool b_Ordinary;
   } aso_Cases[] = {
-    {u"printer", true},     {u"Hello", true},     // a capital at a sentence's start
-    {u"LASER", true},       // five capitals: lower-cased too
-    {u"McDonald", false},   // mixed: stays as it is
-    {u"Frobnix", false},    {u"biologies", true},  // "-ies" for "-y"
-    {u"fixturing", true},   // "-ing" for "-e"
-    {u"Biologies", true},   // both rules
+    {u"printer", true},   {u"Hello", true},      // a capital at a sentence's start
+    {u"LASER", true},                            // five capitals: lower-cased too
+    {u"McDonald", false},                        // mixed: stays as it is
+    {u"Frobnix", false},  {u"biologies", true},  // "-ies" for "-y"
+    {u"fixturing", true},                        // "-ing" for "-e"
+    {u"Biologies", true},                        // both rules
   };
   for (const st_Case& so : aso_Cases)
     EXPECT_EQ(CT_LV_TrademarkCheck::sb_IsOrdinaryWord(pcco_Tools, so.qcuz_Word), so.b_Ordinary)
@@ -250,7 +249,7 @@ TEST_F(TrademarkCheck, NoTerminologyEndsTheRunBeforeItStarts)
     uint32_t n_Error;
   } aso_Cases[] = {
     {false, CT_GlossariaInterface::es_NotLoaded},  // no link at all
-    {true, 29000u},  // a link, but no terminology program answers: the DDE client's code
+    {true, 29000u},                                // a link, but no terminology program answers: the DDE client's code
   };
   for (const st_Case& so : aso_Cases)
   {
@@ -301,7 +300,8 @@ TEST_F(TrademarkCheck, ReadOnlyDocumentOrTM)
     // A document that may not be written is skipped and stays as it was.
     const std::string o_Document = o_WriteDocument(so_Document({sqccz_Trademarks}), "locked.rtf");
     const std::string o_Before = so_ReadFile(o_Document);
-    std::filesystem::permissions(o_Document, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    std::filesystem::permissions(o_Document, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
     po_Run({o_Document});
     EXPECT_EQ(so_ReadFile(o_Document), o_Before);
     EXPECT_NE(so_ReadFile(o_Path("run.log")).find("File skipped!"), std::string::npos);
@@ -353,8 +353,7 @@ TEST_F(TrademarkCheck, FootnoteBodiesAreChecked)
 
 TEST_F(TrademarkCheck, LibreOfficeShowsTheStyles)
 {
-  const std::string o_Document =
-    o_WriteDocument(so_Document({sqccz_Trademarks, "Frobnix is new."}), "marked.rtf");
+  const std::string o_Document = o_WriteDocument(so_Document({sqccz_Trademarks, "Frobnix is new."}), "marked.rtf");
   po_Run({o_Document});
   EXPECT_EQ(n_ReadAgain(o_Document), 2u);
   if (std::system("command -v soffice > /dev/null") != 0)

@@ -48,8 +48,9 @@ protected:
   // Starts the tool on every document; its pid.
   pid_t i_Start() const
   {
-    std::vector<std::string> ao = {QUELIX_BATCH_TOOL, o_Path("tm"), "--log", o_Path("run.log"), "--mode", "trademark",
-                                   "--glossary", o_Path("glossary.tsv"), "--user", "tina"};
+    std::vector<std::string> ao = {QUELIX_BATCH_TOOL, o_Path("tm"), "--log",      o_Path("run.log"),
+                                   "--mode",          "trademark",  "--glossary", o_Path("glossary.tsv"),
+                                   "--user",          "tina"};
     for (const auto& [o_Name, o_Text] : m_ao_Originals)
       ao.push_back(o_Name);
     return si_StartTool(ao);

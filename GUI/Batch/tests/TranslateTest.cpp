@@ -19,8 +19,8 @@ constexpr const char* sqccz_PrinterDE = "Der Drucker ist mit dem B\\'fcronetz ve
 class Translate : public DocumentToolFixture
 {
 protected:
-  std::unique_ptr<CT_LV_FileTranslate> po_Job(unsigned n_Update, unsigned n_Terms, unsigned n_Minimum,
-                                              bool b_Unknown, CT_GlossariaInterface* pco_Link = nullptr)
+  std::unique_ptr<CT_LV_FileTranslate> po_Job(unsigned n_Update, unsigned n_Terms, unsigned n_Minimum, bool b_Unknown,
+                                              CT_GlossariaInterface* pco_Link = nullptr)
   {
     auto po = std::make_unique<CT_LV_FileTranslate>(m_po_Error.get(), m_po_Settings.get(), &m_o_Set, pco_Link);
     po->v_SetOptions(n_Update, n_Terms, n_Minimum, b_Unknown);
@@ -141,15 +141,16 @@ TEST_F(Translate, ChineseJapaneseOrKoreanTargetLosesTheBlankBetweenUnits)
   // English to Japanese: two known sentences with a blank between them.
   m_o_Set.v_DeleteAll();
   m_o_Set.v_SetMainTM(spco_CreateTM(o_Path("ja"), CT_Language::eo_Japanese, 1));
-  sv_WriteFile(o_Path("ja.tmx"),
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tmx version=\"1.4\"><header creationtool=\"t\" "
-               "creationtoolversion=\"1\" segtype=\"sentence\" o-tmf=\"t\" adminlang=\"en-US\" srclang=\"en-US\" "
-               "datatype=\"plaintext\"/><body>"
-               "<tu><tuv xml:lang=\"en-US\"><seg>The printer is ready.</seg></tuv>"
-               "<tuv xml:lang=\"ja-JP\"><seg>\xE3\x83\x97\xE3\x83\xAA\xE3\x83\xB3\xE3\x82\xBF\xE3\x80\x82</seg></tuv></tu>"
-               "<tu><tuv xml:lang=\"en-US\"><seg>The scanner is ready.</seg></tuv>"
-               "<tuv xml:lang=\"ja-JP\"><seg>\xE3\x82\xB9\xE3\x82\xAD\xE3\x83\xA3\xE3\x83\x8A\xE3\x80\x82</seg></tuv></tu>"
-               "</body></tmx>\n");
+  sv_WriteFile(
+    o_Path("ja.tmx"),
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tmx version=\"1.4\"><header creationtool=\"t\" "
+    "creationtoolversion=\"1\" segtype=\"sentence\" o-tmf=\"t\" adminlang=\"en-US\" srclang=\"en-US\" "
+    "datatype=\"plaintext\"/><body>"
+    "<tu><tuv xml:lang=\"en-US\"><seg>The printer is ready.</seg></tuv>"
+    "<tuv xml:lang=\"ja-JP\"><seg>\xE3\x83\x97\xE3\x83\xAA\xE3\x83\xB3\xE3\x82\xBF\xE3\x80\x82</seg></tuv></tu>"
+    "<tu><tuv xml:lang=\"en-US\"><seg>The scanner is ready.</seg></tuv>"
+    "<tuv xml:lang=\"ja-JP\"><seg>\xE3\x82\xB9\xE3\x82\xAD\xE3\x83\xA3\xE3\x83\x8A\xE3\x80\x82</seg></tuv></tu>"
+    "</body></tmx>\n");
   sv_Import(pco_TM(), o_Path("ja.tmx"));
   ASSERT_EQ(sn_PendingError(), 0u);
   const std::string o_Document =
@@ -189,9 +190,9 @@ TEST_F(Translate, TermsReplacedOnceOrAnnotated)
 {
   // "printer" has an approved target and a field of each kind; "scanner"
   // has a target; neither sentence is in the TM.
-  CT_GlossariaInterface* pco_Link =
-    pco_Terminology("1\tprinter\tDrucker\t1\t1\tanna\tA\tArial\tDefinition\tprinting device\tT\tArial\tTarget\tDrucker\n"
-                    "1\tscanner\tAbtaster\t1\t1\t\n");
+  CT_GlossariaInterface* pco_Link = pco_Terminology(
+    "1\tprinter\tDrucker\t1\t1\tanna\tA\tArial\tDefinition\tprinting device\tT\tArial\tTarget\tDrucker\n"
+    "1\tscanner\tAbtaster\t1\t1\t\n");
   const std::vector<std::string> ao_Sentences = {"A printer stands beside the old scanner today.",
                                                  "The printer and the printer are broken."};
   {

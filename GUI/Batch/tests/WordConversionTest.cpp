@@ -97,7 +97,8 @@ protected:
   }
 
   // Runs a job over the documents; the CSV report comes back.
-  std::string o_Run(unsigned n_Mode, const std::vector<std::string>& ao_Names, RecordingListener* pco_Listener = nullptr)
+  std::string o_Run(unsigned n_Mode, const std::vector<std::string>& ao_Names,
+                    RecordingListener* pco_Listener = nullptr)
   {
     auto po = po_Job(n_Mode, pco_Listener);
     for (const std::string& o_Name : ao_Names)
@@ -124,8 +125,8 @@ TEST_F(WordConversion, DocumentsGoThroughTheWordProcessorAndBack)
 
   // Each document to RTF, walked, and back into its own format, the paths
   // reaching the converter whole (a Cyrillic name too).
-  EXPECT_EQ(pco->ao_Requests, (std::vector<std::string>{"letter.doc -> .RTF", "$QLX.RTF -> .doc",
-                                                         "Отчёт.docx -> .RTF", "$QLX.RTF -> .docx"}));
+  EXPECT_EQ(pco->ao_Requests, (std::vector<std::string>{"letter.doc -> .RTF", "$QLX.RTF -> .doc", "Отчёт.docx -> .RTF",
+                                                        "$QLX.RTF -> .docx"}));
   EXPECT_NE(o_Csv.find(o_Path("letter.doc") + ";2;3"), std::string::npos) << o_Csv;
   EXPECT_NE(o_Csv.find(o_Path("Отчёт.docx") + ";2;3"), std::string::npos) << o_Csv;
   for (const char* qccz : {"letter.doc", "Отчёт.docx"})
@@ -146,7 +147,7 @@ TEST_F(WordConversion, DocumentsGoThroughTheWordProcessorAndBack)
     if (o_Line == "1000500" || o_Line == "1000501" || o_Line.rfind("1000401", 0) == 0)
       ao_Conversions.push_back(o_Line);
   EXPECT_EQ(ao_Conversions, (std::vector<std::string>{"1000401:1", "1000500", "1000501", "1000500", "1000501",
-                                                       "1000401:2", "1000500", "1000501", "1000500", "1000501"}));
+                                                      "1000401:2", "1000500", "1000501", "1000500", "1000501"}));
 }
 
 TEST_F(WordConversion, TheCommandFollowsLocalizedWordBasic)
@@ -174,8 +175,10 @@ TEST_F(WordConversion, FailuresSkipTheDocumentAndLeaveItWhole)
     const char* qccz_Message;
   } ao_Cases[] = {
     {"no word processor", false, FakeWord::es_Convert, so_Head + m_o_Rtf, "WinWord not loaded"},
-    {"command refused", true, FakeWord::es_Refuse, so_Head + m_o_Rtf, "WinWord didn't perform RTF conversion. Check Quelix.dot!"},
-    {"macro fails on the document", true, FakeWord::es_Convert, "garbage", "WinWord didn't perform RTF conversion. Check Quelix.dot!"},
+    {"command refused", true, FakeWord::es_Refuse, so_Head + m_o_Rtf,
+     "WinWord didn't perform RTF conversion. Check Quelix.dot!"},
+    {"macro fails on the document", true, FakeWord::es_Convert, "garbage",
+     "WinWord didn't perform RTF conversion. Check Quelix.dot!"},
     {"done but nothing written", true, FakeWord::es_WriteNothing, so_Head + m_o_Rtf,
      "WinWord didn't perform RTF conversion. Check Quelix.dot!"},
   };

@@ -48,7 +48,7 @@ protected:
   {
     const int i_Status = m_o_Word.si_Stop();
     EXPECT_TRUE(i_Status == -1 || (WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0))
-        << "the stand-in ends cleanly on SIGTERM";
+      << "the stand-in ends cleanly on SIGTERM";
   }
 
   std::string o_Run(unsigned n_Mode, const std::vector<std::string>& ao_Names)

@@ -98,12 +98,13 @@ TEST_F(FrameCommandsLanguageTest, AModuleOfAnotherBuildWarnsAndTheChoiceIsStillS
     if (!ro.b_Beep)
       ao.push_back(ro);
   ASSERT_EQ(ao.size(), 1u);
-  EXPECT_EQ(so_Narrow(ao[0].o_Text),
-            "The dialog language file '" + o_Module.string() + "' has a wrong build number. Please select another one.");
+  EXPECT_EQ(so_Narrow(ao[0].o_Text), "The dialog language file '" + o_Module.string() +
+                                       "' has a wrong build number. Please select another one.");
   EXPECT_EQ(ao[0].o_Caption, u" MORVEX Lumivar");
   // The module's language (none, 0) is stored as chosen.
   EXPECT_EQ(m_po_Settings->n_DialogLanguage, 0u);
   // The resources stay the program's own.
-  EXPECT_EQ(CT_LV_Globals::spco_GetGlobals()->h_GetResourceHandle(), CT_LV_Globals::spco_GetGlobals()->h_GetInstanceHandle());
+  EXPECT_EQ(CT_LV_Globals::spco_GetGlobals()->h_GetResourceHandle(),
+            CT_LV_Globals::spco_GetGlobals()->h_GetInstanceHandle());
 }
 }  // namespace

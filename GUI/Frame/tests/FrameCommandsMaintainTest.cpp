@@ -127,11 +127,11 @@ TEST_F(FrameCommandsMaintainTest, AnImportThatTakesNoUnitIsRefused)
     unsigned n_TUs;
   };
   const st_Case aso_Cases[] = {
-      {"pairs read as TM-WIN", o_Pairs, es_FormatTMWIN,
-       "1:Nothing imported: pairs.txt holds no translation unit of the chosen type.", 1},
-      {"no line of two or three columns", o_Columns, es_FormatTSV,
-       "1:Nothing imported: none of the 2 translation units read could be used.", 1},
-      {"pairs read as pairs", o_Pairs, es_FormatTSV, nullptr, 3},
+    {"pairs read as TM-WIN", o_Pairs, es_FormatTMWIN,
+     "1:Nothing imported: pairs.txt holds no translation unit of the chosen type.", 1},
+    {"no line of two or three columns", o_Columns, es_FormatTSV,
+     "1:Nothing imported: none of the 2 translation units read could be used.", 1},
+    {"pairs read as pairs", o_Pairs, es_FormatTSV, nullptr, 3},
   };
   for (const st_Case& rso : aso_Cases)
   {
@@ -201,8 +201,8 @@ TEST_F(FrameCommandsMaintainTest, ALongImportKeepsTheWindowsServedAndTheLinkBusy
   CT_LV_BusyFlag o_Link;
   CT_LV_Globals::spco_GetGlobals()->v_SetBusyFlag(&o_Link);
   CT_MessageLog o_Log(u"QlxImportServed");
-  const HWND h_Window = CreateWindowExW(0, o_Log.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                        nullptr, nullptr);
+  const HWND h_Window =
+    CreateWindowExW(0, o_Log.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   CT_Win32TestApp::sv_PumpUntilIdle();
   const auto b_Served = [&] {
     const std::vector<UINT> an = o_Log.an_Numbers(h_Window);

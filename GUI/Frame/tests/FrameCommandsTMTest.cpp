@@ -154,7 +154,8 @@ TEST_F(FrameCommandsTMTest, ATMHeldExclusivelyElsewhereSaysSoWithItsPathShortene
   CT_UString o_Short;
   CT_FileSystem::sv_MakeDisplayString(&o_Short, CT_UString(CT_WinFile::so_FromUtf8(o_Path("tm.tmq"))), 25);
   EXPECT_LE(o_Short.vn_GetLength(), 25u);
-  EXPECT_EQ(o_LastMessage(), "Couldn't open " + so_Narrow(o_Short.o_GetText()) + ". Probably already open exclusively.");
+  EXPECT_EQ(o_LastMessage(),
+            "Couldn't open " + so_Narrow(o_Short.o_GetText()) + ". Probably already open exclusively.");
   EXPECT_FALSE(m_so_Frame.b_TMOpen);
   // The TM is there, only busy: it stays in the history.
   EXPECT_EQ(o_History(1), o_Path("tm.tmq"));
@@ -303,19 +304,17 @@ TEST_F(FrameCommandsTMTest, TheAutomationOpenTakesTheLevelFromTheModeAndTheUserI
     int i_Level;
     uint32_t n_Code;
   } const ao[] = {
-    {u"rw", u"r", true, 2, 0},
-    {u"rw", nullptr, true, 3, 0},
-    {u"su", u"x", true, 5, 0},
-    {u"rw", u"M", false, 0, 50003},   // the password grants less than the mode asks
-    {u"nope", u"r", false, 0, 50000},  // the password grants nothing
+    {u"rw", u"r", true, 2, 0},        {u"rw", nullptr, true, 3, 0},
+    {u"su", u"x", true, 5, 0},        {u"rw", u"M", false, 0, 50003},  // the password grants less than the mode asks
+    {u"nope", u"r", false, 0, 50000},                                  // the password grants nothing
   };
   for (const st_Case& ro : ao)
   {
     CT_ErrorManager::spco_ErrorManager->v_ClearError();
     const CT_UString o_Password(ro.qcuz_Password);
     const CT_UString o_Mode(ro.qcuz_Mode ? ro.qcuz_Mode : u"");
-    const bool b = m_po_Commands->b_OpenTMForClient(o_Path16, CT_UString(u"automation client number one"),
-                                                    &o_Password, ro.qcuz_Mode ? &o_Mode : nullptr);
+    const bool b = m_po_Commands->b_OpenTMForClient(o_Path16, CT_UString(u"automation client number one"), &o_Password,
+                                                    ro.qcuz_Mode ? &o_Mode : nullptr);
     EXPECT_EQ(b, ro.b_Opened) << so_Narrow(ro.qcuz_Password);
     EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), ro.n_Code) << so_Narrow(ro.qcuz_Password);
     EXPECT_FALSE(sb_Pending());

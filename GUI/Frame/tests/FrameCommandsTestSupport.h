@@ -286,7 +286,8 @@ protected:
   static void v_MakeMenu(HWND h_Main)
   {
     const HMENU h_Bar = CreateMenu();
-    const auto v_Popup = [&](const char16_t* qcuz_Name, std::initializer_list<std::pair<unsigned, const char16_t*>> ao) {
+    const auto v_Popup = [&](const char16_t* qcuz_Name,
+                             std::initializer_list<std::pair<unsigned, const char16_t*>> ao) {
       const HMENU h = CreatePopupMenu();
       for (const auto& [n_Id, qcuz] : ao)
         AppendMenuW(h, MF_STRING, n_Id, reinterpret_cast<const WCHAR*>(qcuz));
@@ -361,7 +362,10 @@ protected:
     return so;
   }
   // Runs the command as the frame routes it; true when it was handled.
-  bool b_Run(unsigned n_Id) { return m_po_Commands->OnCmdMsg(n_Id, static_cast<int>(CN_COMMAND), nullptr, nullptr) != 0; }
+  bool b_Run(unsigned n_Id)
+  {
+    return m_po_Commands->OnCmdMsg(n_Id, static_cast<int>(CN_COMMAND), nullptr, nullptr) != 0;
+  }
 
   bool b_Open(const std::string& o_Path)
   {

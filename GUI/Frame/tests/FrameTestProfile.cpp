@@ -6,7 +6,10 @@
 
 #include <string>
 
-void v_FrameTestUseConfigFolder(const char* qccz_Folder) { CT_Registry::sv_SetConfigFolder(qccz_Folder); }
+void v_FrameTestUseConfigFolder(const char* qccz_Folder)
+{
+  CT_Registry::sv_SetConfigFolder(qccz_Folder);
+}
 
 uint32_t n_FrameTestProfileInt(const char* qccz_Section, const char* qccz_Key, uint32_t n_Default)
 {

@@ -119,7 +119,8 @@ public:
   void vv_DeleteDDEServer(CT_LV_DDEServer* pco) override
   {
     // What the settings hold is in the registry before anything goes.
-    ao_Log.push_back("delete dde (MaxHits stored " + std::to_string(n_FrameTestProfileInt("Options", "MaxHits", 0)) + ")");
+    ao_Log.push_back("delete dde (MaxHits stored " + std::to_string(n_FrameTestProfileInt("Options", "MaxHits", 0)) +
+                     ")");
     CT_LV_FrameParts::vv_DeleteDDEServer(pco);
   }
   void vv_DeleteForum(CT_LV_Forum* pco) override

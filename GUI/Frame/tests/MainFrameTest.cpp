@@ -82,11 +82,14 @@ TEST_F(MainFrameTest, StartUpMakesTheComponentsInOrderAndTheCleanupDeletesThemSe
   m_pco_Frame->v_Cleanup();
   EXPECT_THAT(m_o_Parts.ao_Log, ElementsAre("delete dde (MaxHits stored 17)", "delete tmset", "delete forum",
                                             "delete error", "delete glossaria", "delete settings"));
-  for (const void* pv : {static_cast<const void*>(pco_Globals->pco_GetSettings()), static_cast<const void*>(pco_Globals->pco_GetDDEServer()),
-                         static_cast<const void*>(pco_Globals->pco_GetServer()), static_cast<const void*>(pco_Globals->pco_GetUI()),
-                         static_cast<const void*>(pco_Globals->pco_GetError()), static_cast<const void*>(pco_Globals->pco_GetForum()),
-                         static_cast<const void*>(pco_Globals->pco_GetTMSet()), static_cast<const void*>(pco_Globals->pco_GetGlossaria()),
-                         static_cast<const void*>(pco_Globals->pco_GetBusyFlag())})
+  for (const void* pv :
+       {static_cast<const void*>(pco_Globals->pco_GetSettings()),
+        static_cast<const void*>(pco_Globals->pco_GetDDEServer()),
+        static_cast<const void*>(pco_Globals->pco_GetServer()), static_cast<const void*>(pco_Globals->pco_GetUI()),
+        static_cast<const void*>(pco_Globals->pco_GetError()), static_cast<const void*>(pco_Globals->pco_GetForum()),
+        static_cast<const void*>(pco_Globals->pco_GetTMSet()),
+        static_cast<const void*>(pco_Globals->pco_GetGlossaria()),
+        static_cast<const void*>(pco_Globals->pco_GetBusyFlag())})
     EXPECT_EQ(pv, nullptr);
   EXPECT_EQ(fn_Editor(), nullptr);
 
@@ -127,9 +130,9 @@ TEST_F(MainFrameTest, AFailedDDEServerEndsTheStartAndDeletesWhatWasMade)
 {
   m_o_Parts.b_FailDDE = true;
   EXPECT_FALSE(b_MakeFrame());
-  EXPECT_THAT(m_o_Parts.ao_Log, ElementsAre("make settings", "make error", "make tmset", "make glossaria 1025 70 20",
-                                            "make dde", "delete tmset", "delete error", "delete glossaria",
-                                            "delete settings"));
+  EXPECT_THAT(m_o_Parts.ao_Log,
+              ElementsAre("make settings", "make error", "make tmset", "make glossaria 1025 70 20", "make dde",
+                          "delete tmset", "delete error", "delete glossaria", "delete settings"));
   const std::vector<st_MessageBoxRecord> ao = ao_Boxes();
   ASSERT_EQ(ao.size(), 1u);
   EXPECT_EQ(ao[0].o_Caption, u"Initialization Error");
@@ -153,9 +156,18 @@ TEST_F(MainFrameTest, ResizingKeepsARestoredWindowAtLeast400By170)
     {"large enough", 20, 30, 640, 300, {20, 30, 660, 330}},
     {"too narrow", 20, 30, 200, 300, {20, 30, 420, 330}},
     {"too low", 20, 30, 640, 100, {20, 30, 660, 200}},
-    {"too small at the edge", so_Work.right - 100, so_Work.bottom - 50, 120, 60,
+    {"too small at the edge",
+     so_Work.right - 100,
+     so_Work.bottom - 50,
+     120,
+     60,
      {so_Work.right - 400, so_Work.bottom - 170, so_Work.right, so_Work.bottom}},
-    {"partly off, large enough: left there", so_Work.right - 100, 30, 640, 300, {so_Work.right - 100, 30, so_Work.right + 540, 330}},
+    {"partly off, large enough: left there",
+     so_Work.right - 100,
+     30,
+     640,
+     300,
+     {so_Work.right - 100, 30, so_Work.right + 540, 330}},
   };
   for (const auto& rso : aso_Cases)
   {
@@ -236,7 +248,8 @@ TEST_F(MainFrameTest, MenuSelectShowsTheItemsAndPopUpsPrompts)
     std::u16string o_Status;
   } aso_Cases[] = {
     {"File pop-up", 0, MF_POPUP, h_Bar, 2048, u"Translation memory operations and exiting MORVEX Lumivar"},
-    {"an item", 2058, 0, GetSubMenu(h_Bar, 0), 2058, u"Reorganises translation memory for faster access and smaller size"},
+    {"an item", 2058, 0, GetSubMenu(h_Bar, 0), 2058,
+     u"Reorganises translation memory for faster access and smaller size"},
     {"Zoom pop-up inside View", 3, MF_POPUP, h_View, 2112, u"Zooms the text panes"},
     {"Tools pop-up", 4, MF_POPUP, h_Bar, 2144, u"Batch tools and concordance search"},
     {"a system-menu item", SC_KEYMENU, MF_SYSMENU, nullptr, 0, u""},
@@ -274,7 +287,8 @@ TEST_F(MainFrameTest, AMessageShownBeforeAMenuOpenedComesBackWhenItCloses)
   v_Browse();
   EXPECT_EQ(so_Status(m_pco_Frame), u"3 matches found in the TM.");
   // Nothing shown before: nothing after.
-  pco_Strip->v_Message(CT_LV_StatusLine::sn_MessageField, static_cast<const CT_String*>(nullptr), CT_MessageWindow::es_Clear, 0);
+  pco_Strip->v_Message(CT_LV_StatusLine::sn_MessageField, static_cast<const CT_String*>(nullptr),
+                       CT_MessageWindow::es_Clear, 0);
   v_Browse();
   EXPECT_EQ(so_Status(m_pco_Frame), u"");
   // A held error is neither covered nor cleared.
@@ -432,12 +446,14 @@ TEST_F(MainFrameTest, TermRecognitionMessagesReachTheCommandServer)
   const CT_UString o_Entry(u"printer");
   pco_TermPane->v_AddTerm(&o_Entry, 1, 1, 1);
   ASSERT_EQ(pco_TermPane->n_GetEntries(), 1u);
-  EXPECT_EQ(SendMessageW(m_h_Frame, CT_LV_MainFrame::sn_MessageTermRecognition, CT_LV_LinkHost::sn_StartRecognition, 0), 0);
+  EXPECT_EQ(SendMessageW(m_h_Frame, CT_LV_MainFrame::sn_MessageTermRecognition, CT_LV_LinkHost::sn_StartRecognition, 0),
+            0);
   EXPECT_EQ(pco_TermPane->n_GetEntries(), 0u);
   EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
   // Cancel: the term server is told to reset; its failure is reported.
   m_o_Parts.o_Connector.pco_Server->h_Answer = static_cast<HRESULT>(0x80010108u);
-  EXPECT_EQ(SendMessageW(m_h_Frame, CT_LV_MainFrame::sn_MessageTermRecognition, CT_LV_LinkHost::sn_CancelRecognition, 0), 0);
+  EXPECT_EQ(
+    SendMessageW(m_h_Frame, CT_LV_MainFrame::sn_MessageTermRecognition, CT_LV_LinkHost::sn_CancelRecognition, 0), 0);
   EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
   EXPECT_TRUE(CT_ErrorManager::spco_ErrorManager->b_IsHoldError());
   EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), CT_GlossariaInterface::es_ServerCall);
@@ -480,7 +496,8 @@ TEST_F(MainFrameTest, TheAtomChannelReachesTheWindowByItsClass)
   st_AtomAnswer so_Busy, so_Clear;
   bool b_Busy = false, b_Clear = false;
   std::thread o_Macro([&] {
-    b_Busy = CT_AtomMessageServer::sb_Send("Quelix2Class", CT_LV_MainFrame::sn_MessageAtomRequest, "IsBusy", sn_Day, &so_Busy);
+    b_Busy =
+      CT_AtomMessageServer::sb_Send("Quelix2Class", CT_LV_MainFrame::sn_MessageAtomRequest, "IsBusy", sn_Day, &so_Busy);
     b_Clear = CT_AtomMessageServer::sb_Send("Quelix2Class", CT_LV_MainFrame::sn_MessageAtomRequest,
                                             "203#Word9#English#Clear#0", sn_Day, &so_Clear);
     b_Done = true;
@@ -512,7 +529,8 @@ TEST_F(MainFrameTest, TheHelpCommandsGoToTheHelpService)
   QLX_ClearHelpCalls();
   SendMessageW(m_h_Frame, WM_COMMAND, ID_HELP_FINDER, 0);
   // Help (F1) in a menu: the topic of the item hovered last.
-  SendMessageW(m_h_Frame, WM_MENUSELECT, MAKEWPARAM(2058, 0), reinterpret_cast<LPARAM>(GetSubMenu(GetMenu(m_h_Frame), 0)));
+  SendMessageW(m_h_Frame, WM_MENUSELECT, MAKEWPARAM(2058, 0),
+               reinterpret_cast<LPARAM>(GetSubMenu(GetMenu(m_h_Frame), 0)));
   SendMessageW(m_h_Frame, WM_COMMAND, ID_HELP, 0);
   SendMessageW(m_h_Frame, WM_COMMAND, ID_CONTEXT_HELP, 0);
   const std::vector<st_HelpCall> aso = QLX_GetHelpCalls();
@@ -531,7 +549,7 @@ TEST_F(MainFrameTest, EveryItemOfAPopupHasItsOwnAccessKey)
 {
   ASSERT_TRUE(b_MakeFrame());
   const HMENU h_Bar =
-      LoadMenuW(CT_LV_Globals::spco_GetGlobals()->h_GetResourceHandle(), MAKEINTRESOURCEW(CT_LV_MainFrame::sn_Resource));
+    LoadMenuW(CT_LV_Globals::spco_GetGlobals()->h_GetResourceHandle(), MAKEINTRESOURCEW(CT_LV_MainFrame::sn_Resource));
   ASSERT_NE(h_Bar, nullptr);
   const std::function<void(HMENU, const std::string&)> fv_Check = [&](HMENU h_Menu, const std::string& o_Where) {
     std::map<char16_t, std::string> ao_Keys;

@@ -28,10 +28,7 @@ struct st_Template
   {
     return n_Id != 0 ? MAKEINTRESOURCEW(n_Id) : reinterpret_cast<const WCHAR*>(o_Name.c_str());
   }
-  std::string o_Shown() const
-  {
-    return n_Id != 0 ? std::to_string(n_Id) : CT_WinFile::so_ToUtf8(o_Name);
-  }
+  std::string o_Shown() const { return n_Id != 0 ? std::to_string(n_Id) : CT_WinFile::so_ToUtf8(o_Name); }
 };
 
 BOOL sb_Collect(HMODULE, const WCHAR*, WCHAR* qu_Name, LONG_PTR n_Param)

@@ -59,8 +59,8 @@ std::vector<COLORREF> so_Drawn(const CT_DibReader& ro)
   const HDC h_Dc = CreateCompatibleDC(nullptr);
   const HBITMAP h_Bitmap = CreateCompatibleBitmap(nullptr, ro.i_GetWidth(), ro.i_GetHeight());
   SelectObject(h_Dc, h_Bitmap);
-  EXPECT_EQ(SetDIBitsToDevice(h_Dc, 0, 0, static_cast<DWORD>(ro.i_GetWidth()), static_cast<DWORD>(ro.i_GetHeight()),
-                              0, 0, 0, static_cast<UINT>(ro.i_GetHeight()), ro.pcv_GetBits(), ro.pcso_GetInfo(),
+  EXPECT_EQ(SetDIBitsToDevice(h_Dc, 0, 0, static_cast<DWORD>(ro.i_GetWidth()), static_cast<DWORD>(ro.i_GetHeight()), 0,
+                              0, 0, static_cast<UINT>(ro.i_GetHeight()), ro.pcv_GetBits(), ro.pcso_GetInfo(),
                               DIB_RGB_COLORS),
             ro.i_GetHeight());
   std::vector<COLORREF> an = so_Pixels(h_Dc, 0, 0, ro.i_GetWidth(), ro.i_GetHeight());
@@ -177,7 +177,12 @@ TEST_F(BigBitmapReadTest, DamagedPicturesAreRefusedWithTheReason)
      u"size this program does not read"},
     {"header size 64", fn_Changed("24bit.bmp", [](Bytes& acb) { sv_Put32(acb, 14, 64); }),
      u"size this program does not read"},
-    {"masks cut", [] { Bytes acb = so_FortyByteBitfields(); acb.resize(14 + 46); return acb; },
+    {"masks cut",
+     [] {
+       Bytes acb = so_FortyByteBitfields();
+       acb.resize(14 + 46);
+       return acb;
+     },
      u"colour masks run past"},
     {"table cut", fn_Changed("8bit.bmp", [](Bytes& acb) { acb.resize(14 + 40 + 500); }), u"colour table runs past"},
     {"colour count above 256", fn_Changed("8bit.bmp", [](Bytes& acb) { sv_Put32(acb, 14 + 32, 0x40000000); }),
@@ -256,8 +261,11 @@ TEST_F(BigBitmapWindowTest, PlacedAndDrawnAsItsRectangleAndSourceSay)
   static const RECT so_Large = {0, 0, 50, 40}, so_Small = {1, 2, 6, 5};
   const st_Case aso_Cases[] = {
     {"empty rectangle: at the position, the picture's size", {0, 0, 0, 0}, nullptr, {2, 2, 15, 8}, {0, 0}},
-    {"source larger than the picture: keeps the bottom-right corner", {10, 20, 110, 220}, &so_Large,
-     {97, 214, 110, 220}, {0, 0}},
+    {"source larger than the picture: keeps the bottom-right corner",
+     {10, 20, 110, 220},
+     &so_Large,
+     {97, 214, 110, 220},
+     {0, 0}},
     {"a smaller source: the rectangle as given", {10, 20, 60, 70}, &so_Small, {10, 20, 60, 70}, {1, 2}},
     {"no source: the rectangle as given", {5, 6, 9, 8}, nullptr, {5, 6, 9, 8}, {0, 0}},
   };
@@ -314,8 +322,8 @@ TEST_F(BigBitmapWindowTest, AMissingOrUnreadablePictureLeavesNoWindow)
   {
     SCOPED_TRACE(ro.n_Id);
     CT_BigBitmap o_Window(nullptr, ro.n_Id, ro.n_Id, 2, nullptr);
-    EXPECT_FALSE(o_Window.Create(CT_BigBitmap::sqcuz_GetClassName(), u"Bitmap", WS_CHILD | WS_VISIBLE, RECT{},
-                                 &m_o_Parent, 111));
+    EXPECT_FALSE(
+      o_Window.Create(CT_BigBitmap::sqcuz_GetClassName(), u"Bitmap", WS_CHILD | WS_VISIBLE, RECT{}, &m_o_Parent, 111));
     EXPECT_EQ(o_Window.m_hWnd, nullptr);
     EXPECT_EQ(GetDlgItem(m_o_Parent.m_hWnd, 111), nullptr);
     CT_ErrorManager* pco = CT_ErrorManager::spco_ErrorManager;

@@ -15,7 +15,8 @@ using st_Place = CT_ConcordanceWindow::st_Place;
 
 std::string so_Text(const st_Place& so)
 {
-  return std::to_string(so.x) + "," + std::to_string(so.y) + " " + std::to_string(so.i_Width) + "x" + std::to_string(so.i_Height);
+  return std::to_string(so.x) + "," + std::to_string(so.y) + " " + std::to_string(so.i_Width) + "x" +
+         std::to_string(so.i_Height);
 }
 
 TEST(ConcordanceWindowPlace, BesideTheParentOneStepPerWindowAlwaysUsableAndOnTheScreen)
@@ -77,8 +78,8 @@ protected:
   void SetUp() override
   {
     TUListFixture::SetUp();
-    for (const char* qccz : {"the red house is big", "the red house is small", "the red house is old", "a red house in the wood",
-                             "the red house of my friend", "a blue car"})
+    for (const char* qccz : {"the red house is big", "the red house is small", "the red house is old",
+                             "a red house in the wood", "the red house of my friend", "a blue car"})
       po_AddTU(qccz);
     m_o_Set.v_SetMainTM(m_po_TM.release());
     MoveWindow(m_h_Top, 100, 50, 800, 550, FALSE);
@@ -122,8 +123,8 @@ TEST_F(ConcordanceWindowTest, ShowsTheHitsShrinksToThemStepsTheNextAndGoesWhenCl
   const RECT so_Parent = so_Rect(m_h_Top);
   const st_Place so_Full =
     CT_ConcordanceWindow::so_Place(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), so_Parent,
-                                   {GetSystemMetrics(SM_CXFRAME), GetSystemMetrics(SM_CYFRAME), GetSystemMetrics(SM_CXSIZE),
-                                    GetSystemMetrics(SM_CYSIZE)},
+                                   {GetSystemMetrics(SM_CXFRAME), GetSystemMetrics(SM_CYFRAME),
+                                    GetSystemMetrics(SM_CXSIZE), GetSystemMetrics(SM_CYSIZE)},
                                    n_Before + 1);
   EXPECT_EQ(so_A.left, so_Full.x);
   EXPECT_EQ(so_A.top, so_Full.y);

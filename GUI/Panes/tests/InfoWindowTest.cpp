@@ -30,8 +30,10 @@ protected:
   {
     auto po = po_AddTU(qccz_Source);
     const CT_UString o_Domain(u"Domain"), o_Client(u"Client"), o_Note(u"Note");
-    m_po_TM->n_AddAttributeValue(m_po_TM->n_AddAttribute(&o_Domain), &static_cast<const CT_String&>(CT_UString(u"Law")));
-    m_po_TM->n_AddAttributeValue(m_po_TM->n_AddAttribute(&o_Client), &static_cast<const CT_String&>(CT_UString(u"ACME")));
+    m_po_TM->n_AddAttributeValue(m_po_TM->n_AddAttribute(&o_Domain),
+                                 &static_cast<const CT_String&>(CT_UString(u"Law")));
+    m_po_TM->n_AddAttributeValue(m_po_TM->n_AddAttribute(&o_Client),
+                                 &static_cast<const CT_String&>(CT_UString(u"ACME")));
     const CT_UString o_User(u"anna");
     po->n_SetSystemField(16, &o_User);
     po->n_SetSystemField(32, &o_User);
@@ -81,9 +83,10 @@ TEST_F(InfoWindowTest, ATUsValuesAndNamedLinesReplaceThePreviousOnes)
   const std::string o_W = std::to_string(CT_LV_InfoWindow::sn_GetLabelWidth());
   // DisplayTime off: the date alone.
   m_po_Pane->v_ShowTU(po_First.get(), false);
-  EXPECT_EQ(o_Pane(), "P1/1 \"Created on:\" P0/" + o_W + " \"" + o_Date(sn_Created, nullptr) + "\" P1/1 \"Usage:\" P0/" + o_W +
-                        " \"7\" P5/1 \"Domain: \" P0/" + o_W + " \"Law\" P1/1 \"Client: \" P0/" + o_W +
-                        " \"ACME\" P1/1 \"Note: \" P0/" + o_W + " \"checked\"");
+  EXPECT_EQ(o_Pane(), "P1/1 \"Created on:\" P0/" + o_W + " \"" + o_Date(sn_Created, nullptr) +
+                        "\" P1/1 \"Usage:\" P0/" + o_W + " \"7\" P5/1 \"Domain: \" P0/" + o_W +
+                        " \"Law\" P1/1 \"Client: \" P0/" + o_W + " \"ACME\" P1/1 \"Note: \" P0/" + o_W +
+                        " \"checked\"");
   // DisplayTime on, and a TU without named lines: the first TU's lines go.
   m_po_Pane->v_ShowTU(po_Second.get(), true);
   const std::string o_Pane2 = o_Pane();
@@ -106,7 +109,8 @@ TEST_F(InfoWindowTest, ADateNeverSetShowsEmpty)
     m_po_Pane->v_ShowTU(po.get(), b_Time);
     const std::string o = o_Pane();
     EXPECT_NE(o.find("\"Created on:\" P0/" + o_W + " \"" + o_Date(sn_Created, b_Time ? ", " : nullptr) + "\""),
-              std::string::npos) << o;
+              std::string::npos)
+      << o;
     for (const char* qcc : {"Changed on:", "Last Used:"})
       EXPECT_NE(o.find(std::string("\"") + qcc + "\" P0/" + o_W + " \" \""), std::string::npos) << qcc << " " << o;
     EXPECT_EQ(o.find("1970"), std::string::npos) << o;
@@ -155,17 +159,20 @@ TEST_F(InfoWindowTest, WritesATUsInformationRunOnAndAsParagraphs)
                     o_D4 = o_Date(sn_Created + 7200, ", ");
   CT_MultiFontControl o_Control(nullptr);
   CT_LV_InfoWindow::sv_WriteTUInfo(po.get(), &o_Control, 0, nullptr);
-  EXPECT_EQ(so_Fields(o_Control), "P0/0 \"Created on: \"g \"" + o_D1 + "   \" \"Created by: \"g \"anna   \" \"Changed on: \"g \"" + o_D2 +
-                                    "   \" \"Changed by: \"g \"anna   \" \"Last Used: \"g \"" + o_D4 +
-                                    "   \" \"Usage: \"g \"7   \" \"Domain: \"g \"Law  \" \"Client: \"g \"ACME  \" \"Note: \"g \"checked   \"");
+  EXPECT_EQ(
+    so_Fields(o_Control),
+    "P0/0 \"Created on: \"g \"" + o_D1 + "   \" \"Created by: \"g \"anna   \" \"Changed on: \"g \"" + o_D2 +
+      "   \" \"Changed by: \"g \"anna   \" \"Last Used: \"g \"" + o_D4 +
+      "   \" \"Usage: \"g \"7   \" \"Domain: \"g \"Law  \" \"Client: \"g \"ACME  \" \"Note: \"g \"checked   \"");
 
   CT_MultiFontControl o_Paragraphs(nullptr);
   CT_LV_InfoWindow::sv_WriteTUInfo(po.get(), &o_Paragraphs, 1, nullptr);
   const std::string o_W = std::to_string(CT_LV_InfoWindow::sn_GetLabelWidth());
   const std::string o = so_Fields(o_Paragraphs);
   EXPECT_EQ(o.substr(0, o.find(" P2/2 \"Created by:")), "P2/2 \"Created on:\" P0/" + o_W + " \"" + o_D1 + "\"");
-  EXPECT_NE(o.find("P6/2 \"Domain: \" P0/" + o_W + " \"Law\" P2/2 \"Client: \" P0/" + o_W + " \"ACME\" P2/2 \"Note: \""),
-            std::string::npos)
+  EXPECT_NE(
+    o.find("P6/2 \"Domain: \" P0/" + o_W + " \"Law\" P2/2 \"Client: \" P0/" + o_W + " \"ACME\" P2/2 \"Note: \""),
+    std::string::npos)
     << o;
 }
 
@@ -177,10 +184,10 @@ TEST_F(InfoWindowTest, PopupPlacementOnA768PixelScreen)
     CT_LV_InfoWindow::st_PopupPlace so;
   };
   const st_Case aso[] = {
-    {10, 60, {30, 64}},     // near the top: below the point
-    {700, 60, {618, 64}},   // near the bottom: above the point
-    {684, 60, {602, 64}},   // would just reach the bottom: above
-    {683, 60, {703, 64}},   // ends one pixel above it: below
+    {10, 60, {30, 64}},    // near the top: below the point
+    {700, 60, {618, 64}},  // near the bottom: above the point
+    {684, 60, {602, 64}},  // would just reach the bottom: above
+    {683, 60, {703, 64}},  // ends one pixel above it: below
   };
   for (const st_Case& ro : aso)
   {

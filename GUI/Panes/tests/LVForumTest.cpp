@@ -43,14 +43,22 @@ protected:
   {
     switch (c)
     {
-    case 'S': return sh_Control(m_po_UI->pco_GetSourcePane());
-    case 'M': return sh_Control(m_po_UI->pco_GetTMPane());
-    case 'T': return sh_Control(m_po_UI->pco_GetTermPane());
-    case 'I': return sh_Control(m_po_UI->pco_GetInfoPane());
-    case 'p': return m_po_UI->pco_GetPreviousButton()->h_GetWindow();
-    case 'v': return m_po_UI->pco_GetValueButton()->h_GetWindow();
-    case 'n': return m_po_UI->pco_GetNextButton()->h_GetWindow();
-    default: return nullptr;
+    case 'S':
+      return sh_Control(m_po_UI->pco_GetSourcePane());
+    case 'M':
+      return sh_Control(m_po_UI->pco_GetTMPane());
+    case 'T':
+      return sh_Control(m_po_UI->pco_GetTermPane());
+    case 'I':
+      return sh_Control(m_po_UI->pco_GetInfoPane());
+    case 'p':
+      return m_po_UI->pco_GetPreviousButton()->h_GetWindow();
+    case 'v':
+      return m_po_UI->pco_GetValueButton()->h_GetWindow();
+    case 'n':
+      return m_po_UI->pco_GetNextButton()->h_GetWindow();
+    default:
+      return nullptr;
     }
   }
   char c_Focused() const
@@ -78,23 +86,23 @@ TEST_F(LVForumTest, TabStepsRoundTheRingSkippingWhatCannotTakeTheFocus)
     char c_To;
   };
   const st_Case aso_Cases[] = {
-      {'S', false, "pvn", true, 'M'},
-      {'M', false, "pvn", true, 'T'},
-      {'T', false, "pvn", true, 'p'},  // past the info pane
-      {'T', false, "", true, 'S'},     // no button: round to the start
-      {'M', false, "vn", false, 'v'},  // term recognition off: the first enabled button
-      {'p', false, "pvn", true, 'v'},
-      {'v', false, "pv", true, 'S'},
-      {'n', false, "pvn", false, 'S'},
-      // Shift+Tab from the source pane: next, else value, else previous,
-      // else the term pane with term recognition, else the TM pane.
-      {'S', true, "pvn", true, 'n'},
-      {'S', true, "pv", true, 'v'},
-      {'S', true, "p", true, 'p'},
-      {'S', true, "", true, 'T'},
-      {'S', true, "", false, 'M'},
-      {'p', true, "pvn", true, 'T'},
-      {'M', true, "", true, 'S'},
+    {'S', false, "pvn", true, 'M'},
+    {'M', false, "pvn", true, 'T'},
+    {'T', false, "pvn", true, 'p'},  // past the info pane
+    {'T', false, "", true, 'S'},     // no button: round to the start
+    {'M', false, "vn", false, 'v'},  // term recognition off: the first enabled button
+    {'p', false, "pvn", true, 'v'},
+    {'v', false, "pv", true, 'S'},
+    {'n', false, "pvn", false, 'S'},
+    // Shift+Tab from the source pane: next, else value, else previous,
+    // else the term pane with term recognition, else the TM pane.
+    {'S', true, "pvn", true, 'n'},
+    {'S', true, "pv", true, 'v'},
+    {'S', true, "p", true, 'p'},
+    {'S', true, "", true, 'T'},
+    {'S', true, "", false, 'M'},
+    {'p', true, "pvn", true, 'T'},
+    {'M', true, "", true, 'S'},
   };
   for (const st_Case& rso : aso_Cases)
   {
@@ -206,24 +214,24 @@ TEST_F(LVForumTest, ProgressOfATMShowsInTheStatusLine)
     const char16_t* qcuz_Text;
   };
   const st_Case aso_Cases[] = {
-      {"5000", [&] { pf_Path(5000); }, 1, u"Analysing big.tmq..."},
-      {"5001", [&] { ro.vv_Speak(nullptr, 5001, 1250L); }, 3, u"1250"},
-      {"5002", [&] { pf_Path(5002); }, 1, u"Loading big.tmq..."},
-      {"5003", [&] { ro.vv_Speak(nullptr, 5003, 77L); }, 3, u"77"},
-      {"5004", [&] { ro.vv_Speak(nullptr, 5004, 42L); }, 1, u"Reorganisation finished successfully. 42 TUs reloaded."},
-      {"5005", [&] { pf_Path(5005); }, 1, u"Importing big.tmq..."},
-      {"5006 small", [&] { ro.vv_Speak(nullptr, 5006, 10, 200); }, 3, u"10/200"},
-      {"5006 big", [&] { ro.vv_Speak(nullptr, 5006, 150000, 250000); }, 3, u"250000"},
-      {"5007 of an import that took nothing", [&] { ro.vv_Speak(nullptr, 5007, 2L, 0L, 0L, 2L); }, 1,
-       u"Importing big.tmq..."},
-      {"5007", [&] { ro.vv_Speak(nullptr, 5007, 5L, 1L, 3L, 1L); }, 1,
-       u"Import finished successfully. 5 TUs read: 1 updated, 3 added, 1 invalid."},
-      {"5007 clears the count", [&] { ro.vv_Speak(nullptr, 5007, 5L, 1L, 3L, 1L); }, 3, u""},
-      {"5008", [&] { pf_Path(5008); }, 1, u"Exporting into big.tmq..."},
-      {"5009 below the limit", [&] { ro.vv_Speak(nullptr, 5009, 7, 99999); }, 3, u"7/99999"},
-      {"5009 at the limit", [&] { ro.vv_Speak(nullptr, 5009, 7, 100000); }, 3, u"100000"},
-      {"5010", [&] { ro.vv_Speak(nullptr, 5010, 4L, 9L); }, 1, u"Export finished successfully. 4 of 9 TUs exported."},
-      {"5010 clears the count", [&] { ro.vv_Speak(nullptr, 5010, 4L, 9L); }, 3, u""},
+    {"5000", [&] { pf_Path(5000); }, 1, u"Analysing big.tmq..."},
+    {"5001", [&] { ro.vv_Speak(nullptr, 5001, 1250L); }, 3, u"1250"},
+    {"5002", [&] { pf_Path(5002); }, 1, u"Loading big.tmq..."},
+    {"5003", [&] { ro.vv_Speak(nullptr, 5003, 77L); }, 3, u"77"},
+    {"5004", [&] { ro.vv_Speak(nullptr, 5004, 42L); }, 1, u"Reorganisation finished successfully. 42 TUs reloaded."},
+    {"5005", [&] { pf_Path(5005); }, 1, u"Importing big.tmq..."},
+    {"5006 small", [&] { ro.vv_Speak(nullptr, 5006, 10, 200); }, 3, u"10/200"},
+    {"5006 big", [&] { ro.vv_Speak(nullptr, 5006, 150000, 250000); }, 3, u"250000"},
+    {"5007 of an import that took nothing", [&] { ro.vv_Speak(nullptr, 5007, 2L, 0L, 0L, 2L); }, 1,
+     u"Importing big.tmq..."},
+    {"5007", [&] { ro.vv_Speak(nullptr, 5007, 5L, 1L, 3L, 1L); }, 1,
+     u"Import finished successfully. 5 TUs read: 1 updated, 3 added, 1 invalid."},
+    {"5007 clears the count", [&] { ro.vv_Speak(nullptr, 5007, 5L, 1L, 3L, 1L); }, 3, u""},
+    {"5008", [&] { pf_Path(5008); }, 1, u"Exporting into big.tmq..."},
+    {"5009 below the limit", [&] { ro.vv_Speak(nullptr, 5009, 7, 99999); }, 3, u"7/99999"},
+    {"5009 at the limit", [&] { ro.vv_Speak(nullptr, 5009, 7, 100000); }, 3, u"100000"},
+    {"5010", [&] { ro.vv_Speak(nullptr, 5010, 4L, 9L); }, 1, u"Export finished successfully. 4 of 9 TUs exported."},
+    {"5010 clears the count", [&] { ro.vv_Speak(nullptr, 5010, 4L, 9L); }, 3, u""},
   };
   for (const st_Case& rso : aso_Cases)
   {
@@ -242,8 +250,8 @@ TEST_F(LVForumTest, ALockWaitCountsDownThenAsksRetryOrCancel)
 {
   m_po_TM->vv_AddListener(m_po_Hub.get());
   CT_MessageLog o_Link(u"QlxLinkStandIn");
-  HWND h_Link = CreateWindowExW(0, o_Link.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                nullptr);
+  HWND h_Link =
+    CreateWindowExW(0, o_Link.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   const UINT n_Request = 0x402;
   for (int n = 0; n <= 10; ++n)
   {
@@ -251,7 +259,8 @@ TEST_F(LVForumTest, ALockWaitCountsDownThenAsksRetryOrCancel)
     o_Link.v_Clear();
     PostMessageW(h_Link, n_Request, 0, n);
     EXPECT_EQ(m_po_TM->vn_Speak(nullptr, 5011u, n), 1u);
-    EXPECT_EQ(so_Field(1), u"Trying to obtain database access (" + std::u16string(CT_UString(std::to_string(10 - n)).o_GetText()) + u").");
+    EXPECT_EQ(so_Field(1), u"Trying to obtain database access (" +
+                             std::u16string(CT_UString(std::to_string(10 - n)).o_GetText()) + u").");
     EXPECT_EQ(n_Remaining(1), 5u);
     bool b_Served = false;
     for (const st_LoggedMessage& ro : o_Link.ao_Get())
@@ -322,8 +331,8 @@ TEST_F(LVForumTest, TheContextMenuOffersWhatTheSelectionAllows)
     std::vector<std::string> ao_Grey;
   };
   const st_Case aso_Cases[] = {
-      {"nothing selected", false, nullptr, {"3008", "3009", "3010", "3011"}},
-      {"a word selected, no terminology program", true, "Perform Concordance Search...", {"3009", "3010"}},
+    {"nothing selected", false, nullptr, {"3008", "3009", "3010", "3011"}},
+    {"a word selected, no terminology program", true, "Perform Concordance Search...", {"3009", "3010"}},
   };
   for (const st_Case& rso : aso_Cases)
   {

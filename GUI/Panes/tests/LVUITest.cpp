@@ -69,16 +69,16 @@ TEST_F(LVUITest, TheHistoryKeepsFourPathsMostRecentFirstAndComparesThemExactly)
     std::vector<std::string> ao_Expected;
   };
   const st_Case aso_Cases[] = {
-      {"five opens keep the last four",
-       {{'a', u"/t/1.tmq"}, {'a', u"/t/2.tmq"}, {'a', u"/t/3.tmq"}, {'a', u"/t/4.tmq"}, {'a', u"/t/5.tmq"}},
-       {"/t/5.tmq", "/t/4.tmq", "/t/3.tmq", "/t/2.tmq"}},
-      {"a reopen moves to the front",
-       {{'a', u"/t/1.tmq"}, {'a', u"/t/2.tmq"}, {'a', u"/t/3.tmq"}, {'a', u"/t/2.tmq"}},
-       {"/t/2.tmq", "/t/3.tmq", "/t/1.tmq"}},
-      {"names that differ in case are two TMs", {{'a', u"/t/X.tmq"}, {'a', u"/t/x.tmq"}}, {"/t/x.tmq", "/t/X.tmq"}},
-      {"a failed open removes exactly its path",
-       {{'a', u"/t/X.tmq"}, {'a', u"/t/x.tmq"}, {'r', u"/t/X.tmq"}, {'r', u"/t/none.tmq"}},
-       {"/t/x.tmq"}},
+    {"five opens keep the last four",
+     {{'a', u"/t/1.tmq"}, {'a', u"/t/2.tmq"}, {'a', u"/t/3.tmq"}, {'a', u"/t/4.tmq"}, {'a', u"/t/5.tmq"}},
+     {"/t/5.tmq", "/t/4.tmq", "/t/3.tmq", "/t/2.tmq"}},
+    {"a reopen moves to the front",
+     {{'a', u"/t/1.tmq"}, {'a', u"/t/2.tmq"}, {'a', u"/t/3.tmq"}, {'a', u"/t/2.tmq"}},
+     {"/t/2.tmq", "/t/3.tmq", "/t/1.tmq"}},
+    {"names that differ in case are two TMs", {{'a', u"/t/X.tmq"}, {'a', u"/t/x.tmq"}}, {"/t/x.tmq", "/t/X.tmq"}},
+    {"a failed open removes exactly its path",
+     {{'a', u"/t/X.tmq"}, {'a', u"/t/x.tmq"}, {'r', u"/t/X.tmq"}, {'r', u"/t/none.tmq"}},
+     {"/t/x.tmq"}},
   };
   for (const st_Case& rso : aso_Cases)
   {
@@ -174,42 +174,42 @@ TEST_F(LVUITest, PanesButtonsAndStatusLineArePlacedForTheWindow)
   // Big windows on: c = 6, k = 3, text width 782 / 4 * 3 = 585, term width
   // 788 - 585 - 6 = 197; the status line from 168 to the right edge.
   const st_Case aso_Cases[] = {
-      {"big windows off, terms, translation",
-       0,
-       1,
-       1,
-       {{{151, 6, 575, 222},
-         {151, 228, 575, 554},
-         {581, 6, 794, 554},
-         {3, 6, 148, 532},
-         {6, 533, 58, 553},
-         {58, 533, 92, 553},
-         {92, 533, 144, 553},
-         {0, 560, 800, 581}}}},
-      {"big windows on, terms, no translation",
-       1,
-       1,
-       0,
-       {{{6, 6, 591, 277},
-         {6, 283, 591, 554},
-         {597, 6, 794, 554},
-         {0, 0, 0, 0},
-         {6, 561, 62, 581},
-         {62, 561, 106, 581},
-         {106, 561, 162, 581},
-         {168, 560, 800, 581}}}},
-      {"big windows off, no terms, translation",
-       0,
-       0,
-       1,
-       {{{151, 6, 794, 222},
-         {151, 228, 794, 554},
-         {0, 0, 0, 0},
-         {3, 6, 148, 532},
-         {6, 533, 58, 553},
-         {58, 533, 92, 553},
-         {92, 533, 144, 553},
-         {0, 560, 800, 581}}}},
+    {"big windows off, terms, translation",
+     0,
+     1,
+     1,
+     {{{151, 6, 575, 222},
+       {151, 228, 575, 554},
+       {581, 6, 794, 554},
+       {3, 6, 148, 532},
+       {6, 533, 58, 553},
+       {58, 533, 92, 553},
+       {92, 533, 144, 553},
+       {0, 560, 800, 581}}}},
+    {"big windows on, terms, no translation",
+     1,
+     1,
+     0,
+     {{{6, 6, 591, 277},
+       {6, 283, 591, 554},
+       {597, 6, 794, 554},
+       {0, 0, 0, 0},
+       {6, 561, 62, 581},
+       {62, 561, 106, 581},
+       {106, 561, 162, 581},
+       {168, 560, 800, 581}}}},
+    {"big windows off, no terms, translation",
+     0,
+     0,
+     1,
+     {{{151, 6, 794, 222},
+       {151, 228, 794, 554},
+       {0, 0, 0, 0},
+       {3, 6, 148, 532},
+       {6, 533, 58, 553},
+       {58, 533, 92, 553},
+       {92, 533, 144, 553},
+       {0, 560, 800, 581}}}},
   };
   for (const st_Case& rso : aso_Cases)
   {
@@ -219,10 +219,10 @@ TEST_F(LVUITest, PanesButtonsAndStatusLineArePlacedForTheWindow)
     m_po_UI->v_SetBigWindows(rso.b_Big != 0);
     m_po_UI->v_Layout();
     CT_Win32TestApp::sv_PumpUntilIdle();
-    const HWND ah[8] = {sh_Control(m_po_UI->pco_GetSourcePane()), sh_Control(m_po_UI->pco_GetTMPane()),
-                        sh_Control(m_po_UI->pco_GetTermPane()),   sh_Control(m_po_UI->pco_GetInfoPane()),
+    const HWND ah[8] = {sh_Control(m_po_UI->pco_GetSourcePane()),        sh_Control(m_po_UI->pco_GetTMPane()),
+                        sh_Control(m_po_UI->pco_GetTermPane()),          sh_Control(m_po_UI->pco_GetInfoPane()),
                         m_po_UI->pco_GetPreviousButton()->h_GetWindow(), m_po_UI->pco_GetValueButton()->h_GetWindow(),
-                        m_po_UI->pco_GetNextButton()->h_GetWindow(), m_po_UI->pco_GetStatusLine()->h_GetWindow()};
+                        m_po_UI->pco_GetNextButton()->h_GetWindow(),     m_po_UI->pco_GetStatusLine()->h_GetWindow()};
     const char* const aqccz_Names[8] = {"source", "TM", "term", "info", "previous", "value", "next", "status"};
     for (int i = 0; i < 8; ++i)
     {
@@ -257,12 +257,12 @@ TEST_F(LVUITest, MatchButtonsShowTheNeighbouringValues)
     bool ab_Enabled[3];
   };
   const st_Case aso_Cases[] = {
-      {"no list", false, {}, 0, {"&<", "", "&>"}, {false, false, false}},
-      {"no hits", true, {}, 0, {"&<", "", "&>"}, {false, false, false}},
-      {"one hit", true, {97}, 1, {"&<", "97&%", "&>"}, {false, true, false}},
-      {"first of three", true, {100, 85, 72}, 1, {"&<", "100&%", "&> 85%"}, {false, true, true}},
-      {"second of three", true, {100, 85, 72}, 2, {"100% &<", "85&%", "&> 72%"}, {true, true, true}},
-      {"last of three", true, {100, 85, 72}, 3, {"85% &<", "72&%", "&>"}, {true, true, false}},
+    {"no list", false, {}, 0, {"&<", "", "&>"}, {false, false, false}},
+    {"no hits", true, {}, 0, {"&<", "", "&>"}, {false, false, false}},
+    {"one hit", true, {97}, 1, {"&<", "97&%", "&>"}, {false, true, false}},
+    {"first of three", true, {100, 85, 72}, 1, {"&<", "100&%", "&> 85%"}, {false, true, true}},
+    {"second of three", true, {100, 85, 72}, 2, {"100% &<", "85&%", "&> 72%"}, {true, true, true}},
+    {"last of three", true, {100, 85, 72}, 3, {"85% &<", "72&%", "&>"}, {true, true, false}},
   };
   for (const st_Case& rso : aso_Cases)
   {
@@ -324,12 +324,13 @@ TEST_F(LVUITest, ZoomChecksItsItemAndNamesTheValueInTheViewMenu)
     EXPECT_EQ(m_po_Settings->n_Zoom, n_Zoom);
     for (unsigned j = 0; j < 5; ++j)
       EXPECT_EQ((GetMenuState(m_h_Menu, CT_LV_UI::sn_CommandFirstZoom + j, MF_BYCOMMAND) & MF_CHECKED) != 0, i == j)
-          << j;
+        << j;
     char16_t au[64] = {};
     GetMenuStringW(h_View, 3, au, 64, MF_BYPOSITION);
     EXPECT_EQ(so_Narrow(au), "&Zoom: " + std::to_string(n_Zoom) + "%");
     EXPECT_NE(GetSubMenu(h_View, 3), nullptr) << "still the Zoom pop-up";
-    for (const CT_LV_Window* pcco : {m_po_UI->pco_GetSourcePane(), m_po_UI->pco_GetTMPane(), m_po_UI->pco_GetTermPane()})
+    for (const CT_LV_Window* pcco :
+         {m_po_UI->pco_GetSourcePane(), m_po_UI->pco_GetTMPane(), m_po_UI->pco_GetTermPane()})
       EXPECT_EQ(pcco->pco_GetControl()->n_GetZoom(), n_Zoom / 10);
   }
   // A value without an item leaves no item checked.
@@ -465,10 +466,10 @@ TEST_F(LVUITest, TheFocusFrameIsSunkenAroundTheControl)
     COLORREF n_Drawn;
   };
   const st_Pixel aso_Pixels[] = {
-      {"left, 1 out", so.left - 1, y, n_Shadow},    {"left, 2 out", so.left - 2, y, n_Shadow},
-      {"top, 1 out", x, so.top - 1, n_Shadow},      {"top, 2 out", x, so.top - 2, n_Shadow},
-      {"right, 1 out", so.right, y, n_Light},       {"right, 2 out", so.right + 1, y, n_Light},
-      {"bottom, 1 out", x, so.bottom, n_Light},     {"bottom, 2 out", x, so.bottom + 1, n_Light},
+    {"left, 1 out", so.left - 1, y, n_Shadow}, {"left, 2 out", so.left - 2, y, n_Shadow},
+    {"top, 1 out", x, so.top - 1, n_Shadow},   {"top, 2 out", x, so.top - 2, n_Shadow},
+    {"right, 1 out", so.right, y, n_Light},    {"right, 2 out", so.right + 1, y, n_Light},
+    {"bottom, 1 out", x, so.bottom, n_Light},  {"bottom, 2 out", x, so.bottom + 1, n_Light},
   };
   HDC h_Before = GetDC(m_h_Main);
   const COLORREF n_Outside = GetPixel(h_Before, so.left - 3, y);

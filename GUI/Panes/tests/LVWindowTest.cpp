@@ -44,8 +44,8 @@ protected:
     ro_ShellWindowTestApp();
     m_pco_Previous = CT_FontBackend::spco_SetBackend(&m_o_Backend);
     CT_ErrorManager::spco_ErrorManager->v_ClearError();
-    m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 50, 50, 300, 200, nullptr, nullptr, nullptr,
-                              nullptr);
+    m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 50, 50, 300, 200, nullptr,
+                              nullptr, nullptr, nullptr);
     ASSERT_NE(m_h_Top, nullptr);
   }
   void TearDown() override
@@ -139,7 +139,8 @@ TEST_F(LVWindowTest, ClearingEmptiesAndRepaints)
       const CT_UString o_Text(u"text");
       HDC h = pco_Control->h_GetDC();
       pco_Control->v_SetBold(true);
-      pco_Control->pv_AddText(h, &o_Text, nullptr, nullptr, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1), false);
+      pco_Control->pv_AddText(h, &o_Text, nullptr, nullptr, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1),
+                              false);
       pco_Control->v_ReleaseDC(h);
       ASSERT_NE(pco_Control->n_GetFieldsUsed(), 0u);
     }
@@ -157,7 +158,8 @@ TEST_F(LVWindowTest, ClearingEmptiesAndRepaints)
 
 TEST_F(LVWindowTest, AFailedCreationLeavesTheErrorPending)
 {
-  HWND h_Gone = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND h_Gone =
+    CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   DestroyWindow(h_Gone);
   CT_LV_Window o_Pane;
   o_Pane.v_Create(h_Gone, true, true, WS_BORDER, static_cast<COLORREF>(-1));

@@ -5,7 +5,10 @@
 #include <string>
 #include <string_view>
 
-void v_TestUseConfigFolder(const char* qccz_Folder) { CT_Registry::sv_SetConfigFolder(qccz_Folder); }
+void v_TestUseConfigFolder(const char* qccz_Folder)
+{
+  CT_Registry::sv_SetConfigFolder(qccz_Folder);
+}
 
 std::u16string so_TestProfileString(const char* qccz_Section, const char* qccz_Key)
 {

@@ -76,10 +76,7 @@ protected:
   }
 
   void v_Copy(const char* qccz_Module, const fs::path& o_To) { fs::copy_file(qccz_Module, m_o_Folder / o_To); }
-  void v_Write(const fs::path& o_To, const char* qccz_Text)
-  {
-    std::ofstream(m_o_Folder / o_To) << qccz_Text;
-  }
+  void v_Write(const fs::path& o_To, const char* qccz_Text) { std::ofstream(m_o_Folder / o_To) << qccz_Text; }
   std::u16string so_Path(const fs::path& o) const { return so_U16(m_o_Folder / o); }
 
   void v_OpenFrame()
@@ -122,9 +119,9 @@ TEST_F(LocalizeTest, ListsEveryModuleWithItsStateAndTheProgramLast)
     int32_t i_HelpState;
   };
   const st_Expected aso_Expected[] = {
-    {"QuelixBAD.lng", 0, 4, 4},     {"QuelixDEU.lng", 0x0407, 0, 0}, {"quelixfra.LNG", 0x040C, 0, 4},
-    {"quelixfra.LNG", 0x0410, 0, 4}, {"QuelixOLD.lng", 0, 1, 4},       {"lng/QuelixB02.lng", 0, 2, 4},
-    {"lng/QuelixNOB.lng", 0, 3, 4},  {"lng/QuelixNOM.lng", 0, 3, 4},   {"lng/QuelixNOV.lng", 0, 3, 4},
+    {"QuelixBAD.lng", 0, 4, 4},      {"QuelixDEU.lng", 0x0407, 0, 0}, {"quelixfra.LNG", 0x040C, 0, 4},
+    {"quelixfra.LNG", 0x0410, 0, 4}, {"QuelixOLD.lng", 0, 1, 4},      {"lng/QuelixB02.lng", 0, 2, 4},
+    {"lng/QuelixNOB.lng", 0, 3, 4},  {"lng/QuelixNOM.lng", 0, 3, 4},  {"lng/QuelixNOV.lng", 0, 3, 4},
     {"quelix", 0x0409, 0, 4},
   };
   const std::vector<st_LocalizeModule>* pcco = CT_Localize::spco_GetLanguages();
@@ -161,7 +158,8 @@ TEST_F(LocalizeTest, ListsEveryModuleWithItsStateAndTheProgramLast)
     const char16_t* qcuz_Chosen;
   };
   const st_Text aso_Texts[] = {
-    {4, u"Wrong version: '%s'", u"The version of the dialog language file '%s' is outdated. Please select another one."},
+    {4, u"Wrong version: '%s'",
+     u"The version of the dialog language file '%s' is outdated. Please select another one."},
     {5, u"Wrong build number:  '%s'",
      u"The dialog language file '%s' has a wrong build number. Please select another one."},
     {6, u"No valid dialog language:  '%s'", u"The dialog language file '%s' is not valid. Please select another one."},

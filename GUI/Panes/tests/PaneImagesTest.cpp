@@ -95,7 +95,8 @@ TEST_F(PaneImagesTest, TheThreePanesForAFuzzyHitWithAFootnotePlaceablesAndTerms)
 {
   bool b_Update = false;
   {
-    ASSERT_TRUE(m_po_Server->b_SetClient(CT_LumivarServer::sn_FirstVersion, CT_LumivarServer::es_Word8, CT_LumivarServer::si_English));
+    ASSERT_TRUE(m_po_Server->b_SetClient(CT_LumivarServer::sn_FirstVersion, CT_LumivarServer::es_Word8,
+                                         CT_LumivarServer::si_English));
     auto po_Found = po_AddTU("the printer is near the bank", "der Drucker steht an der Bank");
     auto* pco_Found = new CT_TURecord(m_po_TM.get());
     pco_Found->vv_Get(po_Found->n_GetReference());
@@ -135,7 +136,8 @@ TEST_F(PaneImagesTest, TheThreePanesForAFuzzyHitWithAFootnotePlaceablesAndTerms)
     o_TM.v_ShowMatch(1);
     const std::u16string o_Text(pcco_Tokens->pcco_GetString()->o_GetText());
     const auto f_At = [&o_Text](std::u16string_view o) { return static_cast<uint16_t>(o_Text.find(o)); };
-    v_Recognize(o_Text, {so_Term("printer", {f_At(u"printer"), 7}, {"printer"}), so_Term("bank", {f_At(u"bank"), 4}, {"bank"})});
+    v_Recognize(
+      o_Text, {so_Term("printer", {f_At(u"printer"), 7}, {"printer"}), so_Term("bank", {f_At(u"bank"), 4}, {"bank"})});
     o_Source.v_MarkTerms(m_po_Link.get(), &o_Terms);
     o_Terms.n_GetTerm(0, nullptr);
 
@@ -153,8 +155,8 @@ TEST_F(PaneImagesTest, TheThreePanesForAFuzzyHitWithAFootnotePlaceablesAndTerms)
 
 TEST_F(PaneImagesTest, AConcordanceWindowOfFiveHits)
 {
-  for (const char* qccz : {"the red house is big", "the red house is small", "the red house is old", "a red house in the wood",
-                           "the red house of my friend", "a blue car"})
+  for (const char* qccz : {"the red house is big", "the red house is small", "the red house is old",
+                           "a red house in the wood", "the red house of my friend", "a blue car"})
     po_AddTU(qccz, "ein Haus");
   if (b_ConcordanceMatches(u"the red house", 5, 240, "concordance-five-hits"))
     GTEST_SKIP() << "reference image written";

@@ -36,7 +36,8 @@ class CT_RecordingStatus final : public CT_LV_StatusLine
 public:
   void vv_Message(unsigned n_Field, const CT_UString& o_Text, unsigned n_Mode, unsigned) override
   {
-    ao_Calls.push_back(std::to_string(n_Field) + ":" + ((n_Mode & es_ModeClear) ? std::string("-") : so_Narrow(o_Text.o_GetText())));
+    ao_Calls.push_back(std::to_string(n_Field) + ":" +
+                       ((n_Mode & es_ModeClear) ? std::string("-") : so_Narrow(o_Text.o_GetText())));
   }
   std::vector<std::string> ao_Calls;
 };
@@ -49,7 +50,8 @@ class CT_PaneDisplay final : public CT_LV_ServerDisplay
 public:
   void vv_Message(unsigned n_Field, const CT_UString& o_Text, unsigned n_Mode, unsigned) override
   {
-    ao_Calls.push_back(std::to_string(n_Field) + ":" + ((n_Mode & es_ModeClear) ? std::string("-") : so_Narrow(o_Text.o_GetText())));
+    ao_Calls.push_back(std::to_string(n_Field) + ":" +
+                       ((n_Mode & es_ModeClear) ? std::string("-") : so_Narrow(o_Text.o_GetText())));
   }
   void vv_ShowSource(CT_TUMatch*) override {}
   void vv_ShowDifferences(CT_TUMatch*) override {}
@@ -111,10 +113,11 @@ protected:
     m_po_Settings = std::make_unique<CT_LV_Settings>(CT_LV_Settings::es_Defaults);
     m_po_Error = std::make_unique<CT_LV_Error>(&m_o_Status);
     m_po_Server = std::make_unique<CT_LumivarServer>(m_po_Error.get(), m_po_Settings.get(), &m_o_Set, &m_o_Display);
-    m_po_Link = std::make_unique<CT_GlossariaInterface>(nullptr, reinterpret_cast<HWND>(0x1234), 0x401, 70, 20, &m_o_Connector);
+    m_po_Link =
+      std::make_unique<CT_GlossariaInterface>(nullptr, reinterpret_cast<HWND>(0x1234), 0x401, 70, 20, &m_o_Connector);
     ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
-    CT_LV_Globals::spco_GetGlobals()->v_Set(m_po_Settings.get(), nullptr, m_po_Server.get(), nullptr, m_po_Error.get(), nullptr,
-                                            &m_o_Set, m_po_Link.get());
+    CT_LV_Globals::spco_GetGlobals()->v_Set(m_po_Settings.get(), nullptr, m_po_Server.get(), nullptr, m_po_Error.get(),
+                                            nullptr, &m_o_Set, m_po_Link.get());
   }
   void TearDown() override
   {
@@ -144,7 +147,8 @@ protected:
     ASSERT_TRUE(m_po_Link->b_FetchResults());
     ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
   }
-  static st_TermResultTerm so_Term(std::string o_Text, std::vector<uint16_t> an_Occurrences, std::vector<std::string> ao_Entries)
+  static st_TermResultTerm so_Term(std::string o_Text, std::vector<uint16_t> an_Occurrences,
+                                   std::vector<std::string> ao_Entries)
   {
     st_TermResultTerm so;
     so.o_Text = std::move(o_Text);

@@ -106,7 +106,7 @@ TEST_F(SourcePaneTest, DifferenceMarksArePaintedAtOnce)
   v_Match("the printer is far from the bank");
   ASSERT_FALSE(ro_Layout().b_ToFormat());
   m_po_Match->pco_GetDiff()->v_Set(m_po_Match->pco_GetDocument()->pcco_GetSourceTokens(),
-                                    m_po_Found->pcco_GetSourceTokens(), nullptr);
+                                   m_po_Found->pcco_GetSourceTokens(), nullptr);
   m_po_Match->pco_GetDiff()->n_Diff();
   const std::string o_Before = so_Marks(ro_Layout());
   m_o_Pane.v_MarkDifferences();
@@ -122,8 +122,9 @@ TEST_F(SourcePaneTest, TheLabelNamesTheClientAndChangesOnlyWithIt)
     const char* qccz_Label;
     bool b_Picture;  // the library has a picture of that name
   };
-  for (const st_Case& ro : {st_Case{CT_LumivarServer::es_Word9, "Word9", false}, st_Case{CT_LumivarServer::es_Word8, "Word8", true},
-                            st_Case{CT_LumivarServer::es_Word8, "Word8", true}, st_Case{CT_LumivarServer::es_OLE, "OLE", true}})
+  for (const st_Case& ro :
+       {st_Case{CT_LumivarServer::es_Word9, "Word9", false}, st_Case{CT_LumivarServer::es_Word8, "Word8", true},
+        st_Case{CT_LumivarServer::es_Word8, "Word8", true}, st_Case{CT_LumivarServer::es_OLE, "OLE", true}})
   {
     ASSERT_TRUE(m_po_Server->b_SetClient(CT_LumivarServer::sn_FirstVersion, ro.i_Client, CT_LumivarServer::si_English));
     v_Match("press F5 now");
@@ -146,7 +147,8 @@ TEST_F(SourcePaneTest, EveryOccurrenceOfEveryListedTermGetsItsOwnRedMark)
   // nothing that passes... its only entry is filtered out, so it is listed
   // grey, but it does not occur: no mark.
   v_Recognize(u"the printer is near the bank and the printer",
-              {so_Term("bank", {24, 4}, {"bank"}), so_Term("printer", {4, 7, 37, 7}, {"printer"}), so_Term("cable", {}, {"cable"})});
+              {so_Term("bank", {24, 4}, {"bank"}), so_Term("printer", {4, 7, 37, 7}, {"printer"}),
+               so_Term("cable", {}, {"cable"})});
   m_o_Pane.v_MarkTerms(m_po_Link.get(), &m_o_Terms);
   EXPECT_EQ(so_Marks(ro_Layout()), "K0000FF[printer] K0000FF[bank] K0000FF[printer]");
   // Bank's first mark is selected (the first made), top group.

@@ -51,9 +51,8 @@ protected:
       auto po = po_Open(u"bob");
       if (!CT_ErrorManager::spco_ErrorManager->b_IsPending())
         f(po.get());
-      const unsigned n_Code = CT_ErrorManager::spco_ErrorManager->b_IsPending()
-                                ? CT_ErrorManager::spco_ErrorManager->n_GetErrorCode()
-                                : 0;
+      const unsigned n_Code =
+        CT_ErrorManager::spco_ErrorManager->b_IsPending() ? CT_ErrorManager::spco_ErrorManager->n_GetErrorCode() : 0;
       CT_ErrorManager::spco_ErrorManager->v_ClearError();
       po->vv_Close();
       return n_Code ? static_cast<int>(n_Code % 200) + 1 : 0;

@@ -56,7 +56,9 @@ protected:
     TUListFixture::SetUp();
     m_po_List = std::make_unique<CT_TUList>();
     m_po_List->v_Create(m_h_Top, 0, 0, 400, 300, 1, 1, 0, static_cast<COLORREF>(-1));
-    ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending()) << CT_ErrorManager::spco_ErrorManager->n_GetErrorCode() << so_Narrow(CT_ErrorManager::spco_ErrorManager->qcuz_GetErrorMessage());
+    ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending())
+      << CT_ErrorManager::spco_ErrorManager->n_GetErrorCode()
+      << so_Narrow(CT_ErrorManager::spco_ErrorManager->qcuz_GetErrorMessage());
     m_po_List->v_SetTM(m_po_TM.get());
     m_po_List->vv_AddListener(&m_o_Ear);
   }
@@ -70,7 +72,8 @@ protected:
   std::string o_Entry(unsigned n) const
   {
     const CT_TUList::st_Entry* pcso = m_po_List->pcso_GetEntry(n);
-    return so_Fields(ro_Layout(), ro_Layout().n_GetFieldIndex(pcso->pv_First), ro_Layout().n_GetFieldIndex(pcso->pv_Last));
+    return so_Fields(ro_Layout(), ro_Layout().n_GetFieldIndex(pcso->pv_First),
+                     ro_Layout().n_GetFieldIndex(pcso->pv_Last));
   }
   std::string o_Tops() const
   {
@@ -395,7 +398,8 @@ TEST_F(TUListTest, ThreeTUsMatchTheReferenceImage)
     o_List.v_Create(m_h_Top, 0, 0, si_Width, si_Height, 0, 0, 0, 0xFFFFFF);
     o_List.v_SetTM(m_po_TM.get());
     auto po_Note = po_AddTU("a remark1{\\footnote 1 the note} follows", "eine Bemerkung");
-    auto po_Link = po_AddTU("see {\\field{\\*\\fldinst HYPERLINK \"http://example.org\"}{\\fldrslt {\\ul our site}}} now");
+    auto po_Link =
+      po_AddTU("see {\\field{\\*\\fldinst HYPERLINK \"http://example.org\"}{\\fldrslt {\\ul our site}}} now");
     auto po_Fuzzy = po_AddTU("the red house is big", "das rote Haus ist gross");
     for (const auto* pcco : {po_Note.get(), po_Link.get(), po_Fuzzy.get()})
       o_List.v_AddTU(pcco, 0);

@@ -117,8 +117,8 @@ protected:
     m_po_TM = std::make_unique<CT_TranslationMemory>(&o_Name, &o_User);
     tm_test::sv_CreateEnglishTM(m_po_TM.get());
     ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
-    m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
-                              nullptr, nullptr);
+    m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                              nullptr, nullptr, nullptr);
     ASSERT_NE(m_h_Top, nullptr);
   }
   void TearDown() override
@@ -140,7 +140,8 @@ protected:
     if (qccz_Target)
       po->v_SetTargetSegment(qccz_Target);
     m_po_TM->vv_AddRecord(po.get());
-    EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending()) << qccz_Source << " " << so_Narrow(CT_ErrorManager::spco_ErrorManager->qcuz_GetErrorMessage());
+    EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending())
+      << qccz_Source << " " << so_Narrow(CT_ErrorManager::spco_ErrorManager->qcuz_GetErrorMessage());
     return po;
   }
 

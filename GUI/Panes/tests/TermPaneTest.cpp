@@ -79,8 +79,8 @@ TEST_F(TermPaneTest, StepsWrapInBothDirectionsWithTheYellowMarkOnTheTarget)
     unsigned n_Entry;
   };
   const st_Step aso_Steps[] = {
-    {0, "Drucker", 1}, {1, "Printer", 1}, {1, "Bank", 2}, {1, "Sitzbank", 3}, {1, "Drucker", 1},
-    {-1, "Sitzbank", 3}, {-1, "Bank", 2}, {-1, "Printer", 1},
+    {0, "Drucker", 1}, {1, "Printer", 1},   {1, "Bank", 2},  {1, "Sitzbank", 3},
+    {1, "Drucker", 1}, {-1, "Sitzbank", 3}, {-1, "Bank", 2}, {-1, "Printer", 1},
   };
   for (const st_Step& ro : aso_Steps)
   {
@@ -101,7 +101,8 @@ TEST_F(TermPaneTest, TheFieldWalkAddsAttributesAndTargetsSkipsNotesAndEndsAtI)
 {
   v_Add(u"printer", 1, 1, 1);
   m_o_Pane.v_SelectTerm(1, 1);
-  EXPECT_EQ(so_Fields(ro_Layout()), "P0/0 L P0/25 \"printer\" P0/25 \"printing device\" P1/25 \"Drucker\" P1/25 \"Printer\" P2/1");
+  EXPECT_EQ(so_Fields(ro_Layout()),
+            "P0/0 L P0/25 \"printer\" P0/25 \"printing device\" P1/25 \"Drucker\" P1/25 \"Printer\" P2/1");
   const CT_LV_TermWindow::st_Entry* pcso = m_o_Pane.pcso_GetEntry(1);
   ASSERT_EQ(pcso->apv_Targets.size(), 2u);
   EXPECT_TRUE(pcso->b_Loaded);

@@ -97,7 +97,8 @@ std::string o_Fields(const CT_MultiFontLayout& ro)
     if (pcco_Font->b_GetStrikeOut())
       o += 's';
     const int i_Script = pcco_Text->i_GetScriptSize();
-    o += " pt=" + std::to_string(i_Script ? (i_Script < 0 ? -i_Script : i_Script) : static_cast<int>(pcco_Font->n_GetPoints()));
+    o += " pt=" +
+         std::to_string(i_Script ? (i_Script < 0 ? -i_Script : i_Script) : static_cast<int>(pcco_Font->n_GetPoints()));
     if (i_Script)
       o += i_Script > 0 ? " sup" : " sub";
     else if (pcco_Text->i_GetPosition() != 0)
@@ -309,7 +310,8 @@ TEST_F(Text2MFCTest, InsertsBeforeAFieldAndEmitsARange)
   v_Read("one {\\b two} three", &o_Text);
   CT_MultiFontControl* pco = pco_Control();
   const CT_UString o_End(u"end");
-  void* pv_End = pco->pv_AddText(nullptr, &o_End, nullptr, nullptr, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1), false);
+  void* pv_End =
+    pco->pv_AddText(nullptr, &o_End, nullptr, nullptr, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1), false);
   CT_RTF_Text2MFC o_Renderer(nullptr, 0);
   // Item 1 is the segment's paragraph mark.
   o_Renderer.v_Emit(&o_Text, 3, 4, pco, pv_End, nullptr, &sc_Data);
@@ -333,8 +335,8 @@ TEST_F(Text2MFCTest, PicturesAndACacheDC)
   }
 
   CT_MessageLog o_Log{u"QlxText2MFCTest"};
-  HWND h_Top = CreateWindowExW(0, o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr,
-                               nullptr, nullptr);
+  HWND h_Top = CreateWindowExW(0, o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr,
+                               nullptr, nullptr, nullptr);
   CT_OS::sv_SetIsWindowsNT(false);
   CT_MultiFontControl::sv_Init(nullptr);
   std::vector<std::unique_ptr<CT_MultiFontControl>> apco;

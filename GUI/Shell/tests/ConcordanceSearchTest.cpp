@@ -161,7 +161,7 @@ TEST_F(ConcordanceSearch, WhichTMIsSearched)
     CT_ConcordanceSearch o(&m_o_Set, ro.b_BackgroundFirst);
     const unsigned n = n_Search(&o, ro.o_Text, ro.n_Minimum);
     EXPECT_EQ(sn_PendingError(), 0u);
-    const CT_TranslationMemory* pcco_Expected = !ro.qccz_Searched                        ? nullptr
+    const CT_TranslationMemory* pcco_Expected = !ro.qccz_Searched                         ? nullptr
                                                 : std::string(ro.qccz_Searched) == "main" ? pco_TM()
                                                                                           : pco_Background();
     if (pcco_Expected)

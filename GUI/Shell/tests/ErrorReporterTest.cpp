@@ -60,7 +60,10 @@ public:
   std::vector<st_Heard> ao_Heard;
 };
 
-CT_ErrorManager* spco_Errors() { return CT_ErrorManager::spco_ErrorManager; }
+CT_ErrorManager* spco_Errors()
+{
+  return CT_ErrorManager::spco_ErrorManager;
+}
 
 class ErrorReporter : public ::testing::Test
 {
@@ -165,7 +168,8 @@ TEST_F(ErrorReporter, TextsComeInTheDialogLanguageAndElseFromTheProgram)
   void* pv_Module = dlopen(QUELIX_SHELL_LANGUAGE_MODULE, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(pv_Module, nullptr) << dlerror();
   CT_LV_Globals::spco_GetGlobals()->v_SetResourceHandle(CT_LoadString::sh_GetModuleOfHandle(pv_Module));
-  EXPECT_EQ(so_Map(33201, CT_ArgList()), u"Die Marke <0} für das Ende einer Übersetzungseinheit fehlt oder ist beschädigt.");
+  EXPECT_EQ(so_Map(33201, CT_ArgList()),
+            u"Die Marke <0} für das Ende einer Übersetzungseinheit fehlt oder ist beschädigt.");
   EXPECT_EQ(so_Map(31050, CT_ArgPack(u"a.tmq")), u"Keine Quelix-v2-Datei:  a.tmq");
   // A text the module lacks comes from the program rather than showing nothing.
   EXPECT_EQ(so_Map(31005, CT_ArgList()), u"Database corrupt! Run Export, create a new TM, and reimport.");

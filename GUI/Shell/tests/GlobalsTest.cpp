@@ -14,7 +14,10 @@
 
 namespace
 {
-CT_LV_Globals* spco() { return CT_LV_Globals::spco_GetGlobals(); }
+CT_LV_Globals* spco()
+{
+  return CT_LV_Globals::spco_GetGlobals();
+}
 
 template <class T>
 T* spo_Dummy(uintptr_t n)

@@ -216,8 +216,7 @@ TEST_F(LVDDEServer, RequestsOverTheConversation)
 
   // A word processor the link does not know is refused on every request.
   m_o_Host.ao_Calls.clear();
-  EXPECT_EQ(ao_Requests("203#Writer#English", {"Clear", "Open#1"}),
-            (std::vector<std::string>{"error 0", "error 0"}));
+  EXPECT_EQ(ao_Requests("203#Writer#English", {"Clear", "Open#1"}), (std::vector<std::string>{"error 0", "error 0"}));
   EXPECT_EQ(n_LastMessage(), 6044u);
   EXPECT_TRUE(m_o_Host.ao_Calls.empty());
 }
@@ -225,8 +224,7 @@ TEST_F(LVDDEServer, RequestsOverTheConversation)
 TEST_F(LVDDEServer, WithoutATMEveryRequestIsRefused)
 {
   m_o_Set.v_SetMainTM(nullptr);
-  EXPECT_EQ(ao_Requests("203#Word9#English", {"Clear", "Open#1"}),
-            (std::vector<std::string>{"error 0", "error 0"}));
+  EXPECT_EQ(ao_Requests("203#Word9#English", {"Clear", "Open#1"}), (std::vector<std::string>{"error 0", "error 0"}));
   EXPECT_EQ(n_LastMessage(), 6007u);
   EXPECT_TRUE(m_o_Host.ao_Calls.empty());
 }
@@ -305,13 +303,26 @@ TEST(LVDDEServerRecognition, WhichRepliesStartTermRecognition)
     int i_Reply;
     bool b_Starts;
   } aso_Cases[] = {
-    {"Open", 1, -4, true},   {"Open", 2, -4, false},   {"Open", 2, -104, false},
-    {"Open", 2, -2, true},   {"Open", 0, -1, true},    {"Open", 1, 2, false},
-    {"Open", 1, 0, false},   {"SetCloseOpenGet", 0, -9, false}, {"SetCloseOpenGet", 0, -1009, false},
-    {"SetCloseOpenGet", 1, -4, false}, {"SetCloseOpenGet", 2, -4, true}, {"SetCloseOpenGet", 0, -1102, true},
-    {"SubSegment", 3, -1, true}, {"MainSegment", 0, -10004, true}, {"Search", 1, -1, true},
-    {"Search", 1, 1, false}, {"Concordance", 0, -1, false}, {"Get", 0, -1, false},
-    {"Clear", 0, -1, false}, {"GetTerm", 0, -1, false},
+    {"Open", 1, -4, true},
+    {"Open", 2, -4, false},
+    {"Open", 2, -104, false},
+    {"Open", 2, -2, true},
+    {"Open", 0, -1, true},
+    {"Open", 1, 2, false},
+    {"Open", 1, 0, false},
+    {"SetCloseOpenGet", 0, -9, false},
+    {"SetCloseOpenGet", 0, -1009, false},
+    {"SetCloseOpenGet", 1, -4, false},
+    {"SetCloseOpenGet", 2, -4, true},
+    {"SetCloseOpenGet", 0, -1102, true},
+    {"SubSegment", 3, -1, true},
+    {"MainSegment", 0, -10004, true},
+    {"Search", 1, -1, true},
+    {"Search", 1, 1, false},
+    {"Concordance", 0, -1, false},
+    {"Get", 0, -1, false},
+    {"Clear", 0, -1, false},
+    {"GetTerm", 0, -1, false},
   };
   for (const auto& so : aso_Cases)
     EXPECT_EQ(CT_LV_DDEServer::sb_StartsRecognition(so.qccz_Command, so.i_Argument, so.i_Reply), so.b_Starts)

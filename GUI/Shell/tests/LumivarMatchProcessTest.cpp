@@ -93,10 +93,10 @@ TEST_F(LumivarMatchProcess, HitDeletedElsewhereIsDroppedWhenSteppedTo)
     EXPECT_EQ(pcco_Hits->n_GetCurrent(), 1u);
     EXPECT_EQ(pcco_Hits->n_GetHit(n_Gone), 0u);
     const std::string o_Remaining = std::to_string(n_Hits - 1);
-    EXPECT_EQ(m_o_Display.ao_Take(), (std::vector<std::string>{"1:Couldn't process TU. Probably deleted or changed "
-                                                               "in the meantime.",
-                                                               "3:Match 1 of " + o_Remaining,
-                                                               "buttons:" + o_Remaining}));
+    EXPECT_EQ(m_o_Display.ao_Take(),
+              (std::vector<std::string>{"1:Couldn't process TU. Probably deleted or changed "
+                                        "in the meantime.",
+                                        "3:Match 1 of " + o_Remaining, "buttons:" + o_Remaining}));
     EXPECT_EQ(pco_TM()->n_GetTUCount(), n_Count - 1);
     v_ExpectFixtureKept();
   }
@@ -119,8 +119,8 @@ TEST_F(LumivarMatchProcess, TUDeletedElsewhereIsStoredAgain)
     ASSERT_TRUE(m_po_Match->b_IsExactMatch());
     const unsigned n_Gone = m_po_Match->pcco_GetHits()->n_GetReferenceAt(1);
     const CT_CString o_Translation =
-        so.qccz_German != nullptr ? o_Target(so.qccz_German)
-                                  : CT_CString(m_po_Match->pco_GetCurrentMatch()->pco_GetFound()->pc_GetTargetSegment());
+      so.qccz_German != nullptr ? o_Target(so.qccz_German)
+                                : CT_CString(m_po_Match->pco_GetCurrentMatch()->pco_GetFound()->pc_GetTargetSegment());
     const unsigned n_Count = pco_TM()->n_GetTUCount();
     v_DeleteElsewhere(n_Gone);
     m_po_Match->v_StoreTranslation(&o_Translation, false);

@@ -106,12 +106,12 @@ TEST_F(LumivarMatchStore, MainSegment)
      "Schließen Sie das Fenster.", 1, "", false},
     {"changed exact hit updated", "The password is too short.", "Das Passwort ist zu kurz.", "", 0,
      "Das Passwort ist zu kurz.", 1, "tina", true},
-    {"changed exact hit without the project's values: a new TU", "The disk is full.",
-     "Die Festplatte ist voll.", "Law", 1, "Der Datenträger ist voll.", 0, "", false},
+    {"changed exact hit without the project's values: a new TU", "The disk is full.", "Die Festplatte ist voll.", "Law",
+     1, "Der Datenträger ist voll.", 0, "", false},
     {"unchanged exact hit without the project's values: usage only", "Select a font size.",
      "Wählen Sie eine Schriftgröße.", "Law", 0, "Wählen Sie eine Schriftgröße.", 1, "", false},
-    {"fuzzy hit: a new TU", "The printer is out of ink.", "Im Drucker ist keine Tinte.", "Law", 1, nullptr, 0,
-     nullptr, false},
+    {"fuzzy hit: a new TU", "The printer is out of ink.", "Im Drucker ist keine Tinte.", "Law", 1, nullptr, 0, nullptr,
+     false},
     {"no hit: a new TU", "Bananas grow on tall plants.", "Bananen wachsen an hohen Stauden.", "", 1, nullptr, 0,
      nullptr, false},
   };
@@ -191,12 +191,12 @@ TEST_F(LumivarMatchStore, AttributePolicies)
     v_SetProject(so.qccz_Project);
     // A changed translation differs from every one before it.
     const std::string o_German =
-        so.b_Changed ? "Wählen Sie das Papierformat " + std::to_string(++n_Round) + "." : std::string();
+      so.b_Changed ? "Wählen Sie das Papierformat " + std::to_string(++n_Round) + "." : std::string();
     v_Search("Select a paper size.", 70);
     ASSERT_TRUE(m_po_Match->b_IsExactMatch());
     const CT_CString o_Translation =
-        so.b_Changed ? o_Target(o_German)
-                     : CT_CString(m_po_Match->pco_GetCurrentMatch()->pco_GetFound()->pc_GetTargetSegment());
+      so.b_Changed ? o_Target(o_German)
+                   : CT_CString(m_po_Match->pco_GetCurrentMatch()->pco_GetFound()->pc_GetTargetSegment());
     m_po_Match->v_StoreTranslation(&o_Translation, false);
     ASSERT_EQ(sn_PendingError(), 0u);
     EXPECT_EQ(an_TUsOf(o_English), std::vector<unsigned>{n_TU});
@@ -259,8 +259,8 @@ TEST_F(LumivarMatchStore, MachineTranslationTakenOver)
 TEST_F(LumivarMatchStore, SubSegments)
 {
   // Words, not numbers: numbers are variables of the exact lookup.
-  static const char* const saqccz_Words[] = {"",     "alpha", "two",   "charlie", "delta", "five",   "foxtrot", "golf",
-                                             "hotel", "india", "juliet", "kilo",  "lima",  "mike", "november"};
+  static const char* const saqccz_Words[] = {"",      "alpha", "two",    "charlie", "delta", "five", "foxtrot", "golf",
+                                             "hotel", "india", "juliet", "kilo",    "lima",  "mike", "november"};
   const auto o_Note = [](unsigned n) { return std::string("Note ") + saqccz_Words[n] + "."; };
   const auto o_Fussnote = [&](unsigned n) {
     // Note 2 is translated anew, note 5 as the TM has it.

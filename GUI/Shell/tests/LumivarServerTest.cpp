@@ -116,8 +116,8 @@ public:
     }
     m_ao_Data.clear();
     for (size_t n = 0; n < n_Count; ++n)
-      m_ao_Data[pso_Items[n].n_Format] =
-        std::string(static_cast<const char*>(pso_Items[n].pcco_Data->pcv_GetData()), pso_Items[n].pcco_Data->n_GetSize());
+      m_ao_Data[pso_Items[n].n_Format] = std::string(static_cast<const char*>(pso_Items[n].pcco_Data->pcv_GetData()),
+                                                     pso_Items[n].pcco_Data->n_GetSize());
     return et_Ok;
   }
   bool b_FailOnce = false;
@@ -198,7 +198,6 @@ protected:
   std::unique_ptr<CT_LumivarServer> m_po_Server;
 };
 
-
 namespace
 {
 enum et_Command
@@ -236,19 +235,32 @@ int LumivarServerRun(CT_LumivarServer* pco, const st_Step& so)
   }
   switch (so.eo_Command)
   {
-    case es_Open: return pco->i_Open(so.i_Argument != 0, nullptr);
-    case es_Get: return pco->i_Get(true);
-    case es_CopySource: return pco->i_Get(false);
-    case es_Set: return pco->i_Set();
-    case es_Close: return pco->i_Close(so.i_Argument == 1);
-    case es_RestoreSource: return pco->i_RestoreSource();
-    case es_SetCloseOpenGet: return pco->i_SetCloseOpenGet();
-    case es_Search: return pco->i_Search(so.i_Argument);
-    case es_ScrollMatch: return pco->i_ScrollMatch(so.i_Argument);
-    case es_Resize: return pco->i_Resize(so.i_Argument);
-    case es_MainSegment: return pco->i_MainSegment();
-    case es_SubSegment: return pco->i_SubSegment(static_cast<unsigned>(so.i_Argument));
-    case es_None: break;
+  case es_Open:
+    return pco->i_Open(so.i_Argument != 0, nullptr);
+  case es_Get:
+    return pco->i_Get(true);
+  case es_CopySource:
+    return pco->i_Get(false);
+  case es_Set:
+    return pco->i_Set();
+  case es_Close:
+    return pco->i_Close(so.i_Argument == 1);
+  case es_RestoreSource:
+    return pco->i_RestoreSource();
+  case es_SetCloseOpenGet:
+    return pco->i_SetCloseOpenGet();
+  case es_Search:
+    return pco->i_Search(so.i_Argument);
+  case es_ScrollMatch:
+    return pco->i_ScrollMatch(so.i_Argument);
+  case es_Resize:
+    return pco->i_Resize(so.i_Argument);
+  case es_MainSegment:
+    return pco->i_MainSegment();
+  case es_SubSegment:
+    return pco->i_SubSegment(static_cast<unsigned>(so.i_Argument));
+  case es_None:
+    break;
   }
   return 0;
 }
@@ -261,29 +273,32 @@ TEST_F(LumivarServer, Commands)
   const std::string o_Unknown = o_Unit(so_Cursor + "Bananas grow on tall plants.", 0, "Bananen wachsen.");
   const std::string o_Agrees = o_Unit(so_Cursor + "The printer is out of paper.", 100, "Im Drucker ist kein Papier.");
   const std::string o_Differs = o_Unit(so_Cursor + "The printer is out of paper.", 100, "Kein Papier.");
-  const std::string o_Footnote = "The printer is out of " + so_Cursor + "ink{\\chftn{\\footnote \\pard\\chftn A note.}}.";
+  const std::string o_Footnote =
+    "The printer is out of " + so_Cursor + "ink{\\chftn{\\footnote \\pard\\chftn A note.}}.";
   const std::string o_List = "{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec}";
   const std::string o_Empty = o_Unit(so_Cursor + "The printer is out of paper.", 100, "");
   const std::string o_Tagged = o_Unit("The printer is out of paper.", 100, so_Cursor + "Im Drucker ist kein Papier.");
-  const std::string o_Two = o_Unit("Close the window.", 100, so_Cursor + "Schließen Sie das Fenster.") +
-                            " The printer is out of paper.";
+  const std::string o_Two =
+    o_Unit("Close the window.", 100, so_Cursor + "Schließen Sie das Fenster.") + " The printer is out of paper.";
   const std::string o_Last = o_Unit("Close the window.", 100, so_Cursor + "Schließen Sie das Fenster.");
   const std::string o_Note = "{\\chftn{\\footnote \\pard\\chftn A note.}}";
   const std::string o_InNote = "The printer is out of ink{\\chftn{\\footnote \\pard\\chftn " + so_Cursor + "A note.}}.";
   const std::string o_InEntry = "Bananas grow{\\xe {\\v " + so_Cursor + "plants}} on tall plants.";
   const std::string o_NextNote = o_Unit("Close the window.", 100, so_Cursor + "Schließen Sie das Fenster.") + o_Note;
-  const std::string o_Entry = o_Unit("Bananas grow{\\xe {\\v plants}} on tall plants.", 0, "Bananen " + so_Cursor + "wachsen.");
+  const std::string o_Entry =
+    o_Unit("Bananas grow{\\xe {\\v plants}} on tall plants.", 0, "Bananen " + so_Cursor + "wachsen.");
   // Units tagged before whose source holds sub-segment 1 (the markers around
   // a footnote, an index entry, or two items), the cursor in the target.
   const std::string o_SubMark = "{\\v\\{1>}", o_SubEnd = "{\\v <1\\}}";
-  const std::string o_SubNote =
-    o_Unit("The printer is out of ink" + o_SubMark + o_Note + o_SubEnd + ".", 80, "Im Drucker ist " + so_Cursor + "keine Tinte.");
+  const std::string o_SubNote = o_Unit("The printer is out of ink" + o_SubMark + o_Note + o_SubEnd + ".", 80,
+                                       "Im Drucker ist " + so_Cursor + "keine Tinte.");
   const std::string o_SubPlaced = o_Unit("The printer is out of ink" + o_SubMark + o_Note + o_SubEnd + ".", 80,
                                          "Keine Tinte" + o_SubMark + o_Note + o_SubEnd + " " + so_Cursor + "mehr.");
   const std::string o_SubWide =
     o_Unit("Bananas " + o_SubMark + "grow {\\b tall}" + o_SubEnd + " plants.", 0, "Bananen " + so_Cursor + "wachsen.");
-  const std::string o_SubEntry = o_Unit("Bananas grow" + o_SubMark + "{\\xe {\\v plants}}" + o_SubEnd + " on tall plants.", 0,
-                                        "Bananen " + so_Cursor + "wachsen.");
+  const std::string o_SubEntry =
+    o_Unit("Bananas grow" + o_SubMark + "{\\xe {\\v plants}}" + o_SubEnd + " on tall plants.", 0,
+           "Bananen " + so_Cursor + "wachsen.");
   const struct st_Case
   {
     const char* qccz_Name;
@@ -300,37 +315,139 @@ TEST_F(LumivarServer, Commands)
     {"open 2 non-translatable style", true, {}, {es_Open, 2, "\\pard\\s5 " + o_Bananas + "\\par"}, 2, 6038, {}},
     {"unit is a footnote", true, {}, {es_Open, 1, "\\pard " + o_InNote + "\\par"}, -201, 0, {"\\footnote"}},
     {"unit is an index entry", true, {}, {es_Open, 1, "\\pard " + o_InEntry + "\\par"}, -11, 0, {"\\xe"}},
-    {"open exact active", true, {}, {es_Open, 1, "\\pard " + o_Paper + "\\par"}, -3, 0, {"<\\}100\\{>", "Im Drucker ist kein Papier."}},
+    {"open exact active",
+     true,
+     {},
+     {es_Open, 1, "\\pard " + o_Paper + "\\par"},
+     -3,
+     0,
+     {"<\\}100\\{>", "Im Drucker ist kein Papier."}},
     {"open exact inactive", false, {}, {es_Open, 1, "\\pard " + o_Paper + "\\par"}, -4, 0, {"<\\}100\\{>"}},
     {"existing agrees", true, {}, {es_Open, 0, "\\pard " + o_Agrees + "\\par"}, -2, 0, {"Im Drucker ist kein Papier."}},
     {"existing differs", true, {}, {es_Open, 1, "\\pard " + o_Differs + "\\par"}, -3, 6067, {"Kein Papier."}},
     {"existing unknown", true, {}, {es_Open, 1, "\\pard " + o_Unknown + "\\par"}, -3, 6069, {"Bananen"}},
     {"footnote fuzzy", true, {}, {es_Open, 1, o_Fixture("footnote")}, -102, 0, {"\\footnote", "\\{1>"}},
-    {"footnote list file", true, {}, {es_Open, 1, "\\pard " + o_List + o_Footnote + "\\par"}, -1102, 0, {"\\footnote", "pntext"}},
-    {"get", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_Get, 0, "\\pard " + o_Ink + "\\par"}, -1, 0, {"Im Drucker ist kein"}},
+    {"footnote list file",
+     true,
+     {},
+     {es_Open, 1, "\\pard " + o_List + o_Footnote + "\\par"},
+     -1102,
+     0,
+     {"\\footnote", "pntext"}},
+    {"get",
+     true,
+     {es_Open, 0, "\\pard " + o_Ink + "\\par"},
+     {es_Get, 0, "\\pard " + o_Ink + "\\par"},
+     -1,
+     0,
+     {"Im Drucker ist kein"}},
     {"get without match", true, {}, {es_Get, 0, "\\pard " + o_Ink + "\\par"}, 1, 0, {}},
-    {"copy source", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_CopySource, 0, "\\pard " + o_Ink + "\\par"}, -1, 0, {"<\\}0\\{>"}},
+    {"copy source",
+     true,
+     {es_Open, 0, "\\pard " + o_Ink + "\\par"},
+     {es_CopySource, 0, "\\pard " + o_Ink + "\\par"},
+     -1,
+     0,
+     {"<\\}0\\{>"}},
     // A unit no search has read is searched first, then stored.
     {"set without search", true, {}, {es_Set, 0, "\\pard " + o_Tagged + "\\par"}, -1, 0, {}},
-    {"set empty target", true, {es_Open, 0, "\\pard " + o_Empty + "\\par"}, {es_Set, 0, "\\pard " + o_Empty + "\\par"}, 1, 6046, {}},
+    {"set empty target",
+     true,
+     {es_Open, 0, "\\pard " + o_Empty + "\\par"},
+     {es_Set, 0, "\\pard " + o_Empty + "\\par"},
+     1,
+     6046,
+     {}},
     {"set", true, {es_Open, 0, "\\pard " + o_Tagged + "\\par"}, {es_Set, 0, "\\pard " + o_Tagged + "\\par"}, -1, 0, {}},
-    {"close 0", true, {es_Open, 0, "\\pard " + o_Tagged + "\\par"}, {es_Close, 0, "\\pard " + o_Tagged + "\\par"}, -1, 0, {"Im Drucker ist kein Papier."}},
-    {"close 1", true, {es_Open, 0, "\\pard " + o_Tagged + "\\par"}, {es_Close, 1, "\\pard " + o_Tagged + "\\par"}, -1, 0, {"Im Drucker ist kein Papier."}},
-    {"close 1 empty", true, {es_Open, 0, "\\pard " + o_Empty + "\\par"}, {es_Close, 1, "\\pard " + o_Empty + "\\par"}, 1, 6046, {}},
-    {"close 0 empty restores", true, {es_Open, 0, "\\pard " + o_Empty + "\\par"}, {es_Close, 0, "\\pard " + o_Empty + "\\par"}, -1, 0, {"The printer is out of paper."}},
-    {"restore source", true, {es_Open, 0, "\\pard " + o_Tagged + "\\par"}, {es_RestoreSource, 0, "\\pard " + o_Tagged + "\\par"}, -1, 0, {"The printer is out of paper."}},
-    {"next sentence", true, {es_Open, 0, "\\pard " + o_Two + "\\par"}, {es_SetCloseOpenGet, 0, "\\pard " + o_Two + "\\par"}, -3, 0, {"Im Drucker ist kein Papier."}},
-    {"last unit", true, {es_Open, 0, "\\pard " + o_Last + "\\par"}, {es_SetCloseOpenGet, 0, "\\pard " + o_Last + "\\par"}, -9, 0, {"Schlie"}},
-    {"next unit a footnote", true, {es_Open, 0, "\\pard " + o_NextNote + "\\par"}, {es_SetCloseOpenGet, 0, "\\pard " + o_NextNote + "\\par"}, -8, 0, {"\\footnote"}},
+    {"close 0",
+     true,
+     {es_Open, 0, "\\pard " + o_Tagged + "\\par"},
+     {es_Close, 0, "\\pard " + o_Tagged + "\\par"},
+     -1,
+     0,
+     {"Im Drucker ist kein Papier."}},
+    {"close 1",
+     true,
+     {es_Open, 0, "\\pard " + o_Tagged + "\\par"},
+     {es_Close, 1, "\\pard " + o_Tagged + "\\par"},
+     -1,
+     0,
+     {"Im Drucker ist kein Papier."}},
+    {"close 1 empty",
+     true,
+     {es_Open, 0, "\\pard " + o_Empty + "\\par"},
+     {es_Close, 1, "\\pard " + o_Empty + "\\par"},
+     1,
+     6046,
+     {}},
+    {"close 0 empty restores",
+     true,
+     {es_Open, 0, "\\pard " + o_Empty + "\\par"},
+     {es_Close, 0, "\\pard " + o_Empty + "\\par"},
+     -1,
+     0,
+     {"The printer is out of paper."}},
+    {"restore source",
+     true,
+     {es_Open, 0, "\\pard " + o_Tagged + "\\par"},
+     {es_RestoreSource, 0, "\\pard " + o_Tagged + "\\par"},
+     -1,
+     0,
+     {"The printer is out of paper."}},
+    {"next sentence",
+     true,
+     {es_Open, 0, "\\pard " + o_Two + "\\par"},
+     {es_SetCloseOpenGet, 0, "\\pard " + o_Two + "\\par"},
+     -3,
+     0,
+     {"Im Drucker ist kein Papier."}},
+    {"last unit",
+     true,
+     {es_Open, 0, "\\pard " + o_Last + "\\par"},
+     {es_SetCloseOpenGet, 0, "\\pard " + o_Last + "\\par"},
+     -9,
+     0,
+     {"Schlie"}},
+    {"next unit a footnote",
+     true,
+     {es_Open, 0, "\\pard " + o_NextNote + "\\par"},
+     {es_SetCloseOpenGet, 0, "\\pard " + o_NextNote + "\\par"},
+     -8,
+     0,
+     {"\\footnote"}},
     {"search", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_Search, 0, "\\pard " + o_Ink + "\\par"}, -1, 0, {}},
     {"scroll forward", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_ScrollMatch, 1, ""}, 1, 0, {}},
     {"scroll back at start", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_ScrollMatch, -1, ""}, -1, 0, {}},
     {"scroll past end", true, {es_Open, 0, "\\pard " + o_Ink + "\\par"}, {es_ScrollMatch, 50, ""}, -1, 0, {}},
-    {"resize into the source", true, {es_Open, 0, "\\pard " + o_Two + "\\par"}, {es_Resize, 1, "\\pard " + o_Two + "\\par"}, -1, 0, {"Close the window. The printer is out of paper."}},
-    {"resize refused", true, {es_Open, 0, "\\pard " + o_Last + "\\par"}, {es_Resize, -1, "\\pard " + o_Last + "\\par"}, 2, 6041, {}},
-    {"resize a note unit", true, {es_Open, 1, "\\pard " + o_InNote + "\\par"}, {es_Resize, 1, "\\pard " + o_InNote + "\\par"}, 1, 6042, {}},
+    {"resize into the source",
+     true,
+     {es_Open, 0, "\\pard " + o_Two + "\\par"},
+     {es_Resize, 1, "\\pard " + o_Two + "\\par"},
+     -1,
+     0,
+     {"Close the window. The printer is out of paper."}},
+    {"resize refused",
+     true,
+     {es_Open, 0, "\\pard " + o_Last + "\\par"},
+     {es_Resize, -1, "\\pard " + o_Last + "\\par"},
+     2,
+     6041,
+     {}},
+    {"resize a note unit",
+     true,
+     {es_Open, 1, "\\pard " + o_InNote + "\\par"},
+     {es_Resize, 1, "\\pard " + o_InNote + "\\par"},
+     1,
+     6042,
+     {}},
     {"main segment exact", true, {}, {es_MainSegment, 0, "\\pard " + o_Tagged + "\\par"}, -10004, 0, {}},
-    {"main segment fuzzy", true, {}, {es_MainSegment, 0, "\\pard " + o_Unit("The printer is out of " + so_Cursor + "ink.", 80, "Kein.") + "\\par"}, -10001, 0, {}},
+    {"main segment fuzzy",
+     true,
+     {},
+     {es_MainSegment, 0, "\\pard " + o_Unit("The printer is out of " + so_Cursor + "ink.", 80, "Kein.") + "\\par"},
+     -10001,
+     0,
+     {}},
     {"sub-segment cursor in source", true, {}, {es_SubSegment, 1, "\\pard " + o_Agrees + "\\par"}, 1, 6032, {}},
     {"sub-segment missing", true, {}, {es_SubSegment, 1, "\\pard " + o_Tagged + "\\par"}, 2, 6033, {}},
     {"sub-segment 12", true, {}, {es_SubSegment, 12, "\\pard " + o_Entry + "\\par"}, 2, 6033, {}},
@@ -338,11 +455,27 @@ TEST_F(LumivarServer, Commands)
     {"sub-segment of two items", true, {}, {es_SubSegment, 1, "\\pard " + o_SubWide + "\\par"}, 4, 6035, {}},
     // The sub-segment goes in at the cursor, which stays right after it; a
     // footnote leaves "fn" in the source.
-    {"sub-segment a footnote", true, {}, {es_SubSegment, 1, "\\pard " + o_SubNote + "\\par"}, -1, 0,
+    {"sub-segment a footnote",
+     true,
+     {},
+     {es_SubSegment, 1, "\\pard " + o_SubNote + "\\par"},
+     -1,
+     0,
      {"\\{1>}fn", "\\footnote", "<1\\}}" + so_Cursor + "keine Tinte."}},
-    {"sub-segment an index entry", true, {}, {es_SubSegment, 1, "\\pard " + o_SubEntry + "\\par"}, -11, 0,
+    {"sub-segment an index entry",
+     true,
+     {},
+     {es_SubSegment, 1, "\\pard " + o_SubEntry + "\\par"},
+     -11,
+     0,
      {"\\xe", "<1\\}}" + so_Cursor + "}wachsen."}},
-    {"resize a selected sub-segment", true, {es_SubSegment, 1, "\\pard " + o_SubEntry + "\\par"}, {es_Resize, 1, "\\pard " + o_SubEntry + "\\par"}, 1, 6042, {}},
+    {"resize a selected sub-segment",
+     true,
+     {es_SubSegment, 1, "\\pard " + o_SubEntry + "\\par"},
+     {es_Resize, 1, "\\pard " + o_SubEntry + "\\par"},
+     1,
+     6042,
+     {}},
   };
   for (const st_Case& so : aso_Cases)
   {
@@ -441,11 +574,8 @@ TEST_F(LumivarServer, LocalizedWordBasic)
     int i_Language;
     int b_Written;  // -1: nothing written
   } aso_Cases[] = {
-    {CT_LumivarServer::es_Word7, 7, 1},
-    {CT_LumivarServer::es_Word7, 7, -1},
-    {CT_LumivarServer::es_Word8, 7, 0},
-    {CT_LumivarServer::es_Word6, 9, 0},
-    {CT_LumivarServer::es_Word6, 7, 1},
+    {CT_LumivarServer::es_Word7, 7, 1}, {CT_LumivarServer::es_Word7, 7, -1}, {CT_LumivarServer::es_Word8, 7, 0},
+    {CT_LumivarServer::es_Word6, 9, 0}, {CT_LumivarServer::es_Word6, 7, 1},
   };
   for (const st_Case& so : aso_Cases)
   {
@@ -460,10 +590,10 @@ TEST_F(LumivarServer, LocalizedWordBasic)
 
 TEST_F(LumivarServer, TransferFileRule)
 {
-  const std::string o_List = "\\pard {\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec}The printer is out of " + so_Cursor +
-                             "paper.\\par";
-  const std::string o_Field = "\\pard The printer is out of " + so_Cursor +
-                              "paper {\\field{\\*\\fldinst SEITE}{\\fldrslt 3}}.\\par";
+  const std::string o_List =
+    "\\pard {\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec}The printer is out of " + so_Cursor + "paper.\\par";
+  const std::string o_Field =
+    "\\pard The printer is out of " + so_Cursor + "paper {\\field{\\*\\fldinst SEITE}{\\fldrslt 3}}.\\par";
   const struct st_Case
   {
     const char* qccz_Name;
@@ -499,8 +629,8 @@ TEST_F(LumivarServer, ColoursAfterFailedWrite)
   FailingBackend* pco_Backend = &o_Backend;
   CT_ClipboardBackend* pco_Old = CT_Clipboard::spco_SetBackend(pco_Backend);
   const std::string o_Fuzzy = "\\pard " + o_Unit(so_Cursor + "The printer is out of ink.", 80, "Kein Tinte.") + "\\par";
-  const std::string o_Exact = "\\pard " + o_Unit(so_Cursor + "The printer is out of paper.", 100, "Im Drucker ist kein Papier.") +
-                              "\\par";
+  const std::string o_Exact =
+    "\\pard " + o_Unit(so_Cursor + "The printer is out of paper.", 100, "Im Drucker ist kein Papier.") + "\\par";
   sv_Put(o_Document(o_Fuzzy));
   m_po_Server->i_Open(false, nullptr);
   sv_Put(o_Document(o_Fuzzy));
@@ -807,19 +937,21 @@ TEST_F(LumivarServer, EachUnitStoresItsOwnPair)
     std::string o_OtherClosing = o_Unit(so.o_Other, 0, so_Cursor + so.o_OtherTarget);
     switch (so.eo_Between)
     {
-      case es_Nothing: break;
-      case es_OtherDocument: ASSERT_LT(i_Run(es_Open, 0, so_Cursor + so.o_Other), 0); break;
-      case es_SameParagraph:
-        ASSERT_LT(i_Run(es_Open, 0, o_Open + " " + so_Cursor + so.o_Other), 0);
-        o_Closing = o_Typed + " " + o_Unit(so.o_Other, 0, "");
-        o_OtherClosing =
-          o_Unit(so.o_Source, 0, so.o_Target) + " " + o_Unit(so.o_Other, 0, so_Cursor + so.o_OtherTarget);
-        break;
-      case es_Restart:
-        m_po_Server = std::make_unique<CT_LumivarServer>(m_po_Error.get(), m_po_Settings.get(), &m_o_Set, &m_o_Server);
-        m_po_Server->v_SetTMSet(&m_o_Set);
-        ASSERT_TRUE(m_po_Server->b_SetClient(CT_LumivarServer::sn_FirstVersion, CT_LumivarServer::es_Word9, 9));
-        break;
+    case es_Nothing:
+      break;
+    case es_OtherDocument:
+      ASSERT_LT(i_Run(es_Open, 0, so_Cursor + so.o_Other), 0);
+      break;
+    case es_SameParagraph:
+      ASSERT_LT(i_Run(es_Open, 0, o_Open + " " + so_Cursor + so.o_Other), 0);
+      o_Closing = o_Typed + " " + o_Unit(so.o_Other, 0, "");
+      o_OtherClosing = o_Unit(so.o_Source, 0, so.o_Target) + " " + o_Unit(so.o_Other, 0, so_Cursor + so.o_OtherTarget);
+      break;
+    case es_Restart:
+      m_po_Server = std::make_unique<CT_LumivarServer>(m_po_Error.get(), m_po_Settings.get(), &m_o_Set, &m_o_Server);
+      m_po_Server->v_SetTMSet(&m_o_Set);
+      ASSERT_TRUE(m_po_Server->b_SetClient(CT_LumivarServer::sn_FirstVersion, CT_LumivarServer::es_Word9, 9));
+      break;
     }
     EXPECT_EQ(i_Run(so.eo_Store, 1, o_Closing), so.i_Reply)
       << "message " << m_po_Error->n_GetLastCode() << " error " << sn_PendingError();
@@ -841,7 +973,8 @@ TEST_F(LumivarServer, EachUnitStoresItsOwnPair)
 // read "Page 1  of" once pasted before a blank) nor after it.
 TEST_F(LumivarServer, APlaceableFieldComesWithoutABlank)
 {
-  sv_Put(o_Document("\\pard " + so_Cursor + "Print page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} of the document.\\par"));
+  sv_Put(
+    o_Document("\\pard " + so_Cursor + "Print page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} of the document.\\par"));
   ASSERT_LT(m_po_Server->i_Open(false, nullptr), 0);
   ASSERT_EQ(m_po_Server->i_GetPlaceable(1, true), -1) << sn_PendingError();
   const std::string o_Written = so_Clipboard();

@@ -96,8 +96,8 @@ public:
   uint32_t m_n_ReadError = 0;
   const CT_MatrixHits* m_pcco_FailingList = nullptr;
   using CT_TranslationMemory::vn_Find;
-  unsigned vn_Find(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* pco_Hits, unsigned n_MaxHits,
-                   unsigned n_Threshold, CT_KVTMatrix::et_ScoringMode eo_Mode) override
+  unsigned vn_Find(const CT_TokenArray* pcco_Tokens, CT_MatrixHits* pco_Hits, unsigned n_MaxHits, unsigned n_Threshold,
+                   CT_KVTMatrix::et_ScoringMode eo_Mode) override
   {
     ++m_n_FuzzyFinds;
     m_n_LastThreshold = n_Threshold;

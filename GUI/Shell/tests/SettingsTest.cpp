@@ -340,8 +340,9 @@ TEST_F(Settings, EveryFieldRoundTripsUnderItsOwnKey)
   // texts as strings, and nothing else of the profile: the language lists
   // are never written and the interaction flag is not stored.
   const auto ao_Stored = ao_StoredValues();
-  const std::set<std::string> ao_TextKeys = {"Userid",  "ShortDate",        "LongDate",         "TimeStyle", "LogFile",
-                                             "ConcordanceTM", "HTMLSettingsFile", "SGMLSettingsFile", "MT!", "ALIGN!"};
+  const std::set<std::string> ao_TextKeys = {"Userid",  "ShortDate",     "LongDate",         "TimeStyle",
+                                             "LogFile", "ConcordanceTM", "HTMLSettingsFile", "SGMLSettingsFile",
+                                             "MT!",     "ALIGN!"};
   size_t n_Keys = 0;
   for (const st_Expected& so : ao_Expected)
   {
@@ -368,7 +369,9 @@ TEST_F(Settings, EveryFieldRoundTripsUnderItsOwnKey)
 
 TEST_F(Settings, EachSectionListsItsNumbersFirstThenItsTextsInWritingOrder)
 {
-  { const CT_LV_Settings o; }
+  {
+    const CT_LV_Settings o;
+  }
   const std::string o_Text = o_StoreText();
   // A section's values appear in the order they were first written.
   const std::vector<std::vector<const char*>> aaqccz_Sections = {
@@ -440,9 +443,9 @@ TEST_F(Settings, LanguageListsTakeNumbersAndNamesFromTheLastWordToTheFirst)
     {u"01031", {537}},  // octal
     {u"0x40c 1031", {1031, 1036}},
     {u"1031 Klingon 1033", {1033, 1031}},  // neither number nor language: skipped
-    {u"0 1031 0x0", {1031}},                // id 0 is skipped
-    {u"08 1031", {1031}},                   // not octal, not a name
-    {u"99999999999 1033", {1033}},          // beyond 32 bits
+    {u"0 1031 0x0", {1031}},               // id 0 is skipped
+    {u"08 1031", {1031}},                  // not octal, not a name
+    {u"99999999999 1033", {1033}},         // beyond 32 bits
     {u" ,; ", {}},
     {u"", {}},
     {u"German;en-US", {1033, 1031}},
@@ -514,7 +517,9 @@ TEST_F(Settings, AConcordanceTMThatDoesNotExistIsRefusedWithItsPath)
 
 TEST_F(Settings, TheHTMLSettingsDefaultIsWrittenBackAndThenStored)
 {
-  { const CT_LV_Settings o; }
+  {
+    const CT_LV_Settings o;
+  }
   EXPECT_EQ(o_StoredValue("Tools", "HTMLSettingsFile"), "sz \"" + so_Narrow(so_HTMLDefault()) + "\"");
   const CT_LV_Settings o(CT_LV_Settings::es_ReadOnly);
   EXPECT_EQ(so_Line(o, "HTMLSettingsFile").eo_Origin, CT_LV_Settings::es_Stored);
@@ -619,7 +624,7 @@ TEST_F(Settings, TheUserIDIsCutTo20CharactersAndReadsBackUnchanged)
   } aso_Cases[] = {
     {u"田中", u"田中"},
     {u"Łukasz", u"Łukasz"},
-    {std::u16string(41, u'a'), std::u16string(20, u'a')},  // as automation may hand it in
+    {std::u16string(41, u'a'), std::u16string(20, u'a')},                  // as automation may hand it in
     {std::u16string(19, u'a') + u"\U0001F600", std::u16string(19, u'a')},  // no half character
   };
   for (const auto& so : aso_Cases)
@@ -681,7 +686,9 @@ TEST_F(Settings, ResetWritesTheDefaultsAndReadOnlyWritesNothing)
     o.n_MaxHits = 11;
   }
   EXPECT_EQ(o_StoredValue("Options", "MaxHits"), "dword 9");
-  { const CT_LV_Settings o(CT_LV_Settings::es_Defaults); }
+  {
+    const CT_LV_Settings o(CT_LV_Settings::es_Defaults);
+  }
   EXPECT_EQ(o_StoredValue("Options", "MaxHits"), "dword 5");
 }
 }  // namespace

@@ -5,7 +5,8 @@
 
 TEST(TermResult, WorkedExampleBytes)
 {
-  const std::vector<uint8_t> ab = {0x02, 0, 0, 0, 1, 0, 1, 0, 4, 0, 4, 0, 'B', 'a', 'n', 'k', 0, 1, 0, 1, 0, 'B', 'a', 'n', 'k', 0};
+  const std::vector<uint8_t> ab = {0x02, 0,   0,   0, 1, 0, 1, 0, 4,   0,   4,   0,   'B',
+                                   'a',  'n', 'k', 0, 1, 0, 1, 0, 'B', 'a', 'n', 'k', 0};
   st_TermResult so;
   ASSERT_TRUE(sb_ParseTermResult(ab, &so));
   EXPECT_EQ(so.n_Request, 2u);

@@ -25,8 +25,8 @@ TEST(StatusStrip, AnErrorShownReachesTheFirstFieldOfTheStrip)
   static CT_Win32TestApp* const spco_App = new CT_Win32TestApp;
   static_cast<void>(spco_App);
   CT_MessageLog o_Log;
-  HWND h_Top = CreateWindowExW(0, o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 600, 100, nullptr, nullptr,
-                               nullptr, nullptr);
+  HWND h_Top = CreateWindowExW(0, o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 600, 100, nullptr,
+                               nullptr, nullptr, nullptr);
   {
     CT_MessageWindow o_Strip(HINSTANCE{});
     o_Strip.v_Create(h_Top, 0, 60, 600);

@@ -95,7 +95,7 @@ int main(int i_Argc, char** aqcz_Argv)
   if (o_Mode == "/Register")
   {
     const HRESULT hr = CT_ClassRegistry::shr_RegisterLocalServer(
-        CT_LV_OLEApplication::sqcuz_ProgID, CT_LV_OLEApplication::sco_Clsid, so_Self(), u"/Automation");
+      CT_LV_OLEApplication::sqcuz_ProgID, CT_LV_OLEApplication::sco_Clsid, so_Self(), u"/Automation");
     return FAILED(hr) ? 1 : 0;
   }
   if (o_Mode != "/Automation" && o_Mode != "/Active")

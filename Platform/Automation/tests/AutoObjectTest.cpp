@@ -58,11 +58,11 @@ private:
   static constexpr VARTYPE san_Add[] = {VT_I4, VT_I4 | sn_Optional};
   static constexpr VARTYPE san_Double[] = {VT_I4 | VT_BYREF};
   static constexpr st_Member sao_Members[] = {
-      {"Name", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_Name},
-      {"Count", DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT, {}, VT_I4, shr_Count},
-      {"Add", DISPATCH_METHOD, san_Add, VT_I4, shr_Add},
-      {"Double", DISPATCH_METHOD, san_Double, VT_EMPTY, shr_Double},
-      {"Fail", DISPATCH_METHOD, {}, VT_EMPTY, shr_Fail},
+    {"Name", DISPATCH_PROPERTYGET, {}, VT_BSTR, shr_Name},
+    {"Count", DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT, {}, VT_I4, shr_Count},
+    {"Add", DISPATCH_METHOD, san_Add, VT_I4, shr_Add},
+    {"Double", DISPATCH_METHOD, san_Double, VT_EMPTY, shr_Double},
+    {"Fail", DISPATCH_METHOD, {}, VT_EMPTY, shr_Fail},
   };
 
   bool* pb_Released;
@@ -83,7 +83,7 @@ protected:
 TEST_F(AutoObject, NamesAreCaseBlindAndIdsAreTablePositions)
 {
   const std::pair<std::u16string, DISPID> ao_Names[] = {
-      {u"name", 1}, {u"COUNT", 2}, {u"aDd", 3}, {u"Double", 4}, {u"fail", 5}};
+    {u"name", 1}, {u"COUNT", 2}, {u"aDd", 3}, {u"Double", 4}, {u"fail", 5}};
   for (const auto& [u_Name, n_Id] : ao_Names)
   {
     DISPID n_Found = 0;
@@ -110,23 +110,43 @@ TEST_F(AutoObject, CallsAreCheckedAgainstTheTable)
 {
   const CT_Variant o_None;
   std::vector<st_CallCase> ao_Cases = {
-      {"get", 1, DISPATCH_PROPERTYGET, {}, S_OK, CT_Variant::so_Text(u"probe"), 0},
-      {"get as method", 1, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {}, S_OK, CT_Variant::so_Text(u"probe"), 0},
-      {"put on read-only", 1, DISPATCH_PROPERTYPUT, {CT_Variant::so_Text(u"x")}, DISP_E_MEMBERNOTFOUND, o_None, 0},
-      {"method converts text", 3, DISPATCH_METHOD, {CT_Variant::so_I4(2), CT_Variant::so_Text(u"5")}, S_OK,
-       CT_Variant::so_I4(7), 0},
-      {"optional left off", 3, DISPATCH_METHOD, {CT_Variant::so_I4(2)}, S_OK, CT_Variant::so_I4(3), 0},
-      {"optional passed missing", 3, DISPATCH_METHOD, {CT_Variant::so_I4(2), CT_Variant::so_Missing()}, S_OK,
-       CT_Variant::so_I4(3), 0},
-      {"required missing", 3, DISPATCH_METHOD, {CT_Variant::so_Missing()}, DISP_E_PARAMNOTOPTIONAL, o_None, 0},
-      {"wrong type", 3, DISPATCH_METHOD, {CT_Variant::so_I4(1), CT_Variant::so_Text(u"x")}, DISP_E_TYPEMISMATCH,
-       o_None, 1},
-      {"too few", 3, DISPATCH_METHOD, {}, DISP_E_BADPARAMCOUNT, o_None, 0},
-      {"too many", 3, DISPATCH_METHOD, {CT_Variant::so_I4(1), CT_Variant::so_I4(1), CT_Variant::so_I4(1)},
-       DISP_E_BADPARAMCOUNT, o_None, 0},
-      {"byref wants byref", 4, DISPATCH_METHOD, {CT_Variant::so_I4(1)}, DISP_E_TYPEMISMATCH, o_None, 0},
-      {"unknown id", 6, DISPATCH_METHOD, {}, DISP_E_MEMBERNOTFOUND, o_None, 0},
-      {"id zero", 0, DISPATCH_METHOD, {}, DISP_E_MEMBERNOTFOUND, o_None, 0},
+    {"get", 1, DISPATCH_PROPERTYGET, {}, S_OK, CT_Variant::so_Text(u"probe"), 0},
+    {"get as method", 1, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {}, S_OK, CT_Variant::so_Text(u"probe"), 0},
+    {"put on read-only", 1, DISPATCH_PROPERTYPUT, {CT_Variant::so_Text(u"x")}, DISP_E_MEMBERNOTFOUND, o_None, 0},
+    {"method converts text",
+     3,
+     DISPATCH_METHOD,
+     {CT_Variant::so_I4(2), CT_Variant::so_Text(u"5")},
+     S_OK,
+     CT_Variant::so_I4(7),
+     0},
+    {"optional left off", 3, DISPATCH_METHOD, {CT_Variant::so_I4(2)}, S_OK, CT_Variant::so_I4(3), 0},
+    {"optional passed missing",
+     3,
+     DISPATCH_METHOD,
+     {CT_Variant::so_I4(2), CT_Variant::so_Missing()},
+     S_OK,
+     CT_Variant::so_I4(3),
+     0},
+    {"required missing", 3, DISPATCH_METHOD, {CT_Variant::so_Missing()}, DISP_E_PARAMNOTOPTIONAL, o_None, 0},
+    {"wrong type",
+     3,
+     DISPATCH_METHOD,
+     {CT_Variant::so_I4(1), CT_Variant::so_Text(u"x")},
+     DISP_E_TYPEMISMATCH,
+     o_None,
+     1},
+    {"too few", 3, DISPATCH_METHOD, {}, DISP_E_BADPARAMCOUNT, o_None, 0},
+    {"too many",
+     3,
+     DISPATCH_METHOD,
+     {CT_Variant::so_I4(1), CT_Variant::so_I4(1), CT_Variant::so_I4(1)},
+     DISP_E_BADPARAMCOUNT,
+     o_None,
+     0},
+    {"byref wants byref", 4, DISPATCH_METHOD, {CT_Variant::so_I4(1)}, DISP_E_TYPEMISMATCH, o_None, 0},
+    {"unknown id", 6, DISPATCH_METHOD, {}, DISP_E_MEMBERNOTFOUND, o_None, 0},
+    {"id zero", 0, DISPATCH_METHOD, {}, DISP_E_MEMBERNOTFOUND, o_None, 0},
   };
   for (st_CallCase& o_Case : ao_Cases)
   {

@@ -46,19 +46,19 @@ TEST(AutoWire, ValuesOfEveryTypeTravelBothWays)
       CT_Variant o_Value;
       const char* qccz_Json;
     } ao_Cases[] = {
-        {CT_Variant(), R"({"t":0})"},
-        {CT_Variant::so_Null(), R"({"t":1})"},
-        {CT_Variant::so_I2(-32768), R"({"t":2,"v":-32768})"},
-        {CT_Variant::so_I4(2147483647), R"({"t":3,"v":2147483647})"},
-        {CT_Variant::so_R8(0.5), R"({"t":5,"v":0.5})"},
-        {CT_Variant::so_R8(-HUGE_VAL), R"({"t":5,"v":"-Infinity"})"},
-        {CT_Variant::so_Text(u"Zoë \U0001F600"), "{\"t\":8,\"v\":\"Zo\xC3\xAB \xF0\x9F\x98\x80\"}"},
-        {CT_Variant::so_Dispatch(&o_Object), R"({"t":9,"v":1})"},
-        {CT_Variant::so_Dispatch(nullptr), R"({"t":9,"v":0})"},
-        {CT_Variant::so_Missing(), R"({"t":10,"v":-2147352572})"},
-        {CT_Variant::so_Bool(true), R"({"t":11,"v":true})"},
-        {CT_Variant::so_Bytes({0, 1, 2, 0xFF, 0xFE}), R"({"t":8209,"v":"AAEC//4="})"},
-        {CT_Variant::so_ByRef(&o_Target), R"({"t":16387,"v":-7})"},
+      {CT_Variant(), R"({"t":0})"},
+      {CT_Variant::so_Null(), R"({"t":1})"},
+      {CT_Variant::so_I2(-32768), R"({"t":2,"v":-32768})"},
+      {CT_Variant::so_I4(2147483647), R"({"t":3,"v":2147483647})"},
+      {CT_Variant::so_R8(0.5), R"({"t":5,"v":0.5})"},
+      {CT_Variant::so_R8(-HUGE_VAL), R"({"t":5,"v":"-Infinity"})"},
+      {CT_Variant::so_Text(u"Zoë \U0001F600"), "{\"t\":8,\"v\":\"Zo\xC3\xAB \xF0\x9F\x98\x80\"}"},
+      {CT_Variant::so_Dispatch(&o_Object), R"({"t":9,"v":1})"},
+      {CT_Variant::so_Dispatch(nullptr), R"({"t":9,"v":0})"},
+      {CT_Variant::so_Missing(), R"({"t":10,"v":-2147352572})"},
+      {CT_Variant::so_Bool(true), R"({"t":11,"v":true})"},
+      {CT_Variant::so_Bytes({0, 1, 2, 0xFF, 0xFE}), R"({"t":8209,"v":"AAEC//4="})"},
+      {CT_Variant::so_ByRef(&o_Target), R"({"t":16387,"v":-7})"},
     };
     for (const auto& qco_Case : ao_Cases)
     {
@@ -85,24 +85,24 @@ TEST(AutoWire, DamagedValuesAreRefused)
 {
   CT_Plain o_Object;
   const char* const apcz_Bad[] = {
-      R"([3,5])",                            // not an object
-      R"({"v":5})",                          // no type
-      R"({"t":4,"v":5})",                    // no such type
-      R"({"t":3,"v":5,"w":1})",              // a stray member
-      R"({"t":2,"v":32768})",                // out of range
-      R"({"t":3,"v":1.5})",                  // no whole number
-      R"({"t":3,"v":"5"})",                  // text for a number
-      R"({"t":3})",                          // no value
-      R"({"t":0,"v":1})",                    // a value for empty
-      R"({"t":5,"v":"nan"})",                // not one of the three words
-      R"({"t":11,"v":1})",                   // a number for a boolean
-      R"({"t":8209,"v":"AA="})",             // base64 cut short
-      R"({"t":8209,"v":"AB=="})",            // bits left over
-      R"({"t":8209,"v":"A*=="})",            // no base64 digit
-      R"({"t":9,"v":2})",                    // an object the connection does not hold
-      R"({"t":16384})",                      // byref empty
-      R"({"t":16396,"v":1})",                // byref of a variant
-      "{\"t\":8,\"v\":\"\\udc00\"}",         // a lone surrogate
+    R"([3,5])",                     // not an object
+    R"({"v":5})",                   // no type
+    R"({"t":4,"v":5})",             // no such type
+    R"({"t":3,"v":5,"w":1})",       // a stray member
+    R"({"t":2,"v":32768})",         // out of range
+    R"({"t":3,"v":1.5})",           // no whole number
+    R"({"t":3,"v":"5"})",           // text for a number
+    R"({"t":3})",                   // no value
+    R"({"t":0,"v":1})",             // a value for empty
+    R"({"t":5,"v":"nan"})",         // not one of the three words
+    R"({"t":11,"v":1})",            // a number for a boolean
+    R"({"t":8209,"v":"AA="})",      // base64 cut short
+    R"({"t":8209,"v":"AB=="})",     // bits left over
+    R"({"t":8209,"v":"A*=="})",     // no base64 digit
+    R"({"t":9,"v":2})",             // an object the connection does not hold
+    R"({"t":16384})",               // byref empty
+    R"({"t":16396,"v":1})",         // byref of a variant
+    "{\"t\":8,\"v\":\"\\udc00\"}",  // a lone surrogate
   };
   for (const char* qccz : apcz_Bad)
   {
@@ -158,8 +158,8 @@ TEST(AutoWire, GoldenInvokeFrame)
   const std::string o_Json = R"({"args":[{"t":3,"v":5}],"id":3,"kind":1,"object":1,"op":"invoke"})";
   EXPECT_EQ(o_Frame, std::string("\x4B\0\0\0\x01\x0B\x02\0\0\0\x41\0\0\0", 14) + o_Json);
   qlx_link::st_Message so_Back;
-  ASSERT_TRUE(qlx_link::b_DecodePayload(reinterpret_cast<const unsigned char*>(o_Frame.data() + 4),
-                                        o_Frame.size() - 4, &so_Back));
+  ASSERT_TRUE(qlx_link::b_DecodePayload(reinterpret_cast<const unsigned char*>(o_Frame.data() + 4), o_Frame.size() - 4,
+                                        &so_Back));
   EXPECT_EQ(so_Back.o_Data, o_Json);
 }
 }  // namespace

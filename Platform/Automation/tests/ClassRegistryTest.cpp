@@ -31,9 +31,12 @@ TEST(ClassId, ReadsOnlyTheBracedFormAndWritesItBack)
   EXPECT_EQ(o_Id.Data4[7], 0x46);
   EXPECT_EQ(u_StringFromCLSID(o_Id), u"{00020970-0000-0000-C000-000000000046}");
 
-  const char16_t* aqcu_Bad[] = {u"", u"00020970-0000-0000-C000-000000000046",
-                                u"{00020970-0000-0000-C000-00000000004}", u"{00020970-0000-0000-C000-0000000000G6}",
-                                u"{00020970+0000-0000-C000-000000000046}", u"Word.Application"};
+  const char16_t* aqcu_Bad[] = {u"",
+                                u"00020970-0000-0000-C000-000000000046",
+                                u"{00020970-0000-0000-C000-00000000004}",
+                                u"{00020970-0000-0000-C000-0000000000G6}",
+                                u"{00020970+0000-0000-C000-000000000046}",
+                                u"Word.Application"};
   for (const char16_t* qcu_Bad : aqcu_Bad)
   {
     CLSID o_Kept = o_Id;
@@ -50,8 +53,7 @@ TEST_F(ClassRegistry, RegisteredClassIsFoundByProgramIdAndGone)
   EXPECT_EQ(CLSIDFromProgID(u"Quelix.Probe", &o_Found), CO_E_CLASSSTRING);
   EXPECT_EQ(CT_ClassRegistry::shr_RegisterLocalServer(u"", o_Id, u"/bin/x", u""), E_INVALIDARG);
 
-  ASSERT_EQ(CT_ClassRegistry::shr_RegisterLocalServer(u"Quelix.Probe", o_Id, u"/opt/q/quelix", u"/Automation"),
-            S_OK);
+  ASSERT_EQ(CT_ClassRegistry::shr_RegisterLocalServer(u"Quelix.Probe", o_Id, u"/opt/q/quelix", u"/Automation"), S_OK);
   ASSERT_EQ(CLSIDFromProgID(u"quelix.probe", &o_Found), S_OK);
   EXPECT_TRUE(o_Found == o_Id);
   std::u16string u_Command;
@@ -67,9 +69,9 @@ TEST_F(ClassRegistry, RegisteredClassIsFoundByProgramIdAndGone)
 TEST_F(ClassRegistry, ProgramIdPointingAtNoClassIdIsRefused)
 {
   HKEY h_Key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"Broken.App\\CLSID", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h_Key,
-                            nullptr),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+    RegCreateKeyExW(HKEY_CLASSES_ROOT, u"Broken.App\\CLSID", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h_Key, nullptr),
+    ERROR_SUCCESS);
   const std::u16string u_Junk = u"not a class";
   RegSetValueExW(h_Key, nullptr, 0, REG_SZ, reinterpret_cast<const uint8_t*>(u_Junk.c_str()),
                  static_cast<uint32_t>((u_Junk.size() + 1) * 2));

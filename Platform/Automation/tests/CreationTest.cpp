@@ -69,7 +69,7 @@ TEST_F(CreationTables, FactoriesAndActiveObjectsAreFoundByClassAndRevoked)
 
   uint32_t n_Factory = 0;
   ASSERT_EQ(CoRegisterClassObject(
-                o_Clsid, [](CT_AutoObject** ppco) { return *ppco = new CT_Plain, S_OK; }, &n_Factory),
+              o_Clsid, [](CT_AutoObject** ppco) { return *ppco = new CT_Plain, S_OK; }, &n_Factory),
             S_OK);
   ASSERT_EQ(CoCreateInstance(o_Clsid, &pco_Found), S_OK);
   EXPECT_EQ(pco_Found->n_RefCount(), 1u);

@@ -58,9 +58,9 @@ protected:
   void SetUp() override
   {
     CT_PrivateFoldersTest::SetUp();
-    ASSERT_EQ(CT_ClassRegistry::shr_RegisterLocalServer(u"Quelix.AutoProbe", so_ProbeClsid, QLX_AUTO_PROBE_U,
-                                                        u"/Automation"),
-              S_OK);
+    ASSERT_EQ(
+      CT_ClassRegistry::shr_RegisterLocalServer(u"Quelix.AutoProbe", so_ProbeClsid, QLX_AUTO_PROBE_U, u"/Automation"),
+      S_OK);
   }
 
   static CT_AutoObject* spco_Create()
@@ -270,8 +270,7 @@ TEST_F(CrossProcess, UnregisteredOrFailingProgramsAnswerErrors)
   constexpr CLSID so_Other{0x11111111, 0x2222, 0x3333, {4, 4, 5, 5, 5, 5, 5, 5}};
   CT_AutoObject* pco = nullptr;
   EXPECT_EQ(CoCreateInstance(so_Other, &pco), REGDB_E_CLASSNOTREG);
-  ASSERT_EQ(CT_ClassRegistry::shr_RegisterLocalServer(u"Quelix.Gone", so_Other, u"/nonexistent/program", u""),
-            S_OK);
+  ASSERT_EQ(CT_ClassRegistry::shr_RegisterLocalServer(u"Quelix.Gone", so_Other, u"/nonexistent/program", u""), S_OK);
   EXPECT_EQ(CoCreateInstance(so_Other, &pco), CO_E_SERVER_EXEC_FAILURE);
   // A program that runs but never serves the endpoint.
   ASSERT_EQ(CT_ClassRegistry::shr_RegisterLocalServer(u"Quelix.Gone", so_Other, u"/bin/true", u""), S_OK);

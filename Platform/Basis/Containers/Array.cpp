@@ -14,7 +14,10 @@ void CT_VoidArray::v_Set(unsigned n_ElementSize, unsigned n_Growth)
   m_o_Bytes.v_SetGrowth((n_Growth == 0 ? 1 : n_Growth) * m_n_ElementSize);
 }
 
-void CT_VoidArray::v_Insert(const void* pv_Element) { m_o_Bytes.v_Append(pv_Element, m_n_ElementSize); }
+void CT_VoidArray::v_Insert(const void* pv_Element)
+{
+  m_o_Bytes.v_Append(pv_Element, m_n_ElementSize);
+}
 
 void CT_VoidArray::v_InsertMany(const void* pv_Elements, unsigned n_Count)
 {
@@ -40,7 +43,8 @@ void CT_VoidArray::v_RemoveAt(unsigned n_Position, unsigned n_Count)
   if (n_Position == 0 || n_Position > n_GetCount())
     return;
   const unsigned n_Available = n_GetCount() - n_Position + 1;
-  m_o_Bytes.v_Remove((n_Position - 1) * m_n_ElementSize, (n_Count < n_Available ? n_Count : n_Available) * m_n_ElementSize);
+  m_o_Bytes.v_Remove((n_Position - 1) * m_n_ElementSize,
+                     (n_Count < n_Available ? n_Count : n_Available) * m_n_ElementSize);
 }
 
 void CT_VoidArray::v_GetAt(unsigned n_Position, void* pv_Element) const

@@ -77,7 +77,10 @@ CT_Buffer& CT_Buffer::operator=(CT_Buffer&& o_Other) noexcept
   return *this;
 }
 
-CT_Buffer::~CT_Buffer() { v_Release(); }
+CT_Buffer::~CT_Buffer()
+{
+  v_Release();
+}
 
 void CT_Buffer::v_Release()
 {
@@ -249,14 +252,20 @@ void CT_Buffer::v_Clear()
   m_n_Size = 0;
 }
 
-unsigned CT_Buffer::n_GetCapacity() const { return m_pso_Block ? m_pso_Block->n_Capacity : 0; }
+unsigned CT_Buffer::n_GetCapacity() const
+{
+  return m_pso_Block ? m_pso_Block->n_Capacity : 0;
+}
 
 unsigned CT_Buffer::n_GetUseCount() const
 {
   return m_pso_Block ? m_pso_Block->n_Uses.load(std::memory_order_acquire) : 1;
 }
 
-const void* CT_Buffer::pcv_GetData() const { return m_pso_Block ? m_pso_Block->pb_Data() : nullptr; }
+const void* CT_Buffer::pcv_GetData() const
+{
+  return m_pso_Block ? m_pso_Block->pb_Data() : nullptr;
+}
 
 void* CT_Buffer::pv_GetData()
 {

@@ -97,6 +97,6 @@ private:
   void v_Release();
 
   st_Block* m_pso_Block = nullptr;
-  unsigned m_n_Size = 0;    // used bytes, <= the block's capacity
+  unsigned m_n_Size = 0;  // used bytes, <= the block's capacity
   unsigned m_n_Growth = 32;
 };

@@ -137,8 +137,8 @@ public:
 
   private:
     const CT_CompList* m_pco_List;
-    std::vector<uint32_t> m_an_Path;   // edge index taken at each depth
-    std::vector<char16_t> m_an_Word;   // elements of the current word
+    std::vector<uint32_t> m_an_Path;  // edge index taken at each depth
+    std::vector<char16_t> m_an_Word;  // elements of the current word
     mutable std::vector<char16_t> m_an_Wide;
     mutable std::vector<char> m_ac_Narrow;
     unsigned m_n_Number = 0;
@@ -150,11 +150,11 @@ private:
   // 16 bytes: a long word costs one node per element.
   struct st_Node
   {
-    uint32_t n_FirstEdge = 0;         // edges [n_FirstEdge, n_FirstEdge + n_EdgeCount) sorted by label
+    uint32_t n_FirstEdge = 0;  // edges [n_FirstEdge, n_FirstEdge + n_EdgeCount) sorted by label
     uint32_t n_EdgeCount = 0;
     uint32_t n_EdgeCapacity : 31 = 0;  // slots reserved for this node's run (at most 2^16: one per label)
     uint32_t b_Terminal : 1 = 0;       // a word ends here
-    uint32_t n_Number = 0;            // the word's number when b_Terminal (0 without numbers)
+    uint32_t n_Number = 0;             // the word's number when b_Terminal (0 without numbers)
   };
   static_assert(sizeof(st_Node) == 16, "a trie node outgrew its 16 bytes");
 

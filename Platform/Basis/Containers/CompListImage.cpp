@@ -214,8 +214,8 @@ bool st_CompListImage::sb_ReadWords(const unsigned char* pb_Image, size_t n_Size
   CT_CompList& o_List = *pco_Out;
   // Every element an entry spells out adds one node: the lists are sized
   // once, as growing them node by node moves a large list many times.
-  const size_t n_Nodes = sn_CountElements(pb_Image + sn_HeaderSize, n_Size - sn_HeaderSize, n_Count, n_ElementSize,
-                                          o_List.m_b_KeepNumbers);
+  const size_t n_Nodes =
+    sn_CountElements(pb_Image + sn_HeaderSize, n_Size - sn_HeaderSize, n_Count, n_ElementSize, o_List.m_b_KeepNumbers);
   o_List.m_ao_Nodes.reserve(o_List.m_ao_Nodes.size() + n_Nodes);
   pan_Parent->reserve(n_Nodes);
   pau_Label->reserve(n_Nodes);

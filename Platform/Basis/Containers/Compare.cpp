@@ -45,8 +45,17 @@ int CT_Compare::si_CompareUStringPPCO(const void* a, const void* b)
   return i_CompareUnits<char16_t, false>(o_A.data(), o_A.size(), o_B.data(), o_B.size());
 }
 
-int CT_Compare::si_CompareCaseQUZ(const char16_t* a, const char16_t* b) { return i_CompareTexts<char16_t, false>(a, b); }
+int CT_Compare::si_CompareCaseQUZ(const char16_t* a, const char16_t* b)
+{
+  return i_CompareTexts<char16_t, false>(a, b);
+}
 
-int CT_Compare::si_CompareNoCaseQUZ(const char16_t* a, const char16_t* b) { return i_CompareTexts<char16_t, true>(a, b); }
+int CT_Compare::si_CompareNoCaseQUZ(const char16_t* a, const char16_t* b)
+{
+  return i_CompareTexts<char16_t, true>(a, b);
+}
 
-int CT_Compare::si_CompareCaseQCZ(const char* a, const char* b) { return i_CompareTexts<char, false>(a, b); }
+int CT_Compare::si_CompareCaseQCZ(const char* a, const char* b)
+{
+  return i_CompareTexts<char, false>(a, b);
+}

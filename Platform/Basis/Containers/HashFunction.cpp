@@ -9,7 +9,10 @@ namespace
 constexpr uint32_t sn_Basis = 0x811C9DC5u;
 constexpr uint32_t sn_Prime = 0x01000193u;
 
-uint32_t n_Step(uint32_t h, uint8_t c) { return (h ^ c) * sn_Prime; }
+uint32_t n_Step(uint32_t h, uint8_t c)
+{
+  return (h ^ c) * sn_Prime;
+}
 
 uint32_t n_StepWide(uint32_t h, char16_t u)
 {
@@ -27,7 +30,10 @@ uint32_t n_HashWide(std::u16string_view o_Text)
 
 static_assert(CT_HashFunction::sn_WideStart == sn_Basis);
 
-uint32_t CT_HashFunction::sn_StepWide(uint32_t n_Hash, char16_t u) { return n_StepWide(n_Hash, u); }
+uint32_t CT_HashFunction::sn_StepWide(uint32_t n_Hash, char16_t u)
+{
+  return n_StepWide(n_Hash, u);
+}
 
 uint32_t CT_HashFunction::sn_HashUStringPPCO(const void* pv)
 {

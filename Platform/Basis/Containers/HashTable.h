@@ -98,8 +98,8 @@ private:
 template <class K, class V>
 class CT_HashTable : private CT_VoidHashTable
 {
-  static_assert((std::is_pointer_v<K> || std::is_integral_v<K>) && sizeof(K) <= sizeof(void*));
-  static_assert((std::is_pointer_v<V> || std::is_integral_v<V>) && sizeof(V) <= sizeof(void*));
+  static_assert((std::is_pointer_v<K> || std::is_integral_v<K>)&&sizeof(K) <= sizeof(void*));
+  static_assert((std::is_pointer_v<V> || std::is_integral_v<V>)&&sizeof(V) <= sizeof(void*));
 
 public:
   explicit CT_HashTable(pf_Hash pf_HashKey = nullptr, pf_Compare pf_CompareKeys = nullptr, unsigned n_Buckets = 13)

@@ -93,8 +93,7 @@ public:
       return false;
     for (uint32_t n_Position = 1; n_Position <= n_Count; ++n_Position)
     {
-      const uint32_t n_Found =
-        n_Find(f_HashAt(n_Position), [&](uint32_t n) { return f_SameKey(n, n_Position); });
+      const uint32_t n_Found = n_Find(f_HashAt(n_Position), [&](uint32_t n) { return f_SameKey(n, n_Position); });
       if (n_Found == 0 || n_Found > n_Position)
         return false;
     }

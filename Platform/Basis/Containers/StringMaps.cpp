@@ -66,8 +66,7 @@ void CT_StringOrdinalMap::v_Set(unsigned n_Growth)
 
 unsigned CT_StringOrdinalMap::n_Get(std::u16string_view o_Text) const
 {
-  return m_o_Index.n_Find(sn_HashText(o_Text),
-                          [&](uint32_t n) { return m_ao_Entries[n - 1].o_GetText() == o_Text; });
+  return m_o_Index.n_Find(sn_HashText(o_Text), [&](uint32_t n) { return m_ao_Entries[n - 1].o_GetText() == o_Text; });
 }
 
 unsigned CT_StringOrdinalMap::n_Get(const CT_String* pcco_Text) const

@@ -42,16 +42,16 @@
 #define QLX_EXPENSIVE_ASSERTS_ON 0
 #endif
 
-#define QLX_ASSERT(condition)                                   \
-  do                                                            \
-  {                                                             \
-    if (QLX_ASSERTS_ON && !(condition))                         \
-      v_AssertionFailed(__FILE__, __LINE__, #condition);        \
+#define QLX_ASSERT(condition)                                                                                          \
+  do                                                                                                                   \
+  {                                                                                                                    \
+    if (QLX_ASSERTS_ON && !(condition))                                                                                \
+      v_AssertionFailed(__FILE__, __LINE__, #condition);                                                               \
   } while (false)
 
-#define QLX_ASSERT_EXPENSIVE(condition)                         \
-  do                                                            \
-  {                                                             \
-    if (QLX_EXPENSIVE_ASSERTS_ON && !(condition))               \
-      v_AssertionFailed(__FILE__, __LINE__, #condition);        \
+#define QLX_ASSERT_EXPENSIVE(condition)                                                                                \
+  do                                                                                                                   \
+  {                                                                                                                    \
+    if (QLX_EXPENSIVE_ASSERTS_ON && !(condition))                                                                      \
+      v_AssertionFailed(__FILE__, __LINE__, #condition);                                                               \
   } while (false)

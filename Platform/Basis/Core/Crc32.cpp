@@ -35,7 +35,8 @@ uint32_t sn_Slices(uint32_t c, const unsigned char* pcb, size_t n_Length)
   for (; n_Length >= 8; n_Length -= 8, pcb += 8)
   {
     // Assembled byte by byte: stored bytes may lie at any offset.
-    const uint32_t n_Low = c ^ (uint32_t{pcb[0]} | uint32_t{pcb[1]} << 8 | uint32_t{pcb[2]} << 16 | uint32_t{pcb[3]} << 24);
+    const uint32_t n_Low =
+      c ^ (uint32_t{pcb[0]} | uint32_t{pcb[1]} << 8 | uint32_t{pcb[2]} << 16 | uint32_t{pcb[3]} << 24);
     c = sao_Tables[7][n_Low & 0xFF] ^ sao_Tables[6][(n_Low >> 8) & 0xFF] ^ sao_Tables[5][(n_Low >> 16) & 0xFF] ^
         sao_Tables[4][n_Low >> 24] ^ sao_Tables[3][pcb[4]] ^ sao_Tables[2][pcb[5]] ^ sao_Tables[1][pcb[6]] ^
         sao_Tables[0][pcb[7]];

@@ -48,7 +48,7 @@ struct st_Error
   bool b_Held = false;
 
   std::vector<st_FormatArg> ao_Args;
-  std::deque<std::string> ao_Texts8;       // deques: appending never moves a kept text
+  std::deque<std::string> ao_Texts8;  // deques: appending never moves a kept text
   std::deque<std::u16string> ao_Texts16;
 };
 
@@ -126,12 +126,12 @@ private:
 
 // When an error is pending: adds the location and returns `value` (nothing
 // for a void function: QLX_RETURN_IF_ERROR()).
-#define QLX_RETURN_IF_ERROR(...)                               \
-  do                                                           \
-  {                                                            \
-    if (CT_ErrorManager::spco_ErrorManager->b_IsPending())     \
-    {                                                          \
-      QLX_ADD_LOCATION();                                      \
-      return __VA_ARGS__;                                      \
-    }                                                          \
+#define QLX_RETURN_IF_ERROR(...)                                                                                       \
+  do                                                                                                                   \
+  {                                                                                                                    \
+    if (CT_ErrorManager::spco_ErrorManager->b_IsPending())                                                             \
+    {                                                                                                                  \
+      QLX_ADD_LOCATION();                                                                                              \
+      return __VA_ARGS__;                                                                                              \
+    }                                                                                                                  \
   } while (false)

@@ -34,7 +34,10 @@ void CT_Forum::vv_Update() {}
 
 void CT_Forum::vv_Listen(CT_Forum*, unsigned, CT_ArgList) {}
 
-unsigned CT_Forum::vn_Listen(CT_Forum*, unsigned, CT_ArgList) { return 0; }
+unsigned CT_Forum::vn_Listen(CT_Forum*, unsigned, CT_ArgList)
+{
+  return 0;
+}
 
 void CT_Forum::vv_AddListener(CT_Forum* pco_Listener)
 {

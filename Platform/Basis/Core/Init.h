@@ -57,9 +57,9 @@ private:
 
 struct st_StartupHook
 {
-  const char* qccz_Class;   // for identification only
-  void (*pf_Init)();        // may be null
-  void (*pf_Exit)();        // may be null
+  const char* qccz_Class;  // for identification only
+  void (*pf_Init)();       // may be null
+  void (*pf_Exit)();       // may be null
 };
 
 class QLX_BASIS_API CT_ModuleStartup

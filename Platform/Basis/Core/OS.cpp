@@ -12,8 +12,14 @@ std::atomic<uint32_t> sn_Build{CT_OS::st_Version{}.n_Build};
 std::atomic<uint32_t> sn_Platform{CT_OS::st_Version{}.n_PlatformId};
 }  // namespace
 
-bool CT_OS::sb_GetIsWindowsNT() { return sb_NT.load(std::memory_order_relaxed); }
-bool CT_OS::sb_GetIsWindows32s() { return sb_32s.load(std::memory_order_relaxed); }
+bool CT_OS::sb_GetIsWindowsNT()
+{
+  return sb_NT.load(std::memory_order_relaxed);
+}
+bool CT_OS::sb_GetIsWindows32s()
+{
+  return sb_32s.load(std::memory_order_relaxed);
+}
 
 CT_OS::st_Version CT_OS::so_GetVersion()
 {
@@ -25,8 +31,14 @@ CT_OS::st_Version CT_OS::so_GetVersion()
   return o;
 }
 
-void CT_OS::sv_SetIsWindowsNT(bool b_NT) { sb_NT.store(b_NT, std::memory_order_relaxed); }
-void CT_OS::sv_SetIsWindows32s(bool b_32s) { sb_32s.store(b_32s, std::memory_order_relaxed); }
+void CT_OS::sv_SetIsWindowsNT(bool b_NT)
+{
+  sb_NT.store(b_NT, std::memory_order_relaxed);
+}
+void CT_OS::sv_SetIsWindows32s(bool b_32s)
+{
+  sb_32s.store(b_32s, std::memory_order_relaxed);
+}
 
 void CT_OS::sv_SetVersion(const st_Version& o_Version)
 {

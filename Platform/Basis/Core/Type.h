@@ -92,39 +92,51 @@ void* pv_TypeToBase(void* pv_Object)
   return static_cast<Base*>(static_cast<Derived*>(pv_Object));
 }
 
-#define QLX_TYPE_ROOT(Class)                                                        \
-public:                                                                             \
-  static CT_Type sco_Type;                                                          \
-  static const CT_Type* spcco_GetType() { return &sco_Type; }                       \
-  virtual const CT_Type* vpcco_GetType() const { return &sco_Type; }                \
-  virtual void* vpv_IsA(const CT_Type* pcco_Type) const                             \
-  {                                                                                 \
-    return pcco_Type == &sco_Type ? const_cast<Class*>(this) : nullptr;             \
-  }                                                                                 \
-  virtual void* vpv_IsKindOf(const CT_Type* pcco_Type) const                        \
-  {                                                                                 \
-    return sco_Type.pv_CastTo(const_cast<Class*>(this), pcco_Type);                 \
-  }                                                                                 \
-                                                                                    \
+#define QLX_TYPE_ROOT(Class)                                                                                           \
+public:                                                                                                                \
+  static CT_Type sco_Type;                                                                                             \
+  static const CT_Type* spcco_GetType()                                                                                \
+  {                                                                                                                    \
+    return &sco_Type;                                                                                                  \
+  }                                                                                                                    \
+  virtual const CT_Type* vpcco_GetType() const                                                                         \
+  {                                                                                                                    \
+    return &sco_Type;                                                                                                  \
+  }                                                                                                                    \
+  virtual void* vpv_IsA(const CT_Type* pcco_Type) const                                                                \
+  {                                                                                                                    \
+    return pcco_Type == &sco_Type ? const_cast<Class*>(this) : nullptr;                                                \
+  }                                                                                                                    \
+  virtual void* vpv_IsKindOf(const CT_Type* pcco_Type) const                                                           \
+  {                                                                                                                    \
+    return sco_Type.pv_CastTo(const_cast<Class*>(this), pcco_Type);                                                    \
+  }                                                                                                                    \
+                                                                                                                       \
 private:
 
-#define QLX_TYPE(Class)                                                             \
-public:                                                                             \
-  static CT_Type sco_Type;                                                          \
-  static const CT_Type* spcco_GetType() { return &sco_Type; }                       \
-  const CT_Type* vpcco_GetType() const override { return &sco_Type; }               \
-  void* vpv_IsA(const CT_Type* pcco_Type) const override                            \
-  {                                                                                 \
-    return pcco_Type == &sco_Type ? const_cast<Class*>(this) : nullptr;             \
-  }                                                                                 \
-  void* vpv_IsKindOf(const CT_Type* pcco_Type) const override                       \
-  {                                                                                 \
-    return sco_Type.pv_CastTo(const_cast<Class*>(this), pcco_Type);                 \
-  }                                                                                 \
-                                                                                    \
+#define QLX_TYPE(Class)                                                                                                \
+public:                                                                                                                \
+  static CT_Type sco_Type;                                                                                             \
+  static const CT_Type* spcco_GetType()                                                                                \
+  {                                                                                                                    \
+    return &sco_Type;                                                                                                  \
+  }                                                                                                                    \
+  const CT_Type* vpcco_GetType() const override                                                                        \
+  {                                                                                                                    \
+    return &sco_Type;                                                                                                  \
+  }                                                                                                                    \
+  void* vpv_IsA(const CT_Type* pcco_Type) const override                                                               \
+  {                                                                                                                    \
+    return pcco_Type == &sco_Type ? const_cast<Class*>(this) : nullptr;                                                \
+  }                                                                                                                    \
+  void* vpv_IsKindOf(const CT_Type* pcco_Type) const override                                                          \
+  {                                                                                                                    \
+    return sco_Type.pv_CastTo(const_cast<Class*>(this), pcco_Type);                                                    \
+  }                                                                                                                    \
+                                                                                                                       \
 private:
 
 #define QLX_DEFINE_TYPE_ROOT(Class) constinit CT_Type Class::sco_Type{#Class, sizeof(Class)};
 
-#define QLX_DEFINE_TYPE(Class, Base) \
+#define QLX_DEFINE_TYPE(Class, Base)                                                                                   \
   constinit CT_Type Class::sco_Type{#Class, sizeof(Class), &Base::sco_Type, &pv_TypeToBase<Class, Base>};

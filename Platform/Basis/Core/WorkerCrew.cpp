@@ -41,8 +41,8 @@ bool CT_WorkerCrew::b_RunSome(std::unique_lock<std::mutex>& ro_Lock, unsigned n_
 {
   // Batches are few and deque elements never move while others are added
   // at the back, so the found batch stays put while the lock is let go.
-  const auto it = std::find_if(m_ao_Batches.begin(), m_ao_Batches.end(),
-                               [](const st_Batch& ro) { return ro.n_Next < ro.n_Items; });
+  const auto it =
+    std::find_if(m_ao_Batches.begin(), m_ao_Batches.end(), [](const st_Batch& ro) { return ro.n_Next < ro.n_Items; });
   if (it == m_ao_Batches.end())
     return false;
   st_Batch& ro = *it;

@@ -242,8 +242,8 @@ void CT_File::v_OpenUnnamed()
   vv_Close();
   CT_UString o_Folder;
   v_GetFolder(&o_Folder);
-  const std::string o_Dir = CT_WinFile::so_Resolve(CT_WinFile::so_ToUtf8(
-    o_Folder.o_GetText().empty() ? std::u16string_view(u"./") : o_Folder.o_GetText()));
+  const std::string o_Dir = CT_WinFile::so_Resolve(
+    CT_WinFile::so_ToUtf8(o_Folder.o_GetText().empty() ? std::u16string_view(u"./") : o_Folder.o_GetText()));
   int h_File = ::open(o_Dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (h_File < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
   {
@@ -422,7 +422,7 @@ uint64_t CT_File::vn_Seek(int64_t i_Offset, et_Origin eo_Origin)
   if (b_Overflow || i_Target < 0 || static_cast<uint64_t>(i_Target) >= CT_ShareLock::sn_MarkBase)
   {
     CT_FileSystem::sv_SetWindowsError(!b_Overflow && i_Target < 0 ? CT_FileSystem::sn_NegativeSeek
-                                                                   : CT_FileSystem::sn_InvalidParameter,
+                                                                  : CT_FileSystem::sn_InvalidParameter,
                                       CT_WinFile::so_ToUtf8(m_o_Path.o_GetText()));
     QLX_ADD_LOCATION();
     return m_n_Position;

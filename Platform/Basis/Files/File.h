@@ -233,6 +233,6 @@ private:
   std::vector<uint8_t> m_ab_Buffer;  // file bytes from m_n_BufferStart
   uint64_t m_n_BufferStart = 0;
   size_t m_n_BufferFill = 0;
-  size_t m_n_LastWant = 0;  // bytes the last fill asked for
+  size_t m_n_LastWant = 0;     // bytes the last fill asked for
   bool m_b_BigEndian = false;  // of UTF-16 lines, from the mark
 };

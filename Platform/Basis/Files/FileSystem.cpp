@@ -38,8 +38,7 @@ constexpr st_Message aso_Messages[] = {
   {CT_FileSystem::sn_FileExists, u"The file exists."},
   {CT_FileSystem::sn_InvalidParameter, u"The parameter is incorrect."},
   {CT_FileSystem::sn_DiskFull, u"There is not enough space on the disk."},
-  {CT_FileSystem::sn_NegativeSeek,
-   u"An attempt was made to move the file pointer before the beginning of the file."},
+  {CT_FileSystem::sn_NegativeSeek, u"An attempt was made to move the file pointer before the beginning of the file."},
   {CT_FileSystem::sn_NameTooLong, u"The filename or extension is too long."},
 };
 
@@ -138,8 +137,8 @@ void CT_FileSystem::sv_SetFileError(int i_Errno, const std::string& o_Path)
   switch (i_Errno)
   {
   case ENOENT:
-    n_Code = o_Path.empty() || ::stat(o_ParentFolder(o_Path).c_str(), &so_Stat) == 0 ? sn_FileNotFound
-                                                                                   : sn_PathNotFound;
+    n_Code =
+      o_Path.empty() || ::stat(o_ParentFolder(o_Path).c_str(), &so_Stat) == 0 ? sn_FileNotFound : sn_PathNotFound;
     break;
   case ENOTDIR:
   case ELOOP:
@@ -237,8 +236,8 @@ bool b_Rename(const CT_String& o_From, const CT_String& o_To, bool b_Replace)
     v_Release(h_SourceMark);
     return false;
   }
-  const bool b_Renamed = ::renameat2(AT_FDCWD, o_Source.c_str(), AT_FDCWD, o_Target.c_str(),
-                                     b_Replace ? 0 : RENAME_NOREPLACE) == 0;
+  const bool b_Renamed =
+    ::renameat2(AT_FDCWD, o_Source.c_str(), AT_FDCWD, o_Target.c_str(), b_Replace ? 0 : RENAME_NOREPLACE) == 0;
   const int i_Errno = errno;
   v_Release(h_SourceMark);
   v_Release(h_TargetMark);
@@ -423,7 +422,8 @@ void CT_FileSystem::sv_GetCurrentPath(CT_String* pco_Out)
 void CT_FileSystem::sv_GetTemporaryFolder(CT_String* pco_Out)
 {
   const char* qccz_Folder = std::getenv("TMPDIR");
-  std::u16string o_Folder = CT_WinFile::so_FromUtf8(qccz_Folder != nullptr && *qccz_Folder != '\0' ? qccz_Folder : "/tmp");
+  std::u16string o_Folder =
+    CT_WinFile::so_FromUtf8(qccz_Folder != nullptr && *qccz_Folder != '\0' ? qccz_Folder : "/tmp");
   if (o_Folder.back() != u'/')
     o_Folder.push_back(u'/');
   pco_Out->v_Set(o_Folder.data(), o_Folder.size());

@@ -74,8 +74,9 @@ bool CT_ShareLock::sb_Acquire(int h_File, unsigned n_Access, unsigned n_Share, c
   for (unsigned n = 0; n < 3 && !b_Conflict && !b_Failed; ++n)
   {
     // Someone refuses what we want, or has what we refuse.
-    b_Conflict = ((n_Access & an_Bits[n]) != 0 && b_IsMarkedElsewhere(h_File, sn_MarkBase + sn_DenyOffset + n, &b_Failed)) ||
-                 ((n_Share & an_Bits[n]) == 0 && b_IsMarkedElsewhere(h_File, sn_MarkBase + n, &b_Failed));
+    b_Conflict =
+      ((n_Access & an_Bits[n]) != 0 && b_IsMarkedElsewhere(h_File, sn_MarkBase + sn_DenyOffset + n, &b_Failed)) ||
+      ((n_Share & an_Bits[n]) == 0 && b_IsMarkedElsewhere(h_File, sn_MarkBase + n, &b_Failed));
   }
   if (!b_Conflict && !b_Failed)
     return true;

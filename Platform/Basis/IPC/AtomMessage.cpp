@@ -73,7 +73,8 @@ bool CT_AtomMessageServer::sb_Send(const char* qccz_WindowClass, uint32_t n_Mess
     o_Errors.v_SetError(87, u"An atom message needs a text of 1 to 255 characters.");
     return false;
   }
-  std::unique_ptr<qlx_link::CT_LinkConnection> pco_Link(qlx_link::CT_LinkConnection::spco_Connect("wnd", qccz_WindowClass));
+  std::unique_ptr<qlx_link::CT_LinkConnection> pco_Link(
+    qlx_link::CT_LinkConnection::spco_Connect("wnd", qccz_WindowClass));
   if (pco_Link == nullptr)
     return false;
   st_Message so_Send;

@@ -9,9 +9,9 @@ namespace
 {
 struct st_Atom
 {
-  std::string o_Text;    // as first added
-  unsigned n_Count;      // outstanding adds, >= 1
-  uint64_t n_LastAdd;    // stamp of the last add
+  std::string o_Text;  // as first added
+  unsigned n_Count;    // outstanding adds, >= 1
+  uint64_t n_LastAdd;  // stamp of the last add
 };
 
 struct st_Table
@@ -40,7 +40,8 @@ std::string o_Key(const char* qccz)
 
 bool b_TextFits(const char* qccz_Text)
 {
-  if (qccz_Text != nullptr && qccz_Text[0] != 0 && std::char_traits<char>::length(qccz_Text) <= CT_AtomTable::sn_MaxLength)
+  if (qccz_Text != nullptr && qccz_Text[0] != 0 &&
+      std::char_traits<char>::length(qccz_Text) <= CT_AtomTable::sn_MaxLength)
     return true;
   CT_ErrorManager::spco_ErrorManager->v_SetError(87, u"An atom text must have 1 to 255 characters.");
   return false;

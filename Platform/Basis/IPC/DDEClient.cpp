@@ -43,20 +43,21 @@ bool b_Transact(CT_DDEConversation* pco_Conv, st_Message so_Message, unsigned n_
   if (pco_Conv->pco_Link->b_Send(so_Message))
     switch (pco_Conv->pco_Link->e_WaitFor(so_Message.n_Sequence, n_TimeoutMs, pso_Answer))
     {
-      case CT_LinkConnection::et_Wait::et_Answer:
-        if (pso_Answer->e_Kind == et_Kind::et_Nack && (pso_Answer->n_Number == CT_DDEClient::sn_ErrorNoDatabase ||
-                                                       pso_Answer->n_Number == CT_DDEClient::sn_ErrorNoFuzzyIndex))
-          o_Errors().v_SetError(pso_Answer->n_Number, u"The DDE server \"%S\" refused (reason %u).",
-                                pco_Conv->o_Service.c_str(), pso_Answer->n_Number);
-        return true;
-      case CT_LinkConnection::et_Wait::et_TimeOut:
-        o_Errors().v_SetError(CT_DDEClient::sn_ErrorTimeout, u"The DDE server \"%S\" did not answer within %u ms.",
-                              pco_Conv->o_Service.c_str(), n_TimeoutMs);
-        return false;
-      case CT_LinkConnection::et_Wait::et_Gone:
-        break;
+    case CT_LinkConnection::et_Wait::et_Answer:
+      if (pso_Answer->e_Kind == et_Kind::et_Nack && (pso_Answer->n_Number == CT_DDEClient::sn_ErrorNoDatabase ||
+                                                     pso_Answer->n_Number == CT_DDEClient::sn_ErrorNoFuzzyIndex))
+        o_Errors().v_SetError(pso_Answer->n_Number, u"The DDE server \"%S\" refused (reason %u).",
+                              pco_Conv->o_Service.c_str(), pso_Answer->n_Number);
+      return true;
+    case CT_LinkConnection::et_Wait::et_TimeOut:
+      o_Errors().v_SetError(CT_DDEClient::sn_ErrorTimeout, u"The DDE server \"%S\" did not answer within %u ms.",
+                            pco_Conv->o_Service.c_str(), n_TimeoutMs);
+      return false;
+    case CT_LinkConnection::et_Wait::et_Gone:
+      break;
     }
-  o_Errors().v_SetError(CT_DDEClient::sn_ErrorTimeout, u"The DDE server \"%S\" went away.", pco_Conv->o_Service.c_str());
+  o_Errors().v_SetError(CT_DDEClient::sn_ErrorTimeout, u"The DDE server \"%S\" went away.",
+                        pco_Conv->o_Service.c_str());
   return false;
 }
 }  // namespace

@@ -42,51 +42,51 @@ void CT_DDEServer::v_Dispatch(uint32_t n_Id, const st_Message& so_Message)
   bool b_Accepted = false;
   switch (so_Message.e_Kind)
   {
-    case et_Kind::et_Initiate:
-      if (!b_Initiated)
-      {
-        // Present while the handler runs, so it can set a refusal.
-        m_ao_Conversations[n_Id];
-        b_Accepted = vb_Initiate(n_Id, so_Message.o_Name.c_str());
-        so_Answer.n_Number = m_ao_Conversations[n_Id].n_Refusal;
-        if (!b_Accepted)
-          m_ao_Conversations.erase(n_Id);
-      }
-      break;
-    case et_Kind::et_Request:
-      if (b_Initiated && vb_Request(n_Id, so_Message.o_Name.c_str(), so_Message.n_Number))
-      {
-        // The handler may have let the conversation end while it pumped.
-        const auto itNow = m_ao_Conversations.find(n_Id);
-        b_Accepted = itNow != m_ao_Conversations.end() && itNow->second.b_HasData;
-        if (b_Accepted)
-        {
-          so_Answer.e_Kind = et_Kind::et_Data;
-          so_Answer.o_Name = so_Message.o_Name;
-          so_Answer.n_Number = so_Message.n_Number;
-          so_Answer.o_Data = std::move(itNow->second.o_Data);
-          m_pco_Service->b_Send(n_Id, so_Answer);
-          return;
-        }
-      }
-      break;
-    case et_Kind::et_Execute:
-      b_Accepted = b_Initiated && vb_Execute(n_Id, so_Message.o_Data.c_str());
-      break;
-    case et_Kind::et_Poke:
+  case et_Kind::et_Initiate:
+    if (!b_Initiated)
     {
-      const CT_Buffer o_Data(so_Message.o_Data.data(), static_cast<unsigned>(so_Message.o_Data.size()));
-      b_Accepted = b_Initiated && vb_Poke(n_Id, so_Message.o_Name.c_str(), so_Message.n_Number, &o_Data);
-      break;
+      // Present while the handler runs, so it can set a refusal.
+      m_ao_Conversations[n_Id];
+      b_Accepted = vb_Initiate(n_Id, so_Message.o_Name.c_str());
+      so_Answer.n_Number = m_ao_Conversations[n_Id].n_Refusal;
+      if (!b_Accepted)
+        m_ao_Conversations.erase(n_Id);
     }
-    case et_Kind::et_Terminate:
-      m_pco_Service->b_Send(n_Id, so_Answer);  // an ACK
-      m_pco_Service->v_Close(n_Id);
-      return;
-    default:
-      // Answers and atom messages have no business here.
-      m_pco_Service->v_Close(n_Id);
-      return;
+    break;
+  case et_Kind::et_Request:
+    if (b_Initiated && vb_Request(n_Id, so_Message.o_Name.c_str(), so_Message.n_Number))
+    {
+      // The handler may have let the conversation end while it pumped.
+      const auto itNow = m_ao_Conversations.find(n_Id);
+      b_Accepted = itNow != m_ao_Conversations.end() && itNow->second.b_HasData;
+      if (b_Accepted)
+      {
+        so_Answer.e_Kind = et_Kind::et_Data;
+        so_Answer.o_Name = so_Message.o_Name;
+        so_Answer.n_Number = so_Message.n_Number;
+        so_Answer.o_Data = std::move(itNow->second.o_Data);
+        m_pco_Service->b_Send(n_Id, so_Answer);
+        return;
+      }
+    }
+    break;
+  case et_Kind::et_Execute:
+    b_Accepted = b_Initiated && vb_Execute(n_Id, so_Message.o_Data.c_str());
+    break;
+  case et_Kind::et_Poke:
+  {
+    const CT_Buffer o_Data(so_Message.o_Data.data(), static_cast<unsigned>(so_Message.o_Data.size()));
+    b_Accepted = b_Initiated && vb_Poke(n_Id, so_Message.o_Name.c_str(), so_Message.n_Number, &o_Data);
+    break;
+  }
+  case et_Kind::et_Terminate:
+    m_pco_Service->b_Send(n_Id, so_Answer);  // an ACK
+    m_pco_Service->v_Close(n_Id);
+    return;
+  default:
+    // Answers and atom messages have no business here.
+    m_pco_Service->v_Close(n_Id);
+    return;
   }
   if (!b_Accepted && so_Message.e_Kind != et_Kind::et_Initiate)
   {

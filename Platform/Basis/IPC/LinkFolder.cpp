@@ -35,7 +35,9 @@ bool CT_LinkFolder::sb_MakePrivate(const std::string& o_Path)
 {
   if (mkdir(o_Path.c_str(), 0700) != 0 && errno != EEXIST)
     return b_SystemError();
-  struct stat so_Stat{};
+  struct stat so_Stat
+  {
+  };
   if (lstat(o_Path.c_str(), &so_Stat) != 0)
     return b_SystemError();
   if (S_ISLNK(so_Stat.st_mode))
@@ -92,7 +94,9 @@ int CT_LinkFolder::si_OpenFile(const std::string& o_Path, int i_Flags)
       b_SystemError();
     return -1;
   }
-  struct stat so_Stat{};
+  struct stat so_Stat
+  {
+  };
   if (fstat(i_Fd, &so_Stat) != 0 || !S_ISREG(so_Stat.st_mode) || so_Stat.st_uid != geteuid())
   {
     close(i_Fd);
@@ -107,8 +111,7 @@ bool CT_LinkFolder::sb_WriteReplace(const std::string& o_Path, const void* pv_By
 {
   // A name of this writer's own: several processes may write at once.
   static std::atomic<unsigned> sn_Serial{0};
-  const std::string o_Temp =
-    o_Path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(sn_Serial.fetch_add(1));
+  const std::string o_Temp = o_Path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(sn_Serial.fetch_add(1));
   const int i_Fd = si_OpenFile(o_Temp, O_WRONLY | O_CREAT | O_EXCL);
   if (i_Fd < 0)
     return false;

@@ -136,8 +136,7 @@ void CT_LinkService::v_DropQuietest()
 {
   const st_Connection* pcco_Quietest = nullptr;
   for (const auto& [n_Id, pco_Conn] : m_ao_Connections)
-    if (!pco_Conn->b_InCallback &&
-        (pcco_Quietest == nullptr || pco_Conn->n_LastActive < pcco_Quietest->n_LastActive))
+    if (!pco_Conn->b_InCallback && (pcco_Quietest == nullptr || pco_Conn->n_LastActive < pcco_Quietest->n_LastActive))
       pcco_Quietest = pco_Conn.get();
   if (pcco_Quietest != nullptr)
     v_Close(pcco_Quietest->n_Id);

@@ -198,13 +198,13 @@ bool CT_LinkConnection::b_Next(st_Message* pso_Message)
   const auto* pcb = reinterpret_cast<const unsigned char*>(m_o_Input.data() + m_n_Taken);
   switch (e_SplitFrame(pcb, m_o_Input.size() - m_n_Taken, &n_Payload))
   {
-    case et_Split::et_More:
-      return false;
-    case et_Split::et_Bad:
-      m_b_Dead = true;
-      return false;
-    case et_Split::et_Frame:
-      break;
+  case et_Split::et_More:
+    return false;
+  case et_Split::et_Bad:
+    m_b_Dead = true;
+    return false;
+  case et_Split::et_Frame:
+    break;
   }
   if (!b_DecodePayload(pcb + 4, n_Payload, pso_Message))
   {
@@ -244,8 +244,8 @@ bool CT_LinkConnection::b_Flush()
 {
   while (!m_b_Dead && b_HasOutput())
   {
-    const ssize_t i_Sent = send(m_i_Fd, m_o_Output.data() + m_n_Sent, m_o_Output.size() - m_n_Sent,
-                                MSG_NOSIGNAL | MSG_DONTWAIT);
+    const ssize_t i_Sent =
+      send(m_i_Fd, m_o_Output.data() + m_n_Sent, m_o_Output.size() - m_n_Sent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (i_Sent > 0)
       m_n_Sent += static_cast<size_t>(i_Sent);
     else if (i_Sent < 0 && errno == EINTR)
@@ -346,7 +346,9 @@ CT_LinkListener::~CT_LinkListener()
   if (m_i_Fd < 0)
     return;
   close(m_i_Fd);
-  struct stat so_Stat{};
+  struct stat so_Stat
+  {
+  };
   if (lstat(m_o_Path.c_str(), &so_Stat) == 0 && so_Stat.st_ino == m_n_Inode)
     unlink(m_o_Path.c_str());
 }
@@ -381,7 +383,9 @@ bool CT_LinkListener::b_Open(const char* qccz_Kind, const char* qccz_Name)
     unlink(o_Path.c_str());
     b_Bound = bind(i_Fd, pso_Address, sizeof so_Address) == 0;
   }
-  struct stat so_Stat{};
+  struct stat so_Stat
+  {
+  };
   if (!b_Bound || listen(i_Fd, 16) != 0 || lstat(o_Path.c_str(), &so_Stat) != 0)
   {
     CT_ErrorManager::spco_ErrorManager->v_SetSystemError();

@@ -14,15 +14,15 @@ bool b_HasName(et_Kind e_Kind)
 {
   switch (e_Kind)
   {
-    case et_Kind::et_Initiate:
-    case et_Kind::et_Request:
-    case et_Kind::et_Data:
-    case et_Kind::et_Poke:
-    case et_Kind::et_AtomSend:
-    case et_Kind::et_AtomReply:
-      return true;
-    default:
-      return false;
+  case et_Kind::et_Initiate:
+  case et_Kind::et_Request:
+  case et_Kind::et_Data:
+  case et_Kind::et_Poke:
+  case et_Kind::et_AtomSend:
+  case et_Kind::et_AtomReply:
+    return true;
+  default:
+    return false;
   }
 }
 
@@ -94,14 +94,14 @@ bool b_FitsLimits(const st_Message& so_Message)
     return false;
   switch (so_Message.e_Kind)
   {
-    case et_Kind::et_Execute:
-      return so_Message.o_Data.find('\0') == std::string::npos;
-    case et_Kind::et_AtomSend:
-      return !so_Message.o_Name.empty();
-    case et_Kind::et_AtomReply:
-      return so_Message.b_HasText != so_Message.o_Name.empty();
-    default:
-      break;
+  case et_Kind::et_Execute:
+    return so_Message.o_Data.find('\0') == std::string::npos;
+  case et_Kind::et_AtomSend:
+    return !so_Message.o_Name.empty();
+  case et_Kind::et_AtomReply:
+    return so_Message.b_HasText != so_Message.o_Name.empty();
+  default:
+    break;
   }
   // The fixed fields and a data length never take more than 32 bytes.
   return so_Message.o_Name.size() + so_Message.o_Data.size() + 32 <= sn_MaxPayload;
@@ -116,38 +116,38 @@ void v_EncodeFrame(const st_Message& so_Message, std::string* po_Out)
   v_PutU32(po_Out, so_Message.n_Sequence);
   switch (so_Message.e_Kind)
   {
-    case et_Kind::et_Initiate:
-      v_PutText(po_Out, so_Message.o_Name);
-      break;
-    case et_Kind::et_Nack:
-      v_PutU32(po_Out, so_Message.n_Number);
-      break;
-    case et_Kind::et_Request:
-      v_PutText(po_Out, so_Message.o_Name);
-      v_PutU32(po_Out, so_Message.n_Number);
-      break;
-    case et_Kind::et_Data:
-    case et_Kind::et_Poke:
-      v_PutText(po_Out, so_Message.o_Name);
-      v_PutU32(po_Out, so_Message.n_Number);
-      v_PutText(po_Out, so_Message.o_Data);
-      break;
-    case et_Kind::et_Execute:
-    case et_Kind::et_Auto:
-      v_PutText(po_Out, so_Message.o_Data);
-      break;
-    case et_Kind::et_AtomSend:
-      v_PutU32(po_Out, so_Message.n_Number);
-      v_PutText(po_Out, so_Message.o_Name);
-      break;
-    case et_Kind::et_AtomReply:
-      v_PutU32(po_Out, static_cast<uint32_t>(so_Message.i_Result));
-      po_Out->push_back(so_Message.b_HasText ? 1 : 0);
-      v_PutText(po_Out, so_Message.o_Name);
-      break;
-    case et_Kind::et_Ack:
-    case et_Kind::et_Terminate:
-      break;
+  case et_Kind::et_Initiate:
+    v_PutText(po_Out, so_Message.o_Name);
+    break;
+  case et_Kind::et_Nack:
+    v_PutU32(po_Out, so_Message.n_Number);
+    break;
+  case et_Kind::et_Request:
+    v_PutText(po_Out, so_Message.o_Name);
+    v_PutU32(po_Out, so_Message.n_Number);
+    break;
+  case et_Kind::et_Data:
+  case et_Kind::et_Poke:
+    v_PutText(po_Out, so_Message.o_Name);
+    v_PutU32(po_Out, so_Message.n_Number);
+    v_PutText(po_Out, so_Message.o_Data);
+    break;
+  case et_Kind::et_Execute:
+  case et_Kind::et_Auto:
+    v_PutText(po_Out, so_Message.o_Data);
+    break;
+  case et_Kind::et_AtomSend:
+    v_PutU32(po_Out, so_Message.n_Number);
+    v_PutText(po_Out, so_Message.o_Name);
+    break;
+  case et_Kind::et_AtomReply:
+    v_PutU32(po_Out, static_cast<uint32_t>(so_Message.i_Result));
+    po_Out->push_back(so_Message.b_HasText ? 1 : 0);
+    v_PutText(po_Out, so_Message.o_Name);
+    break;
+  case et_Kind::et_Ack:
+  case et_Kind::et_Terminate:
+    break;
   }
   v_WriteU32(reinterpret_cast<unsigned char*>(po_Out->data() + n_Start),
              static_cast<uint32_t>(po_Out->size() - n_Start - 4));
@@ -167,40 +167,40 @@ bool b_DecodePayload(const unsigned char* pcb_Payload, size_t n_Size, st_Message
   bool b_Ok = true;
   switch (pso_Message->e_Kind)
   {
-    case et_Kind::et_Initiate:
-      b_Ok = o_Reader.b_Text(&pso_Message->o_Name);
-      break;
-    case et_Kind::et_Nack:
-      b_Ok = o_Reader.b_U32(&pso_Message->n_Number);
-      break;
-    case et_Kind::et_Request:
-      b_Ok = o_Reader.b_Text(&pso_Message->o_Name) && o_Reader.b_U32(&pso_Message->n_Number);
-      break;
-    case et_Kind::et_Data:
-    case et_Kind::et_Poke:
-      b_Ok = o_Reader.b_Text(&pso_Message->o_Name) && o_Reader.b_U32(&pso_Message->n_Number) &&
-             o_Reader.b_Text(&pso_Message->o_Data);
-      break;
-    case et_Kind::et_Execute:
-    case et_Kind::et_Auto:
-      b_Ok = o_Reader.b_Text(&pso_Message->o_Data);
-      break;
-    case et_Kind::et_AtomSend:
-      b_Ok = o_Reader.b_U32(&pso_Message->n_Number) && o_Reader.b_Text(&pso_Message->o_Name);
-      break;
-    case et_Kind::et_AtomReply:
-    {
-      uint32_t n_Result = 0;
-      uint8_t n_HasText = 0;
-      b_Ok = o_Reader.b_U32(&n_Result) && o_Reader.b_U8(&n_HasText) && n_HasText <= 1 &&
-             o_Reader.b_Text(&pso_Message->o_Name);
-      pso_Message->i_Result = static_cast<int32_t>(n_Result);
-      pso_Message->b_HasText = n_HasText == 1;
-      break;
-    }
-    case et_Kind::et_Ack:
-    case et_Kind::et_Terminate:
-      break;
+  case et_Kind::et_Initiate:
+    b_Ok = o_Reader.b_Text(&pso_Message->o_Name);
+    break;
+  case et_Kind::et_Nack:
+    b_Ok = o_Reader.b_U32(&pso_Message->n_Number);
+    break;
+  case et_Kind::et_Request:
+    b_Ok = o_Reader.b_Text(&pso_Message->o_Name) && o_Reader.b_U32(&pso_Message->n_Number);
+    break;
+  case et_Kind::et_Data:
+  case et_Kind::et_Poke:
+    b_Ok = o_Reader.b_Text(&pso_Message->o_Name) && o_Reader.b_U32(&pso_Message->n_Number) &&
+           o_Reader.b_Text(&pso_Message->o_Data);
+    break;
+  case et_Kind::et_Execute:
+  case et_Kind::et_Auto:
+    b_Ok = o_Reader.b_Text(&pso_Message->o_Data);
+    break;
+  case et_Kind::et_AtomSend:
+    b_Ok = o_Reader.b_U32(&pso_Message->n_Number) && o_Reader.b_Text(&pso_Message->o_Name);
+    break;
+  case et_Kind::et_AtomReply:
+  {
+    uint32_t n_Result = 0;
+    uint8_t n_HasText = 0;
+    b_Ok =
+      o_Reader.b_U32(&n_Result) && o_Reader.b_U8(&n_HasText) && n_HasText <= 1 && o_Reader.b_Text(&pso_Message->o_Name);
+    pso_Message->i_Result = static_cast<int32_t>(n_Result);
+    pso_Message->b_HasText = n_HasText == 1;
+    break;
+  }
+  case et_Kind::et_Ack:
+  case et_Kind::et_Terminate:
+    break;
   }
   return b_Ok && o_Reader.b_AtEnd() && b_FitsLimits(*pso_Message);
 }

@@ -45,10 +45,10 @@ struct st_Message
 {
   et_Kind e_Kind = et_Kind::et_Ack;
   uint32_t n_Sequence = 0;
-  std::string o_Name;    // topic, item or atom text; never holds a NUL
-  std::string o_Data;    // data of DATA and POKE, command of EXECUTE (no NUL), text of AUTO
-  uint32_t n_Number = 0; // format (REQUEST, DATA, POKE), reason (NACK), message (ATOM_SEND)
-  int32_t i_Result = 0;  // ATOM_REPLY
+  std::string o_Name;      // topic, item or atom text; never holds a NUL
+  std::string o_Data;      // data of DATA and POKE, command of EXECUTE (no NUL), text of AUTO
+  uint32_t n_Number = 0;   // format (REQUEST, DATA, POKE), reason (NACK), message (ATOM_SEND)
+  int32_t i_Result = 0;    // ATOM_REPLY
   bool b_HasText = false;  // ATOM_REPLY: o_Name is the reply atom's text
 };
 

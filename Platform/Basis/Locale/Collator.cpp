@@ -63,8 +63,7 @@ bool CT_Collator::b_Open(unsigned n_Locale)
   return true;
 }
 
-int CT_Collator::i_Compare(const char16_t* qcu_First, size_t n_First, const char16_t* qcu_Second,
-                           size_t n_Second) const
+int CT_Collator::i_Compare(const char16_t* qcu_First, size_t n_First, const char16_t* qcu_Second, size_t n_Second) const
 {
   qcu_First = qcu_Strip(qcu_First, n_First, m_o_First);
   qcu_Second = qcu_Strip(qcu_Second, n_Second, m_o_Second);

@@ -95,8 +95,8 @@ int CT_FontBackend::si_HeightOfPoints(int i_Points)
 }
 
 CT_FakeFontBackend::CT_FakeFontBackend()
-  : m_ao_Coverage{{{0, 0x058F}, true}},
-    m_ao_Families{u"DejaVu Sans", u"Liberation Mono", u"Liberation Sans", u"Liberation Serif"}
+  : m_ao_Coverage{{{0, 0x058F}, true}}, m_ao_Families{u"DejaVu Sans", u"Liberation Mono", u"Liberation Sans",
+                                                      u"Liberation Serif"}
 {
 }
 

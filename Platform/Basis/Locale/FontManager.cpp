@@ -36,10 +36,10 @@ struct st_Sample
   std::u16string_view o_Text;
 };
 constexpr st_Sample saso_Samples[] = {
-  {0, u"AaBbYyZz"},       {238, u"AaBbÁáÔô"},  {204, u"AaBbБбФф"},   {161, u"AaBbΑαΒβ"},
-  {162, u"AaBbĞğŞş"},     {186, u"AaBbĀāŠš"},  {177, u"אבגדהו"},     {178, u"أبجد هوز"},
-  {163, u"AaBbƯưƠơ"},     {222, u"AaBbกขคง"},  {128, u"Aaあア亜宇"}, {129, u"Aa가나다라"},
-  {130, u"Aa가나다라"},   {134, u"Aa中文字体"}, {136, u"Aa中文字體"}, {2, u"Symbol"},
+  {0, u"AaBbYyZz"},     {238, u"AaBbÁáÔô"},   {204, u"AaBbБбФф"},   {161, u"AaBbΑαΒβ"},
+  {162, u"AaBbĞğŞş"},   {186, u"AaBbĀāŠš"},   {177, u"אבגדהו"},     {178, u"أبجد هوز"},
+  {163, u"AaBbƯưƠơ"},   {222, u"AaBbกขคง"},   {128, u"Aaあア亜宇"}, {129, u"Aa가나다라"},
+  {130, u"Aa가나다라"}, {134, u"Aa中文字体"}, {136, u"Aa中文字體"}, {2, u"Symbol"},
 };
 
 std::u16string_view so_SampleOf(int i_CharacterSet)
@@ -58,9 +58,8 @@ struct st_ScriptLetters
   std::u16string_view o_Letters;
 };
 constexpr st_ScriptLetters saso_UnicodeOnlyScripts[] = {
-  {0x39, u"कखग"}, {0x4E, u"कखग"}, {0x4F, u"कखग"}, {0x57, u"कखग"}, {0x45, u"কখগ"},
-  {0x46, u"ਕਖਗ"}, {0x47, u"કખગ"}, {0x48, u"କଖଗ"}, {0x49, u"கஙச"}, {0x4A, u"కఖగ"},
-  {0x4B, u"ಕಖಗ"}, {0x4C, u"കഖഗ"}, {0x2B, u"ԱԲԳ"}, {0x37, u"აბგ"},
+  {0x39, u"कखग"}, {0x4E, u"कखग"}, {0x4F, u"कखग"}, {0x57, u"कखग"}, {0x45, u"কখগ"}, {0x46, u"ਕਖਗ"}, {0x47, u"કખગ"},
+  {0x48, u"କଖଗ"}, {0x49, u"கஙச"}, {0x4A, u"కఖగ"}, {0x4B, u"ಕಖಗ"}, {0x4C, u"കഖഗ"}, {0x2B, u"ԱԲԳ"}, {0x37, u"აბგ"},
 };
 
 // The letters that show whether a font covers a locale's script: the
@@ -115,8 +114,7 @@ st_FontTable& sro_Fonts()
 }
 }  // namespace
 
-CT_LogicalFont::CT_LogicalFont(const CT_FontBackend* pcco_Backend, const st_FontRequest& ro_Request,
-                               unsigned n_Points)
+CT_LogicalFont::CT_LogicalFont(const CT_FontBackend* pcco_Backend, const st_FontRequest& ro_Request, unsigned n_Points)
   : m_pcco_Backend(pcco_Backend), m_so_Request(ro_Request), m_n_Points(n_Points)
 {
   m_o_Face.v_Set(ro_Request.o_Face.data(), ro_Request.o_Face.size());
@@ -197,11 +195,16 @@ void CT_FontManager::sv_GetSystemDefaultFont(CT_String* pco_Face, int* pi_Size, 
   case 0x04:
     // Taiwan, Hong Kong and Macao write traditional characters.
     qcuz_Face = n_LanguageID == 0x0404 || n_LanguageID == 0x0C04 || n_LanguageID == 0x1404 ? u"Noto Sans CJK TC"
-                                                                                            : u"Noto Sans CJK SC";
+                                                                                           : u"Noto Sans CJK SC";
     break;
-  case 0x11: qcuz_Face = u"Noto Sans CJK JP"; break;
-  case 0x12: qcuz_Face = u"Noto Sans CJK KR"; break;
-  default: break;
+  case 0x11:
+    qcuz_Face = u"Noto Sans CJK JP";
+    break;
+  case 0x12:
+    qcuz_Face = u"Noto Sans CJK KR";
+    break;
+  default:
+    break;
   }
   if (pco_Face)
     pco_Face->v_Set(qcuz_Face);
@@ -286,8 +289,8 @@ const CT_LogicalFont* CT_FontManager::spcco_GetSystemDefaultFont()
   int i_Size = 0;
   sv_GetSystemDefaultFont(&o_Face, &i_Size);
   unsigned n_Charset = CT_LocaleInfo::sn_GetDefaultCharset(CT_LocaleInfo::sn_GetUserDefaultLCID());
-  const CT_LogicalFont* pcco_Font = spco_Hire(&o_Face, static_cast<int>(n_Charset), static_cast<unsigned>(i_Size),
-                                              false, false, false, false);
+  const CT_LogicalFont* pcco_Font =
+    spco_Hire(&o_Face, static_cast<int>(n_Charset), static_cast<unsigned>(i_Size), false, false, false, false);
   std::lock_guard o_Guard(ro_Table.o_Lock);
   ro_Table.pcco_SystemFont = pcco_Font;
   return pcco_Font;

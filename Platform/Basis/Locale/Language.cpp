@@ -9,66 +9,40 @@ namespace
 struct st_Primary
 {
   unsigned n_Primary;
-  const char* qccz_Code;  // ISO 639-1
-  const char* qccz_Name;  // English
+  const char* qccz_Code;    // ISO 639-1
+  const char* qccz_Name;    // English
   const char* qccz_Region;  // of a language with a single variant: Windows' country of its locale
 };
 
 // Every primary language the system knows: Windows primary ids, 54 standing
 // for Galician and Welsh.
 constexpr st_Primary sao_Primaries[] = {
-  {1, "ar", "Arabic", ""},
-  {2, "bg", "Bulgarian", "BG"},
-  {3, "ca", "Catalan", "ES"},
-  {4, "zh", "Chinese", ""},
-  {5, "cs", "Czech", "CZ"},
-  {6, "da", "Danish", "DK"},
-  {7, "de", "German", ""},
-  {8, "el", "Greek", "GR"},
-  {9, "en", "English", ""},
-  {10, "es", "Spanish", ""},
-  {11, "fi", "Finnish", "FI"},
-  {12, "fr", "French", ""},
-  {13, "he", "Hebrew", "IL"},
-  {14, "hu", "Hungarian", "HU"},
-  {15, "is", "Icelandic", "IS"},
-  {16, "it", "Italian", ""},
-  {17, "ja", "Japanese", "JP"},
-  {18, "ko", "Korean", ""},
-  {19, "nl", "Dutch", ""},
-  {20, "no", "Norwegian", ""},
-  {21, "pl", "Polish", "PL"},
-  {22, "pt", "Portuguese", ""},
-  {23, "rm", "Romansh", "CH"},
-  {24, "ro", "Romanian", ""},
-  {25, "ru", "Russian", ""},
-  {26, "hr", "Croatian", ""},
-  {27, "sk", "Slovak", "SK"},
-  {28, "sq", "Albanian", "AL"},
-  {29, "sv", "Swedish", ""},
-  {30, "th", "Thai", "TH"},
-  {31, "tr", "Turkish", "TR"},
-  {32, "ur", "Urdu", "PK"},
-  {33, "id", "Indonesian", "ID"},
-  {34, "uk", "Ukrainian", "UA"},
-  {35, "be", "Belarusian", "BY"},
-  {36, "sl", "Slovenian", "SI"},
-  {37, "et", "Estonian", "EE"},
-  {38, "lv", "Latvian", "LV"},
-  {39, "lt", "Lithuanian", "LT"},
-  {41, "fa", "Farsi", "IR"},
-  {42, "vi", "Vietnamese", "VN"},
-  {43, "hy", "Armenian", "AM"},
-  {44, "az", "Azeri", "AZ"},
-  {45, "eu", "Basque", "ES"},
-  {47, "mk", "Macedonian", "MK"},
-  {54, "gl", "Galician and Welsh", ""},
-  {55, "ka", "Georgian", "GE"},
-  {56, "fo", "Faroese", "FO"},
-  {57, "hi", "Hindi", "IN"},
-  {62, "ms", "Malay", "MY"},
-  {63, "kk", "Kazakh", "KZ"},
-  {65, "sw", "Swahili", "KE"},
+  {1, "ar", "Arabic", ""},        {2, "bg", "Bulgarian", "BG"},
+  {3, "ca", "Catalan", "ES"},     {4, "zh", "Chinese", ""},
+  {5, "cs", "Czech", "CZ"},       {6, "da", "Danish", "DK"},
+  {7, "de", "German", ""},        {8, "el", "Greek", "GR"},
+  {9, "en", "English", ""},       {10, "es", "Spanish", ""},
+  {11, "fi", "Finnish", "FI"},    {12, "fr", "French", ""},
+  {13, "he", "Hebrew", "IL"},     {14, "hu", "Hungarian", "HU"},
+  {15, "is", "Icelandic", "IS"},  {16, "it", "Italian", ""},
+  {17, "ja", "Japanese", "JP"},   {18, "ko", "Korean", ""},
+  {19, "nl", "Dutch", ""},        {20, "no", "Norwegian", ""},
+  {21, "pl", "Polish", "PL"},     {22, "pt", "Portuguese", ""},
+  {23, "rm", "Romansh", "CH"},    {24, "ro", "Romanian", ""},
+  {25, "ru", "Russian", ""},      {26, "hr", "Croatian", ""},
+  {27, "sk", "Slovak", "SK"},     {28, "sq", "Albanian", "AL"},
+  {29, "sv", "Swedish", ""},      {30, "th", "Thai", "TH"},
+  {31, "tr", "Turkish", "TR"},    {32, "ur", "Urdu", "PK"},
+  {33, "id", "Indonesian", "ID"}, {34, "uk", "Ukrainian", "UA"},
+  {35, "be", "Belarusian", "BY"}, {36, "sl", "Slovenian", "SI"},
+  {37, "et", "Estonian", "EE"},   {38, "lv", "Latvian", "LV"},
+  {39, "lt", "Lithuanian", "LT"}, {41, "fa", "Farsi", "IR"},
+  {42, "vi", "Vietnamese", "VN"}, {43, "hy", "Armenian", "AM"},
+  {44, "az", "Azeri", "AZ"},      {45, "eu", "Basque", "ES"},
+  {47, "mk", "Macedonian", "MK"}, {54, "gl", "Galician and Welsh", ""},
+  {55, "ka", "Georgian", "GE"},   {56, "fo", "Faroese", "FO"},
+  {57, "hi", "Hindi", "IN"},      {62, "ms", "Malay", "MY"},
+  {63, "kk", "Kazakh", "KZ"},     {65, "sw", "Swahili", "KE"},
   {67, "uz", "Uzbek", "UZ"},
 };
 
@@ -208,7 +182,10 @@ const st_Variant* pco_DefaultVariant(unsigned n_Primary)
   return nullptr;
 }
 
-char c_Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char c_Lower(char c)
+{
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Case-blind (ASCII) comparison of a UTF-16 text with an ASCII or UTF-16 name.
 bool b_EqualsNoCase(std::u16string_view qcu_Text, std::u16string_view qcu_Name)
@@ -411,7 +388,10 @@ void CT_Language::sv_MakeLanguageString(std::u16string& o_Out, unsigned n_Primar
     o_Out = o_Widen(sqccz_GetLanguage(n_Primary));
 }
 
-unsigned CT_Language::sn_GetPrimaryCount() { return kn_PrimaryCount; }
+unsigned CT_Language::sn_GetPrimaryCount()
+{
+  return kn_PrimaryCount;
+}
 
 unsigned CT_Language::sn_GetSubCount(unsigned n_Primary)
 {

@@ -120,14 +120,32 @@ constexpr st_Charset sao_Charsets[] = {
 };
 }  // namespace
 
-bool CT_LocaleInfo::sb_LocaleIsInstalled(unsigned n_Locale) { return pco_Exact(n_Locale & 0xFFFFu) != nullptr; }
+bool CT_LocaleInfo::sb_LocaleIsInstalled(unsigned n_Locale)
+{
+  return pco_Exact(n_Locale & 0xFFFFu) != nullptr;
+}
 
-bool CT_LocaleInfo::sb_LocaleIsSupported(unsigned n_Locale) { return sb_LocaleIsInstalled(n_Locale); }
+bool CT_LocaleInfo::sb_LocaleIsSupported(unsigned n_Locale)
+{
+  return sb_LocaleIsInstalled(n_Locale);
+}
 
-unsigned CT_LocaleInfo::sn_GetUserDefaultLCID() { return sn_UserLCID.load(std::memory_order_relaxed); }
-unsigned CT_LocaleInfo::sn_GetUserDefaultLangID() { return sn_GetUserDefaultLCID() & 0xFFFFu; }
-unsigned CT_LocaleInfo::sn_GetSystemDefaultLCID() { return sn_SystemLCID.load(std::memory_order_relaxed); }
-unsigned CT_LocaleInfo::sn_GetSystemDefaultLangID() { return sn_GetSystemDefaultLCID() & 0xFFFFu; }
+unsigned CT_LocaleInfo::sn_GetUserDefaultLCID()
+{
+  return sn_UserLCID.load(std::memory_order_relaxed);
+}
+unsigned CT_LocaleInfo::sn_GetUserDefaultLangID()
+{
+  return sn_GetUserDefaultLCID() & 0xFFFFu;
+}
+unsigned CT_LocaleInfo::sn_GetSystemDefaultLCID()
+{
+  return sn_SystemLCID.load(std::memory_order_relaxed);
+}
+unsigned CT_LocaleInfo::sn_GetSystemDefaultLangID()
+{
+  return sn_GetSystemDefaultLCID() & 0xFFFFu;
+}
 
 bool CT_LocaleInfo::sb_SetUserDefaultLCID(unsigned n_Locale)
 {
@@ -145,9 +163,18 @@ bool CT_LocaleInfo::sb_SetSystemDefaultLCID(unsigned n_Locale)
   return true;
 }
 
-unsigned CT_LocaleInfo::sn_GetDefaultANSICodePage(unsigned n_Locale) { return ro_ResolveOrSystem(n_Locale).n_AnsiCodePage; }
-unsigned CT_LocaleInfo::sn_GetDefaultOEMCodePage(unsigned n_Locale) { return ro_ResolveOrSystem(n_Locale).n_OemCodePage; }
-unsigned CT_LocaleInfo::sn_GetDefaultCharset(unsigned n_Locale) { return ro_ResolveOrSystem(n_Locale).n_Charset; }
+unsigned CT_LocaleInfo::sn_GetDefaultANSICodePage(unsigned n_Locale)
+{
+  return ro_ResolveOrSystem(n_Locale).n_AnsiCodePage;
+}
+unsigned CT_LocaleInfo::sn_GetDefaultOEMCodePage(unsigned n_Locale)
+{
+  return ro_ResolveOrSystem(n_Locale).n_OemCodePage;
+}
+unsigned CT_LocaleInfo::sn_GetDefaultCharset(unsigned n_Locale)
+{
+  return ro_ResolveOrSystem(n_Locale).n_Charset;
+}
 
 unsigned CT_LocaleInfo::sn_GetDefaultCharsetLocale(unsigned n_Charset)
 {
@@ -220,8 +247,8 @@ bool CT_LocaleInfo::sb_EnumDateFormats(unsigned n_Locale, unsigned n_Flags, std:
     return false;
   const bool b_Alt = (n_Flags & sn_DATE_USE_ALT_CALENDAR) && *pco->aqcuz_Values[k_CAL2_SHORTDATES];
   const bool b_Long = (n_Flags & sn_DATE_LONGDATE) != 0;
-  const et_Field eo_Field = b_Alt ? (b_Long ? k_CAL2_LONGDATES : k_CAL2_SHORTDATES)
-                                  : (b_Long ? k_CAL1_LONGDATES : k_CAL1_SHORTDATES);
+  const et_Field eo_Field =
+    b_Alt ? (b_Long ? k_CAL2_LONGDATES : k_CAL2_SHORTDATES) : (b_Long ? k_CAL1_LONGDATES : k_CAL1_SHORTDATES);
   v_Split(pco->aqcuz_Values[eo_Field], o_Out);
   return true;
 }
@@ -246,10 +273,17 @@ bool CT_LocaleInfo::sb_EnumCalendarInfo(unsigned n_Locale, unsigned n_Calendar, 
   int n_Offset = 0;
   switch (n_CalType)
   {
-    case sn_CAL_SERASTRING: n_Offset = 2; break;
-    case sn_CAL_SSHORTDATE: n_Offset = 0; break;
-    case sn_CAL_SLONGDATE: n_Offset = 1; break;
-    default: return false;
+  case sn_CAL_SERASTRING:
+    n_Offset = 2;
+    break;
+  case sn_CAL_SSHORTDATE:
+    n_Offset = 0;
+    break;
+  case sn_CAL_SLONGDATE:
+    n_Offset = 1;
+    break;
+  default:
+    return false;
   }
   const unsigned n_Own = n_Number(pco->aqcuz_Values[k_ICALENDARTYPE]);
   const unsigned n_Optional = n_Number(pco->aqcuz_Values[k_IOPTIONALCALENDAR]);

@@ -79,7 +79,7 @@ public:
     eo_SDAYNAME1 = 0x002A,  // Monday; ..7 Sunday
     eo_SDAYNAME7 = 0x0030,
     eo_SABBREVDAYNAME1 = 0x0031,
-    eo_SMONTHNAME1 = 0x0038,  // ..12 = 0x0043
+    eo_SMONTHNAME1 = 0x0038,        // ..12 = 0x0043
     eo_SABBREVMONTHNAME1 = 0x0044,  // ..12 = 0x004F
     eo_SPOSITIVESIGN = 0x0050,
     eo_SNEGATIVESIGN = 0x0051,

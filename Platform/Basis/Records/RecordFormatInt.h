@@ -21,20 +21,20 @@ inline constexpr unsigned char sab_Magic[8] = {'Q', 'L', 'X', 'R', 'E', 'C', 0x1
 inline constexpr uint16_t sn_Version = 1;
 inline constexpr unsigned sn_HeaderSize = 72;  // also the offset of the first entry
 
-inline constexpr unsigned sn_OffMagic = 0;             // 8 bytes
-inline constexpr unsigned sn_OffVersion = 8;           // u16
-inline constexpr unsigned sn_OffReserved1 = 10;        // u16, 0
-inline constexpr unsigned sn_OffRecordHeaderSize = 12; // u32
-inline constexpr unsigned sn_OffBlockSize = 16;        // u32
-inline constexpr unsigned sn_OffResourceMax = 20;      // u32
-inline constexpr unsigned sn_OffNextId = 24;           // u32
-inline constexpr unsigned sn_OffReserved2 = 28;        // u32, 0
-inline constexpr unsigned sn_OffFileId = 32;           // u64
-inline constexpr unsigned sn_OffChangeCounter = 40;    // u64
-inline constexpr unsigned sn_OffLogEnd = 48;           // u64
-inline constexpr unsigned sn_OffSnapshot = 56;         // u64, 0 = none
-inline constexpr unsigned sn_OffHeaderCrc = 64;        // u32 over bytes 0..63
-inline constexpr unsigned sn_OffReserved3 = 68;        // u32, 0
+inline constexpr unsigned sn_OffMagic = 0;              // 8 bytes
+inline constexpr unsigned sn_OffVersion = 8;            // u16
+inline constexpr unsigned sn_OffReserved1 = 10;         // u16, 0
+inline constexpr unsigned sn_OffRecordHeaderSize = 12;  // u32
+inline constexpr unsigned sn_OffBlockSize = 16;         // u32
+inline constexpr unsigned sn_OffResourceMax = 20;       // u32
+inline constexpr unsigned sn_OffNextId = 24;            // u32
+inline constexpr unsigned sn_OffReserved2 = 28;         // u32, 0
+inline constexpr unsigned sn_OffFileId = 32;            // u64
+inline constexpr unsigned sn_OffChangeCounter = 40;     // u64
+inline constexpr unsigned sn_OffLogEnd = 48;            // u64
+inline constexpr unsigned sn_OffSnapshot = 56;          // u64, 0 = none
+inline constexpr unsigned sn_OffHeaderCrc = 64;         // u32 over bytes 0..63
+inline constexpr unsigned sn_OffReserved3 = 68;         // u32, 0
 static_assert(sn_OffReserved3 + 4 == sn_HeaderSize);
 
 // ---- Entries, from offset 72 to the log end, each starting on 8 bytes
@@ -92,9 +92,9 @@ struct st_EntryHead
 {
   uint8_t n_Kind = 0;
   uint32_t n_Key = 0;
-  uint32_t n_Length = 0;     // payload bytes
-  uint32_t n_Padded = 0;     // payload and padding: the bytes after the head
-  uint32_t n_Crc = 0;        // the checksum of the head's bytes 0..11, to go on over the payload
+  uint32_t n_Length = 0;  // payload bytes
+  uint32_t n_Padded = 0;  // payload and padding: the bytes after the head
+  uint32_t n_Crc = 0;     // the checksum of the head's bytes 0..11, to go on over the payload
   uint32_t n_StoredCrc = 0;
 };
 
@@ -119,8 +119,8 @@ inline bool sb_ReadEntryHead(const unsigned char* pb, uint64_t n_Offset, uint64_
 // Bytes n_From .. n_From + n_Count of an entry's padded payload (at pb):
 // the payload's go on into *pn_Crc; false when the padding among them is
 // not zero.
-inline bool sb_PaddedPayloadSound(const unsigned char* pb, unsigned n_From, unsigned n_Count,
-                                  const st_EntryHead& so, uint32_t* pn_Crc)
+inline bool sb_PaddedPayloadSound(const unsigned char* pb, unsigned n_From, unsigned n_Count, const st_EntryHead& so,
+                                  uint32_t* pn_Crc)
 {
   const unsigned n_Payload = n_From < so.n_Length ? std::min(n_Count, so.n_Length - n_From) : 0;
   *pn_Crc = sn_Crc32(*pn_Crc, pb, n_Payload);

@@ -145,8 +145,8 @@ void CT_RecordManager::v_Open(unsigned n_Mode, int i_Flag)
   }
   // The table still stands when the file is the one it was built from and
   // has only grown since.
-  if (m_b_TableValid && so_Cached.n_FileId == m_so_Header.n_FileId &&
-      so_Cached.n_LogEnd <= m_so_Header.n_LogEnd && so_Cached.n_ChangeCounter <= m_so_Header.n_ChangeCounter &&
+  if (m_b_TableValid && so_Cached.n_FileId == m_so_Header.n_FileId && so_Cached.n_LogEnd <= m_so_Header.n_LogEnd &&
+      so_Cached.n_ChangeCounter <= m_so_Header.n_ChangeCounter &&
       (so_Cached.n_LogEnd < m_so_Header.n_LogEnd) == (so_Cached.n_ChangeCounter < m_so_Header.n_ChangeCounter))
   {
     if (b_Replay(so_Cached.n_LogEnd))
@@ -277,16 +277,16 @@ bool CT_RecordManager::b_ReadHeader()
   so.n_ChangeCounter = n_ReadU64(ab + sn_OffChangeCounter);
   so.n_LogEnd = n_ReadU64(ab + sn_OffLogEnd);
   so.n_Snapshot = n_ReadU64(ab + sn_OffSnapshot);
-  const bool b_Sound = n_Have == sn_HeaderSize && n_ReadU16(ab + sn_OffVersion) == sn_Version &&
-                       n_ReadU16(ab + sn_OffReserved1) == 0 && n_ReadU32(ab + sn_OffReserved2) == 0 &&
-                       n_ReadU32(ab + sn_OffReserved3) == 0 &&
-                       n_ReadU32(ab + sn_OffHeaderCrc) == sn_Crc32(0, ab, sn_OffHeaderCrc) && so.n_BlockSize != 0 &&
-                       so.n_BlockSize <= sn_MaxBlockSize && so.n_NextId != 0 && so.n_FileId != 0 &&
-                       so.n_LogEnd >= sn_HeaderSize && so.n_LogEnd <= n_Size && so.n_LogEnd % sn_Alignment == 0 &&
-                       // every id given has its put entry in the log
-                       so.n_NextId - 1 <= (so.n_LogEnd - sn_HeaderSize) / sn_EntryHeaderSize &&
-                       (so.n_Snapshot == 0 || (so.n_Snapshot >= sn_HeaderSize && so.n_Snapshot < so.n_LogEnd &&
-                                               so.n_Snapshot % sn_Alignment == 0));
+  const bool b_Sound =
+    n_Have == sn_HeaderSize && n_ReadU16(ab + sn_OffVersion) == sn_Version && n_ReadU16(ab + sn_OffReserved1) == 0 &&
+    n_ReadU32(ab + sn_OffReserved2) == 0 && n_ReadU32(ab + sn_OffReserved3) == 0 &&
+    n_ReadU32(ab + sn_OffHeaderCrc) == sn_Crc32(0, ab, sn_OffHeaderCrc) && so.n_BlockSize != 0 &&
+    so.n_BlockSize <= sn_MaxBlockSize && so.n_NextId != 0 && so.n_FileId != 0 && so.n_LogEnd >= sn_HeaderSize &&
+    so.n_LogEnd <= n_Size && so.n_LogEnd % sn_Alignment == 0 &&
+    // every id given has its put entry in the log
+    so.n_NextId - 1 <= (so.n_LogEnd - sn_HeaderSize) / sn_EntryHeaderSize &&
+    (so.n_Snapshot == 0 ||
+     (so.n_Snapshot >= sn_HeaderSize && so.n_Snapshot < so.n_LogEnd && so.n_Snapshot % sn_Alignment == 0));
   if (!b_Sound)
   {
     m_so_Header = st_Header{};
@@ -629,8 +629,7 @@ void CT_RecordManager::v_MaybeSnapshot(uint64_t n_Quarters)
   const uint64_t n_Bytes = n_SnapshotBytes();
   const uint64_t n_Since = m_so_Header.n_Snapshot == 0 ? sn_HeaderSize : m_so_Header.n_Snapshot;
   const uint64_t n_Tail = m_so_Header.n_LogEnd - n_Since;
-  if (n_Tail < sn_SnapshotFloor || n_Tail * 4 < n_Bytes * n_Quarters ||
-      n_Bytes - sn_EntryHeaderSize > 0xFFFFFFF0u)
+  if (n_Tail < sn_SnapshotFloor || n_Tail * 4 < n_Bytes * n_Quarters || n_Bytes - sn_EntryHeaderSize > 0xFFFFFFF0u)
     return;
   std::vector<unsigned char> ab(n_Bytes - sn_EntryHeaderSize);
   v_WriteU32(ab.data(), static_cast<uint32_t>(m_ao_Records.size()));
@@ -681,13 +680,13 @@ void CT_RecordManager::v_GetRecord(unsigned n_Id, CT_Buffer* pco_Out)
 }
 
 // A read of a record or a resource: the put entry its table names.
-template <class T> void CT_RecordManager::v_GetEntry(T* pao_Table, uint8_t n_Kind, unsigned n_Key, CT_Buffer* pco_Out)
+template <class T>
+void CT_RecordManager::v_GetEntry(T* pao_Table, uint8_t n_Kind, unsigned n_Key, CT_Buffer* pco_Out)
 {
   if (m_b_Damaged && m_b_ReadPastDamage && b_IsOpen())
   {
     unsigned n_Found = 0;
-    b_ReadRobust(n_Kind == et_RecordPut ? m_ao_Robust : m_ao_RobustResources, false, n_Key, n_Kind, pco_Out,
-                 &n_Found);
+    b_ReadRobust(n_Kind == et_RecordPut ? m_ao_Robust : m_ao_RobustResources, false, n_Key, n_Kind, pco_Out, &n_Found);
     return;
   }
   if (!b_CheckReadable())
@@ -723,7 +722,8 @@ void v_Erase(std::map<uint32_t, uint64_t>* pao_Table, unsigned n_Key)
 }
 }  // namespace
 
-template <class T> uint64_t* CT_RecordManager::pn_FindEntry(T* pao_Table, unsigned n_Key) const
+template <class T>
+uint64_t* CT_RecordManager::pn_FindEntry(T* pao_Table, unsigned n_Key) const
 {
   uint64_t* pn_Offset = pn_Find(pao_Table, n_Key);
   if (!pn_Offset)
@@ -790,7 +790,8 @@ void CT_RecordManager::v_DeleteRecord(unsigned n_Id)
 
 // A delete of a record or a resource: the entry must exist; its delete entry
 // is committed to the log before it leaves the table.
-template <class T> void CT_RecordManager::v_DeleteEntry(T* pao_Table, uint8_t n_Kind, unsigned n_Key)
+template <class T>
+void CT_RecordManager::v_DeleteEntry(T* pao_Table, uint8_t n_Kind, unsigned n_Key)
 {
   if (!b_CheckWritable() || !pn_FindEntry(pao_Table, n_Key))
     return;
@@ -962,7 +963,8 @@ void CT_RecordManager::v_RewriteResource(unsigned n_Number, const CT_Buffer* pcc
     return v_AddResource(n_Number, pcco_Resource);
   if (n_Length == 0 || std::memcmp(ao_Stored.data(), pcco_Resource->pcv_GetData(), n_Length) == 0)
     return;
-  const std::vector<unsigned char> ab = sao_EncodeEntry(et_ResourcePut, n_Number, pcco_Resource->pcv_GetData(), n_Length);
+  const std::vector<unsigned char> ab =
+    sao_EncodeEntry(et_ResourcePut, n_Number, pcco_Resource->pcv_GetData(), n_Length);
   if (!b_WriteAt(n_At, ab.data(), ab.size()))
     return QLX_ADD_LOCATION();
   if (m_i_Flag == 0)

@@ -237,11 +237,14 @@ private:
                                                     uint32_t n_Length);
   // The table's offset of n_Key; null with sn_ErrorNoRecord pending when it
   // has none. T is CT_RecordTable or t_Table (records or resources).
-  template <class T> uint64_t* pn_FindEntry(T* pao_Table, unsigned n_Key) const;
+  template <class T>
+  uint64_t* pn_FindEntry(T* pao_Table, unsigned n_Key) const;
   // Reads a record or a resource (n_Kind: the put entry it must be).
-  template <class T> void v_GetEntry(T* pao_Table, uint8_t n_Kind, unsigned n_Key, CT_Buffer* pco_Out);
+  template <class T>
+  void v_GetEntry(T* pao_Table, uint8_t n_Kind, unsigned n_Key, CT_Buffer* pco_Out);
   // Deletes a record or a resource (n_Kind says which entry the log gets).
-  template <class T> void v_DeleteEntry(T* pao_Table, uint8_t n_Kind, unsigned n_Key);
+  template <class T>
+  void v_DeleteEntry(T* pao_Table, uint8_t n_Kind, unsigned n_Key);
   // The bytes of a snapshot entry of the table as it stands.
   uint64_t n_SnapshotBytes() const;
   // Writes a snapshot when the log since the last one holds n_Quarters
@@ -261,7 +264,7 @@ private:
   st_Header m_so_Header;
   CT_RecordTable m_ao_Records;
   t_Table m_ao_Resources;
-  bool m_b_TableValid = false;   // the table matches m_so_Header's file id, counter and log end
+  bool m_b_TableValid = false;  // the table matches m_so_Header's file id, counter and log end
   bool m_b_Damaged = false;
   bool m_b_ReadPastDamage = false;
   unsigned m_n_Mode = 0;

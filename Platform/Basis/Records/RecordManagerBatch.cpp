@@ -100,8 +100,7 @@ void CT_RecordManager::v_GetRecords(const unsigned* an_Ids, unsigned n_Count, CT
         so_Piece.i_Result >= static_cast<int64_t>(sn_EntryHeaderSize) &&
         sb_ReadEntryHead(pb, so_Piece.n_Offset, n_Limit, &so_Head) && so_Head.n_Kind == et_RecordPut &&
         so_Head.n_Key == an_Ids[i] && sn_EntryHeaderSize + so_Head.n_Padded <= so_Piece.i_Result &&
-        (n_Crc = so_Head.n_Crc,
-         sb_PaddedPayloadSound(pb + sn_EntryHeaderSize, 0, so_Head.n_Padded, so_Head, &n_Crc)) &&
+        (n_Crc = so_Head.n_Crc, sb_PaddedPayloadSound(pb + sn_EntryHeaderSize, 0, so_Head.n_Padded, so_Head, &n_Crc)) &&
         n_Crc == so_Head.n_StoredCrc;
       CT_Buffer* pco = apco_Out[i];
       if (b_Sound)

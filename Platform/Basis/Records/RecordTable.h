@@ -32,7 +32,8 @@ class CT_RecordTable
   using t_Pair = std::pair<uint32_t, uint64_t>;
 
   // The first pair whose id is not below n_Id.
-  template <class T_Pairs> static auto sit_Find(T_Pairs& ao_Pairs, uint32_t n_Id)
+  template <class T_Pairs>
+  static auto sit_Find(T_Pairs& ao_Pairs, uint32_t n_Id)
   {
     return std::lower_bound(ao_Pairs.begin(), ao_Pairs.end(), n_Id,
                             [](const t_Pair& o, uint32_t n) { return o.first < n; });
@@ -118,7 +119,7 @@ public:
     if (m_b_Pairs)
     {
       for (auto it = std::upper_bound(m_ao_Pairs.begin(), m_ao_Pairs.end(), n_Id,
-                                      [](uint32_t n, const t_Pair& o) { return n < o.first; });
+                                      [](uint32_t n, const t_Pair&o) { return n < o.first; });
            it != m_ao_Pairs.end(); ++it)
         if (it->second != 0)
           return it->first;
@@ -135,7 +136,8 @@ public:
     return m_b_Pairs ? sit_Find(m_ao_Pairs, n_Id)->second : m_ao_Offsets[n_Id];
   }
   // Calls f(id, offset) for every id held, in ascending order.
-  template <class F> void v_ForEach(F&& f) const
+  template <class F>
+  void v_ForEach(F&& f) const
   {
     if (m_b_Pairs)
     {

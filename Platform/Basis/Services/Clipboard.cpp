@@ -79,8 +79,7 @@ void v_SetStatusError(CT_ClipboardBackend::et_Status eo_Status, uint32_t n_Forma
       o_Errors.v_SetError(CT_Clipboard::sn_ErrorMissingFormat, u"The clipboard holds no data in the format \"%S\".",
                           qccz_Name);
     else
-      o_Errors.v_SetError(CT_Clipboard::sn_ErrorMissingFormat, u"The clipboard holds no data in format %u.",
-                          n_Format);
+      o_Errors.v_SetError(CT_Clipboard::sn_ErrorMissingFormat, u"The clipboard holds no data in format %u.", n_Format);
   }
   else if (eo_Status == CT_ClipboardBackend::et_Unavailable)
     o_Errors.v_SetError(CT_Clipboard::sn_ErrorUnavailable, u"The clipboard cannot be opened.");
@@ -186,7 +185,10 @@ void CT_Clipboard::sv_Set(const CT_Buffer* pcco_Data, const char* qccz_FormatNam
     sv_Set(pcco_Data, n_Format);
 }
 
-void CT_Clipboard::sv_Empty() { sv_Set(static_cast<const st_ClipboardItem*>(nullptr), 0); }
+void CT_Clipboard::sv_Empty()
+{
+  sv_Set(static_cast<const st_ClipboardItem*>(nullptr), 0);
+}
 
 CT_ClipboardBackend* CT_Clipboard::spco_SetBackend(CT_ClipboardBackend* pco_Backend)
 {

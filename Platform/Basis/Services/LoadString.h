@@ -34,7 +34,6 @@
 
 class CT_String;
 
-
 // The compiled form of one table (written by tools/rc-strings).
 struct st_StringTableEntry
 {

@@ -73,10 +73,10 @@ inline constexpr int IDCONTINUE = 11;
 // One box or beep as the record keeps it.
 struct st_MessageBoxRecord
 {
-  bool b_Beep = false;        // a MessageBeep: only n_Type is set
+  bool b_Beep = false;  // a MessageBeep: only n_Type is set
   const void* pv_Owner = nullptr;
   std::u16string o_Text;
-  std::u16string o_Caption;   // empty for a null caption
+  std::u16string o_Caption;  // empty for a null caption
   uint32_t n_Type = 0;
   int i_Answer = 0;
 };

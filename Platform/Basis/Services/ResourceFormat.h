@@ -39,7 +39,7 @@ struct st_ResourceDialog
 {
   uint32_t n_Style = 0;
   int16_t n_X = 0, n_Y = 0, n_Cx = 0, n_Cy = 0;  // dialog units
-  uint16_t n_FontPoints = 0;                      // 0: no font
+  uint16_t n_FontPoints = 0;                     // 0: no font
   std::u16string o_Caption;
   std::u16string o_Face;
   std::vector<st_ResourceControl> ao_Controls;

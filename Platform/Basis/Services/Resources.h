@@ -49,11 +49,11 @@ constexpr uint32_t sn_ResourceNameNotFound = 1814;
 struct st_ResourceEntry
 {
   uint16_t n_Kind;
-  uint16_t n_Id;              // 0 when named
-  const char* qccz_Name;      // upper-case ASCII, or null when numbered
+  uint16_t n_Id;          // 0 when named
+  const char* qccz_Name;  // upper-case ASCII, or null when numbered
   const unsigned char* qcb_Bytes;
   uint32_t n_Size;
-  uint16_t n_Language;        // Windows language id (0x0409 unless the text says otherwise)
+  uint16_t n_Language;  // Windows language id (0x0409 unless the text says otherwise)
 };
 
 struct st_ResourceTable
@@ -76,8 +76,7 @@ public:
   // Calls fn with each resource of the kind in the module, in registration
   // order, until it answers false. Answers false when the module has none of
   // the kind (1813).
-  static bool sb_EnumNames(HINSTANCE h_Module, uint16_t n_Kind,
-                           const std::function<bool(const st_ResourceEntry&)>& fn);
+  static bool sb_EnumNames(HINSTANCE h_Module, uint16_t n_Kind, const std::function<bool(const st_ResourceEntry&)>& fn);
   // Calls fn with the language of each resource of that kind and name in
   // the module, in registration order, until it answers false. Answers
   // false with *pn_Error set (1813, 1814) when there is none.

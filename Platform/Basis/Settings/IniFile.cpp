@@ -38,7 +38,10 @@ struct st_Line
   std::u16string o_Value;
 };
 
-bool sb_IsBlank(char16_t u) { return u == ' ' || u == '\t' || u == '\r' || u == '\v' || u == '\f'; }
+bool sb_IsBlank(char16_t u)
+{
+  return u == ' ' || u == '\t' || u == '\r' || u == '\v' || u == '\f';
+}
 
 std::u16string_view so_Trim(std::u16string_view o_Text)
 {
@@ -103,11 +106,15 @@ et_Encoding seo_Encoding(std::string_view o_Bytes, std::string* po_Bom)
   return et_Encoding::et_Ansi;
 }
 
-size_t sn_UnitSize(et_Encoding eo_Encoding) { return eo_Encoding == et_Encoding::et_Utf16 ? 2 : 1; }
+size_t sn_UnitSize(et_Encoding eo_Encoding)
+{
+  return eo_Encoding == et_Encoding::et_Utf16 ? 2 : 1;
+}
 
 // Cuts the text after the mark into lines, each with its line end, and calls
 // f_Line(line, has a line end) for each until it returns false.
-template <class F> void sv_ForEachLine(std::string_view o_Rest, size_t n_Unit, F f_Line)
+template <class F>
+void sv_ForEachLine(std::string_view o_Rest, size_t n_Unit, F f_Line)
 {
   while (!o_Rest.empty())
   {
@@ -211,13 +218,11 @@ public:
     if (n_Limit == 0)
       return ao_Names;
     if (o_Section)
-      v_ScanSection(&*o_Section, [&](const st_Line& o_Line) {
-        return o_Line.eo_Kind != st_Line::et_Key || b_Take(o_Line);
-      });
+      v_ScanSection(&*o_Section,
+                    [&](const st_Line& o_Line) { return o_Line.eo_Kind != st_Line::et_Key || b_Take(o_Line); });
     else
-      v_ScanSection(nullptr, [&](const st_Line& o_Line) {
-        return o_Line.eo_Kind != st_Line::et_Section || b_Take(o_Line);
-      });
+      v_ScanSection(nullptr,
+                    [&](const st_Line& o_Line) { return o_Line.eo_Kind != st_Line::et_Section || b_Take(o_Line); });
     return ao_Names;
   }
 
@@ -225,7 +230,8 @@ private:
   // With a section: calls f_Line for each line of its first occurrence
   // after the header, until f_Line returns false. Without: for each
   // section header.
-  template <class F> void v_ScanSection(const std::u16string_view* pco_Section, F f_Line) const
+  template <class F>
+  void v_ScanSection(const std::u16string_view* pco_Section, F f_Line) const
   {
     const size_t n_Unit = sn_UnitSize(m_eo_Encoding);
     bool b_Inside = false;
@@ -639,9 +645,8 @@ bool b_Write(const std::optional<std::u16string>& o_Section, const std::optional
 }
 }  // namespace
 
-uint32_t GetPrivateProfileStringW(const char16_t* qcuz_Section, const char16_t* qcuz_Key,
-                                  const char16_t* qcuz_Default, char16_t* qu_Buffer, uint32_t n_Size,
-                                  const char16_t* qcuz_File)
+uint32_t GetPrivateProfileStringW(const char16_t* qcuz_Section, const char16_t* qcuz_Key, const char16_t* qcuz_Default,
+                                  char16_t* qu_Buffer, uint32_t n_Size, const char16_t* qcuz_File)
 {
   const st_Result o_Result = so_Read(so_FromWide(qcuz_Section), so_FromWide(qcuz_Key), so_FromWide(qcuz_Default),
                                      so_PathFromWide(qcuz_File), qu_Buffer != nullptr ? n_Size : 0);
@@ -668,8 +673,7 @@ uint32_t GetPrivateProfileIntW(const char16_t* qcuz_Section, const char16_t* qcu
   return n_GetInt(so_FromWide(qcuz_Section), so_FromWide(qcuz_Key), i_Default, so_PathFromWide(qcuz_File));
 }
 
-uint32_t GetPrivateProfileIntA(const char* qccz_Section, const char* qccz_Key, int32_t i_Default,
-                               const char* qccz_File)
+uint32_t GetPrivateProfileIntA(const char* qccz_Section, const char* qccz_Key, int32_t i_Default, const char* qccz_File)
 {
   return n_GetInt(so_FromAnsi(qccz_Section), so_FromAnsi(qccz_Key), i_Default, qccz_File != nullptr ? qccz_File : "");
 }

@@ -54,16 +54,16 @@ QLX_BASIS_API uint32_t GetPrivateProfileStringW(const char16_t* qcuz_Section, co
 // its value is empty. Digits beyond 32 bits wrap.
 QLX_BASIS_API uint32_t GetPrivateProfileIntA(const char* qccz_Section, const char* qccz_Key, int32_t i_Default,
                                              const char* qccz_File);
-QLX_BASIS_API uint32_t GetPrivateProfileIntW(const char16_t* qcuz_Section, const char16_t* qcuz_Key,
-                                             int32_t i_Default, const char16_t* qcuz_File);
+QLX_BASIS_API uint32_t GetPrivateProfileIntW(const char16_t* qcuz_Section, const char16_t* qcuz_Key, int32_t i_Default,
+                                             const char16_t* qcuz_File);
 
 // Sets a key's value (creating the section and the file as needed); a null
 // value deletes the key, a null key deletes the whole section. Deleting what
 // is not there succeeds without touching the file. All three null: nothing
 // to do, true. False when the file cannot be written (read-only by its mode
 // bits included) or the section is null with a key given.
-QLX_BASIS_API bool WritePrivateProfileStringA(const char* qccz_Section, const char* qccz_Key,
-                                              const char* qccz_Value, const char* qccz_File);
+QLX_BASIS_API bool WritePrivateProfileStringA(const char* qccz_Section, const char* qccz_Key, const char* qccz_Value,
+                                              const char* qccz_File);
 QLX_BASIS_API bool WritePrivateProfileStringW(const char16_t* qcuz_Section, const char16_t* qcuz_Key,
                                               const char16_t* qcuz_Value, const char16_t* qcuz_File);
 

@@ -35,7 +35,10 @@ st_RegistryState& so_State()
   return so;
 }
 
-std::string so_StorePath() { return CT_SettingsFile::so_GetConfigFolder() + "/registry.txt"; }
+std::string so_StorePath()
+{
+  return CT_SettingsFile::so_GetConfigFolder() + "/registry.txt";
+}
 
 // Brings the store up to date with the file. Caller holds the mutex.
 void v_Refresh(st_RegistryState& o_State)
@@ -81,8 +84,8 @@ void v_AppendSubKey(t_RegistryPath& ao_Path, const char16_t* qcuz_SubKey)
 // The path of a handle; caller holds the mutex.
 int32_t i_PathOf(const st_RegistryState& o_State, HKEY h_Key, t_RegistryPath& ao_Path)
 {
-  static constexpr const char16_t* sqcuz_Roots[] = {u"HKEY_CLASSES_ROOT", u"HKEY_CURRENT_USER",
-                                                    u"HKEY_LOCAL_MACHINE", u"HKEY_USERS"};
+  static constexpr const char16_t* sqcuz_Roots[] = {u"HKEY_CLASSES_ROOT", u"HKEY_CURRENT_USER", u"HKEY_LOCAL_MACHINE",
+                                                    u"HKEY_USERS"};
   const auto n_Value = reinterpret_cast<uintptr_t>(h_Key);
   if (n_Value >= 0x80000000u && n_Value <= 0x80000003u)
   {
@@ -121,8 +124,7 @@ int32_t i_Change(st_RegistryState& o_State, const std::function<int32_t(CT_Regis
     // What could not be parsed survives only in the old bytes: without a
     // kept copy of them the store is not rewritten.
     std::string o_Old;
-    if (!CT_SettingsFile::sb_Read(o_Path, o_Old) ||
-        !CT_SettingsFile::sb_Replace(o_Folder + "/registry.damaged", o_Old))
+    if (!CT_SettingsFile::sb_Read(o_Path, o_Old) || !CT_SettingsFile::sb_Replace(o_Folder + "/registry.damaged", o_Old))
       return ERROR_CANTWRITE;
   }
   return CT_SettingsFile::sb_Replace(o_Path, o_State.o_Store.o_Write()) ? ERROR_SUCCESS : ERROR_CANTWRITE;
@@ -165,7 +167,10 @@ int32_t i_CopyData(std::string_view o_Data, uint8_t* pb_Data, uint32_t* pn_Size)
   return ERROR_SUCCESS;
 }
 
-bool sb_IsTextType(uint32_t n_Type) { return n_Type == REG_SZ || n_Type == REG_EXPAND_SZ || n_Type == REG_MULTI_SZ; }
+bool sb_IsTextType(uint32_t n_Type)
+{
+  return n_Type == REG_SZ || n_Type == REG_EXPAND_SZ || n_Type == REG_MULTI_SZ;
+}
 
 // String data as the 8-bit forms see it: the UTF-16 units converted to the ANSI page.
 std::string so_DataToAnsi(const st_RegistryValue& o_Value)
@@ -302,7 +307,10 @@ int32_t RegDeleteKeyW(HKEY hKey, const char16_t* qcuz_SubKey)
   });
 }
 
-int32_t RegDeleteKeyA(HKEY hKey, const char* qccz_SubKey) { return RegDeleteKeyW(hKey, so_Wide(qccz_SubKey).c_str()); }
+int32_t RegDeleteKeyA(HKEY hKey, const char* qccz_SubKey)
+{
+  return RegDeleteKeyW(hKey, so_Wide(qccz_SubKey).c_str());
+}
 
 // ---- Values
 
@@ -346,7 +354,10 @@ int32_t i_DeleteValue(HKEY hKey, std::u16string_view o_Name)
   });
 }
 
-std::u16string_view so_View(const char16_t* qcuz_Text) { return qcuz_Text == nullptr ? u"" : qcuz_Text; }
+std::u16string_view so_View(const char16_t* qcuz_Text)
+{
+  return qcuz_Text == nullptr ? u"" : qcuz_Text;
+}
 }  // namespace
 
 int32_t RegQueryValueExW(HKEY hKey, const char16_t* qcuz_Name, uint32_t*, uint32_t* pn_Type, uint8_t* pb_Data,
@@ -397,9 +408,15 @@ int32_t RegSetValueA(HKEY hKey, const char* qccz_SubKey, uint32_t n_Type, const 
   return i_SetValue(hKey, ao_Below, u"", REG_SZ, so_TextToData(so_Wide(qccz_Data)), true);
 }
 
-int32_t RegDeleteValueW(HKEY hKey, const char16_t* qcuz_Name) { return i_DeleteValue(hKey, so_View(qcuz_Name)); }
+int32_t RegDeleteValueW(HKEY hKey, const char16_t* qcuz_Name)
+{
+  return i_DeleteValue(hKey, so_View(qcuz_Name));
+}
 
-int32_t RegDeleteValueA(HKEY hKey, const char* qccz_Name) { return i_DeleteValue(hKey, so_Wide(qccz_Name)); }
+int32_t RegDeleteValueA(HKEY hKey, const char* qccz_Name)
+{
+  return i_DeleteValue(hKey, so_Wide(qccz_Name));
+}
 
 // ---- Enumeration
 
@@ -438,8 +455,8 @@ void v_EmptyClass(T* q_Class, uint32_t* pn_Class)
 }
 }  // namespace
 
-int32_t RegEnumKeyExW(HKEY hKey, uint32_t n_Index, char16_t* qu_Name, uint32_t* pn_Name, uint32_t*,
-                      char16_t* qu_Class, uint32_t* pn_Class, void*)
+int32_t RegEnumKeyExW(HKEY hKey, uint32_t n_Index, char16_t* qu_Name, uint32_t* pn_Name, uint32_t*, char16_t* qu_Class,
+                      uint32_t* pn_Class, void*)
 {
   std::u16string o_Name;
   if (const int32_t i = i_GetSubKeyName(hKey, n_Index, o_Name); i != ERROR_SUCCESS)
@@ -464,8 +481,8 @@ int32_t RegEnumKeyExA(HKEY hKey, uint32_t n_Index, char* qc_Name, uint32_t* pn_N
   return i_Result;
 }
 
-int32_t RegEnumValueW(HKEY hKey, uint32_t n_Index, char16_t* qu_Name, uint32_t* pn_Name, uint32_t*,
-                      uint32_t* pn_Type, uint8_t* pb_Data, uint32_t* pn_Size)
+int32_t RegEnumValueW(HKEY hKey, uint32_t n_Index, char16_t* qu_Name, uint32_t* pn_Name, uint32_t*, uint32_t* pn_Type,
+                      uint8_t* pb_Data, uint32_t* pn_Size)
 {
   st_RegistryValue o_Value;
   if (const int32_t i = i_GetValueAt(hKey, n_Index, o_Value); i != ERROR_SUCCESS)
@@ -517,7 +534,8 @@ bool sb_GetProfileValue(const char* qccz_Section, const char* qccz_Entry, st_Reg
   return true;
 }
 
-bool sb_ChangeProfile(const char* qccz_Section, const std::function<bool(CT_RegistryStore&, const t_RegistryPath&)>& pf_Change)
+bool sb_ChangeProfile(const char* qccz_Section,
+                      const std::function<bool(CT_RegistryStore&, const t_RegistryPath&)>& pf_Change)
 {
   // Without a section the change would reach the application's key itself:
   // a null entry would then delete every setting.
@@ -573,8 +591,7 @@ bool CT_AppProfile::sb_WriteProfileInt(const char* qccz_Section, const char* qcc
   });
 }
 
-bool CT_AppProfile::sb_WriteProfileString(const char* qccz_Section, const char* qccz_Entry,
-                                          const CT_String* pcco_Value)
+bool CT_AppProfile::sb_WriteProfileString(const char* qccz_Section, const char* qccz_Entry, const CT_String* pcco_Value)
 {
   return sb_ChangeProfile(qccz_Section, [&](CT_RegistryStore& o_Store, const t_RegistryPath& ao_Path) {
     if (qccz_Entry == nullptr)

@@ -11,10 +11,13 @@
 namespace
 {
 constexpr std::u16string_view sao_Roots[] = {u"HKEY_CLASSES_ROOT", u"HKEY_CURRENT_USER", u"HKEY_LOCAL_MACHINE",
-                                              u"HKEY_USERS"};
+                                             u"HKEY_USERS"};
 constexpr std::string_view so_Header = "Quelix registry ";
 
-bool sb_IsString(uint32_t n_Type) { return n_Type == 1 || n_Type == 2; }
+bool sb_IsString(uint32_t n_Type)
+{
+  return n_Type == 1 || n_Type == 2;
+}
 
 // ---- Quoted text: UTF-8 with the escapes \\ \" \n \r \t and \uXXXX.
 

@@ -23,7 +23,7 @@ struct st_RegistryValue
 
 struct st_RegistryKeyData
 {
-  std::vector<std::u16string> ao_Path;  // components in their own case, root first
+  std::vector<std::u16string> ao_Path;      // components in their own case, root first
   std::vector<st_RegistryValue> ao_Values;  // in creation order
 };
 

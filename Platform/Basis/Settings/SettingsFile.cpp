@@ -83,7 +83,9 @@ std::string CT_SettingsFile::so_GetFolder(const std::string& o_Path)
 
 bool CT_SettingsFile::sb_MakeFolders(const std::string& o_Folder)
 {
-  struct stat o_Stat{};
+  struct stat o_Stat
+  {
+  };
   if (stat(o_Folder.c_str(), &o_Stat) == 0)
     return S_ISDIR(o_Stat.st_mode);
   const size_t n_Slash = o_Folder.rfind('/');
@@ -111,7 +113,9 @@ bool CT_SettingsFile::sb_Read(const std::string& o_Path, std::string& o_Bytes, b
     }
     return false;
   }
-  struct stat o_Stat{};
+  struct stat o_Stat
+  {
+  };
   bool b_Ok = fstat(i_Fd, &o_Stat) == 0 && S_ISREG(o_Stat.st_mode);
   if (b_Ok && pso_Identity != nullptr)
     *pso_Identity = so_IdentityOf(o_Stat);
@@ -137,7 +141,9 @@ bool CT_SettingsFile::sb_Read(const std::string& o_Path, std::string& o_Bytes, b
 
 st_FileIdentity CT_SettingsFile::so_GetIdentity(const std::string& o_Path)
 {
-  struct stat o_Stat{};
+  struct stat o_Stat
+  {
+  };
   if (stat(o_Path.c_str(), &o_Stat) != 0)
     return st_FileIdentity{};
   return so_IdentityOf(o_Stat);
@@ -146,7 +152,9 @@ st_FileIdentity CT_SettingsFile::so_GetIdentity(const std::string& o_Path)
 bool CT_SettingsFile::sb_Replace(const std::string& o_Path, const std::string& o_Bytes)
 {
   mode_t n_Mode = 0600;
-  struct stat o_Stat{};
+  struct stat o_Stat
+  {
+  };
   if (stat(o_Path.c_str(), &o_Stat) == 0)
     n_Mode = o_Stat.st_mode & 07777;
 

@@ -16,8 +16,7 @@ QLX_DEFINE_TYPE(CT_FileInput, CT_Input)
 CT_Input::~CT_Input() = default;
 
 CT_MemoryInput::CT_MemoryInput(const void* pv_Bytes, size_t n_Size, size_t n_BlockSize)
-  : m_pb_Bytes(static_cast<const uint8_t*>(pv_Bytes)),
-    m_n_Size(pv_Bytes != nullptr ? n_Size : 0),
+  : m_pb_Bytes(static_cast<const uint8_t*>(pv_Bytes)), m_n_Size(pv_Bytes != nullptr ? n_Size : 0),
     m_n_BlockSize(n_BlockSize != 0 ? n_BlockSize : m_n_Size)
 {
 }

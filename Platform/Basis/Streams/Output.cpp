@@ -35,7 +35,8 @@ void CT_StringOutput::vv_Append(const void* pv_Bytes, size_t n_Length)
     return;
   if (!m_pco_Text)
   {
-    CT_ErrorManager::spco_ErrorManager->v_SetError(87, u"The parameter is incorrect: a string output without a string.");
+    CT_ErrorManager::spco_ErrorManager->v_SetError(87,
+                                                   u"The parameter is incorrect: a string output without a string.");
     QLX_ADD_LOCATION();
     m_b_Failed = true;
     return;
@@ -95,16 +96,16 @@ bool CT_FileOutput::vb_Open()
   mode_t n_Mode = 0666;
   switch (m_eo_Mode)
   {
-    case et_Create:
-      i_Flags |= O_TRUNC;
-      break;
-    case et_Append:
-      i_Flags |= O_APPEND;
-      break;
-    case et_CreateNew:
-      i_Flags |= O_EXCL | O_NOFOLLOW;
-      n_Mode = 0600;
-      break;
+  case et_Create:
+    i_Flags |= O_TRUNC;
+    break;
+  case et_Append:
+    i_Flags |= O_APPEND;
+    break;
+  case et_CreateNew:
+    i_Flags |= O_EXCL | O_NOFOLLOW;
+    n_Mode = 0600;
+    break;
   }
   m_h_File = ::open(m_o_Path.c_str(), i_Flags, n_Mode);
   if (m_h_File < 0)

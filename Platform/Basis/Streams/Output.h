@@ -107,8 +107,8 @@ class QLX_BASIS_API CT_FileOutput : public CT_Output
 public:
   enum et_Mode
   {
-    et_Create,  // create the file, or empty an existing one
-    et_Append,  // create the file, or add to the end of an existing one
+    et_Create,     // create the file, or empty an existing one
+    et_Append,     // create the file, or add to the end of an existing one
     et_CreateNew,  // create a file of the user's alone (mode 0600) where none is; anything at
                    // the name, a symbolic link included, fails the open (EEXIST)
   };

@@ -61,7 +61,10 @@ void CT_CString::v_SetAt(size_t n_Index, char c)
     p[n_Index] = c;
 }
 
-void CT_CString::vv_Init(const char16_t* qcu_Text, unsigned n_Length) { v_Set(qcu_Text, n_Length); }
+void CT_CString::vv_Init(const char16_t* qcu_Text, unsigned n_Length)
+{
+  v_Set(qcu_Text, n_Length);
+}
 
 void CT_CString::v_Insert(size_t n_Position, std::string_view o_Bytes)
 {

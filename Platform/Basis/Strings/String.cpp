@@ -15,10 +15,19 @@ QLX_DEFINE_TYPE_ROOT(CT_String)
 namespace
 {
 // Lengths from 2^31 up mean "to the end" (see String.h and TextLengthInt.h).
-size_t n_Clamp(size_t n, size_t n_Max) { return n >= sn_TextToTerminator || n > n_Max ? n_Max : n; }
+size_t n_Clamp(size_t n, size_t n_Max)
+{
+  return n >= sn_TextToTerminator || n > n_Max ? n_Max : n;
+}
 
-unsigned n_Unit(char c) { return static_cast<unsigned char>(c); }
-unsigned n_Unit(char16_t u) { return u; }
+unsigned n_Unit(char c)
+{
+  return static_cast<unsigned char>(c);
+}
+unsigned n_Unit(char16_t u)
+{
+  return u;
+}
 
 template <class T>
 int i_CompareUnits(std::basic_string_view<T> a, std::basic_string_view<T> b, bool b_NoCase)
@@ -75,7 +84,10 @@ int i_CompareBytesNoCase(const st_TextView& a, const st_TextView& b)
 
 // Characters `@` stands for: controls other than tab, LF and CR, and every
 // unit from 0x7F up (binary heads, such as a file's marker bytes).
-bool b_IsMarker(unsigned u) { return (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u >= 0x7F; }
+bool b_IsMarker(unsigned u)
+{
+  return (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u >= 0x7F;
+}
 
 // Wildcard match by dynamic programming over the pattern positions: O(text x
 // pattern) time, O(pattern) space, no recursion and no exponential backtracking.
@@ -145,8 +157,8 @@ constexpr char sac_Blanks[] = " \t\r\n\v\f";
 // texts as they are, other pairs through UTF-16. False when the text cannot
 // be expressed in the receiver's width (a failed conversion or a character
 // without a mapping in its page), which means "no match".
-bool b_GetComparable(const st_TextView& o_Own, const st_TextView& o_Text, std::string& o_Bytes,
-                     std::u16string& o_Wide, st_TextView& o_Out)
+bool b_GetComparable(const st_TextView& o_Own, const st_TextView& o_Text, std::string& o_Bytes, std::u16string& o_Wide,
+                     st_TextView& o_Out)
 {
   o_Out = o_Own;
   if (o_Own.b_Wide)
@@ -280,7 +292,10 @@ void CT_String::vv_Truncate(size_t n_Length)
     vv_Splice(n_Length, n_Total - n_Length, nullptr, 0, 0);
 }
 
-void CT_String::vv_Strip() { vv_Strip(nullptr); }
+void CT_String::vv_Strip()
+{
+  vv_Strip(nullptr);
+}
 
 void CT_String::vv_Strip(const CT_String* pcco_Set)
 {

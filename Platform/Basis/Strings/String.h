@@ -169,8 +169,7 @@ protected:
   // The storage primitives every algorithm above is built on.
   // Replaces n_Remove units at n_Start (both within the text) by n_Repeat
   // copies of n_Count units of this string's width (may point into it).
-  virtual void vv_Splice(size_t n_Start, size_t n_Remove, const void* pv_Units, size_t n_Count,
-                         size_t n_Repeat) = 0;
+  virtual void vv_Splice(size_t n_Start, size_t n_Remove, const void* pv_Units, size_t n_Count, size_t n_Repeat) = 0;
   // The units for writing in place, unshared; null with error 8 pending.
   virtual void* vpv_GetWritable() = 0;
   // A CT_CString takes the page; other classes ignore it.
@@ -325,7 +324,10 @@ inline st_FormatArg so_ToFormatArg(const CT_CString& o)
   o_Arg.n_CodePage = o.n_GetCodePage();
   return o_Arg;
 }
-inline st_FormatArg so_ToFormatArg(const CT_UString& o) { return so_ToFormatArg(o.qcuz_GetString()); }
+inline st_FormatArg so_ToFormatArg(const CT_UString& o)
+{
+  return so_ToFormatArg(o.qcuz_GetString());
+}
 inline st_FormatArg so_ToFormatArg(const CT_String& o)
 {
   const st_TextView o_View = o.vo_GetView();

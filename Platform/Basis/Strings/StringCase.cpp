@@ -60,8 +60,8 @@ void v_MapBytes(CT_String* pco_Text, pf_MapRun pf_Map)
     pf_Map(o_Mapped.data(), o_Mapped.size());
     std::string o_Encoded;
     bool b_Default = false;
-    if (o_Mapped != o_Wide && CT_CodePage::sb_FromUnicode(n_Page, o_Mapped.data(), o_Mapped.size(), o_Encoded, &b_Default) &&
-        !b_Default)
+    if (o_Mapped != o_Wide &&
+        CT_CodePage::sb_FromUnicode(n_Page, o_Mapped.data(), o_Mapped.size(), o_Encoded, &b_Default) && !b_Default)
     {
       o_Out += o_Encoded;
       b_Changed = true;

@@ -6,7 +6,8 @@
 int CT_StringConvert::si_MultiToWide(uint32_t n_CodePage, const char* qcc_Text, int i_Length, CT_UString* pco_Out)
 {
   std::u16string o_Wide;
-  if (qcc_Text && !CT_CodePage::sb_ToUnicode(n_CodePage, qcc_Text, i_Length < 0 ? SIZE_MAX : static_cast<size_t>(i_Length), o_Wide))
+  if (qcc_Text &&
+      !CT_CodePage::sb_ToUnicode(n_CodePage, qcc_Text, i_Length < 0 ? SIZE_MAX : static_cast<size_t>(i_Length), o_Wide))
     return -1;
   pco_Out->v_Set(o_Wide.data(), o_Wide.size());
   return static_cast<int>(pco_Out->vn_GetLength());
@@ -15,7 +16,8 @@ int CT_StringConvert::si_MultiToWide(uint32_t n_CodePage, const char* qcc_Text, 
 int CT_StringConvert::si_WideToMulti(uint32_t n_CodePage, const char16_t* qcu_Text, int i_Length, CT_CString* pco_Out)
 {
   std::string o_Bytes;
-  if (qcu_Text && !CT_CodePage::sb_FromUnicode(n_CodePage, qcu_Text, i_Length < 0 ? SIZE_MAX : static_cast<size_t>(i_Length), o_Bytes))
+  if (qcu_Text && !CT_CodePage::sb_FromUnicode(n_CodePage, qcu_Text,
+                                               i_Length < 0 ? SIZE_MAX : static_cast<size_t>(i_Length), o_Bytes))
     return -1;
   pco_Out->v_Set(o_Bytes.data(), o_Bytes.size(), static_cast<int>(n_CodePage));
   return static_cast<int>(pco_Out->vn_GetLength());
@@ -34,7 +36,8 @@ bool CT_StringConvert::sb_GetWide(const st_TextView& o_Text, std::u16string& o_S
     o_Out = {};
     return true;
   }
-  if (!CT_CodePage::sb_ToUnicode(o_Text.n_CodePage, static_cast<const char*>(o_Text.pv_Units), o_Text.n_Length, o_Store))
+  if (!CT_CodePage::sb_ToUnicode(o_Text.n_CodePage, static_cast<const char*>(o_Text.pv_Units), o_Text.n_Length,
+                                 o_Store))
     return false;
   o_Out = o_Store;
   return true;
@@ -45,8 +48,8 @@ bool CT_StringConvert::sb_GetBytes(const st_TextView& o_Text, uint32_t n_CodePag
 {
   if (pb_UsedDefault)
     *pb_UsedDefault = false;
-  if (!o_Text.b_Wide &&
-      (b_Raw || o_Text.n_Length == 0 || CT_CodePage::sn_Resolve(o_Text.n_CodePage) == CT_CodePage::sn_Resolve(n_CodePage)))
+  if (!o_Text.b_Wide && (b_Raw || o_Text.n_Length == 0 ||
+                         CT_CodePage::sn_Resolve(o_Text.n_CodePage) == CT_CodePage::sn_Resolve(n_CodePage)))
   {
     o_Out = o_Text.o_Bytes();
     return true;

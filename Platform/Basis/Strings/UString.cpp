@@ -2,9 +2,15 @@
 
 QLX_DEFINE_TYPE(CT_UString, CT_String)
 
-CT_UString::CT_UString(const char16_t* qcu_Text, size_t n_Length) { v_Set(qcu_Text, n_Length); }
+CT_UString::CT_UString(const char16_t* qcu_Text, size_t n_Length)
+{
+  v_Set(qcu_Text, n_Length);
+}
 
-CT_UString::CT_UString(std::u16string_view o_Text) { v_Append(o_Text); }
+CT_UString::CT_UString(std::u16string_view o_Text)
+{
+  v_Append(o_Text);
+}
 
 CT_UString::CT_UString(const char* qcc_Text, size_t n_Length, uint32_t n_CodePage)
 {
@@ -16,7 +22,10 @@ CT_UString::CT_UString(std::string_view o_Text, uint32_t n_CodePage)
   v_Set(o_Text.data(), o_Text.size(), static_cast<int>(n_CodePage));
 }
 
-CT_UString::CT_UString(const CT_CString& o_Text) { v_Set(&o_Text); }
+CT_UString::CT_UString(const CT_CString& o_Text)
+{
+  v_Set(&o_Text);
+}
 
 CT_UString::~CT_UString() = default;
 

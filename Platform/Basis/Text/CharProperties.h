@@ -57,16 +57,34 @@ class QLX_BASIS_API CT_CharProperties
 public:
   enum et_UnicodeProperty : uint8_t
   {
-    es_Mn, es_Mc, es_Me,         // 0..2 marks: non-spacing, spacing, enclosing
-    es_Nd, es_Nl, es_No,         // 3..5 numbers: decimal digit, letter, other
-    es_Zs, es_Zl, es_Zp,         // 6..8 separators: space, line, paragraph
-    es_Cc, es_Cf, es_Cs,         // 9..11 control, format, surrogate
-    es_Co, es_Cn,                // 12, 13 private use, unassigned
-    es_Lu, es_Ll, es_Lt,         // 14..16 letters: upper, lower, title case
-    es_Lm, es_Lo,                // 17, 18 letters: modifier, other
-    es_Pc, es_Pd, es_Ps, es_Pe,  // 19..22 punctuation: connector, dash, open, close
-    es_Po,                       // 23 other punctuation
-    es_Sm, es_Sc, es_Sk, es_So,  // 24..27 symbols: math, currency, modifier, other
+    es_Mn,
+    es_Mc,
+    es_Me,  // 0..2 marks: non-spacing, spacing, enclosing
+    es_Nd,
+    es_Nl,
+    es_No,  // 3..5 numbers: decimal digit, letter, other
+    es_Zs,
+    es_Zl,
+    es_Zp,  // 6..8 separators: space, line, paragraph
+    es_Cc,
+    es_Cf,
+    es_Cs,  // 9..11 control, format, surrogate
+    es_Co,
+    es_Cn,  // 12, 13 private use, unassigned
+    es_Lu,
+    es_Ll,
+    es_Lt,  // 14..16 letters: upper, lower, title case
+    es_Lm,
+    es_Lo,  // 17, 18 letters: modifier, other
+    es_Pc,
+    es_Pd,
+    es_Ps,
+    es_Pe,  // 19..22 punctuation: connector, dash, open, close
+    es_Po,  // 23 other punctuation
+    es_Sm,
+    es_Sc,
+    es_Sk,
+    es_So,  // 24..27 symbols: math, currency, modifier, other
   };
 
   // The Unicode blocks of the BMP in code point order, numbered from 1
@@ -178,26 +196,62 @@ public:
     return static_cast<et_UnicodeProperty>(sn_Entry(u) & sn_CategoryMask);
   }
 
-  static bool sb_IsAlpha(char16_t u) { return (sn_Entry(u) & sn_Alpha) != 0; }
-  static bool sb_IsDigit(char16_t u) { return sb_InCategories(u, sn_Bit(es_Nd)); }
-  static bool sb_IsXDigit(char16_t u) { return (sn_Entry(u) & sn_XDigit) != 0; }
+  static bool sb_IsAlpha(char16_t u)
+  {
+    return (sn_Entry(u) & sn_Alpha) != 0;
+  }
+  static bool sb_IsDigit(char16_t u)
+  {
+    return sb_InCategories(u, sn_Bit(es_Nd));
+  }
+  static bool sb_IsXDigit(char16_t u)
+  {
+    return (sn_Entry(u) & sn_XDigit) != 0;
+  }
   static bool sb_IsAlNum(char16_t u)
   {
     return sb_IsAlpha(u) || sb_InCategories(u, sn_Bit(es_Nd) | sn_Bit(es_Nl) | sn_Bit(es_No));
   }
-  static bool sb_IsAlDig(char16_t u) { return sb_IsAlpha(u) || sb_IsDigit(u); }
-  static bool sb_IsUpper(char16_t u) { return (sn_Entry(u) & sn_Upper) != 0; }
-  static bool sb_IsLower(char16_t u) { return (sn_Entry(u) & sn_Lower) != 0; }
-  static bool sb_IsBlank(char16_t u) { return (sn_Entry(u) & sn_Blank) != 0; }
-  static bool sb_IsSpace(char16_t u) { return (sn_Entry(u) & sn_Space) != 0; }
+  static bool sb_IsAlDig(char16_t u)
+  {
+    return sb_IsAlpha(u) || sb_IsDigit(u);
+  }
+  static bool sb_IsUpper(char16_t u)
+  {
+    return (sn_Entry(u) & sn_Upper) != 0;
+  }
+  static bool sb_IsLower(char16_t u)
+  {
+    return (sn_Entry(u) & sn_Lower) != 0;
+  }
+  static bool sb_IsBlank(char16_t u)
+  {
+    return (sn_Entry(u) & sn_Blank) != 0;
+  }
+  static bool sb_IsSpace(char16_t u)
+  {
+    return (sn_Entry(u) & sn_Space) != 0;
+  }
   static bool sb_IsPunct(char16_t u)
   {
     return sb_InCategories(u, sn_Bit(es_Pc) | sn_Bit(es_Pd) | sn_Bit(es_Ps) | sn_Bit(es_Pe) | sn_Bit(es_Po));
   }
-  static bool sb_IsCntrl(char16_t u) { return sb_InCategories(u, sn_Bit(es_Cc)); }
-  static bool sb_IsGraph(char16_t u) { return (sn_Entry(u) & sn_Graph) != 0; }
-  static bool sb_IsPrint(char16_t u) { return (sn_Entry(u) & sn_Print) != 0; }
-  static bool sb_IsVowel(char16_t u) { return (sn_Entry(u) & sn_Vowel) != 0; }
+  static bool sb_IsCntrl(char16_t u)
+  {
+    return sb_InCategories(u, sn_Bit(es_Cc));
+  }
+  static bool sb_IsGraph(char16_t u)
+  {
+    return (sn_Entry(u) & sn_Graph) != 0;
+  }
+  static bool sb_IsPrint(char16_t u)
+  {
+    return (sn_Entry(u) & sn_Print) != 0;
+  }
+  static bool sb_IsVowel(char16_t u)
+  {
+    return (sn_Entry(u) & sn_Vowel) != 0;
+  }
 
   // True when the text is not empty and every one of its `n_Length` units
   // (SIZE_MAX, or any length from 2^31 up: up to the terminating 0) passes `pf_Test`. False for a null
@@ -240,7 +294,10 @@ private:
   {
     return san_PropertyData[(size_t{sab_PropertyPage[u >> 8]} << 8) | (u & 0xFFu)];
   }
-  static constexpr uint32_t sn_Bit(et_UnicodeProperty eo_Category) { return uint32_t{1} << eo_Category; }
+  static constexpr uint32_t sn_Bit(et_UnicodeProperty eo_Category)
+  {
+    return uint32_t{1} << eo_Category;
+  }
   static bool sb_InCategories(char16_t u, uint32_t n_Mask)
   {
     return ((uint32_t{1} << (sn_Entry(u) & sn_CategoryMask)) & n_Mask) != 0;

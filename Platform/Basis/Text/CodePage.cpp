@@ -28,9 +28,18 @@ void sv_SetParameterError()
   CT_ErrorManager::spco_ErrorManager->v_SetErrorText(87, u"The parameter is incorrect.");
 }
 
-bool sb_IsSurrogate(char16_t u) { return (u & 0xF800) == 0xD800; }
-bool sb_IsLeadSurrogate(char16_t u) { return (u & 0xFC00) == 0xD800; }
-bool sb_IsTrailSurrogate(char16_t u) { return (u & 0xFC00) == 0xDC00; }
+bool sb_IsSurrogate(char16_t u)
+{
+  return (u & 0xF800) == 0xD800;
+}
+bool sb_IsLeadSurrogate(char16_t u)
+{
+  return (u & 0xFC00) == 0xD800;
+}
+bool sb_IsTrailSurrogate(char16_t u)
+{
+  return (u & 0xFC00) == 0xDC00;
+}
 
 // ---------------------------------------------------------------------------
 // Single-byte pages
@@ -93,8 +102,7 @@ const CT_SingleByteEncoder& spco_GetEncoder(const st_SingleBytePage* pso_Page)
   return so_Encoders[static_cast<size_t>(pso_Page - st_SingleBytePage::sao_Pages)];
 }
 
-void sv_DecodeSingleByte(const st_SingleBytePage& o_Page, const char* qcc_Bytes, size_t n_Length,
-                         std::u16string& o_Out)
+void sv_DecodeSingleByte(const st_SingleBytePage& o_Page, const char* qcc_Bytes, size_t n_Length, std::u16string& o_Out)
 {
   const size_t n_Start = o_Out.size();
   o_Out.resize(n_Start + n_Length);
@@ -103,8 +111,8 @@ void sv_DecodeSingleByte(const st_SingleBytePage& o_Page, const char* qcc_Bytes,
     pu_Out[n_Index] = o_Page.au_ToUnicode[static_cast<uint8_t>(qcc_Bytes[n_Index])];
 }
 
-void sv_EncodeSingleByte(const st_SingleBytePage& o_Page, const char16_t* qcu_Text, size_t n_Length,
-                         std::string& o_Out, bool& b_UsedDefault)
+void sv_EncodeSingleByte(const st_SingleBytePage& o_Page, const char16_t* qcu_Text, size_t n_Length, std::string& o_Out,
+                         bool& b_UsedDefault)
 {
   const CT_SingleByteEncoder& o_Encoder = spco_GetEncoder(&o_Page);
   const size_t n_Start = o_Out.size();
@@ -257,8 +265,7 @@ private:
   bool m_b_Owned = false;
 };
 
-bool sb_DecodeDoubleByte(const st_DoubleBytePage& o_Page, const char* qcc_Bytes, size_t n_Length,
-                         std::u16string& o_Out)
+bool sb_DecodeDoubleByte(const st_DoubleBytePage& o_Page, const char* qcc_Bytes, size_t n_Length, std::u16string& o_Out)
 {
   if (n_Length == 0)
     return true;
@@ -286,8 +293,8 @@ bool sb_DecodeDoubleByte(const st_DoubleBytePage& o_Page, const char* qcc_Bytes,
   return true;
 }
 
-bool sb_EncodeDoubleByte(const st_DoubleBytePage& o_Page, const char16_t* qcu_Text, size_t n_Length,
-                         std::string& o_Out, bool& b_UsedDefault)
+bool sb_EncodeDoubleByte(const st_DoubleBytePage& o_Page, const char16_t* qcu_Text, size_t n_Length, std::string& o_Out,
+                         bool& b_UsedDefault)
 {
   if (n_Length == 0)
     return true;
@@ -404,9 +411,15 @@ uint32_t CT_CodePage::sn_Resolve(uint32_t n_CodePage)
   return n_CodePage;
 }
 
-uint32_t CT_CodePage::sn_GetSystemAnsi() { return so_SystemAnsi.load(std::memory_order_relaxed); }
+uint32_t CT_CodePage::sn_GetSystemAnsi()
+{
+  return so_SystemAnsi.load(std::memory_order_relaxed);
+}
 
-uint32_t CT_CodePage::sn_GetSystemOem() { return so_SystemOem.load(std::memory_order_relaxed); }
+uint32_t CT_CodePage::sn_GetSystemOem()
+{
+  return so_SystemOem.load(std::memory_order_relaxed);
+}
 
 void CT_CodePage::sv_SetSystemAnsi(uint32_t n_CodePage)
 {

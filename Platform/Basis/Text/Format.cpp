@@ -72,8 +72,14 @@ uint64_t n_RawBits(const st_FormatArg& o)
   return o.eo_Kind == st_FormatArg::et_Signed ? static_cast<uint64_t>(o.n_Signed) : o.n_Unsigned;
 }
 
-bool b_IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool b_IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool b_IsHighSurrogate(char16_t u)
+{
+  return u >= 0xD800 && u <= 0xDBFF;
+}
+bool b_IsLowSurrogate(char16_t u)
+{
+  return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 // How a code page splits bytes into characters, for cutting text at a
 // precision without leaving half a character.
@@ -117,9 +123,10 @@ size_t n_CharBytes(et_PageKind eo_Kind, uint32_t n_Page, const char* qc, size_t 
     return n_Byte(1) == 0 ? 1 : 2;
   }
   uint8_t n_Lead = n_Byte(0);
-  size_t n_Need = n_Lead >= 0xC2 && n_Lead <= 0xDF ? 2 : n_Lead >= 0xE0 && n_Lead <= 0xEF ? 3
-                : n_Lead >= 0xF0 && n_Lead <= 0xF4                     ? 4
-                                                                       : 1;
+  size_t n_Need = n_Lead >= 0xC2 && n_Lead <= 0xDF   ? 2
+                  : n_Lead >= 0xE0 && n_Lead <= 0xEF ? 3
+                  : n_Lead >= 0xF0 && n_Lead <= 0xF4 ? 4
+                                                     : 1;
   size_t k = 1;
   while (k < n_Need && k < n_Avail && (n_Byte(k) & 0xC0) == 0x80)
     ++k;
@@ -233,7 +240,8 @@ void v_AppendText(std::string& out, const char* qc, uint32_t n_ArgPage, size_t n
   }
   if (!b_Convert)
   {
-    out.append(qc, n_Max == SIZE_MAX ? std::strlen(qc) : n_FitBytes(n_UsablePage(n_FormatPage), qc, strnlen(qc, n_Max)));
+    out.append(qc,
+               n_Max == SIZE_MAX ? std::strlen(qc) : n_FitBytes(n_UsablePage(n_FormatPage), qc, strnlen(qc, n_Max)));
     return;
   }
   size_t n_From = out.size();
@@ -245,7 +253,10 @@ void v_AppendText(std::string& out, const char* qc, uint32_t n_ArgPage, size_t n
 }
 
 // One character given as a number: a unit of UTF-16 or a byte of the page.
-void v_AppendChar16(std::u16string& out, char16_t u, uint32_t) { out.push_back(u); }
+void v_AppendChar16(std::u16string& out, char16_t u, uint32_t)
+{
+  out.push_back(u);
+}
 void v_AppendChar16(std::string& out, char16_t u, uint32_t n_Page)
 {
   CT_CodePage::sb_FromUnicode(n_UsablePage(n_Page), &u, 1, out);
@@ -254,7 +265,10 @@ void v_AppendChar8(std::u16string& out, char c, uint32_t n_Page)
 {
   CT_CodePage::sb_ToUnicode(n_UsablePage(n_Page), &c, 1, out);
 }
-void v_AppendChar8(std::string& out, char c, uint32_t) { out.push_back(c); }
+void v_AppendChar8(std::string& out, char c, uint32_t)
+{
+  out.push_back(c);
+}
 
 // The C locale, so the decimal point is "." whatever the process's locale.
 locale_t h_CLocale()
@@ -330,7 +344,8 @@ private:
 
   static int n_Capped(int64_t i_Value)
   {
-    return static_cast<int>(std::min<uint64_t>(i_Value < 0 ? 0 - static_cast<uint64_t>(i_Value) : i_Value, sn_MaxField));
+    return static_cast<int>(
+      std::min<uint64_t>(i_Value < 0 ? 0 - static_cast<uint64_t>(i_Value) : i_Value, sn_MaxField));
   }
 
   static bool sb_IsDigit(C c) { return c >= '0' && c <= '9'; }
@@ -744,8 +759,7 @@ void v_FormatArgs(std::u16string& out, const char16_t* qcuz_Format, std::span<co
     CT_Formatter<char16_t>(out, ao_Args, n_CodePage).v_Run(qcuz_Format);
 }
 
-void v_FormatArgs(std::string& out, const char* qccz_Format, std::span<const st_FormatArg> ao_Args,
-                  uint32_t n_CodePage)
+void v_FormatArgs(std::string& out, const char* qccz_Format, std::span<const st_FormatArg> ao_Args, uint32_t n_CodePage)
 {
   if (qccz_Format != nullptr)
     CT_Formatter<char>(out, ao_Args, n_CodePage).v_Run(qccz_Format);

@@ -69,26 +69,106 @@ inline st_FormatArg so_MakeFormatArg(st_FormatArg::et_Kind eo_Kind)
 // Captures one argument. Overloads for the foundation's string classes live
 // beside them (found by argument-dependent lookup), so any type with an
 // so_ToFormatArg overload can be passed to the variadic front ends.
-inline st_FormatArg so_ToFormatArg(int n) { st_FormatArg o = so_MakeFormatArg(st_FormatArg::et_Signed); o.n_Signed = n; return o; }
-inline st_FormatArg so_ToFormatArg(long n) { st_FormatArg o = so_MakeFormatArg(st_FormatArg::et_Signed); o.n_Signed = n; return o; }
-inline st_FormatArg so_ToFormatArg(long long n) { st_FormatArg o = so_MakeFormatArg(st_FormatArg::et_Signed); o.n_Signed = n; return o; }
-inline st_FormatArg so_ToFormatArg(short n) { return so_ToFormatArg(static_cast<int>(n)); }
-inline st_FormatArg so_ToFormatArg(signed char n) { return so_ToFormatArg(static_cast<int>(n)); }
-inline st_FormatArg so_ToFormatArg(unsigned n) { st_FormatArg o = so_MakeFormatArg(st_FormatArg::et_Unsigned); o.n_Unsigned = n; return o; }
-inline st_FormatArg so_ToFormatArg(unsigned long n) { st_FormatArg o = so_MakeFormatArg(st_FormatArg::et_Unsigned); o.n_Unsigned = n; return o; }
-inline st_FormatArg so_ToFormatArg(unsigned long long n) { st_FormatArg o = so_MakeFormatArg(st_FormatArg::et_Unsigned); o.n_Unsigned = n; return o; }
-inline st_FormatArg so_ToFormatArg(unsigned short n) { return so_ToFormatArg(static_cast<unsigned>(n)); }
-inline st_FormatArg so_ToFormatArg(unsigned char n) { return so_ToFormatArg(static_cast<unsigned>(n)); }
-inline st_FormatArg so_ToFormatArg(bool b) { return so_ToFormatArg(static_cast<int>(b)); }
-inline st_FormatArg so_ToFormatArg(char c) { return so_ToFormatArg(static_cast<unsigned>(static_cast<unsigned char>(c))); }
-inline st_FormatArg so_ToFormatArg(char16_t c) { return so_ToFormatArg(static_cast<unsigned>(c)); }
-inline st_FormatArg so_ToFormatArg(double d) { st_FormatArg o = so_MakeFormatArg(st_FormatArg::et_Double); o.d_Value = d; return o; }
-inline st_FormatArg so_ToFormatArg(float d) { return so_ToFormatArg(static_cast<double>(d)); }
-inline st_FormatArg so_ToFormatArg(const char* q) { st_FormatArg o = so_MakeFormatArg(st_FormatArg::et_Text8); o.qccz_Text = q; return o; }
-inline st_FormatArg so_ToFormatArg(const char16_t* q) { st_FormatArg o = so_MakeFormatArg(st_FormatArg::et_Text16); o.qcuz_Text = q; return o; }
-inline st_FormatArg so_ToFormatArg(const std::string& s) { return so_ToFormatArg(s.c_str()); }
-inline st_FormatArg so_ToFormatArg(const std::u16string& s) { return so_ToFormatArg(s.c_str()); }
-inline st_FormatArg so_ToFormatArg(const void* pv) { st_FormatArg o = so_MakeFormatArg(st_FormatArg::et_Pointer); o.pv_Value = pv; return o; }
+inline st_FormatArg so_ToFormatArg(int n)
+{
+  st_FormatArg o = so_MakeFormatArg(st_FormatArg::et_Signed);
+  o.n_Signed = n;
+  return o;
+}
+inline st_FormatArg so_ToFormatArg(long n)
+{
+  st_FormatArg o = so_MakeFormatArg(st_FormatArg::et_Signed);
+  o.n_Signed = n;
+  return o;
+}
+inline st_FormatArg so_ToFormatArg(long long n)
+{
+  st_FormatArg o = so_MakeFormatArg(st_FormatArg::et_Signed);
+  o.n_Signed = n;
+  return o;
+}
+inline st_FormatArg so_ToFormatArg(short n)
+{
+  return so_ToFormatArg(static_cast<int>(n));
+}
+inline st_FormatArg so_ToFormatArg(signed char n)
+{
+  return so_ToFormatArg(static_cast<int>(n));
+}
+inline st_FormatArg so_ToFormatArg(unsigned n)
+{
+  st_FormatArg o = so_MakeFormatArg(st_FormatArg::et_Unsigned);
+  o.n_Unsigned = n;
+  return o;
+}
+inline st_FormatArg so_ToFormatArg(unsigned long n)
+{
+  st_FormatArg o = so_MakeFormatArg(st_FormatArg::et_Unsigned);
+  o.n_Unsigned = n;
+  return o;
+}
+inline st_FormatArg so_ToFormatArg(unsigned long long n)
+{
+  st_FormatArg o = so_MakeFormatArg(st_FormatArg::et_Unsigned);
+  o.n_Unsigned = n;
+  return o;
+}
+inline st_FormatArg so_ToFormatArg(unsigned short n)
+{
+  return so_ToFormatArg(static_cast<unsigned>(n));
+}
+inline st_FormatArg so_ToFormatArg(unsigned char n)
+{
+  return so_ToFormatArg(static_cast<unsigned>(n));
+}
+inline st_FormatArg so_ToFormatArg(bool b)
+{
+  return so_ToFormatArg(static_cast<int>(b));
+}
+inline st_FormatArg so_ToFormatArg(char c)
+{
+  return so_ToFormatArg(static_cast<unsigned>(static_cast<unsigned char>(c)));
+}
+inline st_FormatArg so_ToFormatArg(char16_t c)
+{
+  return so_ToFormatArg(static_cast<unsigned>(c));
+}
+inline st_FormatArg so_ToFormatArg(double d)
+{
+  st_FormatArg o = so_MakeFormatArg(st_FormatArg::et_Double);
+  o.d_Value = d;
+  return o;
+}
+inline st_FormatArg so_ToFormatArg(float d)
+{
+  return so_ToFormatArg(static_cast<double>(d));
+}
+inline st_FormatArg so_ToFormatArg(const char* q)
+{
+  st_FormatArg o = so_MakeFormatArg(st_FormatArg::et_Text8);
+  o.qccz_Text = q;
+  return o;
+}
+inline st_FormatArg so_ToFormatArg(const char16_t* q)
+{
+  st_FormatArg o = so_MakeFormatArg(st_FormatArg::et_Text16);
+  o.qcuz_Text = q;
+  return o;
+}
+inline st_FormatArg so_ToFormatArg(const std::string& s)
+{
+  return so_ToFormatArg(s.c_str());
+}
+inline st_FormatArg so_ToFormatArg(const std::u16string& s)
+{
+  return so_ToFormatArg(s.c_str());
+}
+inline st_FormatArg so_ToFormatArg(const void* pv)
+{
+  st_FormatArg o = so_MakeFormatArg(st_FormatArg::et_Pointer);
+  o.pv_Value = pv;
+  return o;
+}
 
 // A list of captured arguments: what the "VA" forms of the system take in
 // place of a C va_list (a speaker's notification values, an error's
@@ -134,8 +214,8 @@ private:
 // Appends the formatted text to `out`. Text arguments of the other width are
 // converted through n_CodePage. Never fails: see docs/formatting.md for what a
 // bad format or argument produces.
-QLX_BASIS_API void v_FormatArgs(std::u16string& out, const char16_t* qcuz_Format,
-                                std::span<const st_FormatArg> ao_Args, uint32_t n_CodePage = 0);
+QLX_BASIS_API void v_FormatArgs(std::u16string& out, const char16_t* qcuz_Format, std::span<const st_FormatArg> ao_Args,
+                                uint32_t n_CodePage = 0);
 QLX_BASIS_API void v_FormatArgs(std::string& out, const char* qccz_Format, std::span<const st_FormatArg> ao_Args,
                                 uint32_t n_CodePage = 0);
 

@@ -12,7 +12,10 @@ bool b_Fail(std::u16string& o_Out)
   return false;
 }
 
-bool b_IsDigit(char16_t u) { return u >= u'0' && u <= u'9'; }
+bool b_IsDigit(char16_t u)
+{
+  return u >= u'0' && u <= u'9';
+}
 }  // namespace
 
 bool CT_FormatString::sb_FormatNumber(std::u16string& o_Out, int64_t i_Value, unsigned n_Decimals, unsigned n_Locale,

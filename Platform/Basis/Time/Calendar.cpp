@@ -27,7 +27,10 @@ constexpr int si_ThaiOffset = 543;
 // ---- Tabular Hijri: day 0 of the count is 1 Muharram 1 (16 July 622, Julian).
 constexpr int64_t si_HijriEpoch = -492148;  // that day counted from 1970-01-01
 
-bool sb_HijriLeap(int i_Year) { return (14 + 11 * i_Year) % 30 < 11; }
+bool sb_HijriLeap(int i_Year)
+{
+  return (14 + 11 * i_Year) % 30 < 11;
+}
 
 int64_t si_HijriToDays(int i_Year, int i_Month, int i_Day)
 {
@@ -61,7 +64,10 @@ void sv_HijriFromDays(int64_t i_Days, CT_Calendar::st_Date* pso)
 
 // ---- Hebrew through ICU. ICU numbers the months 0..12 with Adar I (5)
 // only in leap years; ours run through the year.
-bool sb_HebrewLeap(int i_Year) { return (7 * i_Year + 1) % 19 < 7; }
+bool sb_HebrewLeap(int i_Year)
+{
+  return (7 * i_Year + 1) % 19 < 7;
+}
 
 struct st_CalendarCloser
 {
@@ -121,14 +127,24 @@ bool sb_HebrewToDays(const CT_Calendar::st_Date& o_Date, int64_t* pi_Days)
 }
 
 constexpr const char16_t* saqcuz_HebrewNames[] = {
-  u"\u05EA\u05E9\u05E8\u05D9", u"\u05D7\u05E9\u05D5\u05DF", u"\u05DB\u05E1\u05DC\u05D5", u"\u05D8\u05D1\u05EA",
-  u"\u05E9\u05D1\u05D8", u"\u05D0\u05D3\u05E8 \u05D0", u"\u05D0\u05D3\u05E8 \u05D1", u"\u05D0\u05D3\u05E8",
-  u"\u05E0\u05D9\u05E1\u05DF", u"\u05D0\u05D9\u05D9\u05E8", u"\u05E1\u05D9\u05D5\u05DF", u"\u05EA\u05DE\u05D5\u05D6",
-  u"\u05D0\u05D1", u"\u05D0\u05DC\u05D5\u05DC",
+  u"\u05EA\u05E9\u05E8\u05D9",
+  u"\u05D7\u05E9\u05D5\u05DF",
+  u"\u05DB\u05E1\u05DC\u05D5",
+  u"\u05D8\u05D1\u05EA",
+  u"\u05E9\u05D1\u05D8",
+  u"\u05D0\u05D3\u05E8 \u05D0",
+  u"\u05D0\u05D3\u05E8 \u05D1",
+  u"\u05D0\u05D3\u05E8",
+  u"\u05E0\u05D9\u05E1\u05DF",
+  u"\u05D0\u05D9\u05D9\u05E8",
+  u"\u05E1\u05D9\u05D5\u05DF",
+  u"\u05EA\u05DE\u05D5\u05D6",
+  u"\u05D0\u05D1",
+  u"\u05D0\u05DC\u05D5\u05DC",
 };
 constexpr const char16_t* saqcuz_HebrewLatinNames[] = {
   u"Tishri", u"Heshvan", u"Kislev", u"Tevet", u"Shevat", u"Adar I", u"Adar II",
-  u"Adar", u"Nisan", u"Iyar", u"Sivan", u"Tammuz", u"Av", u"Elul",
+  u"Adar",   u"Nisan",   u"Iyar",   u"Sivan", u"Tammuz", u"Av",     u"Elul",
 };
 // Leap-year month and common-year month of each name above.
 constexpr int saai_HebrewMonths[14][2] = {
@@ -176,7 +192,10 @@ unsigned sn_NamesLocale(unsigned n_Locale, unsigned n_Calendar)
 }
 }  // namespace
 
-unsigned CT_Calendar::sn_GetCalendar(unsigned n_Locale) { return sn_ReadNumber(n_Locale, T::eo_ICALENDARTYPE); }
+unsigned CT_Calendar::sn_GetCalendar(unsigned n_Locale)
+{
+  return sn_ReadNumber(n_Locale, T::eo_ICALENDARTYPE);
+}
 
 unsigned CT_Calendar::sn_GetAlternateCalendar(unsigned n_Locale)
 {
@@ -226,7 +245,10 @@ bool CT_Calendar::sb_GetAlternateCalendarName(unsigned n_Locale, CT_String* pco_
   return sb_WriteName(sqccz_GetName(sn_GetAlternateCalendar(n_Locale)), pco_Out);
 }
 
-bool CT_Calendar::sb_HasEraYears(unsigned n_Calendar) { return n_Calendar == eo_Japan || n_Calendar == eo_Taiwan; }
+bool CT_Calendar::sb_HasEraYears(unsigned n_Calendar)
+{
+  return n_Calendar == eo_Japan || n_Calendar == eo_Taiwan;
+}
 
 void CT_Calendar::sv_CivilFromDays(int64_t i_Days, int* pi_Year, int* pi_Month, int* pi_Day)
 {
@@ -254,7 +276,10 @@ int64_t CT_Calendar::si_DaysFromCivil(int i_Year, int i_Month, int i_Day)
 
 namespace
 {
-bool sb_GregorianLeap(int i_Year) { return (i_Year % 4 == 0 && i_Year % 100 != 0) || i_Year % 400 == 0; }
+bool sb_GregorianLeap(int i_Year)
+{
+  return (i_Year % 4 == 0 && i_Year % 100 != 0) || i_Year % 400 == 0;
+}
 
 int si_GregorianMonthLength(int i_Year, int i_Month)
 {
@@ -267,26 +292,26 @@ bool sb_GregorianYear(unsigned n_Calendar, const CT_Calendar::st_Date& o, int* p
 {
   switch (n_Calendar)
   {
-    case CT_Calendar::eo_Gregorian:
-    case CT_Calendar::eo_GregorianUS:
-      *pi_Year = o.i_Year;
-      return true;
-    case CT_Calendar::eo_Japan:
-      if (o.i_Era < 0 || o.i_Era >= static_cast<int>(std::size(sao_JapaneseEras)))
-        return false;
-      *pi_Year = sao_JapaneseEras[o.i_Era].i_Year + o.i_Year - 1;
-      return true;
-    case CT_Calendar::eo_Taiwan:
-      *pi_Year = o.i_Year + si_TaiwanBase;
-      return true;
-    case CT_Calendar::eo_Korea:
-      *pi_Year = o.i_Year - si_KoreaOffset;
-      return true;
-    case CT_Calendar::eo_Thai:
-      *pi_Year = o.i_Year - si_ThaiOffset;
-      return true;
-    default:
+  case CT_Calendar::eo_Gregorian:
+  case CT_Calendar::eo_GregorianUS:
+    *pi_Year = o.i_Year;
+    return true;
+  case CT_Calendar::eo_Japan:
+    if (o.i_Era < 0 || o.i_Era >= static_cast<int>(std::size(sao_JapaneseEras)))
       return false;
+    *pi_Year = sao_JapaneseEras[o.i_Era].i_Year + o.i_Year - 1;
+    return true;
+  case CT_Calendar::eo_Taiwan:
+    *pi_Year = o.i_Year + si_TaiwanBase;
+    return true;
+  case CT_Calendar::eo_Korea:
+    *pi_Year = o.i_Year - si_KoreaOffset;
+    return true;
+  case CT_Calendar::eo_Thai:
+    *pi_Year = o.i_Year - si_ThaiOffset;
+    return true;
+  default:
+    return false;
   }
 }
 }  // namespace
@@ -304,37 +329,37 @@ bool CT_Calendar::sb_FromDays(unsigned n_Calendar, int64_t i_Days, st_Date* pso_
   sv_CivilFromDays(i_Days, &o.i_Year, &o.i_Month, &o.i_Day);
   switch (n_Calendar)
   {
-    case eo_Gregorian:
-    case eo_GregorianUS:
-      break;
-    case eo_Japan:
+  case eo_Gregorian:
+  case eo_GregorianUS:
+    break;
+  case eo_Japan:
+  {
+    int i_Era = -1;
+    for (int i = 0; i < static_cast<int>(std::size(sao_JapaneseEras)); ++i)
     {
-      int i_Era = -1;
-      for (int i = 0; i < static_cast<int>(std::size(sao_JapaneseEras)); ++i)
-      {
-        const st_EraStart& o_Start = sao_JapaneseEras[i];
-        if (si_DaysFromCivil(o_Start.i_Year, o_Start.i_Month, o_Start.i_Day) <= i_Days)
-          i_Era = i;
-      }
-      if (i_Era < 0)
-        return false;
-      o.i_Year = o.i_Year - sao_JapaneseEras[i_Era].i_Year + 1;
-      o.i_Era = i_Era;
-      break;
+      const st_EraStart& o_Start = sao_JapaneseEras[i];
+      if (si_DaysFromCivil(o_Start.i_Year, o_Start.i_Month, o_Start.i_Day) <= i_Days)
+        i_Era = i;
     }
-    case eo_Taiwan:
-      o.i_Year -= si_TaiwanBase;
-      if (o.i_Year < 1)
-        return false;
-      break;
-    case eo_Korea:
-      o.i_Year += si_KoreaOffset;
-      break;
-    case eo_Thai:
-      o.i_Year += si_ThaiOffset;
-      break;
-    default:
+    if (i_Era < 0)
       return false;
+    o.i_Year = o.i_Year - sao_JapaneseEras[i_Era].i_Year + 1;
+    o.i_Era = i_Era;
+    break;
+  }
+  case eo_Taiwan:
+    o.i_Year -= si_TaiwanBase;
+    if (o.i_Year < 1)
+      return false;
+    break;
+  case eo_Korea:
+    o.i_Year += si_KoreaOffset;
+    break;
+  case eo_Thai:
+    o.i_Year += si_ThaiOffset;
+    break;
+  default:
+    return false;
   }
   *pso_Date = o;
   return true;

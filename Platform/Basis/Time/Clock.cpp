@@ -64,7 +64,10 @@ int64_t CT_SystemClock::vi_GetUniversalMilliseconds()
   return static_cast<int64_t>(o_Now.tv_sec) * 1000 + o_Now.tv_nsec / 1000000;
 }
 
-uint64_t CT_SystemClock::vn_GetTicks() { return sn_ReadMs(CLOCK_MONOTONIC); }
+uint64_t CT_SystemClock::vn_GetTicks()
+{
+  return sn_ReadMs(CLOCK_MONOTONIC);
+}
 
 void CT_SystemClock::vv_Sleep(unsigned n_Milliseconds)
 {
@@ -95,7 +98,10 @@ int64_t CT_FakeClock::vi_GetUniversalMilliseconds()
   return m_i_Offset.load() + static_cast<int64_t>(m_n_Ticks.load());
 }
 
-uint64_t CT_FakeClock::vn_GetTicks() { return m_n_Ticks.load(); }
+uint64_t CT_FakeClock::vn_GetTicks()
+{
+  return m_n_Ticks.load();
+}
 
 void CT_FakeClock::vv_Sleep(unsigned n_Milliseconds)
 {
@@ -103,7 +109,10 @@ void CT_FakeClock::vv_Sleep(unsigned n_Milliseconds)
   m_n_Ticks += n_Milliseconds;
 }
 
-void CT_FakeClock::v_Advance(uint64_t n_Milliseconds) { m_n_Ticks += n_Milliseconds; }
+void CT_FakeClock::v_Advance(uint64_t n_Milliseconds)
+{
+  m_n_Ticks += n_Milliseconds;
+}
 
 void CT_FakeClock::v_SetUniversalMilliseconds(int64_t i_Milliseconds)
 {
@@ -113,8 +122,7 @@ void CT_FakeClock::v_SetUniversalMilliseconds(int64_t i_Milliseconds)
 // ---- Fast clock
 
 CT_FastClock::CT_FastClock(unsigned n_Factor)
-  : m_n_Factor(n_Factor == 0 ? 1 : n_Factor),
-    m_n_StartTicks(CT_SystemClock::spco_GetInstance()->vn_GetTicks()),
+  : m_n_Factor(n_Factor == 0 ? 1 : n_Factor), m_n_StartTicks(CT_SystemClock::spco_GetInstance()->vn_GetTicks()),
     m_i_StartUniversal(CT_SystemClock::spco_GetInstance()->vi_GetUniversalMilliseconds())
 {
 }

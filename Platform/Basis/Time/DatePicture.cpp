@@ -31,8 +31,14 @@ struct st_Pieces
   std::u16string_view o_Literal(const st_Piece& o) const { return {o_Literals.data() + o.n_Offset, o.n_Count}; }
 };
 
-bool sb_IsDateLetter(char16_t u) { return u == u'd' || u == u'M' || u == u'y' || u == u'g'; }
-bool sb_IsTimeLetter(char16_t u) { return u == u'h' || u == u'H' || u == u'm' || u == u's' || u == u't'; }
+bool sb_IsDateLetter(char16_t u)
+{
+  return u == u'd' || u == u'M' || u == u'y' || u == u'g';
+}
+bool sb_IsTimeLetter(char16_t u)
+{
+  return u == u'h' || u == u'H' || u == u'm' || u == u's' || u == u't';
+}
 
 st_Pieces so_Split(std::u16string_view o_Picture, unsigned n_Kinds)
 {
@@ -103,11 +109,20 @@ void sv_Number(std::u16string& o_Out, int64_t i_Value, size_t n_Width)
 }
 
 // The weekday of a day, 0 = Monday (1970-01-01 was a Thursday).
-int si_Weekday(int64_t i_Days) { return static_cast<int>(((i_Days + 3) % 7 + 7) % 7); }
+int si_Weekday(int64_t i_Days)
+{
+  return static_cast<int>(((i_Days + 3) % 7 + 7) % 7);
+}
 
 // Blanks of pictures and texts: the blank class plus the no-break spaces.
-bool sb_Blank(char16_t u) { return CT_CharProperties::sb_IsBlank(u) || u == 0x00A0 || u == 0x202F || u == 0x2009; }
-bool sb_DirectionMark(char16_t u) { return u == 0x200E || u == 0x200F; }
+bool sb_Blank(char16_t u)
+{
+  return CT_CharProperties::sb_IsBlank(u) || u == 0x00A0 || u == 0x202F || u == 0x2009;
+}
+bool sb_DirectionMark(char16_t u)
+{
+  return u == 0x200E || u == 0x200F;
+}
 
 // The 100-year window of two-digit years: ends with the calendar's year of
 // 31 December 2049.
@@ -198,63 +213,63 @@ void CT_DatePicture::sv_Write(std::u16string& o_Out, std::u16string_view o_Pictu
     const size_t n = o.n_Count;
     switch (o.u_Letter)
     {
-      case u'd':
-        if (n <= 2)
-          sv_Number(o_Out, o_Date.i_Day, n);
-        else
-          o_Out += so_Read(n_Locale, (n == 3 ? T::eo_SABBREVDAYNAME1 : T::eo_SDAYNAME1) +
-                                         static_cast<unsigned>(si_Weekday(i_Days)));
-        break;
-      case u'M':
-        if (n <= 2)
-          sv_Number(o_Out, o_Date.i_Month, n);
-        else
-        {
-          const bool b_Leap = C::si_GetMonthCount(n_Calendar, o_Date.i_Year) == 13;
-          for (const C::st_MonthName& o_Name : C::sao_GetMonthNames(n_Locale, n_Calendar, n == 3))
-            if ((b_Leap ? o_Name.i_LeapMonth : o_Name.i_CommonMonth) == o_Date.i_Month)
-            {
-              o_Out += o_Name.o_Name;
-              break;
-            }
-        }
-        break;
-      case u'y':
-        if (b_EraYears)
-          sv_Number(o_Out, o_Date.i_Year, n == 2 ? 2 : 1);
-        else if (n <= 2)
-          sv_Number(o_Out, o_Date.i_Year % 100, n);
-        else
-          sv_Number(o_Out, o_Date.i_Year, 4);
-        break;
-      case u'g':
+    case u'd':
+      if (n <= 2)
+        sv_Number(o_Out, o_Date.i_Day, n);
+      else
+        o_Out += so_Read(n_Locale, (n == 3 ? T::eo_SABBREVDAYNAME1 : T::eo_SDAYNAME1) +
+                                     static_cast<unsigned>(si_Weekday(i_Days)));
+      break;
+    case u'M':
+      if (n <= 2)
+        sv_Number(o_Out, o_Date.i_Month, n);
+      else
       {
-        const std::vector<std::u16string> ao_Eras = C::sao_GetEras(n_Locale, n_Calendar);
-        if (o_Date.i_Era >= 0 && static_cast<size_t>(o_Date.i_Era) < ao_Eras.size())
-          o_Out += ao_Eras[static_cast<size_t>(o_Date.i_Era)];
-        break;
+        const bool b_Leap = C::si_GetMonthCount(n_Calendar, o_Date.i_Year) == 13;
+        for (const C::st_MonthName& o_Name : C::sao_GetMonthNames(n_Locale, n_Calendar, n == 3))
+          if ((b_Leap ? o_Name.i_LeapMonth : o_Name.i_CommonMonth) == o_Date.i_Month)
+          {
+            o_Out += o_Name.o_Name;
+            break;
+          }
       }
-      case u'h':
-      case u'H':
-        if (o.u_Letter == u'h' && !b_Force24)
-          sv_Number(o_Out, n_Hour % 12 == 0 ? 12 : n_Hour % 12, n >= 2 ? 2 : 1);
-        else
-          sv_Number(o_Out, n_Hour, n >= 2 ? 2 : 1);
-        break;
-      case u'm':
-        sv_Number(o_Out, n_Minute, n >= 2 ? 2 : 1);
-        break;
-      case u's':
-        sv_Number(o_Out, n_Second, n >= 2 ? 2 : 1);
-        break;
-      case u't':
-      {
-        const std::u16string o_Marker = so_Read(n_Locale, n_Hour < 12 ? T::eo_S1159 : T::eo_S2359);
-        o_Out += n == 1 ? o_Marker.substr(0, 1) : o_Marker;
-        break;
-      }
-      default:
-        break;
+      break;
+    case u'y':
+      if (b_EraYears)
+        sv_Number(o_Out, o_Date.i_Year, n == 2 ? 2 : 1);
+      else if (n <= 2)
+        sv_Number(o_Out, o_Date.i_Year % 100, n);
+      else
+        sv_Number(o_Out, o_Date.i_Year, 4);
+      break;
+    case u'g':
+    {
+      const std::vector<std::u16string> ao_Eras = C::sao_GetEras(n_Locale, n_Calendar);
+      if (o_Date.i_Era >= 0 && static_cast<size_t>(o_Date.i_Era) < ao_Eras.size())
+        o_Out += ao_Eras[static_cast<size_t>(o_Date.i_Era)];
+      break;
+    }
+    case u'h':
+    case u'H':
+      if (o.u_Letter == u'h' && !b_Force24)
+        sv_Number(o_Out, n_Hour % 12 == 0 ? 12 : n_Hour % 12, n >= 2 ? 2 : 1);
+      else
+        sv_Number(o_Out, n_Hour, n >= 2 ? 2 : 1);
+      break;
+    case u'm':
+      sv_Number(o_Out, n_Minute, n >= 2 ? 2 : 1);
+      break;
+    case u's':
+      sv_Number(o_Out, n_Second, n >= 2 ? 2 : 1);
+      break;
+    case u't':
+    {
+      const std::u16string o_Marker = so_Read(n_Locale, n_Hour < 12 ? T::eo_S1159 : T::eo_S2359);
+      o_Out += n == 1 ? o_Marker.substr(0, 1) : o_Marker;
+      break;
+    }
+    default:
+      break;
     }
   }
 }
@@ -379,89 +394,89 @@ bool CT_DatePicture::sb_Read(std::u16string_view o_Text, std::u16string_view o_P
     int i_Value = 0;
     switch (o.u_Letter)
     {
-      case u'd':
-        if (n <= 2)
-        {
-          if (!o_Reader.b_Number(2, &i_Day))
-            return false;
-        }
-        else
-        {
-          std::vector<std::u16string> ao_Names;
-          for (unsigned k = 0; k < 7; ++k)
-            ao_Names.push_back(so_Read(n_Locale, (n == 3 ? T::eo_SABBREVDAYNAME1 : T::eo_SDAYNAME1) + k));
-          if (o_Reader.i_Name(ao_Names) < 0)
-            return false;
-        }
-        break;
-      case u'M':
-        if (n <= 2)
-        {
-          if (!o_Reader.b_Number(2, &i_Value))
-            return false;
-          i_LeapMonth = i_CommonMonth = i_Value;
-        }
-        else
-        {
-          const std::vector<C::st_MonthName> ao_Months = C::sao_GetMonthNames(n_Locale, n_Calendar, n == 3);
-          std::vector<std::u16string> ao_Names;
-          for (const C::st_MonthName& o_Month : ao_Months)
-            ao_Names.push_back(o_Month.o_Name);
-          const int i_Found = o_Reader.i_Name(ao_Names);
-          if (i_Found < 0)
-            return false;
-          i_LeapMonth = ao_Months[static_cast<size_t>(i_Found)].i_LeapMonth;
-          i_CommonMonth = ao_Months[static_cast<size_t>(i_Found)].i_CommonMonth;
-        }
-        break;
-      case u'y':
+    case u'd':
+      if (n <= 2)
       {
-        size_t n_Digits = 0;
-        if (!o_Reader.b_Number(b_EraYears || n >= 3 ? 4 : 2, &i_Year, &n_Digits))
+        if (!o_Reader.b_Number(2, &i_Day))
           return false;
-        b_TwoDigitYear = !b_EraYears && n <= 2;
-        break;
       }
-      case u'g':
+      else
       {
-        const std::vector<std::u16string> ao_Eras = C::sao_GetEras(n_Locale, n_Calendar);
-        const int i_Found = o_Reader.i_Name(ao_Eras);
-        if (i_Found < 0 && !ao_Eras.empty())
+        std::vector<std::u16string> ao_Names;
+        for (unsigned k = 0; k < 7; ++k)
+          ao_Names.push_back(so_Read(n_Locale, (n == 3 ? T::eo_SABBREVDAYNAME1 : T::eo_SDAYNAME1) + k));
+        if (o_Reader.i_Name(ao_Names) < 0)
           return false;
-        if (i_Found >= 0)
-          i_Era = i_Found;
-        break;
       }
-      case u'h':
-      case u'H':
-        if (!o_Reader.b_Number(2, &i_Hour))
-          return false;
-        b_Hour12 = o.u_Letter == u'h';
-        break;
-      case u'm':
-        if (!o_Reader.b_Number(2, &i_Minute))
-          return false;
-        break;
-      case u's':
-        if (!o_Reader.b_Number(2, &i_Second))
-          return false;
-        break;
-      case u't':
+      break;
+    case u'M':
+      if (n <= 2)
       {
-        if (ao_Markers.empty())
-          ao_Markers = {so_Read(n_Locale, T::eo_S1159), so_Read(n_Locale, T::eo_S2359)};
-        if (ao_Markers[0].empty() && ao_Markers[1].empty())
-          break;
-        if (n == 1)
-          i_Marker = o_Reader.i_Name({ao_Markers[0].substr(0, 1), ao_Markers[1].substr(0, 1)});
-        else
-          i_Marker = o_Reader.i_Name(ao_Markers);
-        if (i_Marker < 0)
+        if (!o_Reader.b_Number(2, &i_Value))
           return false;
-        break;
+        i_LeapMonth = i_CommonMonth = i_Value;
       }
-      default:
+      else
+      {
+        const std::vector<C::st_MonthName> ao_Months = C::sao_GetMonthNames(n_Locale, n_Calendar, n == 3);
+        std::vector<std::u16string> ao_Names;
+        for (const C::st_MonthName& o_Month : ao_Months)
+          ao_Names.push_back(o_Month.o_Name);
+        const int i_Found = o_Reader.i_Name(ao_Names);
+        if (i_Found < 0)
+          return false;
+        i_LeapMonth = ao_Months[static_cast<size_t>(i_Found)].i_LeapMonth;
+        i_CommonMonth = ao_Months[static_cast<size_t>(i_Found)].i_CommonMonth;
+      }
+      break;
+    case u'y':
+    {
+      size_t n_Digits = 0;
+      if (!o_Reader.b_Number(b_EraYears || n >= 3 ? 4 : 2, &i_Year, &n_Digits))
+        return false;
+      b_TwoDigitYear = !b_EraYears && n <= 2;
+      break;
+    }
+    case u'g':
+    {
+      const std::vector<std::u16string> ao_Eras = C::sao_GetEras(n_Locale, n_Calendar);
+      const int i_Found = o_Reader.i_Name(ao_Eras);
+      if (i_Found < 0 && !ao_Eras.empty())
+        return false;
+      if (i_Found >= 0)
+        i_Era = i_Found;
+      break;
+    }
+    case u'h':
+    case u'H':
+      if (!o_Reader.b_Number(2, &i_Hour))
+        return false;
+      b_Hour12 = o.u_Letter == u'h';
+      break;
+    case u'm':
+      if (!o_Reader.b_Number(2, &i_Minute))
+        return false;
+      break;
+    case u's':
+      if (!o_Reader.b_Number(2, &i_Second))
+        return false;
+      break;
+    case u't':
+    {
+      if (ao_Markers.empty())
+        ao_Markers = {so_Read(n_Locale, T::eo_S1159), so_Read(n_Locale, T::eo_S2359)};
+      if (ao_Markers[0].empty() && ao_Markers[1].empty())
         break;
+      if (n == 1)
+        i_Marker = o_Reader.i_Name({ao_Markers[0].substr(0, 1), ao_Markers[1].substr(0, 1)});
+      else
+        i_Marker = o_Reader.i_Name(ao_Markers);
+      if (i_Marker < 0)
+        return false;
+      break;
+    }
+    default:
+      break;
     }
   }
   o_Reader.v_SkipBlanks();

@@ -72,7 +72,6 @@ public:
   // Reads o_Text by the picture; true with the day and the second of the
   // day. Only the letters of n_Kinds are fields (a time reader takes d, M, y
   // and g as literal characters).
-  static bool sb_Read(std::u16string_view o_Text, std::u16string_view o_Picture, unsigned n_Locale,
-                      unsigned n_Calendar, int64_t* pi_Days, unsigned* pn_SecondOfDay,
-                      unsigned n_Kinds = sn_ALL_FIELDS);
+  static bool sb_Read(std::u16string_view o_Text, std::u16string_view o_Picture, unsigned n_Locale, unsigned n_Calendar,
+                      int64_t* pi_Days, unsigned* pn_SecondOfDay, unsigned n_Kinds = sn_ALL_FIELDS);
 };

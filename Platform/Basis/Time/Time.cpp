@@ -78,7 +78,10 @@ unsigned sn_Clamp(int64_t i)
 }
 }  // namespace
 
-unsigned CT_Time::sn_GetTime() { return sn_FromUniversal(CT_Clock::si_GetUniversalSeconds()); }
+unsigned CT_Time::sn_GetTime()
+{
+  return sn_FromUniversal(CT_Clock::si_GetUniversalSeconds());
+}
 
 unsigned CT_Time::sn_FromUniversal(int64_t i_UniversalSeconds)
 {
@@ -153,8 +156,8 @@ bool CT_Time::b_SetFields(const st_Fields& o)
   return true;
 }
 
-bool CT_Time::b_Set(const CT_String* pcco_Text, const CT_String* pcco_Picture, unsigned n_Locale,
-                    unsigned n_Calendar, int i_TimeMode)
+bool CT_Time::b_Set(const CT_String* pcco_Text, const CT_String* pcco_Picture, unsigned n_Locale, unsigned n_Calendar,
+                    int i_TimeMode)
 {
   n_Locale = sn_Locale(n_Locale);
   if (n_Calendar == 0)

@@ -68,8 +68,8 @@ protected:
 };
 
 const std::vector<BatchRead::st_Case> saso_Cases = {
-  {0, 512, 512},     {4321, 100, 100}, {9990, 512, 10},  // short at the end
-  {10000, 50, 0},    {20000, 10, 0},   {5, 0, 0},       {8000, 2000, 2000},
+  {0, 512, 512},  {4321, 100, 100}, {9990, 512, 10},  // short at the end
+  {10000, 50, 0}, {20000, 10, 0},   {5, 0, 0},       {8000, 2000, 2000},
 };
 
 TEST_F(BatchRead, ThroughTheRingAndByPreadAlike)

@@ -39,8 +39,18 @@ TEST(Buffer, WritesToACopyLeaveTheOriginalUnchanged)
     {"shrink size", [](CT_Buffer& o) { o.v_SetSize(3); }, "abc"},
     {"write through data", [](CT_Buffer& o) { static_cast<char*>(o.pv_GetData())[0] = 'Z'; }, "Zbcdef"},
     {"set bytes", [](CT_Buffer& o) { o.v_Set("xyz", 3, 8); }, "xyz"},
-    {"clear then append", [](CT_Buffer& o) { o.v_Clear(); o.v_Append("q", 1); }, "q"},
-    {"reserve then write", [](CT_Buffer& o) { o.v_Reserve(1000); static_cast<char*>(o.pv_GetData())[5] = '!'; }, "abcde!"},
+    {"clear then append",
+     [](CT_Buffer& o) {
+       o.v_Clear();
+       o.v_Append("q", 1);
+     },
+     "q"},
+    {"reserve then write",
+     [](CT_Buffer& o) {
+       o.v_Reserve(1000);
+       static_cast<char*>(o.pv_GetData())[5] = '!';
+     },
+     "abcde!"},
     {"move-assign over it", [](CT_Buffer& o) { o = o_Make("new"); }, "new"},
   };
   for (const st_Case& o_Case : ast_Cases)
@@ -138,16 +148,17 @@ TEST(Buffer, FindGivesTheFirstOffsetOrAllOnes)
   };
   const unsigned X = CT_Buffer::sn_NotFound;
   const st_Case ast_Cases[] = {
-    {"abcabc", "abc", 0, 0},  {"abcabc", "abc", 1, 3},  {"abcabc", "bc", 5, X},   {"abcabc", "c", 5, 5},
-    {"aaab", "aab", 0, 1},    {"abc", "abcd", 0, X},    {"abc", "x", 0, X},       {"", "a", 0, X},
-    {"abc", "", 3, 3},        {"abc", "", 4, X},        {"abc", "a", 9, X},       {"xxabxab", "ab", 3, 5},
+    {"abcabc", "abc", 0, 0}, {"abcabc", "abc", 1, 3}, {"abcabc", "bc", 5, X}, {"abcabc", "c", 5, 5},
+    {"aaab", "aab", 0, 1},   {"abc", "abcd", 0, X},   {"abc", "x", 0, X},     {"", "a", 0, X},
+    {"abc", "", 3, 3},       {"abc", "", 4, X},       {"abc", "a", 9, X},     {"xxabxab", "ab", 3, 5},
   };
   for (const st_Case& o_Case : ast_Cases)
   {
     SCOPED_TRACE(std::string(o_Case.qccz_Data) + " / " + o_Case.qccz_Pattern);
     const CT_Buffer o_Buffer = o_Make(o_Case.qccz_Data);
-    EXPECT_EQ(o_Buffer.n_Find(o_Case.qccz_Pattern, static_cast<unsigned>(std::strlen(o_Case.qccz_Pattern)), o_Case.n_Start),
-              o_Case.n_Expected);
+    EXPECT_EQ(
+      o_Buffer.n_Find(o_Case.qccz_Pattern, static_cast<unsigned>(std::strlen(o_Case.qccz_Pattern)), o_Case.n_Start),
+      o_Case.n_Expected);
   }
   // Bytes 0 and 150 are ordinary bytes.
   const unsigned char ab_Data[] = {1, 0, 150, 7, 0, 150, 9};

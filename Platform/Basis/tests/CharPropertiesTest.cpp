@@ -66,37 +66,67 @@ CP::et_UnicodeProperty IcuCategory(char16_t u)
 {
   switch (u_charType(u))
   {
-    case U_NON_SPACING_MARK: return CP::es_Mn;
-    case U_COMBINING_SPACING_MARK: return CP::es_Mc;
-    case U_ENCLOSING_MARK: return CP::es_Me;
-    case U_DECIMAL_DIGIT_NUMBER: return CP::es_Nd;
-    case U_LETTER_NUMBER: return CP::es_Nl;
-    case U_OTHER_NUMBER: return CP::es_No;
-    case U_SPACE_SEPARATOR: return CP::es_Zs;
-    case U_LINE_SEPARATOR: return CP::es_Zl;
-    case U_PARAGRAPH_SEPARATOR: return CP::es_Zp;
-    case U_CONTROL_CHAR: return CP::es_Cc;
-    case U_FORMAT_CHAR: return CP::es_Cf;
-    case U_SURROGATE: return CP::es_Cs;
-    case U_PRIVATE_USE_CHAR: return CP::es_Co;
-    case U_UNASSIGNED: return CP::es_Cn;
-    case U_UPPERCASE_LETTER: return CP::es_Lu;
-    case U_LOWERCASE_LETTER: return CP::es_Ll;
-    case U_TITLECASE_LETTER: return CP::es_Lt;
-    case U_MODIFIER_LETTER: return CP::es_Lm;
-    case U_OTHER_LETTER: return CP::es_Lo;
-    case U_CONNECTOR_PUNCTUATION: return CP::es_Pc;
-    case U_DASH_PUNCTUATION: return CP::es_Pd;
-    case U_START_PUNCTUATION:
-    case U_INITIAL_PUNCTUATION: return CP::es_Ps;
-    case U_END_PUNCTUATION:
-    case U_FINAL_PUNCTUATION: return CP::es_Pe;
-    case U_OTHER_PUNCTUATION: return CP::es_Po;
-    case U_MATH_SYMBOL: return CP::es_Sm;
-    case U_CURRENCY_SYMBOL: return CP::es_Sc;
-    case U_MODIFIER_SYMBOL: return CP::es_Sk;
-    case U_OTHER_SYMBOL: return CP::es_So;
-    default: ADD_FAILURE() << "unknown ICU category for " << Hex(u); return CP::es_Cn;
+  case U_NON_SPACING_MARK:
+    return CP::es_Mn;
+  case U_COMBINING_SPACING_MARK:
+    return CP::es_Mc;
+  case U_ENCLOSING_MARK:
+    return CP::es_Me;
+  case U_DECIMAL_DIGIT_NUMBER:
+    return CP::es_Nd;
+  case U_LETTER_NUMBER:
+    return CP::es_Nl;
+  case U_OTHER_NUMBER:
+    return CP::es_No;
+  case U_SPACE_SEPARATOR:
+    return CP::es_Zs;
+  case U_LINE_SEPARATOR:
+    return CP::es_Zl;
+  case U_PARAGRAPH_SEPARATOR:
+    return CP::es_Zp;
+  case U_CONTROL_CHAR:
+    return CP::es_Cc;
+  case U_FORMAT_CHAR:
+    return CP::es_Cf;
+  case U_SURROGATE:
+    return CP::es_Cs;
+  case U_PRIVATE_USE_CHAR:
+    return CP::es_Co;
+  case U_UNASSIGNED:
+    return CP::es_Cn;
+  case U_UPPERCASE_LETTER:
+    return CP::es_Lu;
+  case U_LOWERCASE_LETTER:
+    return CP::es_Ll;
+  case U_TITLECASE_LETTER:
+    return CP::es_Lt;
+  case U_MODIFIER_LETTER:
+    return CP::es_Lm;
+  case U_OTHER_LETTER:
+    return CP::es_Lo;
+  case U_CONNECTOR_PUNCTUATION:
+    return CP::es_Pc;
+  case U_DASH_PUNCTUATION:
+    return CP::es_Pd;
+  case U_START_PUNCTUATION:
+  case U_INITIAL_PUNCTUATION:
+    return CP::es_Ps;
+  case U_END_PUNCTUATION:
+  case U_FINAL_PUNCTUATION:
+    return CP::es_Pe;
+  case U_OTHER_PUNCTUATION:
+    return CP::es_Po;
+  case U_MATH_SYMBOL:
+    return CP::es_Sm;
+  case U_CURRENCY_SYMBOL:
+    return CP::es_Sc;
+  case U_MODIFIER_SYMBOL:
+    return CP::es_Sk;
+  case U_OTHER_SYMBOL:
+    return CP::es_So;
+  default:
+    ADD_FAILURE() << "unknown ICU category for " << Hex(u);
+    return CP::es_Cn;
   }
 }
 
@@ -273,18 +303,18 @@ TEST(CharMappings, HandPickedCases)
     {u'ς', u'ς', u'Σ', u'ς', u'ς'},
     {u'İ', u'i', u'İ', u'I', u'İ'},
     {u'ı', u'ı', u'I', u'ı', u'ı'},
-    {u'ø', u'ø', u'Ø', u'ø', u'ø'},                 // no decomposition: keeps its stroke
-    {u'ﬁ', u'ﬁ', u'ﬁ', u'ﬁ', u'ﬁ'},                 // a ligature is not folded to two units
-    {u'가', u'가', u'가', u'가', u'가'},              // Hangul syllables are not reduced to jamo
+    {u'ø', u'ø', u'Ø', u'ø', u'ø'},       // no decomposition: keeps its stroke
+    {u'ﬁ', u'ﬁ', u'ﬁ', u'ﬁ', u'ﬁ'},       // a ligature is not folded to two units
+    {u'가', u'가', u'가', u'가', u'가'},  // Hangul syllables are not reduced to jamo
     {u'が', u'が', u'が', u'か', u'が'},
-    {u'≠', u'≠', u'≠', u'≠', u'≠'},                 // decomposes to '=' + mark: not a letter
+    {u'≠', u'≠', u'≠', u'≠', u'≠'},  // decomposes to '=' + mark: not a letter
     {u'\u00A0', u'\u00A0', u'\u00A0', u'\u00A0', u'\u00A0'},
     {u'\u3000', u'\u3000', u'\u3000', u'\u3000', u' '},
     {u'Ａ', u'ａ', u'Ａ', u'Ａ', u'A'},
-    {u'～', u'～', u'～', u'～', u'~'},               // U+FF5E, last of full-width ASCII
+    {u'～', u'～', u'～', u'～', u'~'},  // U+FF5E, last of full-width ASCII
     {u'ｶ', u'ｶ', u'ｶ', u'ｶ', u'カ'},
     {u'ﾞ', u'ﾞ', u'ﾞ', u'ﾞ', u'\u3099'},
-    {u'￣', u'￣', u'￣', u'￣', u'¯'},                // U+FFE3: NFKC has two units, the width form one
+    {u'￣', u'￣', u'￣', u'￣', u'¯'},  // U+FFE3: NFKC has two units, the width form one
     {u'\uF900', u'\uF900', u'\uF900', u'\u8C48', u'\u8C48'},
     {char16_t{0xD800}, char16_t{0xD800}, char16_t{0xD800}, char16_t{0xD800}, char16_t{0xD800}},
     {u'\uFFFF', u'\uFFFF', u'\uFFFF', u'\uFFFF', u'\uFFFF'},
@@ -319,9 +349,20 @@ TEST(CharMappings, TextFormsMapInPlace)
 // One row per hand-picked character: its category and the tests it passes.
 enum : uint32_t
 {
-  kAlpha = 1 << 0, kDigit = 1 << 1, kXDigit = 1 << 2, kAlNum = 1 << 3, kAlDig = 1 << 4, kUpper = 1 << 5,
-  kLower = 1 << 6, kBlank = 1 << 7, kSpace = 1 << 8, kPunct = 1 << 9, kCntrl = 1 << 10, kGraph = 1 << 11,
-  kPrint = 1 << 12, kVowel = 1 << 13,
+  kAlpha = 1 << 0,
+  kDigit = 1 << 1,
+  kXDigit = 1 << 2,
+  kAlNum = 1 << 3,
+  kAlDig = 1 << 4,
+  kUpper = 1 << 5,
+  kLower = 1 << 6,
+  kBlank = 1 << 7,
+  kSpace = 1 << 8,
+  kPunct = 1 << 9,
+  kCntrl = 1 << 10,
+  kGraph = 1 << 11,
+  kPrint = 1 << 12,
+  kVowel = 1 << 13,
   kLetter = kAlpha | kAlNum | kAlDig | kGraph | kPrint,
 };
 
@@ -343,16 +384,16 @@ TEST(CharProperties, HandPickedCases)
     {u'ά', CP::es_Ll, kLetter | kLower | kVowel},
     {u'Ω', CP::es_Lu, kLetter | kUpper | kVowel},
     {u'ё', CP::es_Ll, kLetter | kLower | kVowel},
-    {u'Й', CP::es_Lu, kLetter | kUpper},                 // a semivowel, though its base is И
-    {u'ǅ', CP::es_Lt, kLetter},                          // title case: neither upper nor lower
+    {u'Й', CP::es_Lu, kLetter | kUpper},  // a semivowel, though its base is И
+    {u'ǅ', CP::es_Lt, kLetter},           // title case: neither upper nor lower
     {u'ª', CP::es_Lo, kLetter | kLower},
-    {u'Ⅻ', CP::es_Nl, kLetter | kUpper},                 // Roman numeral: alphabetic, has a lower case
-    {u'\u093F', CP::es_Mc, kLetter},                     // Devanagari vowel sign I lives inside words
+    {u'Ⅻ', CP::es_Nl, kLetter | kUpper},  // Roman numeral: alphabetic, has a lower case
+    {u'\u093F', CP::es_Mc, kLetter},      // Devanagari vowel sign I lives inside words
     {u'7', CP::es_Nd, kDigit | kXDigit | kAlNum | kAlDig | kGraph | kPrint},
     {u'٣', CP::es_Nd, kDigit | kAlNum | kAlDig | kGraph | kPrint},  // Arabic-Indic three: not hexadecimal
     {u'५', CP::es_Nd, kDigit | kAlNum | kAlDig | kGraph | kPrint},
     {u'７', CP::es_Nd, kDigit | kXDigit | kAlNum | kAlDig | kGraph | kPrint},
-    {u'Ａ', CP::es_Lu, kLetter | kUpper | kXDigit},     // full-width: no vowel, not Latin
+    {u'Ａ', CP::es_Lu, kLetter | kUpper | kXDigit},  // full-width: no vowel, not Latin
     {u'²', CP::es_No, kAlNum | kGraph | kPrint},
     {u'½', CP::es_No, kAlNum | kGraph | kPrint},
     {u' ', CP::es_Zs, kBlank | kSpace | kPrint},
@@ -363,13 +404,13 @@ TEST(CharProperties, HandPickedCases)
     {u'\u0085', CP::es_Cc, kSpace | kCntrl},
     {u'\u2028', CP::es_Zl, kSpace},
     {u'\u2029', CP::es_Zp, kSpace},
-    {u'\u200B', CP::es_Cf, kGraph | kPrint},             // zero width space is not white space
+    {u'\u200B', CP::es_Cf, kGraph | kPrint},  // zero width space is not white space
     {u'\u0000', CP::es_Cc, kCntrl},
     {u'_', CP::es_Pc, kPunct | kGraph | kPrint},
     {u'-', CP::es_Pd, kPunct | kGraph | kPrint},
     {u'(', CP::es_Ps, kPunct | kGraph | kPrint},
-    {u'«', CP::es_Ps, kPunct | kGraph | kPrint},         // initial quote counts as opening
-    {u'»', CP::es_Pe, kPunct | kGraph | kPrint},         // final quote counts as closing
+    {u'«', CP::es_Ps, kPunct | kGraph | kPrint},  // initial quote counts as opening
+    {u'»', CP::es_Pe, kPunct | kGraph | kPrint},  // final quote counts as closing
     {u'’', CP::es_Pe, kPunct | kGraph | kPrint},
     {u'.', CP::es_Po, kPunct | kGraph | kPrint},
     {u'+', CP::es_Sm, kGraph | kPrint},
@@ -460,15 +501,12 @@ TEST(CharProperties, SequenceOf)
     bool b_Expected;
   };
   const st_Case ao_Cases[] = {
-    {u"ÉTÉ", SIZE_MAX, &CP::sb_IsUpper, true},
-    {u"ÉtÉ", SIZE_MAX, &CP::sb_IsUpper, false},
-    {u"ÉtÉ", 1, &CP::sb_IsUpper, true},        // only the given length counts
-    {u"AB\0c", 4, &CP::sb_IsUpper, false},     // an explicit length runs past a 0 unit
-    {u"", SIZE_MAX, &CP::sb_IsUpper, false},   // empty texts are no sequence
-    {u"ABC", 0, &CP::sb_IsUpper, false},
-    {nullptr, SIZE_MAX, &CP::sb_IsUpper, false},
-    {u"ABC", SIZE_MAX, nullptr, false},
-    {u"٠١٢", SIZE_MAX, &CP::sb_IsDigit, true},
+    {u"ÉTÉ", SIZE_MAX, &CP::sb_IsUpper, true}, {u"ÉtÉ", SIZE_MAX, &CP::sb_IsUpper, false},
+    {u"ÉtÉ", 1, &CP::sb_IsUpper, true},       // only the given length counts
+    {u"AB\0c", 4, &CP::sb_IsUpper, false},    // an explicit length runs past a 0 unit
+    {u"", SIZE_MAX, &CP::sb_IsUpper, false},  // empty texts are no sequence
+    {u"ABC", 0, &CP::sb_IsUpper, false},       {nullptr, SIZE_MAX, &CP::sb_IsUpper, false},
+    {u"ABC", SIZE_MAX, nullptr, false},        {u"٠١٢", SIZE_MAX, &CP::sb_IsDigit, true},
   };
   for (const st_Case& o_Case : ao_Cases)
     EXPECT_EQ(CP::sb_IsSequenceOf(o_Case.qcu_Text, o_Case.n_Length, o_Case.pf_Test), o_Case.b_Expected)

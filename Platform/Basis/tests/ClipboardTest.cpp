@@ -27,7 +27,10 @@ protected:
   }
 };
 
-CT_Buffer o_Bytes(const std::string& o_Text) { return CT_Buffer(o_Text.data(), static_cast<unsigned>(o_Text.size())); }
+CT_Buffer o_Bytes(const std::string& o_Text)
+{
+  return CT_Buffer(o_Text.data(), static_cast<unsigned>(o_Text.size()));
+}
 
 std::string o_Text(const CT_Buffer& o_Buffer)
 {
@@ -90,7 +93,9 @@ TEST_F(Clipboard, SeveralFormatsGoOnTogether)
   ASSERT_FALSE(CT_OS::sb_GetIsWindows32s());
   const uint32_t n_Locale = 0x0407;
   const CT_Buffer o_Locale(&n_Locale, 4);
-  const CT_Buffer o_Ansi = o_Bytes(std::string("Gr\xFC\xDF" "e", 6));
+  const CT_Buffer o_Ansi = o_Bytes(std::string("Gr\xFC\xDF"
+                                               "e",
+                                               6));
   const char16_t au_Wide[] = u"Grüße";
   const CT_Buffer o_Wide(au_Wide, sizeof au_Wide);
   const st_ClipboardItem ao_Items[] = {{CF_LOCALE, &o_Locale}, {CF_TEXT, &o_Ansi}, {CF_UNICODETEXT, &o_Wide}};

@@ -79,17 +79,16 @@ TEST(ClockTest, WaitUntilPollsOnTheProcessClock)
     uint64_t n_Elapsed;
   };
   const st_Case ao_Cases[] = {
-    {1, 5000, 500, true, 0},       // ready at once: no sleep
-    {3, 5000, 500, true, 1000},    // server start-up: third poll succeeds
-    {0, 10000, 500, false, 10000}, // never ready: the whole time-out, then one last poll
-    {0, 1200, 500, false, 1200},   // the last sleep is cut to the time left
+    {1, 5000, 500, true, 0},        // ready at once: no sleep
+    {3, 5000, 500, true, 1000},     // server start-up: third poll succeeds
+    {0, 10000, 500, false, 10000},  // never ready: the whole time-out, then one last poll
+    {0, 1200, 500, false, 1200},    // the last sleep is cut to the time left
   };
   for (const st_Case& o : ao_Cases)
   {
     unsigned n_Polls = 0;
     const uint64_t n_Start = o_Fake.vn_GetTicks();
-    const bool b = CT_Clock::sb_WaitUntil(
-      [&] { return ++n_Polls == o.n_ReadyAfterPolls; }, o.n_Timeout, o.n_Interval);
+    const bool b = CT_Clock::sb_WaitUntil([&] { return ++n_Polls == o.n_ReadyAfterPolls; }, o.n_Timeout, o.n_Interval);
     EXPECT_EQ(b, o.b_Result) << o.n_ReadyAfterPolls << " " << o.n_Timeout;
     EXPECT_EQ(o_Fake.vn_GetTicks() - n_Start, o.n_Elapsed) << o.n_ReadyAfterPolls << " " << o.n_Timeout;
   }

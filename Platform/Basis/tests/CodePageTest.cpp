@@ -75,8 +75,8 @@ public:
     UErrorCode i_Status = U_ZERO_ERROR;
     ucnv_reset(m_h);
     o_Bytes.resize(4 * o_Text.size() + 4);
-    const int32_t i_Length = ucnv_fromUChars(m_h, o_Bytes.data(), static_cast<int32_t>(o_Bytes.size()),
-                                             o_Text.data(), static_cast<int32_t>(o_Text.size()), &i_Status);
+    const int32_t i_Length = ucnv_fromUChars(m_h, o_Bytes.data(), static_cast<int32_t>(o_Bytes.size()), o_Text.data(),
+                                             static_cast<int32_t>(o_Text.size()), &i_Status);
     o_Bytes.resize(U_SUCCESS(i_Status) ? static_cast<size_t>(i_Length) : 0);
     return U_SUCCESS(i_Status);
   }
@@ -113,12 +113,11 @@ TEST_F(CodePage, SingleByteMappingsWhereWindowsDiffersFromIcu)
     char16_t u_Char;
   };
   const st_Case ao_Cases[] = {
-    {1252, 0x80, 0x20AC}, {1252, 0x81, 0x0081}, {1252, 0x9D, 0x009D},  // undefined C1 bytes keep their value
-    {874, 0xDB, 0xF8C1},  {1253, 0xAA, 0xF8F9}, {1253, 0xD2, 0xF8FA}, {1253, 0xFF, 0xF8FB},
-    {1255, 0xCA, 0x05BA}, {1255, 0xD9, 0xF88D}, {1255, 0xFF, 0xF896}, {1257, 0xA1, 0xF8FC},
-    {1257, 0xA5, 0xF8FD}, {437, 0x1A, 0x001A},  {437, 0x1C, 0x001C},  {850, 0x7F, 0x007F},
-    {852, 0xAA, 0x00AC},  {866, 0x80, 0x0410},  {869, 0x80, 0xFFFD},  {857, 0xD5, 0xFFFD},
-    {20127, 0x80, 0xFFFD}, {28591, 0x80, 0x0080}, {28591, 0xE9, 0x00E9},
+    {1252, 0x80, 0x20AC}, {1252, 0x81, 0x0081},  {1252, 0x9D, 0x009D},  // undefined C1 bytes keep their value
+    {874, 0xDB, 0xF8C1},  {1253, 0xAA, 0xF8F9},  {1253, 0xD2, 0xF8FA},  {1253, 0xFF, 0xF8FB},  {1255, 0xCA, 0x05BA},
+    {1255, 0xD9, 0xF88D}, {1255, 0xFF, 0xF896},  {1257, 0xA1, 0xF8FC},  {1257, 0xA5, 0xF8FD},  {437, 0x1A, 0x001A},
+    {437, 0x1C, 0x001C},  {850, 0x7F, 0x007F},   {852, 0xAA, 0x00AC},   {866, 0x80, 0x0410},   {869, 0x80, 0xFFFD},
+    {857, 0xD5, 0xFFFD},  {20127, 0x80, 0xFFFD}, {28591, 0x80, 0x0080}, {28591, 0xE9, 0x00E9},
   };
   for (const st_Case& o_Case : ao_Cases)
   {
@@ -137,12 +136,13 @@ TEST_F(CodePage, SingleByteMappingsWhereWindowsDiffersFromIcu)
 TEST_F(CodePage, SingleByteTablesFollowIcuElsewhere)
 {
   const std::pair<uint32_t, const char*> ao_Pages[] = {
-    {437, "ibm-437"},      {850, "ibm-850"},      {852, "ibm-852"},      {855, "ibm-855"},      {857, "ibm-857"},
-    {860, "ibm-860"},      {861, "ibm-861"},      {862, "ibm-862"},      {863, "ibm-863"},      {864, "ibm-864"},
-    {865, "ibm-865"},      {866, "ibm-866"},      {869, "ibm-869"},      {874, "windows-874"},
-    {1250, "windows-1250"}, {1251, "windows-1251"}, {1252, "windows-1252"}, {1253, "windows-1253"},
-    {1254, "windows-1254"}, {1255, "windows-1255"}, {1256, "windows-1256"}, {1257, "windows-1257"},
-    {1258, "windows-1258"}, {20127, "US-ASCII"},  {28591, "ISO-8859-1"},
+    {437, "ibm-437"},       {850, "ibm-850"},       {852, "ibm-852"},       {855, "ibm-855"},
+    {857, "ibm-857"},       {860, "ibm-860"},       {861, "ibm-861"},       {862, "ibm-862"},
+    {863, "ibm-863"},       {864, "ibm-864"},       {865, "ibm-865"},       {866, "ibm-866"},
+    {869, "ibm-869"},       {874, "windows-874"},   {1250, "windows-1250"}, {1251, "windows-1251"},
+    {1252, "windows-1252"}, {1253, "windows-1253"}, {1254, "windows-1254"}, {1255, "windows-1255"},
+    {1256, "windows-1256"}, {1257, "windows-1257"}, {1258, "windows-1258"}, {20127, "US-ASCII"},
+    {28591, "ISO-8859-1"},
   };
   const std::set<std::pair<uint32_t, unsigned>> o_Corrected = {{852, 0xAA}, {1253, 0xAA}};
   for (const auto& [n_CodePage, qccz_Icu] : ao_Pages)
@@ -258,16 +258,31 @@ TEST_F(CodePage, InvalidInputBecomesReplacementCharacter)
     std::u16string o_Text;
   };
   const st_Case ao_Cases[] = {
-    {932, "\x80" "A", u"\uFFFD" "A"},            // undefined single byte (ICU itself gives U+001A)
+    {932,
+     "\x80"
+     "A",
+     u"\uFFFD"
+     "A"},  // undefined single byte (ICU itself gives U+001A)
     {932, "\xA0\xFD\xFF", u"\uFFFD\uFFFD\uFFFD"},
-    {932, "\x85\x40" "A", u"\uFFFD" "A"},        // unassigned pair
-    {932, "A\x81", u"A\uFFFD"},                  // lead byte at the end
-    {936, "\x81\x20", u"\uFFFD "},              // bad trail byte stays a character of its own
+    {932,
+     "\x85\x40"
+     "A",
+     u"\uFFFD"
+     "A"},                          // unassigned pair
+    {932, "A\x81", u"A\uFFFD"},     // lead byte at the end
+    {936, "\x81\x20", u"\uFFFD "},  // bad trail byte stays a character of its own
     {949, "\xA1", u"\uFFFD"},
     {950, "\xA4\x40\xA4", u"一\uFFFD"},
-    {65001, "\xC3" "A", u"\uFFFD" "A"},
+    {65001,
+     "\xC3"
+     "A",
+     u"\uFFFD"
+     "A"},
     {65001, "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
-    {65001, "\xF0\x9F\x98" "x", u"\uFFFDx"},         // truncated four-byte form
+    {65001,
+     "\xF0\x9F\x98"
+     "x",
+     u"\uFFFDx"},                                    // truncated four-byte form
     {65001, "\xC0\xAF\xFF", u"\uFFFD\uFFFD\uFFFD"},  // overlong form, byte never used
     {20127, "a\xE9", u"a\uFFFD"},
   };
@@ -286,13 +301,16 @@ TEST_F(CodePage, UnmappableCharacterGivesDefaultAndFlag)
     bool b_UsedDefault;
   };
   const st_Case ao_Cases[] = {
-    {1252, u"a\u20ACb", "a\x80" "b", false},
-    {1252, u"a\u0100b", "a?b", true},           // no best fit to 'A'
-    {1252, u"\U0001F600!", "?!", true},          // one default byte for a surrogate pair
-    {1252, u"\xD800x\xDC00", "?x?", true},       // lone surrogates
+    {1252, u"a\u20ACb",
+     "a\x80"
+     "b",
+     false},
+    {1252, u"a\u0100b", "a?b", true},       // no best fit to 'A'
+    {1252, u"\U0001F600!", "?!", true},     // one default byte for a surrogate pair
+    {1252, u"\xD800x\xDC00", "?x?", true},  // lone surrogates
     {1252, u"\uFFFD", "?", true},
     {437, u"\u00E9\u2591", "\x82\xB0", false},
-    {869, u"\u0080", "?", true},                 // the byte ICU leaves undefined maps from nothing
+    {869, u"\u0080", "?", true},  // the byte ICU leaves undefined maps from nothing
     {932, u"日\u00E9本", "\x93\xFA?\x96\x7B", true},
     {936, u"\U0001F600", "?", true},
     {949, u"\xDC00", "?", true},
@@ -315,7 +333,8 @@ TEST_F(CodePage, UnmappableCharacterGivesDefaultAndFlag)
 TEST_F(CodePage, Utf8RoundTripsSurrogatePairs)
 {
   const std::u16string o_Text = u"Grüße € 日本 \U0001F600\U00010000\U0010FFFF\uFFFF";
-  const std::string o_Bytes = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xE6\x97\xA5\xE6\x9C\xAC "
+  const std::string o_Bytes = "Gr\xC3\xBC\xC3\x9F"
+                              "e \xE2\x82\xAC \xE6\x97\xA5\xE6\x9C\xAC "
                               "\xF0\x9F\x98\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\xEF\xBF\xBF";
   bool b_UsedDefault = true;
   EXPECT_EQ(s_Encode(65001, o_Text, &b_UsedDefault), o_Bytes);

@@ -89,15 +89,14 @@ TEST_F(CompList, SearchReportsHowFarTheWordGoes)
     unsigned n_Matched;
   };
   const st_Case ast_Cases[] = {
-    {u"under", true, 5},     // held
-    {u"und", false, 3},      // the start of "under": may still grow into it
-    {u"new", false, 3},      // a multi-word entry reached part way
-    {u"undo", false, 2},     // leaves the paths after "und"; "un" is the longest held start
-    {u"unhappy", false, 2},  // a word with a held prefix
-    {u"houses", false, 5},   // a stem that is a held word
-    {u"housix", false, 0},   // leaves the paths without passing a held word
-    {u"x", false, 0},
-    {u"", false, 0},         // the empty word is not held here
+    {u"under", true, 5},                          // held
+    {u"und", false, 3},                           // the start of "under": may still grow into it
+    {u"new", false, 3},                           // a multi-word entry reached part way
+    {u"undo", false, 2},                          // leaves the paths after "und"; "un" is the longest held start
+    {u"unhappy", false, 2},                       // a word with a held prefix
+    {u"houses", false, 5},                        // a stem that is a held word
+    {u"housix", false, 0},                        // leaves the paths without passing a held word
+    {u"x", false, 0},           {u"", false, 0},  // the empty word is not held here
     {u"underground", false, 5},
   };
   for (const st_Case& o_Case : ast_Cases)
@@ -117,7 +116,7 @@ TEST_F(CompList, NumbersDuplicatesWidthsAndTheEmptyWord)
   CT_CompList o_Numbers(1, 4, 1, 1, 1024, 1252);
   EXPECT_TRUE(o_Numbers.b_Add("", 1));  // a one-letter word stored without its letter
   EXPECT_TRUE(o_Numbers.b_Add("pple", 2));
-  EXPECT_FALSE(o_Numbers.b_Add("pple", 3));  // held: keeps its first number
+  EXPECT_FALSE(o_Numbers.b_Add("pple", 3));   // held: keeps its first number
   EXPECT_FALSE(o_Numbers.b_Add(u"pple", 4));  // wrong width
   EXPECT_TRUE(o_Numbers.b_Add("\xE9t\xE9", 5));
   EXPECT_EQ(o_Numbers.n_Search(""), 1u);
@@ -171,15 +170,15 @@ TEST_F(CompList, ImageBytesAreStable)
   o_List.b_Add(u"abc", 300);
   o_List.b_Add(u"b", 2);
   const std::vector<unsigned char> ab_Expected = {
-    'Q', 'X', 'C', 'L', 1, 0, 2, 3,  // magic, version 1, element size 2, flags: numbers + list flag
-    4, 0, 0, 0,                      // list parameter
-    0, 4, 0, 0,                      // block size 1024
-    0, 0, 0, 0,                      // code page
-    3, 0, 0, 0,                      // entries
-    18, 0, 0, 0,                     // data bytes
-    0, 2, 'a', 0, 'b', 0, 1,         // "ab": shares 0, 2 more, number 1
-    2, 1, 'c', 0, 0xAC, 0x02,        // "abc": shares 2, 1 more, number 300
-    0, 1, 'b', 0, 2,                 // "b": shares 0, 1 more, number 2
+    'Q', 'X', 'C', 'L', 1,    0,    2, 3,  // magic, version 1, element size 2, flags: numbers + list flag
+    4,   0,   0,   0,                      // list parameter
+    0,   4,   0,   0,                      // block size 1024
+    0,   0,   0,   0,                      // code page
+    3,   0,   0,   0,                      // entries
+    18,  0,   0,   0,                      // data bytes
+    0,   2,   'a', 0,   'b',  0,    1,     // "ab": shares 0, 2 more, number 1
+    2,   1,   'c', 0,   0xAC, 0x02,        // "abc": shares 2, 1 more, number 300
+    0,   1,   'b', 0,   2,                 // "b": shares 0, 1 more, number 2
   };
   EXPECT_EQ(ab_Image(o_List), ab_Expected);
   CT_Buffer o_Stored = o_Buffer(ab_Expected);
@@ -228,8 +227,9 @@ TEST_F(CompList, MatchesTheReferenceAndSurvivesItsImage)
       {
         const std::u16string o_Query = o_Word();
         unsigned n_Matched = 0;
-        const bool b_Held = n_ElementSize == 2 ? o_Checked.b_Search(o_Query.data(), &n_Matched, o_Query.size())
-                                               : o_Checked.b_Search(o_Narrow(o_Query).data(), &n_Matched, o_Query.size());
+        const bool b_Held = n_ElementSize == 2
+                              ? o_Checked.b_Search(o_Query.data(), &n_Matched, o_Query.size())
+                              : o_Checked.b_Search(o_Narrow(o_Query).data(), &n_Matched, o_Query.size());
         const auto o_At = o_Reference.find(o_Query);
         ASSERT_EQ(b_Held, o_At != o_Reference.end());
         ASSERT_EQ(n_Matched, sn_ReferenceMatched(o_Reference, o_Query));
@@ -296,13 +296,21 @@ TEST_F(CompList, DamagedImagesAreRefusedAndChangeNothing)
     {"huge count", [](std::vector<unsigned char>& ab) { ab[23] = 0xFF; }},
     {"count short of the data", [](std::vector<unsigned char>& ab) { ab[20] = 2; }},
     {"data size too large", [](std::vector<unsigned char>& ab) { ab[24] += 1; }},
-    {"trailing byte", [](std::vector<unsigned char>& ab) { ab.push_back(0); ab[24] += 1; }},
+    {"trailing byte",
+     [](std::vector<unsigned char>& ab) {
+       ab.push_back(0);
+       ab[24] += 1;
+     }},
     {"shares more than it has", [](std::vector<unsigned char>& ab) { ab[28] = 1; }},
     {"suffix past the end", [](std::vector<unsigned char>& ab) { ab[29] = 0x7F; }},
     {"out of order", [](std::vector<unsigned char>& ab) { ab[44] = 'a'; }},  // "b" becomes "a" after "abc"
-    {"repeated word", [](std::vector<unsigned char>& ab) { ab[37] = 0; }},  // "abc" becomes "ab" again
-    {"overlong number", [](std::vector<unsigned char>& ab) {
-       ab[34] = 0xAC; ab[35] = 0x82; ab.insert(ab.begin() + 36, 0x00); ab[24] += 1;  // 300 in three bytes
+    {"repeated word", [](std::vector<unsigned char>& ab) { ab[37] = 0; }},   // "abc" becomes "ab" again
+    {"overlong number",
+     [](std::vector<unsigned char>& ab) {
+       ab[34] = 0xAC;
+       ab[35] = 0x82;
+       ab.insert(ab.begin() + 36, 0x00);
+       ab[24] += 1;  // 300 in three bytes
      }},
   };
   for (const st_Case& o_Case : ast_Cases)
@@ -347,9 +355,11 @@ TEST_F(CompList, ValidityCheckCatchesADamagedTrie)
     void (*pf_Damage)(CT_CompList&);
   };
   const st_Damage ao_Damages[] = {
-    {"edges out of order", [](CT_CompList& o) { std::swap(A::au_Labels(o)[sn_Root(o)], A::au_Labels(o)[sn_Root(o) + 1]); }},
+    {"edges out of order",
+     [](CT_CompList& o) { std::swap(A::au_Labels(o)[sn_Root(o)], A::au_Labels(o)[sn_Root(o) + 1]); }},
     {"a child out of range", [](CT_CompList& o) { A::an_Children(o)[sn_Root(o)] = 99; }},
-    {"a child reached twice", [](CT_CompList& o) { A::an_Children(o)[sn_Root(o) + 1] = A::an_Children(o)[sn_Root(o)]; }},
+    {"a child reached twice",
+     [](CT_CompList& o) { A::an_Children(o)[sn_Root(o) + 1] = A::an_Children(o)[sn_Root(o)]; }},
     {"a run past the edge arrays", [](CT_CompList& o) { A::ao_Nodes(o)[0].n_EdgeCapacity = 1000; }},
     {"a path that ends without a word", [](CT_CompList& o) { A::ao_Nodes(o).back().b_Terminal = false; }},
     {"a wrong count", [](CT_CompList& o) { ++A::n_Count(o); }},

@@ -12,7 +12,10 @@
 
 namespace
 {
-int i_Sign(int n) { return n < 0 ? -1 : n > 0 ? 1 : 0; }
+int i_Sign(int n)
+{
+  return n < 0 ? -1 : n > 0 ? 1 : 0;
+}
 
 TEST(CompareTest, TextsInCodeUnitOrder)
 {
@@ -23,9 +26,9 @@ TEST(CompareTest, TextsInCodeUnitOrder)
     int i_Case;
     int i_NoCase;
   } const ao_Cases[] = {
-    {u"abc", u"abc", 0, 0},    {u"ABC", u"abc", -1, 0},   {u"ab", u"abc", -1, -1}, {u"b", u"abc", 1, 1},
-    {u"", u"", 0, 0},          {nullptr, u"", 0, 0},      {nullptr, u"a", -1, -1}, {u"ΣΟΦΙΑ", u"σοφια", -1, 0},
-    {u"é", u"f", 1, 1},        {u"Éa", u"éb", -1, -1},
+    {u"abc", u"abc", 0, 0}, {u"ABC", u"abc", -1, 0}, {u"ab", u"abc", -1, -1}, {u"b", u"abc", 1, 1},
+    {u"", u"", 0, 0},       {nullptr, u"", 0, 0},    {nullptr, u"a", -1, -1}, {u"ΣΟΦΙΑ", u"σοφια", -1, 0},
+    {u"é", u"f", 1, 1},     {u"Éa", u"éb", -1, -1},
   };
   for (const st_Case& o : ao_Cases)
   {

@@ -126,10 +126,12 @@ TEST_F(ErrorManager, IgnoredErrorsAreNotSet)
 
 TEST_F(ErrorManager, MapFunctionOfAnotherThreadIsNotUsed)
 {
-  o_Errors.v_SetMapFunction([](std::u16string& o_Message, uint32_t, CT_ArgList) {
-    o_Message = u"mapped";
-    return true;
-  }, static_cast<uint64_t>(gettid()));
+  o_Errors.v_SetMapFunction(
+    [](std::u16string& o_Message, uint32_t, CT_ArgList) {
+      o_Message = u"mapped";
+      return true;
+    },
+    static_cast<uint64_t>(gettid()));
   std::u16string o_Other;
   std::thread o_Thread([&] {
     o_Errors.v_SetErrorText(9, u"other thread");

@@ -54,8 +54,7 @@ TEST_F(File, ReadsLinesInPiecesWithTheirLineEnds)
     {"empty lines", "\r\n\na\r\n\r", false, {{u"", 2}, {u"", 1}, {u"a", 3}, {u"", 1}}},
     {"ctrl-z kept", "\x1a\r\n", false, {{u"\x1a", 3}}},
     {"8-bit bytes", "\xe9t\xe9\n", false, {{u"\u00e9t\u00e9", 4}}},
-    {"1024 and line end", o_Repeat('a', 1024) + "\r\nb", false,
-     {{o_Repeat16(u'a', 1024), 1024}, {u"", 2}, {u"b", 1}}},
+    {"1024 and line end", o_Repeat('a', 1024) + "\r\nb", false, {{o_Repeat16(u'a', 1024), 1024}, {u"", 2}, {u"b", 1}}},
     {"1025", o_Repeat('a', 1025) + "\n", false, {{o_Repeat16(u'a', 1024), 1024}, {u"a", 2}}},
     {"1024 at the end", o_Repeat('a', 1024), false, {{o_Repeat16(u'a', 1024), 1024}}},
     {"cr lf split over a refill", o_Repeat('a', 511) + "\r\nb", false, {{o_Repeat16(u'a', 511), 513}, {u"b", 1}}},
@@ -220,7 +219,6 @@ TEST_F(File, ReadWriteSeekAndSizeShareOnePosition)
   EXPECT_EQ(so_ReadFile(o_Path("data.bin")), "0123");
 }
 
-
 // A read far from the last fill takes a short fill; a read going on past it
 // a whole buffer. Every read must see the file's bytes, across both kinds
 // of fill and the file's end.
@@ -241,20 +239,20 @@ TEST_F(File, ReadsAtJumpsAndOnwardSeeTheFilesBytes)
   };
   const uint64_t n_On = ~uint64_t{0};
   const st_Read aso_Reads[] = {
-    {30000, 16},            // a jump: a short fill
-    {n_On, 300},            // within it
-    {n_On, 5000},           // past its end: the rest of it, then a fill of what is left
-    {n_On, 20000},          // across several buffers to near the end
+    {30000, 16},                       // a jump: a short fill
+    {n_On, 300},                       // within it
+    {n_On, 5000},                      // past its end: the rest of it, then a fill of what is left
+    {n_On, 20000},                     // across several buffers to near the end
     {100, CT_File::sn_JumpFill + 10},  // a jump longer than its fill
-    {39990, 100},           // the end of the file cuts the read
-    {4095, 2},              // a jump onto a page's last byte
-    {0, 40000},             // the whole file in one read
-    {20000, 700},           // a jump needing more than its fill: one fill of what it needs
-    {n_On, 900},            // onward fills, each twice the last one
+    {39990, 100},                      // the end of the file cuts the read
+    {4095, 2},                         // a jump onto a page's last byte
+    {0, 40000},                        // the whole file in one read
+    {20000, 700},                      // a jump needing more than its fill: one fill of what it needs
+    {n_On, 900},                       // onward fills, each twice the last one
     {n_On, 1500},
     {n_On, 3000},
     {n_On, 7},
-    {33001, 3},             // short reads at a jump and on from it
+    {33001, 3},  // short reads at a jump and on from it
     {n_On, 509},
     {n_On, 2},
   };

@@ -19,9 +19,15 @@ TEST(FindFileMatch, WildcardsAreCaseBlind)
     bool b_Match;
   };
   static const st_Case aso_Cases[] = {
-    {u"Lexicon.TLX", u"*.tlx", true},   {u"a.tlx.bak", u"*.tlx", false}, {u"QuelixENU.lng", u"quelix???.LNG", true},
-    {u"QuelixEN.lng", u"Quelix???.lng", false}, {u"noext", u"*.*", true}, {u"", u"*", true},
-    {u"abcabd", u"*ab?", true},         {u"\u00c9T\u00c9", u"\u00e9t*", true}, {u"x", u"", false},
+    {u"Lexicon.TLX", u"*.tlx", true},
+    {u"a.tlx.bak", u"*.tlx", false},
+    {u"QuelixENU.lng", u"quelix???.LNG", true},
+    {u"QuelixEN.lng", u"Quelix???.lng", false},
+    {u"noext", u"*.*", true},
+    {u"", u"*", true},
+    {u"abcabd", u"*ab?", true},
+    {u"\u00c9T\u00c9", u"\u00e9t*", true},
+    {u"x", u"", false},
   };
   for (const st_Case& so_Case : aso_Cases)
     EXPECT_EQ(CT_FindFile::sb_Match(so_Case.o_Name, so_Case.o_Pattern), so_Case.b_Match)

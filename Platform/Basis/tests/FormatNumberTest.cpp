@@ -32,8 +32,8 @@ TEST(FormatNumberTest, GroupsAndRoundsInTheLocalesSeparators)
   for (const auto& o : ao_Cases)
   {
     std::u16string o_Out;
-    EXPECT_TRUE(CT_FormatString::sb_FormatNumber(o_Out, std::u16string_view(o.qcuz_Number), o.n_Decimals,
-                                                 o.n_Locale, o.n_Group));
+    EXPECT_TRUE(
+      CT_FormatString::sb_FormatNumber(o_Out, std::u16string_view(o.qcuz_Number), o.n_Decimals, o.n_Locale, o.n_Group));
     EXPECT_EQ(o_Out, o.qcuz_Expected);
   }
 }

@@ -46,7 +46,10 @@ std::string s_Format8(const char* qccz_Format, const std::vector<st_FormatArg>& 
   return o;
 }
 
-const void* pv_At(uintptr_t n) { return reinterpret_cast<const void*>(n); }
+const void* pv_At(uintptr_t n)
+{
+  return reinterpret_cast<const void*>(n);
+}
 
 struct st_AsciiCase
 {
@@ -87,8 +90,8 @@ const std::vector<st_AsciiCase>& ao_AsciiCases()
     {"%p", ao_Args(pv_At(0x1234ABCD)), "000000001234ABCD"},
     {"[%20p] [%-17p]", ao_Args(pv_At(0xFF), pv_At(1)), "[    00000000000000FF] [0000000000000001 ]"},
     {"100%% %d%%", ao_Args(5), "100% 5%"},
-    {"Import finished successfully. %ld TUs read: %ld updated, %ld added, %ld invalid.",
-     ao_Args(120l, 3l, 100l, 17l), "Import finished successfully. 120 TUs read: 3 updated, 100 added, 17 invalid."},
+    {"Import finished successfully. %ld TUs read: %ld updated, %ld added, %ld invalid.", ao_Args(120l, 3l, 100l, 17l),
+     "Import finished successfully. 120 TUs read: 3 updated, 100 added, 17 invalid."},
   };
   return sao;
 }
@@ -161,18 +164,18 @@ TEST(Format, BadInputGivesDefinedOutput)
   const char16_t* qcuz_NoText = nullptr;
   const char* qccz_NoText = nullptr;
   const st_Case16 ao_Cases[] = {
-    {u"a%db", {}, u"ab"},                        // missing argument: nothing
+    {u"a%db", {}, u"ab"},  // missing argument: nothing
     {u"%d,%d,%s!", ao_Args(1), u"1,,!"},
     {u"[%*d]", {}, u"[]"},
-    {u"[%5s]", ao_Args(1.5), u"[(?)]"},          // wrong kind: the marker, unpadded
+    {u"[%5s]", ao_Args(1.5), u"[(?)]"},  // wrong kind: the marker, unpadded
     {u"%d %f %c %p", ao_Args(1.5, 3, u"x", 2.0), u"(?) (?) (?) (?)"},
     {u"%s|%S|%.3s|%5s", ao_Args(qcuz_NoText, qccz_NoText, qcuz_NoText, 0), u"(null)|(null)|(nu|(null)"},
-    {u"%y%d", ao_Args(7), u"%y7"},               // unknown: as written, argument kept for the next
+    {u"%y%d", ao_Args(7), u"%y7"},  // unknown: as written, argument kept for the next
     {u"%-5.2y|%n|%*k%d", ao_Args(9), u"%-5.2y|%n|%*k9"},
-    {u"50%", {}, u"50%"},                        // format ends inside a directive
+    {u"50%", {}, u"50%"},  // format ends inside a directive
     {u"%-0", ao_Args(1), u"%-0"},
     {u"%I64", ao_Args(1), u"%I64"},
-    {u"[%*d]", ao_Args(1.0, 5), u"[5]"},         // a '*' that is not an integer is no width
+    {u"[%*d]", ao_Args(1.0, 5), u"[5]"},  // a '*' that is not an integer is no width
     {u"[%.*s]", ao_Args(u"x", u"abc"), u"[abc]"},
   };
   for (const st_Case16& so : ao_Cases)

@@ -9,7 +9,10 @@
 
 namespace
 {
-unsigned sn_HashAlike(const void*) { return 5; }  // every key collides
+unsigned sn_HashAlike(const void*)
+{
+  return 5;
+}  // every key collides
 
 // Key slots hold std::u16string*; hash and compare the texts.
 unsigned sn_HashText(const void* pv_Slot)

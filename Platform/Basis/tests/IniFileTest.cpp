@@ -35,8 +35,8 @@ protected:
                     uint32_t n_Size = 512, uint32_t* pn_Result = nullptr) const
   {
     std::string o_Buffer(n_Size + 1, '#');  // one guard byte past the size
-    const uint32_t n = GetPrivateProfileStringA(qccz_Section, qccz_Key, qccz_Default, o_Buffer.data(), n_Size,
-                                                m_o_File.c_str());
+    const uint32_t n =
+      GetPrivateProfileStringA(qccz_Section, qccz_Key, qccz_Default, o_Buffer.data(), n_Size, m_o_File.c_str());
     EXPECT_EQ(o_Buffer[n_Size], '#') << "wrote past the buffer";
     if (pn_Result != nullptr)
       *pn_Result = n;
@@ -76,15 +76,15 @@ TEST_F(IniFile, ReadsValuesAsTheProfileCallsDo)
     {"SETTINGS", "htmlsettingsfile", "html4.ini"},  // names are case-blind
     {"Settings", "Quoted", "  kept blanks  "},      // one pair of quotes goes, blanks inside stay
     {"Settings", "Single", "x"},
-    {"Settings", "Half", "\"open"},                 // a lone quote stays
+    {"Settings", "Half", "\"open"},  // a lone quote stays
     {"Settings", "Empty", ""},
     {"Settings", "NoEquals", ""},
-    {"Settings", "Dup", "first"},                   // the first of a repeated key
-    {"Settings", "Late", "dflt"},                   // only the first section of a name is read
-    {"Analyze", "Task", "analyze"},                 // blanks inside the brackets go; values keep their case
+    {"Settings", "Dup", "first"},    // the first of a repeated key
+    {"Settings", "Late", "dflt"},    // only the first section of a name is read
+    {"Analyze", "Task", "analyze"},  // blanks inside the brackets go; values keep their case
     {"Analyze", "Missing", "dflt"},
     {"Missing", "Task", "dflt"},
-    {"Settings", "; a job file", "dflt"},           // comments are no keys
+    {"Settings", "; a job file", "dflt"},  // comments are no keys
   };
   for (const st_Case& o : ao_Cases)
   {
@@ -135,7 +135,7 @@ TEST_F(IniFile, EnumeratesSectionsAndKeysAsDoubleTerminatedLists)
     {nullptr, 100, "Settings\0Analyze\0\0"s, 17},  // one name per section, first spelling
     {"analyze", 100, "Tasks\0Task\0\0"s, 11},
     {"Settings", 100, "HTMLSettingsFile\0Quoted\0Single\0Half\0Empty\0NoEquals\0Dup\0\0"s, 55},
-    {nullptr, 12, "Settings\0A\0\0"s, 10},          // cut: the last name shortened, two terminators
+    {nullptr, 12, "Settings\0A\0\0"s, 10},  // cut: the last name shortened, two terminators
     {nullptr, 2, "\0\0"s, 0},
     {"Missing", 100, "\0\0"s, 0},
   };
@@ -143,8 +143,8 @@ TEST_F(IniFile, EnumeratesSectionsAndKeysAsDoubleTerminatedLists)
   {
     SCOPED_TRACE(o.qccz_Section == nullptr ? "sections" : o.qccz_Section);
     std::string o_Buffer(o.n_Size, '#');
-    const uint32_t n = GetPrivateProfileStringA(o.qccz_Section, nullptr, "ignored", o_Buffer.data(), o.n_Size,
-                                                m_o_File.c_str());
+    const uint32_t n =
+      GetPrivateProfileStringA(o.qccz_Section, nullptr, "ignored", o_Buffer.data(), o.n_Size, m_o_File.c_str());
     EXPECT_EQ(n, o.n_Result);
     EXPECT_EQ(o_Buffer.substr(0, o.o_Expected.size()), o.o_Expected);
   }
@@ -162,11 +162,11 @@ TEST_F(IniFile, ReadsFindTheHeadersTheWriterSees)
     const char* qccz_Key;
     const char* qccz_Expected;
   } ao_Cases[] = {
-    {"alpha", "k", "1"},       // a blank before the bracket, the first of two spellings
-    {"Hidden", "k", "dflt"},   // a NUL ends the line's content: no header
-    {"Alpha", "x[No]", ""},    // a key with a bracket inside
-    {"Beta", "x", "[y]"},      // a header without its closing bracket
-    {"c", "x", "dflt"},        // a comment
+    {"alpha", "k", "1"},      // a blank before the bracket, the first of two spellings
+    {"Hidden", "k", "dflt"},  // a NUL ends the line's content: no header
+    {"Alpha", "x[No]", ""},   // a key with a bracket inside
+    {"Beta", "x", "[y]"},     // a header without its closing bracket
+    {"c", "x", "dflt"},       // a comment
   };
   for (const st_Case& o : ao_Cases)
     EXPECT_EQ(o_Get(o.qccz_Section, o.qccz_Key, "dflt"), o.qccz_Expected) << o.qccz_Section << "/" << o.qccz_Key;
@@ -216,7 +216,7 @@ TEST_F(IniFile, NumbersFollowTheProfileRules)
     const char* qccz_Key;
     uint32_t n_Expected;
   } ao_Cases[] = {
-    {"Tasks", 12}, {"Signed", 0xFFFFFFFBu}, {"Plus", 7},  {"Trail", 12}, {"Word", 0},
+    {"Tasks", 12}, {"Signed", 0xFFFFFFFBu}, {"Plus", 7},   {"Trail", 12},   {"Word", 0},
     {"Empty", 33}, {"Spaced", 42},          {"Quoted", 9}, {"Missing", 33},
   };
   for (const st_Case& o : ao_Cases)
@@ -305,7 +305,8 @@ TEST_F(IniFile, Utf16FilesAreReadAndWrittenAsUtf16)
   v_Write(o_Bytes);
   const std::u16string o_File(m_o_File.begin(), m_o_File.end());
   char16_t au_Buffer[16];
-  EXPECT_EQ(GetPrivateProfileStringW(u"ω", u"NAME", u"", au_Buffer, 16, o_File.c_str()), 5u) << "case-blind beyond ASCII";
+  EXPECT_EQ(GetPrivateProfileStringW(u"ω", u"NAME", u"", au_Buffer, 16, o_File.c_str()), 5u)
+    << "case-blind beyond ASCII";
   EXPECT_EQ(std::u16string(au_Buffer), u"Grüße");
 
   ASSERT_TRUE(WritePrivateProfileStringW(u"Ω", u"more", u"日本", o_File.c_str()));

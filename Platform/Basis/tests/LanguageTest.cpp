@@ -139,13 +139,13 @@ TEST(LanguageTest, DefaultNeutralAndUnknownSubLanguages)
   {
     unsigned n_Id, n_Primary, n_Sub;
   } const ao_Cases[] = {
-    {0x0009, 9, 0},          // neutral
-    {0x3009, 9, 1},          // a Windows variant the table lacks (Zimbabwe)
-    {0x0405, 5, 1},          // single-variant language
-    {0x10407, 7, 23},        // a sort id is ignored
-    {0x0436, 0, 0},          // Afrikaans: Windows' 54 is not the system's 54
-    {0x0056, 54, 0},         // neutral Galician
-    {0x0028, 0, 0},          // a primary language the system does not know
+    {0x0009, 9, 0},    // neutral
+    {0x3009, 9, 1},    // a Windows variant the table lacks (Zimbabwe)
+    {0x0405, 5, 1},    // single-variant language
+    {0x10407, 7, 23},  // a sort id is ignored
+    {0x0436, 0, 0},    // Afrikaans: Windows' 54 is not the system's 54
+    {0x0056, 54, 0},   // neutral Galician
+    {0x0028, 0, 0},    // a primary language the system does not know
   };
   for (const auto& o : ao_Cases)
   {
@@ -163,10 +163,22 @@ TEST(LanguageTest, ParsesCodesAndNamesAndRefusesEverythingElse)
     const char* qccz_Text;
     unsigned n_Primary, n_Sub;
   } const ao_Good[] = {
-    {"fr", 12, 1},         {"FR", 12, 1},          {"en-US", 9, 28},       {"EN_us", 9, 28},
-    {"de-CH", 7, 24},      {"es-ES", 10, 41},      {"es-ES-tradnl", 10, 39}, {"cs-CZ", 5, 1},
-    {"nn-NO", 20, 71},     {"no", 20, 1},          {"sr-Latn-RS", 26, 78}, {"gl", 54, 82},
-    {"cy", 54, 83},        {"German", 7, 1},       {"german (switzerland)", 7, 24}, {"Welsh", 54, 83},
+    {"fr", 12, 1},
+    {"FR", 12, 1},
+    {"en-US", 9, 28},
+    {"EN_us", 9, 28},
+    {"de-CH", 7, 24},
+    {"es-ES", 10, 41},
+    {"es-ES-tradnl", 10, 39},
+    {"cs-CZ", 5, 1},
+    {"nn-NO", 20, 71},
+    {"no", 20, 1},
+    {"sr-Latn-RS", 26, 78},
+    {"gl", 54, 82},
+    {"cy", 54, 83},
+    {"German", 7, 1},
+    {"german (switzerland)", 7, 24},
+    {"Welsh", 54, 83},
     {"Chinese (PRC)", 4, 20},
   };
   for (const auto& o : ao_Good)

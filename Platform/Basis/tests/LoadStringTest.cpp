@@ -14,7 +14,10 @@ std::u16string so_Load(HINSTANCE h_Module, unsigned n_Id)
   return std::u16string(o_Out.o_GetText());
 }
 
-HINSTANCE sh_Program() { return CT_LoadString::sh_GetModuleOfAddress(reinterpret_cast<const void*>(&so_Load)); }
+HINSTANCE sh_Program()
+{
+  return CT_LoadString::sh_GetModuleOfAddress(reinterpret_cast<const void*>(&so_Load));
+}
 }  // namespace
 
 TEST(LoadString, TextsComeFromTheModulesTable)
@@ -52,7 +55,8 @@ TEST(LoadString, TextsComeFromTheModulesTable)
   // An 8-bit string receives the text in its code page.
   CT_CString o_Eight("x", CT_String::sn_ToEnd, 1252);
   CT_LoadString::sv_LoadString(&o_Eight, h_Program, 6101);
-  EXPECT_EQ(o_Eight.o_GetText().substr(0, 7), "Gr\xFC\xDF" "e, ");
+  EXPECT_EQ(o_Eight.o_GetText().substr(0, 7), "Gr\xFC\xDF"
+                                              "e, ");
 }
 
 TEST(LoadString, FormattedLoadsUseTheOutputWidth)

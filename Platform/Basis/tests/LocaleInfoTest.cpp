@@ -41,10 +41,10 @@ struct st_Expected
 const st_Expected sao_Expected[] = {
   {0x0409, u"M/d/yyyy", u"dddd, MMMM d, yyyy", u"h:mm:ss tt", u".", u",", u"Monday", u"January", u"AM", u"0123456789",
    1, 1, 1, 0, 1},
-  {0x0407, u"dd.MM.yyyy", u"dddd, d. MMMM yyyy", u"HH:mm:ss", u",", u".", u"Montag", u"Januar", u"AM", u"0123456789",
-   0, 49, 1, 0, 8},
-  {0x040C, u"dd/MM/yyyy", u"dddd d MMMM yyyy", u"HH:mm:ss", u",", u"\u202F", u"lundi", u"janvier", u"AM",
-   u"0123456789", 0, 33, 1, 0, 8},
+  {0x0407, u"dd.MM.yyyy", u"dddd, d. MMMM yyyy", u"HH:mm:ss", u",", u".", u"Montag", u"Januar", u"AM", u"0123456789", 0,
+   49, 1, 0, 8},
+  {0x040C, u"dd/MM/yyyy", u"dddd d MMMM yyyy", u"HH:mm:ss", u",", u"\u202F", u"lundi", u"janvier", u"AM", u"0123456789",
+   0, 33, 1, 0, 8},
   {0x0411, u"yyyy/MM/dd", u"yyyy\u5E74M\u6708d\u65E5dddd", u"H:mm:ss", u".", u",", u"\u6708\u66DC\u65E5", u"1\u6708",
    u"\u5348\u524D", u"0123456789", 0, 81, 1, 3, 1},
   {0x0419, u"dd.MM.yyyy", u"dddd, d MMMM yyyy '\u0433'.", u"HH:mm:ss", u",", u"\u00A0",
@@ -95,23 +95,35 @@ TEST(LocaleInfoTest, LocalesAnswerTheirPicturesSeparatorsAndNames)
 // numeric types also in the number form, text types never in it.
 TEST(LocaleInfoTest, EveryTypeAnswersForEveryLocale)
 {
-  const T::et_Type ao_Numbers[] = {T::eo_ICOUNTRY,       T::eo_IDEFAULTCODEPAGE, T::eo_IMEASURE,
-                                   T::eo_IDIGITS,        T::eo_ILZERO,           T::eo_ICURRDIGITS,
-                                   T::eo_IINTLCURRDIGITS, T::eo_ICURRENCY,       T::eo_INEGCURR,
-                                   T::eo_IDATE,          T::eo_ILDATE,           T::eo_ITIME,
-                                   T::eo_ICENTURY,       T::eo_ITLZERO,          T::eo_IDAYLZERO,
-                                   T::eo_IMONLZERO,      T::eo_IDEFAULTANSICODEPAGE, T::eo_ITIMEMARKPOSN,
-                                   T::eo_ICALENDARTYPE,  T::eo_IOPTIONALCALENDAR, T::eo_IFIRSTDAYOFWEEK,
+  const T::et_Type ao_Numbers[] = {T::eo_ICOUNTRY,
+                                   T::eo_IDEFAULTCODEPAGE,
+                                   T::eo_IMEASURE,
+                                   T::eo_IDIGITS,
+                                   T::eo_ILZERO,
+                                   T::eo_ICURRDIGITS,
+                                   T::eo_IINTLCURRDIGITS,
+                                   T::eo_ICURRENCY,
+                                   T::eo_INEGCURR,
+                                   T::eo_IDATE,
+                                   T::eo_ILDATE,
+                                   T::eo_ITIME,
+                                   T::eo_ICENTURY,
+                                   T::eo_ITLZERO,
+                                   T::eo_IDAYLZERO,
+                                   T::eo_IMONLZERO,
+                                   T::eo_IDEFAULTANSICODEPAGE,
+                                   T::eo_ITIMEMARKPOSN,
+                                   T::eo_ICALENDARTYPE,
+                                   T::eo_IOPTIONALCALENDAR,
+                                   T::eo_IFIRSTDAYOFWEEK,
                                    T::eo_INEGNUMBER};
-  std::vector<T::et_Type> ao_Texts = {T::eo_ILANGUAGE,     T::eo_SLANGUAGE,      T::eo_SNATIVELANGNAME,
-                                      T::eo_SCOUNTRY,      T::eo_SNATIVECTRYNAME, T::eo_SLIST,
-                                      T::eo_SDECIMAL,      T::eo_SGROUPING,      T::eo_SNATIVEDIGITS,
-                                      T::eo_SCURRENCY,     T::eo_SINTLSYMBOL,    T::eo_SMONDECIMALSEP,
-                                      T::eo_SMONGROUPING,  T::eo_SDATE,          T::eo_STIME,
-                                      T::eo_SSHORTDATE,    T::eo_SLONGDATE,      T::eo_S1159,
-                                      T::eo_S2359,         T::eo_SNEGATIVESIGN,  T::eo_SISO639LANGNAME,
-                                      T::eo_SISO3166CTRYNAME, T::eo_SENGLANGUAGE, T::eo_SENGCOUNTRY,
-                                      T::eo_STIMEFORMAT,   T::eo_SYEARMONTH};
+  std::vector<T::et_Type> ao_Texts = {
+    T::eo_ILANGUAGE,       T::eo_SLANGUAGE,        T::eo_SNATIVELANGNAME, T::eo_SCOUNTRY,      T::eo_SNATIVECTRYNAME,
+    T::eo_SLIST,           T::eo_SDECIMAL,         T::eo_SGROUPING,       T::eo_SNATIVEDIGITS, T::eo_SCURRENCY,
+    T::eo_SINTLSYMBOL,     T::eo_SMONDECIMALSEP,   T::eo_SMONGROUPING,    T::eo_SDATE,         T::eo_STIME,
+    T::eo_SSHORTDATE,      T::eo_SLONGDATE,        T::eo_S1159,           T::eo_S2359,         T::eo_SNEGATIVESIGN,
+    T::eo_SISO639LANGNAME, T::eo_SISO3166CTRYNAME, T::eo_SENGLANGUAGE,    T::eo_SENGCOUNTRY,   T::eo_STIMEFORMAT,
+    T::eo_SYEARMONTH};
   for (unsigned i = 0; i < 7; ++i)
   {
     ao_Texts.push_back(static_cast<T::et_Type>(T::eo_SDAYNAME1 + i));
@@ -123,8 +135,8 @@ TEST(LocaleInfoTest, EveryTypeAnswersForEveryLocale)
     ao_Texts.push_back(static_cast<T::et_Type>(T::eo_SABBREVMONTHNAME1 + i));
   }
   // May be empty, must be readable.
-  const T::et_Type ao_Readable[] = {T::eo_STHOUSAND, T::eo_SMONTHOUSANDSEP, T::eo_SPOSITIVESIGN,
-                                    T::eo_SMONTHNAME13, T::eo_SABBREVMONTHNAME13};
+  const T::et_Type ao_Readable[] = {T::eo_STHOUSAND, T::eo_SMONTHOUSANDSEP, T::eo_SPOSITIVESIGN, T::eo_SMONTHNAME13,
+                                    T::eo_SABBREVMONTHNAME13};
 
   const std::vector<unsigned> ao_Locales = T::sao_GetLocales();
   ASSERT_GE(ao_Locales.size(), 120u);
@@ -222,10 +234,10 @@ TEST(LocaleInfoTest, CodePagesAndCharsets)
   {
     unsigned n_Locale, n_Ansi, n_Oem, n_Charset;
   } const ao_Cases[] = {
-    {0x0409, 1252, 437, 0},  {0x0407, 1252, 850, 0},   {0x0405, 1250, 852, 238}, {0x0419, 1251, 866, 204},
-    {0x0408, 1253, 737, 161}, {0x041F, 1254, 857, 162}, {0x040D, 1255, 862, 177}, {0x0401, 1256, 720, 178},
-    {0x0427, 1257, 775, 186}, {0x042A, 1258, 1258, 163}, {0x041E, 874, 874, 222}, {0x0411, 932, 932, 128},
-    {0x0804, 936, 936, 134}, {0x0412, 949, 949, 129},  {0x0404, 950, 950, 136},  {0x0439, 0, 1, 1},
+    {0x0409, 1252, 437, 0},   {0x0407, 1252, 850, 0},    {0x0405, 1250, 852, 238}, {0x0419, 1251, 866, 204},
+    {0x0408, 1253, 737, 161}, {0x041F, 1254, 857, 162},  {0x040D, 1255, 862, 177}, {0x0401, 1256, 720, 178},
+    {0x0427, 1257, 775, 186}, {0x042A, 1258, 1258, 163}, {0x041E, 874, 874, 222},  {0x0411, 932, 932, 128},
+    {0x0804, 936, 936, 134},  {0x0412, 949, 949, 129},   {0x0404, 950, 950, 136},  {0x0439, 0, 1, 1},
     {0x0C1A, 1251, 855, 204},
   };
   for (const auto& o : ao_Cases)

@@ -102,9 +102,9 @@ TEST_F(LogicalFontTest, LocaleSupportFollowsTheFamilysCoverage)
     unsigned n_Locale;
     bool b_Before, b_After;  // before and after CJK coverage is added
   } aso_Cases[] = {
-    {0x0409, true, true}, {0x0419, true, true}, {0x0408, true, true},   // English, Russian, Greek
-    {0x0411, false, true}, {0x0804, false, true}, {0x0412, false, false}, // Japanese, Chinese, Korean
-    {0x0439, false, false}, {0x040D, false, false},                       // Hindi, Hebrew
+    {0x0409, true, true},   {0x0419, true, true},   {0x0408, true, true},    // English, Russian, Greek
+    {0x0411, false, true},  {0x0804, false, true},  {0x0412, false, false},  // Japanese, Chinese, Korean
+    {0x0439, false, false}, {0x040D, false, false},                          // Hindi, Hebrew
   };
   for (const auto& so : aso_Cases)
     EXPECT_EQ(pco->b_IsLocaleSupported(so.n_Locale), so.b_Before) << std::hex << so.n_Locale;

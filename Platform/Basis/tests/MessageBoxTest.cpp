@@ -58,7 +58,7 @@ TEST_F(MessageBox, HeadlessAnswersAreTheDefaultButtons)
     {MB_CANCELTRYCONTINUE | MB_DEFBUTTON3, IDCONTINUE},
     {MB_YESNO | MB_DEFBUTTON3, IDYES},  // no third button: the first is the default
     {MB_OK | MB_DEFBUTTON4, IDOK},
-    {0xF, IDOK},                        // unknown button set
+    {0xF, IDOK},  // unknown button set
   };
   for (const st_Case& o : ao_Cases)
   {

@@ -73,8 +73,8 @@ protected:
         st_Outcome so{std::string(static_cast<const char*>(ao[i].pcv_GetData()), ao[i].n_GetSize()), 0, u""};
         if (apo_Errors[i])
           so = {so.o_Bytes, apo_Errors[i]->n_Code, apo_Errors[i]->o_Text};
-        EXPECT_EQ(so, aso_Alone[i]) << "id " << an_Ids[i] << (b_Ring ? " ring" : " pread") << " code "
-                                    << so.n_Code << " alone " << aso_Alone[i].n_Code;
+        EXPECT_EQ(so, aso_Alone[i]) << "id " << an_Ids[i] << (b_Ring ? " ring" : " pread") << " code " << so.n_Code
+                                    << " alone " << aso_Alone[i].n_Code;
       }
     }
   }
@@ -116,17 +116,17 @@ TEST_F(RecordManagerBatch, GivesWhatLoneReadsGive)
   struct st_Damage
   {
     unsigned n_Id;
-    unsigned n_At;    // byte of the entry changed
+    unsigned n_At;  // byte of the entry changed
     unsigned n_Xor;
-    bool b_Reseal;    // checksum made right again: another check must catch it
+    bool b_Reseal;  // checksum made right again: another check must catch it
   };
   // Record n holds san_Sizes[(n - 1) % 10] bytes: 12 one, 13 7, 14 8,
   // 15 200, 16 495, 17 496, 19 1000, 20 70000.
   const st_Damage aso_Damages[] = {
-    {15, sn_EntryHeaderSize + 3, 0x20, false},      // a payload byte
-    {16, sn_EntryHeaderSize + 495, 0x01, false},    // padding
-    {17, sn_OffEntryKey, 0x01, true},               // another record's key
-    {13, sn_OffEntryKind, 0x02, true},              // a resource's kind
+    {15, sn_EntryHeaderSize + 3, 0x20, false},    // a payload byte
+    {16, sn_EntryHeaderSize + 495, 0x01, false},  // padding
+    {17, sn_OffEntryKey, 0x01, true},             // another record's key
+    {13, sn_OffEntryKind, 0x02, true},            // a resource's kind
     {14, sn_OffEntryMark, 0xFF, true},
     {12, sn_OffEntryZero, 0x01, true},
     {24, sn_OffEntryLength + 2, 0x10, false},       // a length past the log end

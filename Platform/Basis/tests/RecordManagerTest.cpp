@@ -24,7 +24,7 @@
 // The sanitizer runtime's allocation hook (declared here: not every
 // compiler ships the header that declares it).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
-                                                          void (*)(const volatile void*));
+                                                         void (*)(const volatile void*));
 #endif
 
 namespace
@@ -58,20 +58,161 @@ std::string o_Record(CT_RecordManager& o_File, unsigned n_Id)
 // 0x40001 "R"; file id 0x0123456789ABCDEF.
 const unsigned char sab_Golden[] = {
   // header
-  'Q', 'L', 'X', 'R', 'E', 'C', 0x1A, 0x00, 0x01, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00,  //
-  0x40, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  //
-  0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23, 0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  //
-  0x98, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  //
-  0x61, 0x07, 0x88, 0xA6, 0x00, 0x00, 0x00, 0x00,
+  'Q',
+  'L',
+  'X',
+  'R',
+  'E',
+  'C',
+  0x1A,
+  0x00,
+  0x01,
+  0x00,
+  0x00,
+  0x00,
+  0x04,
+  0x00,
+  0x00,
+  0x00,  //
+  0x40,
+  0x00,
+  0x00,
+  0x00,
+  0x08,
+  0x00,
+  0x00,
+  0x00,
+  0x03,
+  0x00,
+  0x00,
+  0x00,
+  0x00,
+  0x00,
+  0x00,
+  0x00,  //
+  0xEF,
+  0xCD,
+  0xAB,
+  0x89,
+  0x67,
+  0x45,
+  0x23,
+  0x01,
+  0x03,
+  0x00,
+  0x00,
+  0x00,
+  0x00,
+  0x00,
+  0x00,
+  0x00,  //
+  0x98,
+  0x00,
+  0x00,
+  0x00,
+  0x00,
+  0x00,
+  0x00,
+  0x00,
+  0x00,
+  0x00,
+  0x00,
+  0x00,
+  0x00,
+  0x00,
+  0x00,
+  0x00,  //
+  0x61,
+  0x07,
+  0x88,
+  0xA6,
+  0x00,
+  0x00,
+  0x00,
+  0x00,
   // record 1 at 72
-  'Q', 'e', 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00, 0xE5, 0x01, 0x24, 0xBB,  //
-  'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 0, 0, 0, 0, 0, 0,
+  'Q',
+  'e',
+  0x01,
+  0x00,
+  0x01,
+  0x00,
+  0x00,
+  0x00,
+  0x0A,
+  0x00,
+  0x00,
+  0x00,
+  0xE5,
+  0x01,
+  0x24,
+  0xBB,  //
+  'A',
+  'B',
+  'C',
+  'D',
+  'E',
+  'F',
+  'G',
+  'H',
+  'I',
+  'J',
+  0,
+  0,
+  0,
+  0,
+  0,
+  0,
   // record 2 at 104
-  'Q', 'e', 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x5E, 0x3D, 0xC4, 0x64,  //
-  'x', 'y', 0, 0, 0, 0, 0, 0,
+  'Q',
+  'e',
+  0x01,
+  0x00,
+  0x02,
+  0x00,
+  0x00,
+  0x00,
+  0x02,
+  0x00,
+  0x00,
+  0x00,
+  0x5E,
+  0x3D,
+  0xC4,
+  0x64,  //
+  'x',
+  'y',
+  0,
+  0,
+  0,
+  0,
+  0,
+  0,
   // resource 0x40001 at 128; the log ends at 152
-  'Q', 'e', 0x03, 0x00, 0x01, 0x00, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x57, 0xFC, 0x4A, 0xA9,  //
-  'R', 0, 0, 0, 0, 0, 0, 0,
+  'Q',
+  'e',
+  0x03,
+  0x00,
+  0x01,
+  0x00,
+  0x04,
+  0x00,
+  0x01,
+  0x00,
+  0x00,
+  0x00,
+  0x57,
+  0xFC,
+  0x4A,
+  0xA9,  //
+  'R',
+  0,
+  0,
+  0,
+  0,
+  0,
+  0,
+  0,
 };
 
 TEST_F(RecordManager, WritesAndReadsTheDocumentedBytes)
@@ -181,17 +322,21 @@ TEST_F(RecordManager, RefusesWhatItCannotServe)
     {"no such record", [&] { o_Record(o_File, n_Id + 1); }, CT_RecordManager::sn_ErrorNoRecord},
     {"record 0", [&] { o_Record(o_File, 0); }, CT_RecordManager::sn_ErrorNoRecord},
     {"update of a missing record", [&] { o_File.v_UpdateRecord(7, o_Buf("x")); }, CT_RecordManager::sn_ErrorNoRecord},
-    {"missing resource", [&] {
+    {"missing resource",
+     [&] {
        CT_Buffer o;
        o_File.v_GetResource(5, &o);
-     }, CT_RecordManager::sn_ErrorNoRecord},
+     },
+     CT_RecordManager::sn_ErrorNoRecord},
     {"header update shorter than the header", [&] { o_File.v_UpdateRecordHeader(n_Id, o_Buf("ab")); }, 87},
-    {"a third resource", [&] {
+    {"a third resource",
+     [&] {
        o_File.v_AddResource(1, o_Buf("a"));
        o_File.v_AddResource(0xFFFFFFFF, o_Buf("b"));
        o_File.v_AddResource(1, o_Buf("c"));  // replacing needs no room
        o_File.v_AddResource(3, o_Buf("d"));
-     }, 87},
+     },
+     87},
   };
   for (const st_Case& so_Case : aso_Cases)
   {
@@ -255,7 +400,8 @@ TEST_F(RecordManager, ASparseFileWithAHugeNextIdCostsWhatItHolds)
   unsigned char* pb = reinterpret_cast<unsigned char*>(o_Bytes.data());
   // Record 2 becomes the record with the huge id.
   v_WriteU32(pb + 104 + sn_OffEntryKey, n_Id);
-  v_WriteU32(pb + 104 + sn_OffEntryCrc, sn_Crc32(sn_Crc32(0, pb + 104, sn_OffEntryCrc), pb + 104 + sn_EntryHeaderSize, 2));
+  v_WriteU32(pb + 104 + sn_OffEntryCrc,
+             sn_Crc32(sn_Crc32(0, pb + 104, sn_OffEntryCrc), pb + 104 + sn_EntryHeaderSize, 2));
   // Far behind, past a hole as long as the ids need, a snapshot of it.
   const uint64_t n_Snapshot = sn_HeaderSize + uint64_t(sn_EntryHeaderSize) * n_Id;
   std::string o_Entry(sn_EntryHeaderSize + sn_SnapshotHead + sn_SnapshotItem, '\0');
@@ -268,7 +414,7 @@ TEST_F(RecordManager, ASparseFileWithAHugeNextIdCostsWhatItHolds)
   v_WriteU32(pb_Entry + sn_EntryHeaderSize + sn_SnapshotHead, n_Id);
   v_WriteU64(pb_Entry + sn_EntryHeaderSize + sn_SnapshotHead + 4, 104);
   v_WriteU32(pb_Entry + sn_OffEntryCrc, sn_Crc32(sn_Crc32(0, pb_Entry, sn_OffEntryCrc), pb_Entry + sn_EntryHeaderSize,
-                                                   sn_SnapshotHead + sn_SnapshotItem));
+                                                 sn_SnapshotHead + sn_SnapshotItem));
   o_Entry.resize(sn_EntrySize(sn_SnapshotHead + sn_SnapshotItem), '\0');
   const uint64_t n_LogEnd = n_Snapshot + o_Entry.size();
   v_WriteU32(pb + sn_OffNextId, n_Id + 1);
@@ -351,8 +497,8 @@ TEST_F(RecordManager, LongPayloadsAreCheckedInPieces)
     }
     const std::string o_Sound = so_ReadFile(o_Name);
     const size_t n_Payload = sn_HeaderSize + sn_EntryHeaderSize;
-    for (const size_t n_At : {n_Payload, n_Payload + n_Size / 2, n_Payload + n_Size - 1,
-                              n_Payload + sn_Align(n_Size) - 1})
+    for (const size_t n_At :
+         {n_Payload, n_Payload + n_Size / 2, n_Payload + n_Size - 1, n_Payload + sn_Align(n_Size) - 1})
     {
       std::string o_Bytes = o_Sound;
       o_Bytes[n_At] = static_cast<char>(o_Bytes[n_At] ^ 0x10);
@@ -798,8 +944,8 @@ TEST_F(RecordManager, KillInAClosingSnapshotLosesNothing)
         o_File.n_AddRecord(o_Buf("x"));
       o_File.v_EndGroup();
     }
-    const uint64_t n_SnapshotBefore = n_ReadU64(reinterpret_cast<const unsigned char*>(so_ReadFile(o_Name).data()) +
-                                                sn_OffSnapshot);
+    const uint64_t n_SnapshotBefore =
+      n_ReadU64(reinterpret_cast<const unsigned char*>(so_ReadFile(o_Name).data()) + sn_OffSnapshot);
     ASSERT_FALSE(sb_Pending());
     kill_test::CT_KillChild o_Child([&](kill_test::CT_Reporter& o_Reports) {
       CT_RecordManager o_File(o_Name.c_str());
@@ -832,8 +978,8 @@ TEST_F(RecordManager, KillInAClosingSnapshotLosesNothing)
     ASSERT_TRUE(o_Child.so_Wait().b_Killed) << "the child stopped on its own";
 
     const std::string o_Bytes = so_ReadFile(o_Name);
-    n_Snapshotted += n_ReadU64(reinterpret_cast<const unsigned char*>(o_Bytes.data()) + sn_OffSnapshot) !=
-                     n_SnapshotBefore;
+    n_Snapshotted +=
+      n_ReadU64(reinterpret_cast<const unsigned char*>(o_Bytes.data()) + sn_OffSnapshot) != n_SnapshotBefore;
     CT_RecordManager o_File(o_Name.c_str());
     o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
     ASSERT_FALSE(sb_Pending()) << "kill " << n_Kill;

@@ -139,8 +139,8 @@ TEST_F(Registry, ProfileGivesDefaultsForMissingOrMistypedValues)
     uint32_t n_Int;             // sn_GetProfileInt with default 7
     const char16_t* qcuz_Text;  // sv_GetProfileString with default "def"
   } ao_Cases[] = {
-    {"Options", "MinMatch", 70, u"def"},      // a number is not a text
-    {"Options", "ShortDate", 7, u"dd.MM.yy"}, // a text is not a number
+    {"Options", "MinMatch", 70, u"def"},       // a number is not a text
+    {"Options", "ShortDate", 7, u"dd.MM.yy"},  // a text is not a number
     {"Options", "Missing", 7, u"def"},
     {"No Section", "MinMatch", 7, u"def"},
   };
@@ -230,7 +230,10 @@ TEST_F(Registry, RawCallsFollowTheRegistryRules)
   n_Size = sizeof ac_Ansi;
   EXPECT_EQ(RegQueryValueExA(h_Key, "text", nullptr, nullptr, reinterpret_cast<uint8_t*>(ac_Ansi), &n_Size),
             ERROR_SUCCESS);
-  EXPECT_EQ(std::string(ac_Ansi, n_Size), std::string("Gr\xFC\xDF" "e", 6)) << "1252 bytes with the terminator";
+  EXPECT_EQ(std::string(ac_Ansi, n_Size), std::string("Gr\xFC\xDF"
+                                                      "e",
+                                                      6))
+    << "1252 bytes with the terminator";
   EXPECT_EQ(RegQueryValueExW(h_Key, u"Nothing", nullptr, nullptr, nullptr, &n_Size), ERROR_FILE_NOT_FOUND);
 
   // Values enumerate in creation order.
@@ -241,9 +244,9 @@ TEST_F(Registry, RawCallsFollowTheRegistryRules)
   uint32_t n_Value = 0;
   uint32_t n_NameLength = 256;
   n_Size = 4;
-  ASSERT_EQ(RegEnumValueW(h_Key, 1, au_Name, &n_NameLength, nullptr, &n_Type, reinterpret_cast<uint8_t*>(&n_Value),
-                          &n_Size),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+    RegEnumValueW(h_Key, 1, au_Name, &n_NameLength, nullptr, &n_Type, reinterpret_cast<uint8_t*>(&n_Value), &n_Size),
+    ERROR_SUCCESS);
   EXPECT_EQ(std::u16string(au_Name, n_NameLength), u"Number");
   EXPECT_EQ(n_Type, REG_DWORD);
   EXPECT_EQ(n_Value, 51u);
@@ -277,8 +280,13 @@ TEST_F(Registry, TextsOfEveryKindSurviveTheFile)
 {
   // Quotes, backslashes, line ends, a character beyond the BMP, a lone
   // surrogate and a control character go through the escapes of the file.
-  const std::u16string ao_Texts[] = {u"plain", u"", u"\"quoted\" \\ back\\slash", u"line\nend\r\ttab",
-                                     u"\U0001F600 smile", std::u16string(u"lone \xD800 half"), u"bell \x07"};
+  const std::u16string ao_Texts[] = {u"plain",
+                                     u"",
+                                     u"\"quoted\" \\ back\\slash",
+                                     u"line\nend\r\ttab",
+                                     u"\U0001F600 smile",
+                                     std::u16string(u"lone \xD800 half"),
+                                     u"bell \x07"};
   HKEY h_Key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Text \"Key\"", 0, nullptr, 0, 0, nullptr, &h_Key, nullptr),
             ERROR_SUCCESS);
@@ -310,15 +318,14 @@ TEST_F(Registry, TextsOfEveryKindSurviveTheFile)
 
 TEST_F(Registry, DamagedLinesAreSkippedAndTheOldFileIsKept)
 {
-  const std::string o_Damaged =
-    "Quelix registry 1\n"
-    "key \"HKEY_CURRENT_USER\" \"Software\" \"MORVEX\" \"Quelix\" \"Options\"\n"
-    "value \"MinMatch\" dword 70\n"
-    "value \"Broken\" dword seventy\n"
-    "value \"Open quote\" sz \"no end\n"
-    "key \"NOT_A_ROOT\" \"x\"\n"
-    "value \"Orphan\" dword 1\n"
-    "garbage line\n";
+  const std::string o_Damaged = "Quelix registry 1\n"
+                                "key \"HKEY_CURRENT_USER\" \"Software\" \"MORVEX\" \"Quelix\" \"Options\"\n"
+                                "value \"MinMatch\" dword 70\n"
+                                "value \"Broken\" dword seventy\n"
+                                "value \"Open quote\" sz \"no end\n"
+                                "key \"NOT_A_ROOT\" \"x\"\n"
+                                "value \"Orphan\" dword 1\n"
+                                "garbage line\n";
   v_WriteStore(o_Damaged);
   EXPECT_EQ(CT_AppProfile::sn_GetProfileInt("Options", "MinMatch", 0), 70u);
   EXPECT_EQ(CT_AppProfile::sn_GetProfileInt("Options", "Broken", 5), 5u);
@@ -402,7 +409,8 @@ TEST_F(Registry, ConcurrentWriterProcessesLoseNothing)
       bool b_Ok = true;
       for (int i = 0; i < sn_Values; ++i)
         b_Ok = CT_AppProfile::sb_WriteProfileInt("Concurrent", std::to_string(i_Writer * 100 + i).c_str(),
-                                                 static_cast<uint32_t>(i)) && b_Ok;
+                                                 static_cast<uint32_t>(i)) &&
+               b_Ok;
       _exit(b_Ok ? 0 : 1);
     }
     an_Pids.push_back(n_Pid);

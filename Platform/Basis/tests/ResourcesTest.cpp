@@ -17,7 +17,8 @@ const char16_t* qcuz_Number(uintptr_t n)
 
 std::vector<unsigned char> ao_Bytes(const st_ResourceEntry* pso)
 {
-  return pso == nullptr ? std::vector<unsigned char>() : std::vector<unsigned char>(pso->qcb_Bytes, pso->qcb_Bytes + pso->n_Size);
+  return pso == nullptr ? std::vector<unsigned char>()
+                        : std::vector<unsigned char>(pso->qcb_Bytes, pso->qcb_Bytes + pso->n_Size);
 }
 }  // namespace
 
@@ -47,13 +48,13 @@ TEST(Resources, CompiledTextReadsBack)
   // The menu's bytes are the layout exactly.
   pso = CT_Resources::spso_Find(nullptr, sn_ResourceMenu, u"IDR_Main", &n_Error);
   const std::vector<unsigned char> acb_Menu = {
-    'Q', 'R', 4, 1, 1, 0,                                                    // one item
-    0x10, 0, 0, 0, 5, 0, '&', 0, 'F', 0, 'i', 0, 'l', 0, 'e', 0, 3, 0,      // "&File", three items
-    0, 0, 0x01, 0xE1, 15, 0, '&', 0, 'O', 0, 'p', 0, 'e', 0, 'n', 0, '.', 0, '.', 0, '.', 0, '\t', 0,
-    'C', 0, 't', 0, 'r', 0, 'l', 0, '+', 0, 'O', 0,                          // 57601
-    0, 8, 0, 0, 0, 0,                                                        // separator
-    0x10, 0, 0, 0, 7, 0, '&', 0, 'R', 0, 'e', 0, 'c', 0, 'e', 0, 'n', 0, 't', 0, 1, 0,
-    0x09, 0, 0x10, 0xE1, 1, 0, '1', 0};                                      // 57616 grayed, checked
+    'Q',  'R', 4,    1,    1,    0,                                                      // one item
+    0x10, 0,   0,    0,    5,    0, '&',  0,    'F', 0, 'i', 0, 'l', 0, 'e', 0, 3,   0,  // "&File", three items
+    0,    0,   0x01, 0xE1, 15,   0, '&',  0,    'O', 0, 'p', 0, 'e', 0, 'n', 0, '.', 0,
+    '.',  0,   '.',  0,    '\t', 0, 'C',  0,    't', 0, 'r', 0, 'l', 0, '+', 0, 'O', 0,  // 57601
+    0,    8,   0,    0,    0,    0,                                                      // separator
+    0x10, 0,   0,    0,    7,    0, '&',  0,    'R', 0, 'e', 0, 'c', 0, 'e', 0, 'n', 0,
+    't',  0,   1,    0,    0x09, 0, 0x10, 0xE1, 1,   0, '1', 0};  // 57616 grayed, checked
   EXPECT_EQ(ao_Bytes(pso), acb_Menu);
   std::vector<st_ResourceMenuItem> ao_Menu;
   ASSERT_EQ(n_ReadResourceMenu(acb_Menu.data(), acb_Menu.size(), &ao_Menu), 0u);
@@ -66,11 +67,13 @@ TEST(Resources, CompiledTextReadsBack)
   ASSERT_EQ(n_ReadResourceAccelerators(pso->qcb_Bytes, pso->n_Size, &ao_Accel), 0u);
   ASSERT_EQ(ao_Accel.size(), 4u);
   const auto o_Accel = [](const st_ResourceAccelerator& o) { return std::tuple(o.n_Flags, o.n_Key, o.n_Command); };
-  EXPECT_EQ(o_Accel(ao_Accel[0]), std::tuple(uint8_t{sn_AccelVirtKey | sn_AccelControl}, uint16_t{'O'}, uint16_t{57601}));
+  EXPECT_EQ(o_Accel(ao_Accel[0]),
+            std::tuple(uint8_t{sn_AccelVirtKey | sn_AccelControl}, uint16_t{'O'}, uint16_t{57601}));
   EXPECT_EQ(o_Accel(ao_Accel[1]), std::tuple(uint8_t{0}, uint16_t{'?'}, uint16_t{57670}));
   EXPECT_EQ(o_Accel(ao_Accel[2]),
             std::tuple(uint8_t{sn_AccelVirtKey | sn_AccelShift | sn_AccelAlt}, uint16_t{0x79}, uint16_t{100}));
-  EXPECT_EQ(o_Accel(ao_Accel[3]), std::tuple(uint8_t{sn_AccelVirtKey | sn_AccelShift}, uint16_t{0x70}, uint16_t{57670}));
+  EXPECT_EQ(o_Accel(ao_Accel[3]),
+            std::tuple(uint8_t{sn_AccelVirtKey | sn_AccelShift}, uint16_t{0x70}, uint16_t{57670}));
 
   pso = CT_Resources::spso_Find(nullptr, sn_ResourceCursor, u"IDC_SPLIT", &n_Error);
   ASSERT_NE(pso, nullptr);

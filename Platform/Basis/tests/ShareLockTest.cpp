@@ -26,14 +26,12 @@ TEST_F(ShareLock, SecondOpenFollowsWindowsSharingRules)
   constexpr unsigned R = CT_File::et_Read, W = CT_File::et_Write, RW = CT_File::et_ReadWrite;
   constexpr unsigned SR = CT_File::et_ShareRead, SW = CT_File::et_ShareWrite, SD = CT_File::et_ShareDelete;
   const st_ShareCase aso_Cases[] = {
-    {R, SR, R, SR, true},        // readers sharing reading
-    {R, SR, W, SR, false},       // the first does not share writing
-    {R, 0, R, SR | SW, false},   // the first shares nothing
-    {W, SR, R, SR | SW, true},   // a reader that lets the writer write
-    {W, SR, R, SR, false},       // a reader that refuses the existing writer
-    {R, SR | SW, W, SR, true},
-    {RW, SR | SW | SD, RW, SR | SW, true},
-    {RW, SR | SW, RW, 0, false},
+    {R, SR, R, SR, true},       // readers sharing reading
+    {R, SR, W, SR, false},      // the first does not share writing
+    {R, 0, R, SR | SW, false},  // the first shares nothing
+    {W, SR, R, SR | SW, true},  // a reader that lets the writer write
+    {W, SR, R, SR, false},      // a reader that refuses the existing writer
+    {R, SR | SW, W, SR, true}, {RW, SR | SW | SD, RW, SR | SW, true}, {RW, SR | SW, RW, 0, false},
   };
   sv_WriteFile(o_Path("tm.tmq"), "data");
   for (const st_ShareCase& so_Case : aso_Cases)

@@ -114,7 +114,8 @@ TEST_F(StringMaps, OrdinalMapLargeCopiesAndOwnTexts)
     if (i % 1000 == 0)
       o_Map.v_Insert(o_Map.pcco_Get(1));
     else
-      o_Map.v_Insert(std::u16string(u"entry") + static_cast<char16_t>(u'A' + i % 26) + std::u16string(i / 26 + 1, u'x'));
+      o_Map.v_Insert(std::u16string(u"entry") + static_cast<char16_t>(u'A' + i % 26) +
+                     std::u16string(i / 26 + 1, u'x'));
   }
   EXPECT_EQ(o_Map.n_Get(u"seed"), 1u);
   EXPECT_EQ(*o_Map.pcco_Get(1002), u"seed");
@@ -143,11 +144,18 @@ TEST_F(StringMaps, OrdinalMapTextFormRoundTrips)
   const st_Case ao_Cases[] = {
     {{}, u""},
     {{u"a"}, u"a"},
-    {{u"GUEST", u"anna"}, u"GUEST\x0B" u"anna"},
-    {{u"a", u"", u"b"}, u"a\x0B\x0B" u"b"},
+    {{u"GUEST", u"anna"},
+     u"GUEST\x0B"
+     u"anna"},
+    {{u"a", u"", u"b"},
+     u"a\x0B\x0B"
+     u"b"},
     {{u"a", u""}, u"a\x0B"},
-    {{u"", u"a"}, u"\x0B" u"a"},
-    {{u"caf\u00E9", u"\u65E5\u672C", std::u16string(u"nul\0in", 6)}, std::u16string(u"caf\u00E9\x0B\u65E5\u672C\x0Bnul\0in", 14)},
+    {{u"", u"a"},
+     u"\x0B"
+     u"a"},
+    {{u"caf\u00E9", u"\u65E5\u672C", std::u16string(u"nul\0in", 6)},
+     std::u16string(u"caf\u00E9\x0B\u65E5\u672C\x0Bnul\0in", 14)},
   };
   for (const st_Case& o_Case : ao_Cases)
   {
@@ -181,7 +189,8 @@ TEST_F(StringMaps, OrdinalMapTextFormIn8BitResources)
   o_Map.v_Insert(u"Arial");
   CT_CString o_Text("", 0, 1252);
   o_Map.v_Map2String(&o_Text, 11);
-  EXPECT_EQ(o_Text, std::string_view("caf\xE9\x0B" "Arial"));
+  EXPECT_EQ(o_Text, std::string_view("caf\xE9\x0B"
+                                     "Arial"));
   EXPECT_EQ(o_Text.n_GetCodePage(), 1252u);
 
   CT_StringOrdinalMap o_Read;
@@ -279,9 +288,9 @@ TEST_F(StringMaps, NumberMapImageBytes)
   CT_Buffer o_Image;
   o_Map.v_Map2Buffer(&o_Image);
   const std::vector<unsigned char> ab_Expected = {
-    'Q', 'X', 'N', 'M', 1, 0, 0, 0, 2, 0, 0, 0, 24, 0, 0, 0,  // header
-    2, 0, 1, 0, 2, 0, 0, 0, 'a', 0, 'b', 0, 0, 0,             // "ab" -> 0x10002
-    7, 0, 0, 0, 0, 0, 0, 0, 0, 0,                             // "" -> 7
+    'Q', 'X', 'N', 'M', 1, 0, 0, 0, 2,   0, 0,   0, 24, 0, 0, 0,  // header
+    2,   0,   1,   0,   2, 0, 0, 0, 'a', 0, 'b', 0, 0,  0,        // "ab" -> 0x10002
+    7,   0,   0,   0,   0, 0, 0, 0, 0,   0,                       // "" -> 7
   };
   EXPECT_EQ(sab_Bytes(o_Image), ab_Expected);
 }

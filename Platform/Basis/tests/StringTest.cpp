@@ -22,7 +22,10 @@ protected:
   static uint32_t n_Error() { return CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(); }
 };
 
-int i_Sign(int n) { return n < 0 ? -1 : n > 0 ? 1 : 0; }
+int i_Sign(int n)
+{
+  return n < 0 ? -1 : n > 0 ? 1 : 0;
+}
 
 TEST_F(StringTest, ClassesAnswerTheirTypeThroughTheBase)
 {
@@ -268,19 +271,23 @@ TEST_F(StringTest, Compare)
   };
   const CT_UString o_Apple(u"Apple"), o_apple(u"apple"), o_App(u"App"), o_Pie(u"pie"), o_Empty;
   const CT_UString o_Alpha(u"ΑΛΦΑ"), o_alpha(u"αλφα"), o_Ecole(u"École");
-  const CT_CString o_nApple("Apple"), o_nEcole("\xC9" "cole", CT_String::sn_ToEnd, 1252);
-  const CT_CString o_necole("\xE9" "cole", CT_String::sn_ToEnd, 1252);
+  const CT_CString o_nApple("Apple"), o_nEcole("\xC9"
+                                               "cole",
+                                               CT_String::sn_ToEnd, 1252);
+  const CT_CString o_necole("\xE9"
+                            "cole",
+                            CT_String::sn_ToEnd, 1252);
   const st_Case ao_Cases[] = {
     {o_Apple, o_Apple, 0, -1, 0, 0},
     {o_Apple, o_apple, 0, -1, 0, -1},  // by code unit: 'A' < 'a'
     {o_Apple, o_apple, 0, -1, CT_String::sn_IgnoreCase, 0},
-    {o_App, o_Apple, 0, -1, 0, -1},    // a proper prefix first
+    {o_App, o_Apple, 0, -1, 0, -1},  // a proper prefix first
     {o_Apple, o_App, 0, -1, 0, 1},
-    {o_Apple, o_App, 0, 3, 0, 0},      // over the identifier's length
+    {o_Apple, o_App, 0, 3, 0, 0},  // over the identifier's length
     {o_apple, o_App, 0, 3, CT_String::sn_IgnoreCase, 0},
-    {o_Apple, o_Pie, 2, -1, 0, 1},     // "ple" against "pie"
-    {o_Apple, o_Pie, 2, 2, 0, 1},      // "pl" against "pi"
-    {o_Apple, o_Empty, 5, -1, 0, 0},   // start at the end: empty
+    {o_Apple, o_Pie, 2, -1, 0, 1},    // "ple" against "pie"
+    {o_Apple, o_Pie, 2, 2, 0, 1},     // "pl" against "pi"
+    {o_Apple, o_Empty, 5, -1, 0, 0},  // start at the end: empty
     {o_Apple, o_Empty, 99, -1, 0, 0},
     {o_Empty, o_Empty, 0, -1, 0, 0},
     {o_Alpha, o_alpha, 0, -1, CT_String::sn_IgnoreCase, 0},
@@ -330,7 +337,7 @@ TEST_F(StringTest, Strip)
     const char16_t* qcuz_Set;  // null: blanks
     const char16_t* qcuz_Expected;
   } const ao_Cases[] = {
-    {u"  a b \t\r\n", nullptr, u"a b"}, {u"\v\f", nullptr, u""}, {u"ab", nullptr, u"ab"}, {u"", nullptr, u""},
+    {u"  a b \t\r\n", nullptr, u"a b"}, {u"\v\f", nullptr, u""},    {u"ab", nullptr, u"ab"}, {u"", nullptr, u""},
     {u"--a-b--", u"-", u"a-b"},         {u" \tx\t ", u" \t", u"x"}, {u"xyx", u"xy", u""},
   };
   for (const st_Case& o : ao_Cases)
@@ -385,9 +392,11 @@ TEST_F(StringTest, WildcardMatch)
     {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*c", false},  // no exponential backtracking
     {o_WordPerfect, "WPC@*", true},
     {std::string_view(o_WordPerfect).substr(0, 4), "WPC@*", true},
-    {"WPCtext", "WPC@*", true},  // @ may be empty
+    {"WPCtext", "WPC@*", true},    // @ may be empty
     {"xWPC\x10", "WPC@*", false},  // only a marker run may come before
-    {"ab\x01\x02" "cd", "ab@cd", true},
+    {"ab\x01\x02"
+     "cd",
+     "ab@cd", true},
     {"abxcd", "ab@cd", false},
     {"ab\tcd", "ab@cd", false},  // tab is text
   };
@@ -434,11 +443,15 @@ TEST_F(StringTest, CaseMappingOfWholeStrings)
   CT_CharMappings::sv_ToUpper(&o_Wide);
   EXPECT_TRUE(o_Wide == u"ÀBC ΑΒΓ");
 
-  CT_CString o_Narrow("\xC9" "cole", CT_String::sn_ToEnd, 1252);
+  CT_CString o_Narrow("\xC9"
+                      "cole",
+                      CT_String::sn_ToEnd, 1252);
   CT_CharMappings::sv_ToLower(&o_Narrow);
-  EXPECT_TRUE(o_Narrow == "\xE9" "cole");
+  EXPECT_TRUE(o_Narrow == "\xE9"
+                          "cole");
   CT_CharMappings::sv_ToUpper(&o_Narrow);
-  EXPECT_TRUE(o_Narrow == "\xC9" "COLE");
+  EXPECT_TRUE(o_Narrow == "\xC9"
+                          "COLE");
   CT_CharMappings::sv_ToBase(&o_Narrow);
   EXPECT_TRUE(o_Narrow == "ECOLE");
 

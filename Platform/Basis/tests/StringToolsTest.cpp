@@ -25,11 +25,20 @@ TEST_F(StringToolsTest, ScannerItems)
     unsigned n_Item;
     const char16_t* qcuz_Expected;
   } const ao_Cases[] = {
-    {u"a,bb,ccc", u',', 1, u"a"},  {u"a,bb,ccc", u',', 2, u"bb"}, {u"a,bb,ccc", u',', 3, u"ccc"},
-    {u"a,bb,ccc", u',', 4, u""},   {u"a,bb,ccc", u',', 0, u""},   {u"a,,c", u',', 2, u""},
-    {u"a,,c", u',', 3, u"c"},      {u",a", u',', 1, u""},         {u"a,", u',', 2, u""},
-    {u"", u',', 1, u""},           {u"one", u',', 1, u"one"},     {u"r1\fr2\fr3", u'\f', 3, u"r3"},
-    {u"pw1\npw2\n", u'\n', 2, u"pw2"}, {u"pw1\npw2\n", u'\n', 3, u""},
+    {u"a,bb,ccc", u',', 1, u"a"},
+    {u"a,bb,ccc", u',', 2, u"bb"},
+    {u"a,bb,ccc", u',', 3, u"ccc"},
+    {u"a,bb,ccc", u',', 4, u""},
+    {u"a,bb,ccc", u',', 0, u""},
+    {u"a,,c", u',', 2, u""},
+    {u"a,,c", u',', 3, u"c"},
+    {u",a", u',', 1, u""},
+    {u"a,", u',', 2, u""},
+    {u"", u',', 1, u""},
+    {u"one", u',', 1, u"one"},
+    {u"r1\fr2\fr3", u'\f', 3, u"r3"},
+    {u"pw1\npw2\n", u'\n', 2, u"pw2"},
+    {u"pw1\npw2\n", u'\n', 3, u""},
   };
   const CT_StringScanner o_Scanner;
   for (const st_Case& o : ao_Cases)
@@ -103,7 +112,8 @@ TEST_F(StringToolsTest, FormatNumber)
   }
   CT_CString o_Narrow("x", CT_String::sn_ToEnd, 1252);
   CT_StringTools::sv_FormatNumber(&o_Narrow, 1234, 0, 0, u'\u00A0', u',');
-  EXPECT_TRUE(o_Narrow == "1\xA0" "234");
+  EXPECT_TRUE(o_Narrow == "1\xA0"
+                          "234");
   CT_StringTools::sv_FormatNumber(&o_Narrow, 1, 0, 9, u',', u'.');
   EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), 87u);
   EXPECT_TRUE(o_Narrow.vb_IsEmpty());

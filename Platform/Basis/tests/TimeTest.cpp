@@ -85,9 +85,8 @@ bool b_HasWholeYear(std::u16string_view o_Picture)
 // Times around the daylight-saving changes of both zones, the edges of the
 // range and one plain day.
 const unsigned san_Samples[] = {
-  0,           // 1970-01-01 00:00:00
-  sn_Tuesday,
-  sn_Evening,
+  0,  // 1970-01-01 00:00:00
+  sn_Tuesday, sn_Evening,
   1711852200,  // 2024-03-31 02:30, the hour Berlin skips
   1729996200,  // 2024-10-27 02:30, the hour Berlin repeats
   1710037800,  // 2024-03-10 02:30, the hour New York skips
@@ -239,14 +238,14 @@ TEST(TimeTest, ReadsTheTextsTheCallersHand)
     {u"9.05", u"H.mm", 0x0407, 0, 1, 32700},
     {u"14 h 30", u"HH 'h' mm", 0x0C0C, 0, 1, 52200},
     // Failures.
-    {u"31.02.2000", u"dd.MM.yyyy", 0x0407, 0, 0, 0},       // no such day
-    {u"24.12.2003 x", u"dd.MM.yyyy", 0x0407, 0, 0, 0},     // text left over
-    {u"", u"dd.MM.yyyy", 0x0407, 0, 0, 0},                 // empty
-    {u"2412", u"ddMMyyyy, HH:mm:ss", 0x0409, 0, 0, 0},     // the date is cut short
-    {u"31.12.1969", u"dd.MM.yyyy", 0x0407, 0, 0, 0},       // before the range
-    {u"08.02.2106", u"dd.MM.yyyy", 0x0407, 0, 0, 0},       // after the range
+    {u"31.02.2000", u"dd.MM.yyyy", 0x0407, 0, 0, 0},    // no such day
+    {u"24.12.2003 x", u"dd.MM.yyyy", 0x0407, 0, 0, 0},  // text left over
+    {u"", u"dd.MM.yyyy", 0x0407, 0, 0, 0},              // empty
+    {u"2412", u"ddMMyyyy, HH:mm:ss", 0x0409, 0, 0, 0},  // the date is cut short
+    {u"31.12.1969", u"dd.MM.yyyy", 0x0407, 0, 0, 0},    // before the range
+    {u"08.02.2106", u"dd.MM.yyyy", 0x0407, 0, 0, 0},    // after the range
     {u"Sonntag, 3. Juno 2000", u"dddd, d. MMMM yyyy", 0x0407, 0, 0, 0},
-    {u"24.12.2003", u"dd.MM.yyyy", 0x0407, 3, 0, 0},       // a calendar German lacks
+    {u"24.12.2003", u"dd.MM.yyyy", 0x0407, 3, 0, 0},  // a calendar German lacks
     {u"25:00", u"HH:mm", 0x0407, 0, 1, 0},
     {u"13:00 PM", u"hh:mm tt", 0x0409, 0, 1, 0},
   };
@@ -277,8 +276,7 @@ TEST(DatePictureTest, LongPicturesInALocaleWithoutDesignators)
   } ao_Cases[] = {
     {u"d" + o_Designators + u" M", u"5 3", 63},  // 5 March 1970
     {u"d" + o_Designators + u" M", u"5", -1},    // a date field is left: the text may not end
-    {u"d M" + o_Designators, u"5 3", 63},
-    {u"d M" + o_Designators, u" 5 3  ", 63},
+    {u"d M" + o_Designators, u"5 3", 63},          {u"d M" + o_Designators, u" 5 3  ", 63},
     {u"d M" + o_Designators + u"x", u"5 3", 63},  // only literals and time fields are left
     {u"d M" + o_Designators + u"x", u"5 3 y", -1},
   };
@@ -420,7 +418,8 @@ TEST(TimeTest, OwnFormWritesReadsAndShowsItsMask)
     }
   }
   // A stamp never set shows empty; any other as sv_Format shows it.
-  for (const auto& [n_Seconds, qccz_Expected] : {std::pair<unsigned, const char*>{0, ""}, {sn_Evening, "2024-03-05, 22:30:15"}})
+  for (const auto& [n_Seconds, qccz_Expected] :
+       {std::pair<unsigned, const char*>{0, ""}, {sn_Evening, "2024-03-05, 22:30:15"}})
   {
     CT_CString o_Stamp("old");
     CT_Time::sv_FormatStamp(&o_Stamp, n_Seconds, ", ", 14);
@@ -486,10 +485,9 @@ TEST(TimeTest, FieldsRoundTripAndRefuseImpossibleDates)
   CT_Time o_Time(0);
   EXPECT_TRUE(o_Time.b_SetFields(o));
   EXPECT_EQ(o_Time.n_GetTime(), sn_Evening);
-  for (const CT_Time::st_Fields& o_Bad : {CT_Time::st_Fields{2023, 2, 29, 0, 0, 0, 0},
-                                          CT_Time::st_Fields{2024, 3, 5, 24, 0, 0, 0},
-                                          CT_Time::st_Fields{1969, 12, 31, 23, 59, 59, 0},
-                                          CT_Time::st_Fields{2106, 2, 7, 6, 28, 16, 0}})
+  for (const CT_Time::st_Fields& o_Bad :
+       {CT_Time::st_Fields{2023, 2, 29, 0, 0, 0, 0}, CT_Time::st_Fields{2024, 3, 5, 24, 0, 0, 0},
+        CT_Time::st_Fields{1969, 12, 31, 23, 59, 59, 0}, CT_Time::st_Fields{2106, 2, 7, 6, 28, 16, 0}})
   {
     EXPECT_FALSE(o_Time.b_SetFields(o_Bad)) << o_Bad.i_Year;
     EXPECT_EQ(o_Time.n_GetTime(), sn_Evening);
@@ -512,13 +510,13 @@ TEST_F(TimeZoneTest, SkippedHourMovesForwardRepeatedHourTakesItsFirstMoment)
     unsigned n_Back;  // the local reading of that moment
   };
   const st_Case ao_Cases[] = {
-    {"Europe/Berlin", sn_Tuesday, 1709645400, sn_Tuesday},           // winter: UTC+1
-    {"Europe/Berlin", 1720015200, 1720008000, 1720015200},           // summer: UTC+2
-    {"Europe/Berlin", 1711852200, 1711848600, 1711855800},           // 02:30 skipped: 03:30
-    {"Europe/Berlin", 1729996200, 1729989000, 1729996200},           // 02:30 twice: the first
-    {"America/New_York", sn_Tuesday, 1709667000, sn_Tuesday},        // UTC-5
-    {"America/New_York", 1710037800, 1710055800, 1710041400},        // 02:30 skipped: 03:30
-    {"America/New_York", 1730597400, 1730611800, 1730597400},        // 01:30 twice: the first
+    {"Europe/Berlin", sn_Tuesday, 1709645400, sn_Tuesday},     // winter: UTC+1
+    {"Europe/Berlin", 1720015200, 1720008000, 1720015200},     // summer: UTC+2
+    {"Europe/Berlin", 1711852200, 1711848600, 1711855800},     // 02:30 skipped: 03:30
+    {"Europe/Berlin", 1729996200, 1729989000, 1729996200},     // 02:30 twice: the first
+    {"America/New_York", sn_Tuesday, 1709667000, sn_Tuesday},  // UTC-5
+    {"America/New_York", 1710037800, 1710055800, 1710041400},  // 02:30 skipped: 03:30
+    {"America/New_York", 1730597400, 1730611800, 1730597400},  // 01:30 twice: the first
   };
   for (const st_Case& o : ao_Cases)
   {
@@ -538,8 +536,8 @@ TEST_F(TimeZoneTest, StandardOffsetIgnoresDaylightSaving)
     const char* qccz_Zone;
     int i_Offset;
   };
-  for (const st_Case& o : {st_Case{"Europe/Berlin", -3600}, st_Case{"America/New_York", 18000},
-                           st_Case{"UTC", 0}, st_Case{"Australia/Sydney", -36000}})
+  for (const st_Case& o : {st_Case{"Europe/Berlin", -3600}, st_Case{"America/New_York", 18000}, st_Case{"UTC", 0},
+                           st_Case{"Australia/Sydney", -36000}})
   {
     sv_UseZone(o.qccz_Zone);
     for (const int64_t i_Now : {int64_t{1704283200}, int64_t{1720008000}})  // January and July
@@ -562,10 +560,8 @@ TEST(CalendarTest, NamesOfTheLocaleCalendars)
     const char* qccz_Alternate;  // null: none
   };
   const st_Case ao_Cases[] = {
-    {0x0407, "Gregorian Calendar", nullptr},
-    {0x0411, "Gregorian Calendar", "Japanese Emperor Era Calendar"},
-    {0x0401, "Hijri Calendar", "Gregorian Calendar"},
-    {0x041E, "Thai Buddhist Calendar", "Gregorian Calendar"},
+    {0x0407, "Gregorian Calendar", nullptr},           {0x0411, "Gregorian Calendar", "Japanese Emperor Era Calendar"},
+    {0x0401, "Hijri Calendar", "Gregorian Calendar"},  {0x041E, "Thai Buddhist Calendar", "Gregorian Calendar"},
     {0x040D, "Gregorian Calendar", "Hebrew Calendar"},
   };
   for (const st_Case& o : ao_Cases)

@@ -94,10 +94,22 @@ TEST(Type, BaseObjectIsNotKindOfDerived)
 namespace
 {
 std::vector<std::string> ao_Trace;
-void v_InitA() { ao_Trace.push_back("init A"); }
-void v_InitB() { ao_Trace.push_back("init B"); }
-void v_ExitA() { ao_Trace.push_back("exit A"); }
-void v_ExitB() { ao_Trace.push_back("exit B"); }
+void v_InitA()
+{
+  ao_Trace.push_back("init A");
+}
+void v_InitB()
+{
+  ao_Trace.push_back("init B");
+}
+void v_ExitA()
+{
+  ao_Trace.push_back("exit A");
+}
+void v_ExitB()
+{
+  ao_Trace.push_back("exit B");
+}
 }  // namespace
 
 TEST(Init, ModuleHooksRunInTableOrderAndExitInReverse)

@@ -62,9 +62,9 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CT_TestApp, CWinApp)
-  ON_COMMAND(kn_Close, OnClose)
-  ON_COMMAND(kn_Save, OnSave)
-  ON_COMMAND(ID_HELP_FINDER, OnHelpFinder)
+ON_COMMAND(kn_Close, OnClose)
+ON_COMMAND(kn_Save, OnSave)
+ON_COMMAND(ID_HELP_FINDER, OnHelpFinder)
 END_MESSAGE_MAP()
 
 // A base frame with handlers the derived one partly overrides.
@@ -79,8 +79,8 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CT_BaseFrame, CFrameWnd)
-  ON_COMMAND(kn_Open, OnOpen)
-  ON_COMMAND(kn_Save, OnSave)
+ON_COMMAND(kn_Open, OnOpen)
+ON_COMMAND(kn_Save, OnSave)
 END_MESSAGE_MAP()
 
 class CT_Frame : public CT_BaseFrame
@@ -119,14 +119,14 @@ protected:
 constexpr UINT kn_Ping = WM_APP + 1;
 
 BEGIN_MESSAGE_MAP(CT_Frame, CT_BaseFrame)
-  ON_COMMAND(kn_Open, OnOpen)
-  ON_COMMAND(kn_Undo, OnUndo)
-  ON_COMMAND(kn_Wrap, OnWrap)
-  ON_COMMAND_RANGE(kn_Tool1, kn_Tool2, OnTool)
-  ON_UPDATE_COMMAND_UI(kn_Undo, OnUpdateUndo)
-  ON_UPDATE_COMMAND_UI(kn_Wrap, OnUpdateWrap)
-  ON_MESSAGE(kn_Ping, OnPing)
-  ON_WM_TIMER()
+ON_COMMAND(kn_Open, OnOpen)
+ON_COMMAND(kn_Undo, OnUndo)
+ON_COMMAND(kn_Wrap, OnWrap)
+ON_COMMAND_RANGE(kn_Tool1, kn_Tool2, OnTool)
+ON_UPDATE_COMMAND_UI(kn_Undo, OnUpdateUndo)
+ON_UPDATE_COMMAND_UI(kn_Wrap, OnUpdateWrap)
+ON_MESSAGE(kn_Ping, OnPing)
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CT_Win32TestApp* spco_Desktop = nullptr;
@@ -228,8 +228,9 @@ TEST_F(Framework, CreateTakesTheMenuResourceAndRefusesAMissingOne)
   EXPECT_EQ(GetMenuItemCount(GetMenu(pco_Frame->m_hWnd)), 2);
   pco_Frame->DestroyWindow();
   // A frame that cannot be made deletes itself, as one destroyed does.
-  EXPECT_FALSE((new CT_Frame)->Create(nullptr, u"None", WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, nullptr,
-                                      MAKEINTRESOURCEW(999)));
+  EXPECT_FALSE(
+    (new CT_Frame)
+      ->Create(nullptr, u"None", WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, nullptr, MAKEINTRESOURCEW(999)));
   EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
 }
 
@@ -255,8 +256,8 @@ TEST_F(Framework, ItemsWithoutAnyHandlerAreGreyed)
 {
   v_OpenFrame();
   const auto v_Init = [this]() {
-    m_pco_Frame->SendMessage(WM_INITMENUPOPUP,
-                             reinterpret_cast<WPARAM>(GetSubMenu(GetMenu(m_pco_Frame->m_hWnd), 0)), 0);
+    m_pco_Frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetSubMenu(GetMenu(m_pco_Frame->m_hWnd), 0)),
+                             0);
   };
   v_Init();
   EXPECT_NE(n_State(kn_Print) & MF_GRAYED, 0u);
@@ -395,7 +396,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CT_ExchangeDialog, CDialog)
-  ON_MESSAGE(kn_Ping, OnPing)
+ON_MESSAGE(kn_Ping, OnPing)
 END_MESSAGE_MAP()
 
 TEST_F(Framework, DialogExchangesEveryControlKindBothWays)
@@ -479,7 +480,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CT_DrivingPage, CT_Page)
-  ON_MESSAGE(kn_Press, OnPress)
+ON_MESSAGE(kn_Press, OnPress)
 END_MESSAGE_MAP()
 
 struct st_SheetCase
@@ -493,13 +494,12 @@ struct st_SheetCase
 TEST_F(Framework, SheetRunsOnlyTheVisitedPagesHandlers)
 {
   const st_SheetCase kao_Cases[] = {
-      {{}, PSBTN_OK, IDOK, {"first:active", "first:kill", "first:ok"}},
-      {{1},
-       PSBTN_OK,
-       IDOK,
-       {"first:active", "first:kill", "second:active", "second:kill", "first:ok", "second:ok"}},
-      {{1, 0}, PSBTN_CANCEL, IDCANCEL, {"first:active", "first:kill", "second:active", "second:kill", "first:active",
-                                        "first:cancel", "second:cancel"}},
+    {{}, PSBTN_OK, IDOK, {"first:active", "first:kill", "first:ok"}},
+    {{1}, PSBTN_OK, IDOK, {"first:active", "first:kill", "second:active", "second:kill", "first:ok", "second:ok"}},
+    {{1, 0},
+     PSBTN_CANCEL,
+     IDCANCEL,
+     {"first:active", "first:kill", "second:active", "second:kill", "first:active", "first:cancel", "second:cancel"}},
   };
   for (const st_SheetCase& ro : kao_Cases)
   {
@@ -567,7 +567,7 @@ TEST_F(Framework, ResourceHandleSwitchesMenusAndTemplatesToTheModule)
 TEST_F(Framework, ProfileCallsLandUnderTheRegistryKey)
 {
   const std::filesystem::path o_Folder =
-      std::filesystem::temp_directory_path() / ("qlx-mfc-profile-" + std::to_string(getpid()));
+    std::filesystem::temp_directory_path() / ("qlx-mfc-profile-" + std::to_string(getpid()));
   std::filesystem::remove_all(o_Folder);
   std::filesystem::create_directories(o_Folder);
   v_UseConfigFolder(o_Folder.c_str());
@@ -587,9 +587,9 @@ TEST_F(Framework, ProfileCallsLandUnderTheRegistryKey)
   EXPECT_NE(o.find("key \"HKEY_CURRENT_USER\" \"Software\" \"Test Company\" \"FrameworkTest\" \"Window\"\n"
                    "value \"Width\" dword 640"),
             std::string::npos)
-      << o;
+    << o;
   EXPECT_NE(o.find("\"FrameworkTest\" \"Recent File List\"\nvalue \"File1\" sz \"/tmp/a.tmx\""), std::string::npos)
-      << o;
+    << o;
   m_o_App.SetRegistryKey("MORVEX");
   v_UseConfigFolder("");
   std::filesystem::remove_all(o_Folder);
@@ -606,14 +606,14 @@ struct st_CommandLineCase
 TEST_F(Framework, CommandLineFlagsAndFile)
 {
   const st_CommandLineCase kao_Cases[] = {
-      {{}, FALSE, FALSE, u""},
-      {{u"/Embedding"}, TRUE, FALSE, u""},
-      {{u"-EMBEDDING"}, TRUE, FALSE, u""},
-      {{u"/automation"}, FALSE, TRUE, u""},
-      {{u"/Other", u"first.tmx", u"-Embedding", u"second.tmx"}, TRUE, FALSE, u"first.tmx"},
-      // An absolute path is a file, not a switch.
-      {{u"/Automation", u"/home/tr/Smoke.tmq"}, FALSE, TRUE, u"/home/tr/Smoke.tmq"},
-      {{u"/tmp/a.tmq", u"/Embedding"}, TRUE, FALSE, u"/tmp/a.tmq"},
+    {{}, FALSE, FALSE, u""},
+    {{u"/Embedding"}, TRUE, FALSE, u""},
+    {{u"-EMBEDDING"}, TRUE, FALSE, u""},
+    {{u"/automation"}, FALSE, TRUE, u""},
+    {{u"/Other", u"first.tmx", u"-Embedding", u"second.tmx"}, TRUE, FALSE, u"first.tmx"},
+    // An absolute path is a file, not a switch.
+    {{u"/Automation", u"/home/tr/Smoke.tmq"}, FALSE, TRUE, u"/home/tr/Smoke.tmq"},
+    {{u"/tmp/a.tmq", u"/Embedding"}, TRUE, FALSE, u"/tmp/a.tmq"},
   };
   for (const st_CommandLineCase& ro : kao_Cases)
   {

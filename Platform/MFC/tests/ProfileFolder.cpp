@@ -3,7 +3,10 @@
 #include "Platform/Basis/Settings/Registry.h"
 #include "Platform/Basis/Strings/String.h"
 
-void v_UseConfigFolder(const char* qccz_Folder) { CT_Registry::sv_SetConfigFolder(qccz_Folder); }
+void v_UseConfigFolder(const char* qccz_Folder)
+{
+  CT_Registry::sv_SetConfigFolder(qccz_Folder);
+}
 
 std::string o_RegistryStorePath()
 {

@@ -64,7 +64,8 @@ std::string so_Units(unsigned n_From, unsigned n_To)
   std::string o;
   for (unsigned n = n_From; n < n_To; ++n)
     o += "<tu tuid=\"" + std::to_string(n) + "\"><tuv xml:lang=\"en-US\"><seg>Unit " + std::to_string(n) +
-         " of the file.</seg></tuv>\n<tuv xml:lang=\"de-DE\"><seg>Einheit " + std::to_string(n) + ".</seg></tuv></tu>\n";
+         " of the file.</seg></tuv>\n<tuv xml:lang=\"de-DE\"><seg>Einheit " + std::to_string(n) +
+         ".</seg></tuv></tu>\n";
   return o;
 }
 
@@ -77,8 +78,8 @@ TEST_F(TMXParseAheadTest, AnswersAsTheParserDoes)
 {
   // More units than the queue holds, a unit refused for its size among
   // them, and documents that fail after many units or before any.
-  const std::string o_Long = "<tu><tuv xml:lang=\"en-US\"><seg>" + std::string(CT_TMXParser::sn_MaxSegmentBytes + 1, 'a') +
-                             "</seg></tuv></tu>\n";
+  const std::string o_Long = "<tu><tuv xml:lang=\"en-US\"><seg>" +
+                             std::string(CT_TMXParser::sn_MaxSegmentBytes + 1, 'a') + "</seg></tuv></tu>\n";
   const struct
   {
     const char* qccz_Case;

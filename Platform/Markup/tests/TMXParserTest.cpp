@@ -111,7 +111,8 @@ TEST_F(TMXParserTest, ReadsUnitsAndMarksTheSource)
     {"en-US", "<tu><tuv lang=\"en\"><seg>&#x2192; &#233;<![CDATA[<raw> & ]]>x</seg></tuv></tu>",
      "{S en-US:\u2192 \u00e9<raw> & x}"},
     // The unit's srclang wins over the header's.
-    {"en-US", "<tu srclang=\"de\"><tuv xml:lang=\"en\"><seg>a</seg></tuv><tuv xml:lang=\"de-AT\"><seg>b</seg></tuv></tu>",
+    {"en-US",
+     "<tu srclang=\"de\"><tuv xml:lang=\"en\"><seg>a</seg></tuv><tuv xml:lang=\"de-AT\"><seg>b</seg></tuv></tu>",
      "{en-US:a} {S de-AT:b}"},
     // "*all*": the fallback (English) is the source; a variant of another
     // English (en-GB against the header's en-US) is not.
@@ -230,7 +231,8 @@ TEST_F(TMXParserTest, ReportsMalformedInputWithItsLine)
      {"ERROR 35000: TMX input error in line 5: reference to invalid character number"}},
     {o_Document("<tu><tuv xml:lang=\"en\"><seg>&nbsp;</seg></tuv></tu>"),
      {"ERROR 35000: TMX input error in line 5: undefined entity"}},
-    {o_Document(o_Unit) + "<tmx/>", {"{S en-US:ok}", "ERROR 35000: TMX input error in line 8: junk after document element"}},
+    {o_Document(o_Unit) + "<tmx/>",
+     {"{S en-US:ok}", "ERROR 35000: TMX input error in line 8: junk after document element"}},
   };
   for (const st_Case& o : ao_Cases)
   {
@@ -266,21 +268,25 @@ TEST_F(TMXParserTest, RefusesWhatIsBeyondTheLimits)
     std::string o_Bytes;
     std::vector<std::string> ao_Seen;
   } ao_Cases[] = {
-    {"a segment at the limit", o_Document("<tu>" + o_Variant("en", o_Full) + "</tu>" + o_After),
+    {"a segment at the limit",
+     o_Document("<tu>" + o_Variant("en", o_Full) + "</tu>" + o_After),
      {"kept, 1048576 bytes", "{S en-US:after}"}},
-    {"entities at the limit", o_Document("<tu>" + o_Variant("en", o_Entities) + "</tu>" + o_After),
+    {"entities at the limit",
+     o_Document("<tu>" + o_Variant("en", o_Entities) + "</tu>" + o_After),
      {"kept, 1048576 bytes", "{S en-US:after}"}},
-    {"a byte more", o_Document("<tu>" + o_Variant("en", o_Full + "b") + "</tu>" + o_After),
+    {"a byte more",
+     o_Document("<tu>" + o_Variant("en", o_Full + "b") + "</tu>" + o_After),
      {o_Segment, "{S en-US:after}"}},
     {"text, hi and an inline part together",
      o_Document("<tu>" + o_Variant("en", o_Half + "<hi>" + o_Half + "</hi><ph>x</ph>") + "</tu>" + o_After),
      {o_Segment, "{S en-US:after}"}},
     {"a refused unit read over to its end",
-     o_Document("<tu>" + o_Variant("en", o_Full + "b") + "<prop type=\"p\">v</prop>" + o_Variant("de", "d") +
-                "</tu>" + o_After),
+     o_Document("<tu>" + o_Variant("en", o_Full + "b") + "<prop type=\"p\">v</prop>" + o_Variant("de", "d") + "</tu>" +
+                o_After),
      {o_Segment, "{S en-US:after}"}},
     {"five full segments", o_Document("<tu>" + o_FiveVariants + "</tu>" + o_After), {o_Unit, "{S en-US:after}"}},
-    {"five full props", o_Document("<tu>" + o_BigProps + o_Variant("en", "x") + "</tu>" + o_After),
+    {"five full props",
+     o_Document("<tu>" + o_BigProps + o_Variant("en", "x") + "</tu>" + o_After),
      {o_Unit, "{S en-US:after}"}},
     {"a header beyond the limit",
      "<tmx><header srclang=\"en\">" + o_BigProps + "</header><body>" + o_After + "</body></tmx>",
@@ -357,8 +363,8 @@ TEST(TMXValuesTest, ReadsAndWritesDates)
     const char* qccz_Text;
     bool b_Valid;
   } ao_Cases[] = {
-    {"19700101T000000Z", true}, {"20240229T235959Z", true}, {"21060207T062815Z", true},
-    {"20230229T000000Z", false}, {"20240101T240000Z", false}, {"20240101T000000", false},
+    {"19700101T000000Z", true},      {"20240229T235959Z", true},  {"21060207T062815Z", true},
+    {"20230229T000000Z", false},     {"20240101T240000Z", false}, {"20240101T000000", false},
     {"2024-01-01T00:00:00Z", false}, {"19691231T235959Z", false}, {"21060207T062816Z", false},
     {"2024010lT000000Z", false},
   };

@@ -19,17 +19,17 @@ constexpr const WCHAR* kqcuz_RunProp = u"QlxFileDialogRun";
 constexpr UINT kn_InitDone = WM_USER + 90;  // posted: the hook hears CDN_INITDONE once the dialog runs
 
 const DLGITEMTEMPLATE kao_Items[] = {
-    {WS_VISIBLE, 0, 7, 8, 45, 10, stc4, WC_STATIC, u"Look &in:"},
-    {WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 55, 6, 160, 100, cmb2, WC_COMBOBOX, nullptr},
-    {WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 0, 7, 24, 266, 88, lst1, WC_LISTBOX, nullptr},
-    {WS_VISIBLE, 0, 7, 120, 50, 10, stc3, WC_STATIC, u"File &name:"},
-    {WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 60, 118, 155, 12, edt1, WC_EDIT, nullptr},
-    {WS_VISIBLE, 0, 7, 136, 50, 10, stc2, WC_STATIC, u"Files of &type:"},
-    {WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 60, 134, 155, 100, cmb1, WC_COMBOBOX, nullptr},
-    {WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 60, 152, 155, 10, chx1, WC_BUTTON, u"Open as &read-only"},
-    {WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 223, 117, 50, 14, IDOK, WC_BUTTON, u"&Open"},
-    {WS_VISIBLE | WS_TABSTOP, 0, 223, 133, 50, 14, IDCANCEL, WC_BUTTON, u"Cancel"},
-    {WS_VISIBLE | WS_TABSTOP, 0, 223, 149, 50, 14, pshHelp, WC_BUTTON, u"&Help"},
+  {WS_VISIBLE, 0, 7, 8, 45, 10, stc4, WC_STATIC, u"Look &in:"},
+  {WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 55, 6, 160, 100, cmb2, WC_COMBOBOX, nullptr},
+  {WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 0, 7, 24, 266, 88, lst1, WC_LISTBOX, nullptr},
+  {WS_VISIBLE, 0, 7, 120, 50, 10, stc3, WC_STATIC, u"File &name:"},
+  {WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 60, 118, 155, 12, edt1, WC_EDIT, nullptr},
+  {WS_VISIBLE, 0, 7, 136, 50, 10, stc2, WC_STATIC, u"Files of &type:"},
+  {WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 60, 134, 155, 100, cmb1, WC_COMBOBOX, nullptr},
+  {WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 60, 152, 155, 10, chx1, WC_BUTTON, u"Open as &read-only"},
+  {WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 223, 117, 50, 14, IDOK, WC_BUTTON, u"&Open"},
+  {WS_VISIBLE | WS_TABSTOP, 0, 223, 133, 50, 14, IDCANCEL, WC_BUTTON, u"Cancel"},
+  {WS_VISIBLE | WS_TABSTOP, 0, 223, 149, 50, 14, pshHelp, WC_BUTTON, u"&Help"},
 };
 
 std::u16string o_Text(HWND h_Window)
@@ -106,7 +106,7 @@ private:
   HWND m_h_Dialog = nullptr;
   HWND m_h_Hook = nullptr;
   std::u16string m_o_Folder;
-  std::vector<std::u16string> m_ao_Chain;      // the look-in list's folders, root first
+  std::vector<std::u16string> m_ao_Chain;          // the look-in list's folders, root first
   std::vector<std::u16string> m_ao_TypedPatterns;  // a pattern typed in the name field
   st_Listing m_o_Listing;
   LRESULT m_i_FolderItems = 0;  // the list's first items are folders ("../" included)
@@ -376,7 +376,7 @@ void CT_FileDialogRun::v_Ok()
 {
   const st_FileRequest& ro = m_ro_Request;
   const std::u16string o_Field =
-      QString::fromStdU16String(o_Text(GetDlgItem(m_h_Dialog, edt1))).trimmed().toStdU16String();
+    QString::fromStdU16String(o_Text(GetDlgItem(m_h_Dialog, edt1))).trimmed().toStdU16String();
   if (o_Field.empty())
   {
     const LRESULT i_Caret = SendDlgItemMessageW(m_h_Dialog, lst1, LB_GETCARETINDEX, 0, 0);
@@ -427,8 +427,8 @@ void CT_FileDialogRun::v_Ok()
       }
   if (!b_Check(o_Folder, ao_Names))
     return;
-  const DWORD n_Error = ro.pf_Write(st_FileChoice{o_Folder, ao_Names, n_FilterIndex(),
-                                                  IsDlgButtonChecked(m_h_Dialog, chx1) == BST_CHECKED});
+  const DWORD n_Error = ro.pf_Write(
+    st_FileChoice{o_Folder, ao_Names, n_FilterIndex(), IsDlgButtonChecked(m_h_Dialog, chx1) == BST_CHECKED});
   if (n_Error != 0)
   {
     m_n_Error = n_Error;

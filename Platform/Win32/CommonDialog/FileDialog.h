@@ -138,15 +138,15 @@ constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 constexpr DWORD OFN_EXPLORER = 0x00080000;
 
 // Control ids of the dialog.
-constexpr int chx1 = 1040;   // read-only box
+constexpr int chx1 = 1040;  // read-only box
 constexpr int pshHelp = 1038;
-constexpr int stc2 = 1089;   // "Files of type" label
-constexpr int stc3 = 1090;   // "File name" label
-constexpr int stc4 = 1091;   // "Look in" label
-constexpr int cmb1 = 1136;   // types
-constexpr int cmb2 = 1137;   // look in
-constexpr int lst1 = 1120;   // folders and files
-constexpr int edt1 = 1152;   // name
+constexpr int stc2 = 1089;  // "Files of type" label
+constexpr int stc3 = 1090;  // "File name" label
+constexpr int stc4 = 1091;  // "Look in" label
+constexpr int cmb1 = 1136;  // types
+constexpr int cmb2 = 1137;  // look in
+constexpr int lst1 = 1120;  // folders and files
+constexpr int edt1 = 1152;  // name
 
 // Notifications to the hook.
 constexpr UINT CDN_FIRST = static_cast<UINT>(-601);

@@ -19,10 +19,19 @@ DWORD& rn_CommDlgError()
 
 namespace
 {
-std::u16string o_Wide(const WCHAR* qcuz) { return qcuz != nullptr ? std::u16string(qcuz) : std::u16string(); }
-std::u16string o_Wide(const char* qccz) { return qccz != nullptr ? o_FromAnsi(qccz) : std::u16string(); }
+std::u16string o_Wide(const WCHAR* qcuz)
+{
+  return qcuz != nullptr ? std::u16string(qcuz) : std::u16string();
+}
+std::u16string o_Wide(const char* qccz)
+{
+  return qccz != nullptr ? o_FromAnsi(qccz) : std::u16string();
+}
 
-std::optional<std::u16string> oo_Encode(const std::u16string& o_Text, std::u16string*) { return o_Text; }
+std::optional<std::u16string> oo_Encode(const std::u16string& o_Text, std::u16string*)
+{
+  return o_Text;
+}
 std::optional<std::string> oo_Encode(const std::u16string& o_Text, std::string*)
 {
   std::string o_Bytes;
@@ -134,8 +143,23 @@ BOOL b_Run(Record* pso_Ofn, bool b_Save)
 
 using namespace qlx_win32;
 
-BOOL GetOpenFileNameW(OPENFILENAMEW* pso_Ofn) { return b_Run<OPENFILENAMEW, WCHAR>(pso_Ofn, false); }
-BOOL GetSaveFileNameW(OPENFILENAMEW* pso_Ofn) { return b_Run<OPENFILENAMEW, WCHAR>(pso_Ofn, true); }
-BOOL GetOpenFileNameA(OPENFILENAMEA* pso_Ofn) { return b_Run<OPENFILENAMEA, char>(pso_Ofn, false); }
-BOOL GetSaveFileNameA(OPENFILENAMEA* pso_Ofn) { return b_Run<OPENFILENAMEA, char>(pso_Ofn, true); }
-DWORD CommDlgExtendedError() { return rn_CommDlgError(); }
+BOOL GetOpenFileNameW(OPENFILENAMEW* pso_Ofn)
+{
+  return b_Run<OPENFILENAMEW, WCHAR>(pso_Ofn, false);
+}
+BOOL GetSaveFileNameW(OPENFILENAMEW* pso_Ofn)
+{
+  return b_Run<OPENFILENAMEW, WCHAR>(pso_Ofn, true);
+}
+BOOL GetOpenFileNameA(OPENFILENAMEA* pso_Ofn)
+{
+  return b_Run<OPENFILENAMEA, char>(pso_Ofn, false);
+}
+BOOL GetSaveFileNameA(OPENFILENAMEA* pso_Ofn)
+{
+  return b_Run<OPENFILENAMEA, char>(pso_Ofn, true);
+}
+DWORD CommDlgExtendedError()
+{
+  return rn_CommDlgError();
+}

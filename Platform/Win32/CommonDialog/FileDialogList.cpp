@@ -11,7 +11,10 @@ namespace qlx_win32
 {
 namespace
 {
-char16_t c_Fold(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+char16_t c_Fold(char16_t c)
+{
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
 
 bool b_Glob(std::u16string_view o_Pattern, std::u16string_view o_Name)
 {
@@ -96,9 +99,9 @@ st_Listing o_ListFolder(const std::u16string& o_Folder, const std::vector<std::u
     const QString o_Name = o_Info.fileName();
     if (o_Info.isDir())
       ao_Folders.push_back(o_Name);
-    else if (ao_Patterns.empty() ||
-             std::any_of(ao_Patterns.begin(), ao_Patterns.end(),
-                         [&](const std::u16string& o) { return b_PatternMatches(o, o_Name.toStdU16String()); }))
+    else if (ao_Patterns.empty() || std::any_of(ao_Patterns.begin(), ao_Patterns.end(), [&](const std::u16string& o) {
+               return b_PatternMatches(o, o_Name.toStdU16String());
+             }))
       ao_Files.push_back(o_Name);
   }
   return st_Listing{ao_Sorted(ao_Folders), ao_Sorted(ao_Files)};

@@ -42,8 +42,8 @@ BOOL CALLBACK sb_CollectChild(HWND h_Window, LPARAM l)
 
 bool b_PushButton(HWND h_Window)
 {
-  return h_Window != nullptr && (SendMessageW(h_Window, WM_GETDLGCODE, 0, 0) &
-                                 (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+  return h_Window != nullptr &&
+         (SendMessageW(h_Window, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
 }
 
 // Gives the default-button frame to h_Framed among the push buttons that
@@ -88,8 +88,8 @@ protected:
     const QRect o_Frame(0, i_Top, width() - 1, height() - i_Top - 1);
     // The etch: a dark line with a light one one pixel right and below,
     // both broken where the title stands.
-    for (const auto& [o_Colour, i_Shift] : {std::pair{palette().color(QPalette::Mid), 0},
-                                            std::pair{palette().color(QPalette::Light), 1}})
+    for (const auto& [o_Colour, i_Shift] :
+         {std::pair{palette().color(QPalette::Mid), 0}, std::pair{palette().color(QPalette::Light), 1}})
     {
       o_Painter.setPen(o_Colour);
       const QRect o = o_Frame.adjusted(i_Shift, i_Shift, i_Shift - 1, i_Shift - 1);
@@ -107,7 +107,8 @@ protected:
     if (i_TitleWidth > 0)
     {
       o_Painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-      o_Painter.drawText(QRect(ki_TitleLeft, 0, i_TitleWidth, o_Metrics.height()), Qt::AlignCenter | Qt::TextShowMnemonic, m_o_Title);
+      o_Painter.drawText(QRect(ki_TitleLeft, 0, i_TitleWidth, o_Metrics.height()),
+                         Qt::AlignCenter | Qt::TextShowMnemonic, m_o_Title);
     }
   }
 
@@ -293,8 +294,8 @@ LRESULT CT_Button::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     return static_cast<LRESULT>(m_n_Check);
   case BM_SETCHECK:
     m_n_Check = w == BST_INDETERMINATE && n_Kind() != BS_3STATE && n_Kind() != BS_AUTO3STATE ? BST_CHECKED
-                : w > BST_INDETERMINATE                                                     ? BST_UNCHECKED
-                                                                                            : w;
+                : w > BST_INDETERMINATE                                                      ? BST_UNCHECKED
+                                                                                             : w;
     v_Show();
     return 0;
   case BM_GETSTATE:
@@ -398,5 +399,8 @@ LRESULT CT_Button::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
 }
 }  // namespace
 
-CT_Control* pco_NewButton(HWND h_Window, const CREATESTRUCTW&) { return new CT_Button(h_Window); }
+CT_Control* pco_NewButton(HWND h_Window, const CREATESTRUCTW&)
+{
+  return new CT_Button(h_Window);
+}
 }  // namespace qlx_win32

@@ -237,7 +237,7 @@ intptr_t CT_ComboBox::i_ListItemAt(POINT so_Screen) const
   if (so_InList.x < 0 || so_InList.y < 0 || so_InList.x >= so_Client.right || so_InList.y >= so_Client.bottom)
     return -1;
   const QModelIndex o_Index =
-      pco_View->indexAt(pco_View->viewport()->mapFrom(pco_View, QPoint(so_InList.x, so_InList.y)));
+    pco_View->indexAt(pco_View->viewport()->mapFrom(pco_View, QPoint(so_InList.x, so_InList.y)));
   return o_Index.isValid() ? o_Index.row() : -1;
 }
 
@@ -503,7 +503,8 @@ LRESULT CT_ComboBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     if (m_b_Dropped && m_h_List != nullptr && IsWindow(m_h_List))
     {
       const LRESULT i_Top = SendMessageW(m_h_List, LB_GETTOPINDEX, 0, 0) - 3 * GET_WHEEL_DELTA_WPARAM(w) / WHEEL_DELTA;
-      SendMessageW(m_h_List, LB_SETTOPINDEX, static_cast<WPARAM>(std::clamp<LRESULT>(i_Top, 0, std::max<LRESULT>(i_Count() - 1, 0))), 0);
+      SendMessageW(m_h_List, LB_SETTOPINDEX,
+                   static_cast<WPARAM>(std::clamp<LRESULT>(i_Top, 0, std::max<LRESULT>(i_Count() - 1, 0))), 0);
       return 0;
     }
     break;
@@ -560,5 +561,8 @@ LRESULT CT_ComboBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
 }
 }  // namespace
 
-CT_Control* pco_NewComboBox(HWND h_Window, const CREATESTRUCTW&) { return new CT_ComboBox(h_Window); }
+CT_Control* pco_NewComboBox(HWND h_Window, const CREATESTRUCTW&)
+{
+  return new CT_ComboBox(h_Window);
+}
 }  // namespace qlx_win32

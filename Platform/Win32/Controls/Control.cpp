@@ -103,14 +103,15 @@ void CT_Control::v_Paint()
   const HDC h_Dc = BeginPaint(m_h_Window, &so_Paint);
   if (h_Dc != nullptr)
   {
-    const COLORREF n_DefaultText = GetSysColor(i_DefaultBackground() == COLOR_WINDOW ? COLOR_WINDOWTEXT : COLOR_BTNTEXT);
+    const COLORREF n_DefaultText =
+      GetSysColor(i_DefaultBackground() == COLOR_WINDOW ? COLOR_WINDOWTEXT : COLOR_BTNTEXT);
     SetTextColor(h_Dc, n_DefaultText);
     SetBkColor(h_Dc, GetSysColor(i_DefaultBackground()));
     const HWND h_Parent = GetParent(m_h_Window);
-    auto h_Brush = reinterpret_cast<HBRUSH>(
-        h_Parent != nullptr ? SendMessageW(h_Parent, n_CtlColorMessage(), reinterpret_cast<WPARAM>(h_Dc),
-                                           reinterpret_cast<LPARAM>(m_h_Window))
-                            : 0);
+    auto h_Brush = reinterpret_cast<HBRUSH>(h_Parent != nullptr ? SendMessageW(h_Parent, n_CtlColorMessage(),
+                                                                               reinterpret_cast<WPARAM>(h_Dc),
+                                                                               reinterpret_cast<LPARAM>(m_h_Window))
+                                                                : 0);
     if (h_Brush == nullptr)
       h_Brush = GetSysColorBrush(i_DefaultBackground());
     RECT so_Client{};
@@ -211,9 +212,9 @@ intptr_t i_FindItem(const std::vector<st_Item>& ao_Items, intptr_t i_After, cons
 size_t n_SortedSlot(const std::vector<st_Item>& ao_Items, const WCHAR* qcuz_Text)
 {
   const std::u16string o_Text = qcuz_Text != nullptr ? qcuz_Text : u"";
-  const auto it = std::upper_bound(ao_Items.begin(), ao_Items.end(), o_Text,
-                                   [](const std::u16string& a, const st_Item& b)
-                                   { return i_CompareNoCase(a, b.o_Text) < 0; });
+  const auto it =
+    std::upper_bound(ao_Items.begin(), ao_Items.end(), o_Text,
+                     [](const std::u16string& a, const st_Item& b) { return i_CompareNoCase(a, b.o_Text) < 0; });
   return static_cast<size_t>(it - ao_Items.begin());
 }
 

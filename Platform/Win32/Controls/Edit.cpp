@@ -427,10 +427,9 @@ LRESULT CT_Edit::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     // Esc, and Enter without ES_WANTRETURN.
     LRESULT i_Code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     const auto* pso_Msg = reinterpret_cast<const MSG*>(l);
-    const bool b_DialogKey =
-        pso_Msg != nullptr && pso_Msg->message == WM_KEYDOWN &&
-        (pso_Msg->wParam == VK_TAB || pso_Msg->wParam == VK_ESCAPE ||
-         (pso_Msg->wParam == VK_RETURN && (n_Style() & ES_WANTRETURN) == 0));
+    const bool b_DialogKey = pso_Msg != nullptr && pso_Msg->message == WM_KEYDOWN &&
+                             (pso_Msg->wParam == VK_TAB || pso_Msg->wParam == VK_ESCAPE ||
+                              (pso_Msg->wParam == VK_RETURN && (n_Style() & ES_WANTRETURN) == 0));
     if (b_Multi() && !b_DialogKey)
       i_Code |= DLGC_WANTALLKEYS;
     return i_Code;
@@ -560,5 +559,8 @@ LRESULT CT_Edit::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
 }
 }  // namespace
 
-CT_Control* pco_NewEdit(HWND h_Window, const CREATESTRUCTW& so_Create) { return new CT_Edit(h_Window, so_Create); }
+CT_Control* pco_NewEdit(HWND h_Window, const CREATESTRUCTW& so_Create)
+{
+  return new CT_Edit(h_Window, so_Create);
+}
 }  // namespace qlx_win32

@@ -90,9 +90,8 @@ public:
     }
     pco_Painter->save();
     pco_Painter->setFont(o_Option.font);
-    pco_Painter->setPen(o_Option.palette.color((o_Option.state & QStyle::State_Selected) != 0
-                                                   ? QPalette::HighlightedText
-                                                   : QPalette::Text));
+    pco_Painter->setPen(o_Option.palette.color(
+      (o_Option.state & QStyle::State_Selected) != 0 ? QPalette::HighlightedText : QPalette::Text));
     pco_Painter->drawText(QRectF(o_TextRect), o_Text, o_Tabs);
     pco_Painter->restore();
   }
@@ -146,7 +145,7 @@ private:
   intptr_t m_i_Anchor = -1;
   intptr_t m_i_Top = 0;
   LRESULT m_i_Extent = 0;
-  int m_i_Left = 0;  // pixels scrolled across
+  int m_i_Left = 0;    // pixels scrolled across
   DWORD m_n_Bars = 0;  // WS_VSCROLL and WS_HSCROLL as made
   bool m_b_UpdatingBars = false;
 };
@@ -169,8 +168,8 @@ bool CT_ListBox::b_SetTabStops(WPARAM n_Count, const int* pi_Stops)
     if (ai_Units[i] <= 0 || (i > 0 && ai_Units[i] <= ai_Units[i - 1]))
       return false;
   int i_BaseX = LOWORD(static_cast<uintptr_t>(GetDialogBaseUnits()));
-  if (RECT so_Four{0, 0, 4, 0}; pso_DialogState(GetParent(m_h_Window)) != nullptr &&
-                                 MapDialogRect(GetParent(m_h_Window), &so_Four))
+  if (RECT so_Four{0, 0, 4, 0};
+      pso_DialogState(GetParent(m_h_Window)) != nullptr && MapDialogRect(GetParent(m_h_Window), &so_Four))
     i_BaseX = so_Four.right;
   CT_TabDelegate* pco = pco_Delegate();
   if (pco == nullptr)
@@ -234,8 +233,13 @@ void CT_ListBox::v_UpdateBars()
     m_i_Top = std::clamp<intptr_t>(m_i_Top, 0, std::max<intptr_t>(i_Count() - i_Page, 0));
     if ((m_n_Bars & WS_VSCROLL) != 0)
     {
-      SCROLLINFO so{sizeof so, SIF_RANGE | SIF_PAGE | SIF_POS, 0, static_cast<int>(std::max<intptr_t>(i_Count() - 1, 0)),
-                    static_cast<UINT>(i_Page), static_cast<int>(m_i_Top), 0};
+      SCROLLINFO so{sizeof so,
+                    SIF_RANGE | SIF_PAGE | SIF_POS,
+                    0,
+                    static_cast<int>(std::max<intptr_t>(i_Count() - 1, 0)),
+                    static_cast<UINT>(i_Page),
+                    static_cast<int>(m_i_Top),
+                    0};
       if ((n_Style() & LBS_DISABLENOSCROLL) != 0)
         so.fMask |= SIF_DISABLENOSCROLL;
       SetScrollInfo(m_h_Window, SB_VERT, &so, TRUE);
@@ -245,9 +249,13 @@ void CT_ListBox::v_UpdateBars()
       RECT so_Client{};
       GetClientRect(m_h_Window, &so_Client);
       const int i_Width = so_Client.right - 2 * pco_List->frameWidth();
-      SCROLLINFO so{sizeof so, SIF_RANGE | SIF_PAGE | SIF_POS, 0,
+      SCROLLINFO so{sizeof so,
+                    SIF_RANGE | SIF_PAGE | SIF_POS,
+                    0,
                     static_cast<int>(std::max<LRESULT>(std::min<LRESULT>(m_i_Extent, 0x7FFF) - 1, 0)),
-                    static_cast<UINT>(std::max(i_Width, 0)), m_i_Left, 0};
+                    static_cast<UINT>(std::max(i_Width, 0)),
+                    m_i_Left,
+                    0};
       if ((n_Style() & LBS_DISABLENOSCROLL) != 0)
         so.fMask |= SIF_DISABLENOSCROLL;
       m_i_Left = SetScrollInfo(m_h_Window, SB_HORZ, &so, TRUE);
@@ -606,9 +614,8 @@ LRESULT CT_ListBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     // As the delegate draws it: its left edge scrolled across with the
     // items, its right edge the view's.
     const QRect o_Item = pco_List->visualItemRect(pco_List->item(static_cast<int>(i)))
-                             .translated(pco_List->viewport()->mapTo(pco_List, QPoint(0, 0)));
-    *reinterpret_cast<RECT*>(l) =
-        RECT{o_Item.left() - m_i_Left, o_Item.top(), o_Item.right() + 1, o_Item.bottom() + 1};
+                           .translated(pco_List->viewport()->mapTo(pco_List, QPoint(0, 0)));
+    *reinterpret_cast<RECT*>(l) = RECT{o_Item.left() - m_i_Left, o_Item.top(), o_Item.right() + 1, o_Item.bottom() + 1};
     return TRUE;
   }
   case WM_LBUTTONDOWN:
@@ -656,5 +663,8 @@ LRESULT CT_ListBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
 }
 }  // namespace
 
-CT_Control* pco_NewListBox(HWND h_Window, const CREATESTRUCTW&) { return new CT_ListBox(h_Window); }
+CT_Control* pco_NewListBox(HWND h_Window, const CREATESTRUCTW&)
+{
+  return new CT_ListBox(h_Window);
+}
 }  // namespace qlx_win32

@@ -75,5 +75,8 @@ private:
 };
 }  // namespace
 
-CT_Control* pco_NewStatic(HWND h_Window, const CREATESTRUCTW&) { return new CT_Static(h_Window); }
+CT_Control* pco_NewStatic(HWND h_Window, const CREATESTRUCTW&)
+{
+  return new CT_Static(h_Window);
+}
 }  // namespace qlx_win32

@@ -105,7 +105,7 @@ private:
       o_Tab.shape = QTabBar::RoundedNorth;
       o_Tab.text = m_ao_Texts[i];
       const QSize o_Text(o_Metrics.size(Qt::TextShowMnemonic, m_ao_Texts[i]).width() +
-                             style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &o_Tab, this),
+                           style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &o_Tab, this),
                          o_Metrics.height() + style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &o_Tab, this));
       const QSize o_Size = style()->sizeFromContents(QStyle::CT_TabBarTab, &o_Tab, o_Text, this);
       const int i_Tab = std::max(o_Size.width(), o_Text.width() + 2 * si_PadX);
@@ -292,7 +292,8 @@ LRESULT CT_TabControl::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
       return FALSE;
     m_ao_Tabs.erase(m_ao_Tabs.begin() + i);
     if (m_i_Current >= static_cast<intptr_t>(m_ao_Tabs.size()) || m_i_Current == i)
-      m_i_Current = m_ao_Tabs.empty() ? -1 : std::min<intptr_t>(m_i_Current, static_cast<intptr_t>(m_ao_Tabs.size()) - 1);
+      m_i_Current =
+        m_ao_Tabs.empty() ? -1 : std::min<intptr_t>(m_i_Current, static_cast<intptr_t>(m_ao_Tabs.size()) - 1);
     else if (m_i_Current > i)
       --m_i_Current;
     v_Show();
@@ -327,7 +328,7 @@ LRESULT CT_TabControl::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     SetFocus(m_h_Window);
     if (auto* pco_Rows = dynamic_cast<CT_TabRows*>(pco_Widget()))
       v_UserSelect(pco_Rows->i_TabAt(QPoint(static_cast<short>(LOWORD(static_cast<uintptr_t>(l))),
-                                         static_cast<short>(HIWORD(static_cast<uintptr_t>(l))))));
+                                            static_cast<short>(HIWORD(static_cast<uintptr_t>(l))))));
     return 0;
   }
   case WM_KEYDOWN:
@@ -343,5 +344,8 @@ LRESULT CT_TabControl::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
 }
 }  // namespace
 
-CT_Control* pco_NewTabControl(HWND h_Window, const CREATESTRUCTW&) { return new CT_TabControl(h_Window); }
+CT_Control* pco_NewTabControl(HWND h_Window, const CREATESTRUCTW&)
+{
+  return new CT_TabControl(h_Window);
+}
 }  // namespace qlx_win32

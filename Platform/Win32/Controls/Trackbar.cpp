@@ -88,14 +88,14 @@ LONG CT_Trackbar::i_PositionAt(LPARAM l, bool* pb_OnThumb) const
   o_Option.sliderPosition = m_i_Pos;
   o_Option.sliderValue = m_i_Pos;
   const QRect o_Groove =
-      pco_Slider->style()->subControlRect(QStyle::CC_Slider, &o_Option, QStyle::SC_SliderGroove, pco_Slider);
+    pco_Slider->style()->subControlRect(QStyle::CC_Slider, &o_Option, QStyle::SC_SliderGroove, pco_Slider);
   const QRect o_Handle =
-      pco_Slider->style()->subControlRect(QStyle::CC_Slider, &o_Option, QStyle::SC_SliderHandle, pco_Slider);
+    pco_Slider->style()->subControlRect(QStyle::CC_Slider, &o_Option, QStyle::SC_SliderHandle, pco_Slider);
   const int x = static_cast<short>(LOWORD(static_cast<uintptr_t>(l)));
   const int y = static_cast<short>(HIWORD(static_cast<uintptr_t>(l)));
   if (pb_OnThumb != nullptr)
-    *pb_OnThumb = b_Vertical() ? y >= o_Handle.top() && y <= o_Handle.bottom()
-                               : x >= o_Handle.left() && x <= o_Handle.right();
+    *pb_OnThumb =
+      b_Vertical() ? y >= o_Handle.top() && y <= o_Handle.bottom() : x >= o_Handle.left() && x <= o_Handle.right();
   if (b_Vertical())
     return QStyle::sliderValueFromPosition(m_i_Min, m_i_Max, y - o_Groove.top() - o_Handle.height() / 2,
                                            o_Groove.height() - o_Handle.height(), false);
@@ -131,9 +131,11 @@ LRESULT CT_Trackbar::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
   case TBM_SETRANGEMIN:
   case TBM_SETRANGEMAX:
     if (n_Message != TBM_SETRANGEMAX)
-      m_i_Min = n_Message == TBM_SETRANGE ? static_cast<short>(LOWORD(static_cast<uintptr_t>(l))) : static_cast<LONG>(l);
+      m_i_Min =
+        n_Message == TBM_SETRANGE ? static_cast<short>(LOWORD(static_cast<uintptr_t>(l))) : static_cast<LONG>(l);
     if (n_Message != TBM_SETRANGEMIN)
-      m_i_Max = n_Message == TBM_SETRANGE ? static_cast<short>(HIWORD(static_cast<uintptr_t>(l))) : static_cast<LONG>(l);
+      m_i_Max =
+        n_Message == TBM_SETRANGE ? static_cast<short>(HIWORD(static_cast<uintptr_t>(l))) : static_cast<LONG>(l);
     m_i_Max = std::max(m_i_Max, m_i_Min);
     m_i_Pos = std::clamp(m_i_Pos, m_i_Min, m_i_Max);
     v_Show();
@@ -224,16 +226,16 @@ LRESULT CT_Trackbar::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
   case WM_LBUTTONUP:
     if (!m_b_Dragging && !m_b_Paging)
       return 0;
-  {
-    const bool b_Dragged = m_b_Dragging;
-    m_b_Dragging = false;
-    m_b_Paging = false;
-    ReleaseCapture();
-    if (b_Dragged)
-      v_Tell(TB_THUMBPOSITION);
-    v_Tell(TB_ENDTRACK);
-    return 0;
-  }
+    {
+      const bool b_Dragged = m_b_Dragging;
+      m_b_Dragging = false;
+      m_b_Paging = false;
+      ReleaseCapture();
+      if (b_Dragged)
+        v_Tell(TB_THUMBPOSITION);
+      v_Tell(TB_ENDTRACK);
+      return 0;
+    }
   case WM_CAPTURECHANGED:
     m_b_Dragging = false;
     m_b_Paging = false;
@@ -245,5 +247,8 @@ LRESULT CT_Trackbar::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
 }
 }  // namespace
 
-CT_Control* pco_NewTrackbar(HWND h_Window, const CREATESTRUCTW&) { return new CT_Trackbar(h_Window); }
+CT_Control* pco_NewTrackbar(HWND h_Window, const CREATESTRUCTW&)
+{
+  return new CT_Trackbar(h_Window);
+}
 }  // namespace qlx_win32

@@ -19,8 +19,7 @@ constexpr const char* sqccz_RtfType = "text/rtf";
 
 bool b_OnGuiThread()
 {
-  return QGuiApplication::instance() != nullptr &&
-         QThread::currentThread() == QGuiApplication::instance()->thread();
+  return QGuiApplication::instance() != nullptr && QThread::currentThread() == QGuiApplication::instance()->thread();
 }
 
 // The MIME type of a format other than text.

@@ -115,8 +115,8 @@ HWND h_Make(HINSTANCE h_Instance, const DLGTEMPLATE* pso_Template, HWND h_Owner,
     n_ExStyle |= WS_EX_DLGMODALFRAME;
   const DWORD n_Style = pso_Template->style & ~WS_VISIBLE;
   const HWND h_Dialog =
-      CreateWindowExW(n_ExStyle, kqcuz_DialogClass, pso_Template->title, n_Style, 0, 0,
-                      so_Pixel.right - so_Pixel.left, so_Pixel.bottom - so_Pixel.top, h_Owner, nullptr, h_Instance, nullptr);
+    CreateWindowExW(n_ExStyle, kqcuz_DialogClass, pso_Template->title, n_Style, 0, 0, so_Pixel.right - so_Pixel.left,
+                    so_Pixel.bottom - so_Pixel.top, h_Owner, nullptr, h_Instance, nullptr);
   if (h_Dialog == nullptr)
   {
     if (pso_State->b_OwnFont)
@@ -139,10 +139,10 @@ HWND h_Make(HINSTANCE h_Instance, const DLGTEMPLATE* pso_Template, HWND h_Owner,
   {
     const DLGITEMTEMPLATE& o_Item = pso_Template->items[i];
     const RECT so_Item = so_Pixels(*pso_State, o_Item.x, o_Item.y, o_Item.cx, o_Item.cy);
-    const HWND h_Item = CreateWindowExW(o_Item.dwExtendedStyle | WS_EX_NOPARENTNOTIFY, o_Item.windowClass, o_Item.title,
-                                        o_Item.style | WS_CHILD, so_Item.left, so_Item.top,
-                                        so_Item.right - so_Item.left, so_Item.bottom - so_Item.top, h_Dialog,
-                                        reinterpret_cast<HMENU>(static_cast<uintptr_t>(o_Item.id)), h_Instance, nullptr);
+    const HWND h_Item = CreateWindowExW(
+      o_Item.dwExtendedStyle | WS_EX_NOPARENTNOTIFY, o_Item.windowClass, o_Item.title, o_Item.style | WS_CHILD,
+      so_Item.left, so_Item.top, so_Item.right - so_Item.left, so_Item.bottom - so_Item.top, h_Dialog,
+      reinterpret_cast<HMENU>(static_cast<uintptr_t>(o_Item.id)), h_Instance, nullptr);
     if (h_Item == nullptr)
     {
       DestroyWindow(h_Dialog);
@@ -155,7 +155,7 @@ HWND h_Make(HINSTANCE h_Instance, const DLGTEMPLATE* pso_Template, HWND h_Owner,
   SetWindowLongPtrW(h_Dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(pf_Proc));
   const HWND h_First = GetNextDlgTabItem(h_Dialog, nullptr, FALSE);
   const INT_PTR i_Focus =
-      pf_Proc != nullptr ? pf_Proc(h_Dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(h_First), l_Init) : TRUE;
+    pf_Proc != nullptr ? pf_Proc(h_Dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(h_First), l_Init) : TRUE;
   if (!IsWindow(h_Dialog))
     return nullptr;
   if (pso_State->b_Ended)
@@ -178,14 +178,14 @@ st_DialogState* pso_DialogState(HWND h_Dialog)
 
 using namespace qlx_win32;
 
-HWND CreateDialogIndirectParamW(HINSTANCE h_Instance, const DLGTEMPLATE* pso_Template, HWND h_Owner,
-                                DLGPROC pf_Proc, LPARAM l_Init)
+HWND CreateDialogIndirectParamW(HINSTANCE h_Instance, const DLGTEMPLATE* pso_Template, HWND h_Owner, DLGPROC pf_Proc,
+                                LPARAM l_Init)
 {
   return h_Make(h_Instance, pso_Template, h_Owner, pf_Proc, l_Init, false);
 }
 
-INT_PTR DialogBoxIndirectParamW(HINSTANCE h_Instance, const DLGTEMPLATE* pso_Template, HWND h_Owner,
-                                DLGPROC pf_Proc, LPARAM l_Init)
+INT_PTR DialogBoxIndirectParamW(HINSTANCE h_Instance, const DLGTEMPLATE* pso_Template, HWND h_Owner, DLGPROC pf_Proc,
+                                LPARAM l_Init)
 {
   // The owner is disabled before the dialog shows, so no click slips past.
   const bool b_Disable = h_Owner != nullptr && IsWindowEnabled(h_Owner);
@@ -249,8 +249,8 @@ LRESULT DefDlgProcW(HWND h_Dialog, UINT n_Message, WPARAM w, LPARAM l)
       return 0;
     if (i_Handled != FALSE)
       return n_Message >= WM_CTLCOLORMSGBOX && n_Message <= WM_CTLCOLORSTATIC
-                 ? i_Handled
-                 : GetWindowLongPtrW(h_Dialog, DWLP_MSGRESULT);
+               ? i_Handled
+               : GetWindowLongPtrW(h_Dialog, DWLP_MSGRESULT);
   }
   st_DialogState* pso_State = reinterpret_cast<st_DialogState*>(GetWindowLongPtrW(h_Dialog, ki_StateWord));
   switch (n_Message)

@@ -104,7 +104,7 @@ struct DLGTEMPLATE
   short cx;
   short cy;
   const WCHAR* title;
-  WORD pointsize;  // with DS_SETFONT
+  WORD pointsize;         // with DS_SETFONT
   const WCHAR* typeface;  // with DS_SETFONT
   const DLGITEMTEMPLATE* items;
   WORD cdit;

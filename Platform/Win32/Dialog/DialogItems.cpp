@@ -34,8 +34,7 @@ UINT GetDlgItemTextW(HWND h_Dialog, int i_Id, WCHAR* qu_Text, int i_Max)
 
 BOOL SetDlgItemInt(HWND h_Dialog, int i_Id, UINT n_Value, BOOL b_Signed)
 {
-  const std::string o_Digits =
-      b_Signed ? std::to_string(static_cast<int>(n_Value)) : std::to_string(n_Value);
+  const std::string o_Digits = b_Signed ? std::to_string(static_cast<int>(n_Value)) : std::to_string(n_Value);
   const std::u16string o_Text(o_Digits.begin(), o_Digits.end());
   return SetDlgItemTextW(h_Dialog, i_Id, o_Text.c_str());
 }
@@ -64,7 +63,8 @@ UINT GetDlgItemInt(HWND h_Dialog, int i_Id, BOOL* pb_Translated, BOOL b_Signed)
   const auto so_Parsed = std::from_chars(qcc_Begin, qcc_End, i_Value);
   if (so_Parsed.ec != std::errc() || so_Parsed.ptr != qcc_End)
     return 0;
-  const bool b_InRange = b_Signed ? (i_Value >= INT32_MIN && i_Value <= INT32_MAX) : (i_Value >= 0 && i_Value <= UINT32_MAX);
+  const bool b_InRange =
+    b_Signed ? (i_Value >= INT32_MIN && i_Value <= INT32_MAX) : (i_Value >= 0 && i_Value <= UINT32_MAX);
   if (!b_InRange)
     return 0;
   if (pb_Translated != nullptr)

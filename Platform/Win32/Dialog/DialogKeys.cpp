@@ -21,8 +21,14 @@ BOOL CALLBACK sb_Collect(HWND h_Window, LPARAM l)
   return TRUE;
 }
 
-DWORD n_StyleOf(HWND h_Window) { return static_cast<DWORD>(GetWindowLongPtrW(h_Window, GWL_STYLE)); }
-bool b_Reachable(HWND h_Window) { return IsWindowVisible(h_Window) && IsWindowEnabled(h_Window); }
+DWORD n_StyleOf(HWND h_Window)
+{
+  return static_cast<DWORD>(GetWindowLongPtrW(h_Window, GWL_STYLE));
+}
+bool b_Reachable(HWND h_Window)
+{
+  return IsWindowVisible(h_Window) && IsWindowEnabled(h_Window);
+}
 LRESULT i_DlgCode(HWND h_Window, const MSG* pso_Msg = nullptr)
 {
   return SendMessageW(h_Window, WM_GETDLGCODE, pso_Msg != nullptr ? pso_Msg->wParam : 0,
@@ -38,8 +44,8 @@ HWND h_Walk(const std::vector<HWND>& ah_Controls, HWND h_From, bool b_Previous, 
   if (n_Count == 0)
     return nullptr;
   const auto it_From = std::find(ah_Controls.begin(), ah_Controls.end(), h_From);
-  size_t i_At = it_From == ah_Controls.end() ? (b_Previous ? 0 : n_Count - 1)
-                                              : static_cast<size_t>(it_From - ah_Controls.begin());
+  size_t i_At =
+    it_From == ah_Controls.end() ? (b_Previous ? 0 : n_Count - 1) : static_cast<size_t>(it_From - ah_Controls.begin());
   for (size_t k = 0; k < n_Count; ++k)
   {
     i_At = b_Previous ? (i_At + n_Count - 1) % n_Count : (i_At + 1) % n_Count;

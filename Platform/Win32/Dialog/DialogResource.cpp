@@ -35,7 +35,7 @@ bool b_LoadDialogResource(HINSTANCE h_Instance, const WCHAR* qcuz_Name, st_Resou
   pso_Out->ao_Items.reserve(ro.ao_Controls.size());
   for (const st_ResourceControl& o : ro.ao_Controls)
     pso_Out->ao_Items.push_back(
-        DLGITEMTEMPLATE{o.n_Style, 0, o.n_X, o.n_Y, o.n_Cx, o.n_Cy, o.n_Id, o.o_Class.c_str(), o.o_Text.c_str()});
+      DLGITEMTEMPLATE{o.n_Style, 0, o.n_X, o.n_Y, o.n_Cx, o.n_Cy, o.n_Id, o.o_Class.c_str(), o.o_Text.c_str()});
   // A font in the record is the dialog's font, whatever the style says.
   const DWORD n_Font = ro.n_FontPoints != 0 ? DS_SETFONT : 0;
   pso_Out->so_Template = DLGTEMPLATE{(ro.n_Style & ~DS_SETFONT) | n_Font,
@@ -58,8 +58,8 @@ namespace
 struct st_AnsiName
 {
   explicit st_AnsiName(const char* qccz_Name)
-      : o_Text(IS_INTRESOURCE(qccz_Name) ? std::u16string() : o_FromAnsi(qccz_Name)),
-        qcuz_Name(IS_INTRESOURCE(qccz_Name) ? reinterpret_cast<const WCHAR*>(qccz_Name) : o_Text.c_str())
+    : o_Text(IS_INTRESOURCE(qccz_Name) ? std::u16string() : o_FromAnsi(qccz_Name)),
+      qcuz_Name(IS_INTRESOURCE(qccz_Name) ? reinterpret_cast<const WCHAR*>(qccz_Name) : o_Text.c_str())
   {
   }
   std::u16string o_Text;

@@ -136,7 +136,7 @@ HWND CT_Sheet::h_Create()
   const short n_TabCx = static_cast<short>(n_Cx + 2 * kn_Margin);
   const short n_TabCy = static_cast<short>(n_Cy + kn_TabHead + 2 * kn_Margin);
   const short n_SheetCx =
-      static_cast<short>(std::max<int>(n_TabCx + 2 * kn_Margin, n_Buttons * (kn_ButtonCx + kn_Margin) + kn_Margin));
+    static_cast<short>(std::max<int>(n_TabCx + 2 * kn_Margin, n_Buttons * (kn_ButtonCx + kn_Margin) + kn_Margin));
   const short n_ButtonY = static_cast<short>(kn_Margin + n_TabCy + kn_Margin);
   const short n_SheetCy = static_cast<short>(n_ButtonY + kn_ButtonCy + kn_Margin);
   std::vector<DLGITEMTEMPLATE> ao_Items;
@@ -159,7 +159,7 @@ HWND CT_Sheet::h_Create()
     o_Caption = u"Properties for " + o_Caption;
   const bool b_Font = (ro_First.style & DS_SETFONT) != 0;
   const DLGTEMPLATE so_Template{WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME | DS_CENTER |
-                                    (b_Font ? DS_SETFONT : 0),
+                                  (b_Font ? DS_SETFONT : 0),
                                 WS_EX_CONTROLPARENT,
                                 0,
                                 0,
@@ -292,7 +292,7 @@ bool CT_Sheet::b_Make(size_t n_Page)
   // The page's template as a child of the sheet: no frame, no caption.
   DLGTEMPLATE so_Child = *ro.h_Page->pso_Template;
   so_Child.style = (so_Child.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE | WS_DISABLED |
-                                        DS_MODALFRAME | DS_CENTER)) |
+                                       DS_MODALFRAME | DS_CENTER)) |
                    WS_CHILD;
   so_Child.dwExtendedStyle |= WS_EX_CONTROLPARENT;
   so_Child.x = 0;
@@ -444,8 +444,11 @@ LRESULT CT_Sheet::i_SheetMessage(UINT n_Message, WPARAM w, LPARAM l)
     return TRUE;
   case PSM_PRESSBUTTON:
   {
-    const int i_Id = w == PSBTN_OK ? IDOK : w == PSBTN_APPLYNOW ? ID_APPLY_NOW : w == PSBTN_CANCEL ? IDCANCEL
-                     : w == PSBTN_HELP ? IDHELP : 0;
+    const int i_Id = w == PSBTN_OK         ? IDOK
+                     : w == PSBTN_APPLYNOW ? ID_APPLY_NOW
+                     : w == PSBTN_CANCEL   ? IDCANCEL
+                     : w == PSBTN_HELP     ? IDHELP
+                                           : 0;
     const HWND h_Button = GetDlgItem(m_h_Sheet, i_Id);
     if (h_Button == nullptr)
       return FALSE;
@@ -469,7 +472,7 @@ LRESULT CT_Sheet::i_SheetMessage(UINT n_Message, WPARAM w, LPARAM l)
     return b_Message(reinterpret_cast<MSG*>(l)) ? TRUE : FALSE;
   case PSM_GETCURRENTPAGEHWND:
     return m_b_Ended || m_n_Current >= m_ao_Pages.size() ? 0
-                                                          : reinterpret_cast<LRESULT>(m_ao_Pages[m_n_Current].h_Window);
+                                                         : reinterpret_cast<LRESULT>(m_ao_Pages[m_n_Current].h_Window);
   default:
     return 0;
   }
@@ -495,7 +498,7 @@ bool CT_Sheet::b_Message(MSG* pso_Msg)
   }
   const HWND h_Page = m_n_Current < m_ao_Pages.size() ? m_ao_Pages[m_n_Current].h_Window : nullptr;
   const bool b_SheetKey =
-      pso_Msg->message == WM_KEYDOWN && (pso_Msg->wParam == VK_RETURN || pso_Msg->wParam == VK_ESCAPE);
+    pso_Msg->message == WM_KEYDOWN && (pso_Msg->wParam == VK_RETURN || pso_Msg->wParam == VK_ESCAPE);
   if (h_Page != nullptr && !b_SheetKey && IsChild(h_Page, pso_Msg->hwnd))
     return IsDialogMessageW(h_Page, pso_Msg) != FALSE;
   return IsDialogMessageW(m_h_Sheet, pso_Msg) != FALSE;
@@ -571,8 +574,8 @@ INT_PTR PropertySheetW(const PROPSHEETHEADERW* pso_Header)
     if ((pso_Header->dwFlags & PSH_PROPSHEETPAGE) != 0)
     {
       const auto* pso_Page = reinterpret_cast<const PROPSHEETPAGEW*>(
-          reinterpret_cast<const char*>(pso_Header->ppsp) +
-          static_cast<size_t>(i) * (pso_Header->ppsp->dwSize != 0 ? pso_Header->ppsp->dwSize : sizeof(PROPSHEETPAGEW)));
+        reinterpret_cast<const char*>(pso_Header->ppsp) +
+        static_cast<size_t>(i) * (pso_Header->ppsp->dwSize != 0 ? pso_Header->ppsp->dwSize : sizeof(PROPSHEETPAGEW)));
       ah_Pages.push_back(h_Copy(*pso_Page));
     }
     else if ((ah_Pages.push_back(pso_Header->phpage[i]), ah_Pages.back() == nullptr))

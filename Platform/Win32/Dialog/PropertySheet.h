@@ -67,8 +67,8 @@ struct PROPSHEETPAGEW
     const DLGTEMPLATE* pResource;
     const WCHAR* pszTemplate;
   };
-  HICON hIcon;                   // not shown
-  const WCHAR* pszTitle;         // with PSP_USETITLE; else the template's title
+  HICON hIcon;            // not shown
+  const WCHAR* pszTitle;  // with PSP_USETITLE; else the template's title
   DLGPROC pfnDlgProc;
   LPARAM lParam;
   LPFNPSPCALLBACKW pfnCallback;  // with PSP_USECALLBACK
@@ -136,12 +136,12 @@ constexpr LRESULT PSNRET_INVALID = 1;
 constexpr LRESULT PSNRET_INVALID_NOCHANGEPAGE = 2;
 
 // Messages to the sheet.
-constexpr UINT PSM_SETCURSEL = WM_USER + 101;     // wParam the index, or lParam the page handle
-constexpr UINT PSM_CHANGED = WM_USER + 104;       // wParam the page's window
-constexpr UINT PSM_UNCHANGED = WM_USER + 109;     // wParam the page's window
-constexpr UINT PSM_CANCELTOCLOSE = WM_USER + 107; // Cancel reads "Close", Apply is disabled
-constexpr UINT PSM_PRESSBUTTON = WM_USER + 113;   // wParam PSBTN_*; done after the message returns
-constexpr UINT PSM_SETTITLEW = WM_USER + 120;     // wParam PSH_PROPTITLE or 0, lParam the text
+constexpr UINT PSM_SETCURSEL = WM_USER + 101;      // wParam the index, or lParam the page handle
+constexpr UINT PSM_CHANGED = WM_USER + 104;        // wParam the page's window
+constexpr UINT PSM_UNCHANGED = WM_USER + 109;      // wParam the page's window
+constexpr UINT PSM_CANCELTOCLOSE = WM_USER + 107;  // Cancel reads "Close", Apply is disabled
+constexpr UINT PSM_PRESSBUTTON = WM_USER + 113;    // wParam PSBTN_*; done after the message returns
+constexpr UINT PSM_SETTITLEW = WM_USER + 120;      // wParam PSH_PROPTITLE or 0, lParam the text
 constexpr UINT PSM_GETTABCONTROL = WM_USER + 116;
 constexpr UINT PSM_ISDIALOGMESSAGE = WM_USER + 117;  // lParam the MSG; TRUE when it was the sheet's
 constexpr UINT PSM_GETCURRENTPAGEHWND = WM_USER + 118;

@@ -28,13 +28,11 @@ bool sb_DibFormat(const BITMAPINFO* pso_Info, st_DibFormat* pso_Format)
   int i_Bits = ro.biBitCount;
   // The header sizes of the three versions; any other would put the colour table anywhere.
   if ((ro.biSize != 40 && ro.biSize != 108 && ro.biSize != 124) || ro.biCompression != BI_RGB || ro.biWidth <= 0 ||
-      ro.biHeight == 0 ||
-      ro.biWidth > 0x8000 || ro.biHeight > 0x8000 || ro.biHeight < -0x8000 ||
+      ro.biHeight == 0 || ro.biWidth > 0x8000 || ro.biHeight > 0x8000 || ro.biHeight < -0x8000 ||
       (i_Bits != 1 && i_Bits != 4 && i_Bits != 8 && i_Bits != 24 && i_Bits != 32))
     return false;
   pso_Format->pcso_Header = &ro;
-  pso_Format->pcso_Colours =
-    reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(pso_Info) + ro.biSize);
+  pso_Format->pcso_Colours = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(pso_Info) + ro.biSize);
   pso_Format->i_Colours = i_Bits > 8 ? 0 : ro.biClrUsed ? static_cast<int>(ro.biClrUsed) : 1 << i_Bits;
   if (pso_Format->i_Colours > (1 << std::min(i_Bits, 8)))
     return false;
@@ -66,11 +64,16 @@ QRgb sn_ReadPixel(const st_DibFormat& ro, const uint8_t* pc_Line, int x)
   };
   switch (ro.pcso_Header->biBitCount)
   {
-  case 1: return sn_Colour((pc_Line[x / 8] >> (7 - x % 8)) & 1);
-  case 4: return sn_Colour((pc_Line[x / 2] >> (x % 2 ? 0 : 4)) & 0xF);
-  case 8: return sn_Colour(pc_Line[x]);
-  case 24: return qRgb(pc_Line[3 * x + 2], pc_Line[3 * x + 1], pc_Line[3 * x]);
-  default: return qRgb(pc_Line[4 * x + 2], pc_Line[4 * x + 1], pc_Line[4 * x]);
+  case 1:
+    return sn_Colour((pc_Line[x / 8] >> (7 - x % 8)) & 1);
+  case 4:
+    return sn_Colour((pc_Line[x / 2] >> (x % 2 ? 0 : 4)) & 0xF);
+  case 8:
+    return sn_Colour(pc_Line[x]);
+  case 24:
+    return qRgb(pc_Line[3 * x + 2], pc_Line[3 * x + 1], pc_Line[3 * x]);
+  default:
+    return qRgb(pc_Line[4 * x + 2], pc_Line[4 * x + 1], pc_Line[4 * x]);
   }
 }
 
@@ -105,7 +108,9 @@ void sv_WritePixel(const st_DibFormat& ro, uint8_t* pc_Line, int x, QRgb n)
     pc_Line[x / 2] = static_cast<uint8_t>(x % 2 ? (pc_Line[x / 2] & 0xF0) | i : (pc_Line[x / 2] & 0x0F) | (i << 4));
     break;
   }
-  case 8: pc_Line[x] = static_cast<uint8_t>(si_NearestIndex(ro, n)); break;
+  case 8:
+    pc_Line[x] = static_cast<uint8_t>(si_NearestIndex(ro, n));
+    break;
   case 24:
     pc_Line[3 * x] = static_cast<uint8_t>(qBlue(n));
     pc_Line[3 * x + 1] = static_cast<uint8_t>(qGreen(n));

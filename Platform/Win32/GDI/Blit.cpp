@@ -27,8 +27,8 @@ bool sb_Normalise(int& ri_Start, int& ri_Extent)
   return true;
 }
 
-BOOL sb_Transfer(HDC h_Dest, int x, int y, int i_Width, int i_Height, HDC h_Src, int x_Src, int y_Src,
-                 int i_SrcWidth, int i_SrcHeight, DWORD n_Rop, const char* qccz_Name)
+BOOL sb_Transfer(HDC h_Dest, int x, int y, int i_Width, int i_Height, HDC h_Src, int x_Src, int y_Src, int i_SrcWidth,
+                 int i_SrcHeight, DWORD n_Rop, const char* qccz_Name)
 {
   CT_GdiDc* pco_Dest = spo_Find<CT_GdiDc>(h_Dest);
   if (pco_Dest == nullptr)
@@ -119,8 +119,8 @@ BOOL BitBlt(HDC h_Dest, int x, int y, int i_Width, int i_Height, HDC h_Src, int 
   return sb_Transfer(h_Dest, x, y, i_Width, i_Height, h_Src, x_Src, y_Src, i_Width, i_Height, n_Rop, "BitBlt");
 }
 
-BOOL StretchBlt(HDC h_Dest, int x, int y, int i_Width, int i_Height, HDC h_Src, int x_Src, int y_Src,
-                int i_SrcWidth, int i_SrcHeight, DWORD n_Rop)
+BOOL StretchBlt(HDC h_Dest, int x, int y, int i_Width, int i_Height, HDC h_Src, int x_Src, int y_Src, int i_SrcWidth,
+                int i_SrcHeight, DWORD n_Rop)
 {
   return sb_Transfer(h_Dest, x, y, i_Width, i_Height, h_Src, x_Src, y_Src, i_SrcWidth, i_SrcHeight, n_Rop,
                      "StretchBlt");

@@ -54,8 +54,8 @@ void CT_GdiDc::v_SurfaceChanged(const QRect& ro_Changed)
   if (!m_b_Memory)
   {
     if (m_h_Window)
-      QLX_SurfaceChanged(m_h_Window, RECT{ro_Changed.left(), ro_Changed.top(), ro_Changed.right() + 1,
-                                          ro_Changed.bottom() + 1});
+      QLX_SurfaceChanged(m_h_Window,
+                         RECT{ro_Changed.left(), ro_Changed.top(), ro_Changed.right() + 1, ro_Changed.bottom() + 1});
   }
   else if (CT_GdiBitmap* pco = spo_Find<CT_GdiBitmap>(m_so_State.h_Bitmap))
     pco->v_Changed();
@@ -125,9 +125,15 @@ HGDIOBJ SelectObject(HDC h_Dc, HGDIOBJ h_Object)
   HGDIOBJ h_Old = nullptr;
   switch (pco->m_eo_Kind)
   {
-  case et_GdiKind::et_Pen: h_Old = so_New.h_Pen, so_New.h_Pen = static_cast<HPEN>(h_Object); break;
-  case et_GdiKind::et_Brush: h_Old = so_New.h_Brush, so_New.h_Brush = static_cast<HBRUSH>(h_Object); break;
-  case et_GdiKind::et_Font: h_Old = so_New.h_Font, so_New.h_Font = static_cast<HFONT>(h_Object); break;
+  case et_GdiKind::et_Pen:
+    h_Old = so_New.h_Pen, so_New.h_Pen = static_cast<HPEN>(h_Object);
+    break;
+  case et_GdiKind::et_Brush:
+    h_Old = so_New.h_Brush, so_New.h_Brush = static_cast<HBRUSH>(h_Object);
+    break;
+  case et_GdiKind::et_Font:
+    h_Old = so_New.h_Font, so_New.h_Font = static_cast<HFONT>(h_Object);
+    break;
   case et_GdiKind::et_Palette:
     h_Old = so_New.h_Palette, so_New.h_Palette = static_cast<HPALETTE>(h_Object);
     break;
@@ -145,7 +151,9 @@ HGDIOBJ SelectObject(HDC h_Dc, HGDIOBJ h_Object)
   }
   case et_GdiKind::et_Region:
     return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(SelectClipRgn(h_Dc, static_cast<HRGN>(h_Object))));
-  default: SetLastError(ERROR_INVALID_HANDLE); return nullptr;
+  default:
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
   }
   sv_AdoptState(*pco_Dc, std::move(so_New));
   return h_Old;
@@ -159,12 +167,19 @@ HGDIOBJ GetCurrentObject(HDC h_Dc, UINT n_Type)
   const st_DcState& ro = pco->m_so_State;
   switch (n_Type)
   {
-  case OBJ_PEN: return ro.h_Pen;
-  case OBJ_BRUSH: return ro.h_Brush;
-  case OBJ_FONT: return ro.h_Font;
-  case OBJ_BITMAP: return ro.h_Bitmap;
-  case OBJ_PAL: return ro.h_Palette;
-  default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+  case OBJ_PEN:
+    return ro.h_Pen;
+  case OBJ_BRUSH:
+    return ro.h_Brush;
+  case OBJ_FONT:
+    return ro.h_Font;
+  case OBJ_BITMAP:
+    return ro.h_Bitmap;
+  case OBJ_PAL:
+    return ro.h_Palette;
+  default:
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
   }
 }
 
@@ -323,15 +338,24 @@ int GetDeviceCaps(HDC h_Dc, int i_Index)
   switch (i_Index)
   {
   case LOGPIXELSX:
-  case LOGPIXELSY: return 96;
-  case BITSPIXEL: return b_Mono ? 1 : 32;
-  case PLANES: return 1;
-  case NUMCOLORS: return si_NumColors != 0 ? si_NumColors : -1;
-  case SIZEPALETTE: return 0;
-  case RASTERCAPS: return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT;
-  case HORZRES: return pco_Surface ? pco_Surface->width() : 0;
-  case VERTRES: return pco_Surface ? pco_Surface->height() : 0;
-  default: return 0;
+  case LOGPIXELSY:
+    return 96;
+  case BITSPIXEL:
+    return b_Mono ? 1 : 32;
+  case PLANES:
+    return 1;
+  case NUMCOLORS:
+    return si_NumColors != 0 ? si_NumColors : -1;
+  case SIZEPALETTE:
+    return 0;
+  case RASTERCAPS:
+    return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT;
+  case HORZRES:
+    return pco_Surface ? pco_Surface->width() : 0;
+  case VERTRES:
+    return pco_Surface ? pco_Surface->height() : 0;
+  default:
+    return 0;
   }
 }
 

@@ -135,8 +135,8 @@ std::vector<st_Line> sao_Lay(const CT_GdiFont& ro_Font, std::u16string_view o_Te
       if (n_Format & DT_WORDBREAK)
         sv_Wrap(ro_Font, o_Paragraph, i_Local, i_Room, ao_Lines);
       else
-        ao_Lines.push_back({std::u16string(o_Paragraph),
-                            i_Local >= 0 && i_Local < static_cast<int>(o_Paragraph.size()) ? i_Local : -1});
+        ao_Lines.push_back(
+          {std::u16string(o_Paragraph), i_Local >= 0 && i_Local < static_cast<int>(o_Paragraph.size()) ? i_Local : -1});
       if (n_End >= o.size())
         break;
       n_Start = n_End + (o[n_End] == u'\r' && n_End + 1 < o.size() && o[n_End + 1] == u'\n' ? 2 : 1);

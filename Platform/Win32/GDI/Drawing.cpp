@@ -12,9 +12,15 @@ std::string so_Describe(const CT_GdiBrush& ro, const st_DcState& ro_State)
   char ac[64];
   switch (ro.m_eo_Style)
   {
-  case CT_GdiBrush::et_Solid: std::snprintf(ac, sizeof ac, "solid:%06X", ro.m_n_Colour); break;
-  case CT_GdiBrush::et_Null: std::snprintf(ac, sizeof ac, "null"); break;
-  case CT_GdiBrush::et_Hatch: std::snprintf(ac, sizeof ac, "hatch:%06X", ro.m_n_Colour); break;
+  case CT_GdiBrush::et_Solid:
+    std::snprintf(ac, sizeof ac, "solid:%06X", ro.m_n_Colour);
+    break;
+  case CT_GdiBrush::et_Null:
+    std::snprintf(ac, sizeof ac, "null");
+    break;
+  case CT_GdiBrush::et_Hatch:
+    std::snprintf(ac, sizeof ac, "hatch:%06X", ro.m_n_Colour);
+    break;
   case CT_GdiBrush::et_Pattern:
     if (ro.m_b_Monochrome)
       std::snprintf(ac, sizeof ac, "pattern:%06X/%06X@%d,%d", ro_State.n_TextColour, ro_State.n_BkColour,

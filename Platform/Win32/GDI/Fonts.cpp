@@ -26,9 +26,8 @@ struct st_Alias
   std::u16string_view o_Family;
 };
 constexpr st_Alias saso_Aliases[] = {
-  {u"Arial", u"Liberation Sans"},           {u"Helvetica", u"Liberation Sans"},
-  {u"Times New Roman", u"Liberation Serif"}, {u"Times", u"Liberation Serif"},
-  {u"Courier New", u"Liberation Mono"},      {u"Courier", u"Liberation Mono"},
+  {u"Arial", u"Liberation Sans"},  {u"Helvetica", u"Liberation Sans"},   {u"Times New Roman", u"Liberation Serif"},
+  {u"Times", u"Liberation Serif"}, {u"Courier New", u"Liberation Mono"}, {u"Courier", u"Liberation Mono"},
 };
 constexpr std::u16string_view so_DefaultFamily = u"DejaVu Sans";
 // Japanese and the CJK ideographs, which the pinned families lack, are drawn
@@ -100,8 +99,8 @@ std::u16string so_ResolveFamily(std::u16string_view o_Face)
 st_FontRequest so_RequestOf(const LOGFONTW& ro)
 {
   st_FontRequest so;
-  so.o_Face.assign(ro.lfFaceName, static_cast<size_t>(std::find(ro.lfFaceName, ro.lfFaceName + LF_FACESIZE, 0) -
-                                                      ro.lfFaceName));
+  so.o_Face.assign(ro.lfFaceName,
+                   static_cast<size_t>(std::find(ro.lfFaceName, ro.lfFaceName + LF_FACESIZE, 0) - ro.lfFaceName));
   so.i_Charset = ro.lfCharSet;
   so.i_Height = ro.lfHeight;
   so.i_Weight = ro.lfWeight == FW_DONTCARE ? FW_NORMAL : std::clamp(static_cast<int>(ro.lfWeight), 100, 900);

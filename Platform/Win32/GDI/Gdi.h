@@ -30,14 +30,14 @@
 
 // ---- Constants
 constexpr int OPAQUE = 2, TRANSPARENT = 1;
-constexpr UINT TA_LEFT = 0, TA_NOUPDATECP = 0, TA_TOP = 0, TA_UPDATECP = 1, TA_RIGHT = 2, TA_CENTER = 6,
-               TA_BOTTOM = 8, TA_BASELINE = 24;
+constexpr UINT TA_LEFT = 0, TA_NOUPDATECP = 0, TA_TOP = 0, TA_UPDATECP = 1, TA_RIGHT = 2, TA_CENTER = 6, TA_BOTTOM = 8,
+               TA_BASELINE = 24;
 constexpr UINT GDI_ERROR = 0xFFFFFFFFu;
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFFu;
 constexpr int MM_TEXT = 1;
 
-constexpr int HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, PLANES = 14, NUMCOLORS = 24, RASTERCAPS = 38,
-              LOGPIXELSX = 88, LOGPIXELSY = 90, SIZEPALETTE = 104;
+constexpr int HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, PLANES = 14, NUMCOLORS = 24, RASTERCAPS = 38, LOGPIXELSX = 88,
+              LOGPIXELSY = 90, SIZEPALETTE = 104;
 constexpr int RC_BITBLT = 1, RC_BITMAP64 = 8, RC_DI_BITMAP = 0x80, RC_PALETTE = 0x100, RC_DIBTODEV = 0x200,
               RC_STRETCHBLT = 0x800;
 
@@ -45,12 +45,11 @@ constexpr int RC_BITBLT = 1, RC_BITMAP64 = 8, RC_DI_BITMAP = 0x80, RC_PALETTE = 
 constexpr int ERROR = 0, NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3;
 
 constexpr int PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_NULL = 5;
-constexpr int HS_HORIZONTAL = 0, HS_VERTICAL = 1, HS_FDIAGONAL = 2, HS_BDIAGONAL = 3, HS_CROSS = 4,
-              HS_DIAGCROSS = 5;
+constexpr int HS_HORIZONTAL = 0, HS_VERTICAL = 1, HS_FDIAGONAL = 2, HS_BDIAGONAL = 3, HS_CROSS = 4, HS_DIAGCROSS = 5;
 
-constexpr int WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 3, BLACK_BRUSH = 4,
-              NULL_BRUSH = 5, HOLLOW_BRUSH = 5, WHITE_PEN = 6, BLACK_PEN = 7, NULL_PEN = 8, ANSI_VAR_FONT = 12,
-              SYSTEM_FONT = 13, DEFAULT_PALETTE = 15, DEFAULT_GUI_FONT = 17;
+constexpr int WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 3, BLACK_BRUSH = 4, NULL_BRUSH = 5,
+              HOLLOW_BRUSH = 5, WHITE_PEN = 6, BLACK_PEN = 7, NULL_PEN = 8, ANSI_VAR_FONT = 12, SYSTEM_FONT = 13,
+              DEFAULT_PALETTE = 15, DEFAULT_GUI_FONT = 17;
 constexpr UINT OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_DC = 3, OBJ_PAL = 5, OBJ_FONT = 6, OBJ_BITMAP = 7, OBJ_REGION = 8,
                OBJ_MEMDC = 10;
 
@@ -69,14 +68,14 @@ constexpr UINT BF_LEFT = 1, BF_TOP = 2, BF_RIGHT = 4, BF_BOTTOM = 8, BF_RECT = 1
 constexpr UINT ETO_OPAQUE = 2, ETO_CLIPPED = 4;
 
 // DrawText.
-constexpr UINT DT_TOP = 0, DT_LEFT = 0, DT_CENTER = 1, DT_RIGHT = 2, DT_VCENTER = 4, DT_BOTTOM = 8,
-               DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_NOCLIP = 0x100,
-               DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800, DT_PATH_ELLIPSIS = 0x4000, DT_END_ELLIPSIS = 0x8000;
+constexpr UINT DT_TOP = 0, DT_LEFT = 0, DT_CENTER = 1, DT_RIGHT = 2, DT_VCENTER = 4, DT_BOTTOM = 8, DT_WORDBREAK = 0x10,
+               DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_NOCLIP = 0x100, DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800,
+               DT_PATH_ELLIPSIS = 0x4000, DT_END_ELLIPSIS = 0x8000;
 
 // Fonts.
 constexpr int FW_DONTCARE = 0, FW_NORMAL = 400, FW_BOLD = 700;
-constexpr BYTE ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, SYMBOL_CHARSET = 2, SHIFTJIS_CHARSET = 128,
-               HANGUL_CHARSET = 129, GB2312_CHARSET = 134, CHINESEBIG5_CHARSET = 136;
+constexpr BYTE ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, SYMBOL_CHARSET = 2, SHIFTJIS_CHARSET = 128, HANGUL_CHARSET = 129,
+               GB2312_CHARSET = 134, CHINESEBIG5_CHARSET = 136;
 constexpr BYTE DEFAULT_PITCH = 0, FIXED_PITCH = 1, VARIABLE_PITCH = 2, FF_DONTCARE = 0, FF_ROMAN = 0x10,
                FF_SWISS = 0x20, FF_MODERN = 0x30;
 constexpr DWORD RASTER_FONTTYPE = 1, TRUETYPE_FONTTYPE = 4;
@@ -216,7 +215,7 @@ struct ICONINFO
   BOOL fIcon;
   DWORD xHotspot;
   DWORD yHotspot;
-  HBITMAP hbmMask;   // monochrome: 0 draws the colour pixel, 1 keeps the destination
+  HBITMAP hbmMask;  // monochrome: 0 draws the colour pixel, 1 keeps the destination
   HBITMAP hbmColor;
 };
 
@@ -316,8 +315,7 @@ QLX_WIN32_API UINT RealizePalette(HDC h_Dc);
 // ---- Bitmaps
 // 1 or 32 bits per pixel, one plane. pv_Bits (may be null: black) holds rows
 // padded to 16 bits, top row first; 32-bit pixels are 0x00RRGGBB.
-QLX_WIN32_API HBITMAP CreateBitmap(int i_Width, int i_Height, UINT n_Planes, UINT n_BitsPerPixel,
-                                   const void* pv_Bits);
+QLX_WIN32_API HBITMAP CreateBitmap(int i_Width, int i_Height, UINT n_Planes, UINT n_BitsPerPixel, const void* pv_Bits);
 // A 32-bit bitmap, black, whatever the DC.
 QLX_WIN32_API HBITMAP CreateCompatibleBitmap(HDC h_Dc, int i_Width, int i_Height);
 // A bitmap whose pixels the caller reaches through *ppv_Bits, in the DIB
@@ -364,8 +362,8 @@ QLX_WIN32_API BOOL PatBlt(HDC h_Dc, int x, int y, int i_Width, int i_Height, DWO
 QLX_WIN32_API BOOL BitBlt(HDC h_Dest, int x, int y, int i_Width, int i_Height, HDC h_Src, int x_Src, int y_Src,
                           DWORD n_Rop);
 // Nearest pixel; a negative width or height mirrors.
-QLX_WIN32_API BOOL StretchBlt(HDC h_Dest, int x, int y, int i_Width, int i_Height, HDC h_Src, int x_Src,
-                              int y_Src, int i_SrcWidth, int i_SrcHeight, DWORD n_Rop);
+QLX_WIN32_API BOOL StretchBlt(HDC h_Dest, int x, int y, int i_Width, int i_Height, HDC h_Src, int x_Src, int y_Src,
+                              int i_SrcWidth, int i_SrcHeight, DWORD n_Rop);
 QLX_WIN32_API COLORREF GetPixel(HDC h_Dc, int x, int y);
 QLX_WIN32_API COLORREF SetPixel(HDC h_Dc, int x, int y, COLORREF n_Colour);
 
@@ -380,8 +378,8 @@ QLX_WIN32_API HFONT CreateFontIndirectW(const LOGFONTW* pso_Font);
 QLX_WIN32_API HFONT CreateFontIndirectA(const LOGFONTA* pso_Font);
 QLX_WIN32_API HFONT CreateFontW(int i_Height, int i_Width, int i_Escapement, int i_Orientation, int i_Weight,
                                 DWORD n_Italic, DWORD n_Underline, DWORD n_StrikeOut, DWORD n_Charset,
-                                DWORD n_OutPrecision, DWORD n_ClipPrecision, DWORD n_Quality,
-                                DWORD n_PitchAndFamily, const WCHAR* qcuz_Face);
+                                DWORD n_OutPrecision, DWORD n_ClipPrecision, DWORD n_Quality, DWORD n_PitchAndFamily,
+                                const WCHAR* qcuz_Face);
 using FONTENUMPROCW = int (*)(const LOGFONTW* pso_Font, const TEXTMETRICW* pso_Metrics, DWORD n_FontType,
                               LPARAM i_Param);
 // Calls the procedure once per installed family (as the installed font
@@ -407,8 +405,8 @@ QLX_WIN32_API BOOL GetTextExtentPoint32W(HDC h_Dc, const WCHAR* qcu_Text, int i_
 QLX_WIN32_API BOOL GetTextExtentPoint32A(HDC h_Dc, const char* qcc_Text, int i_Length, SIZE* pso_Size);
 // How many characters fit into i_MaxExtent (pi_Fit, when given) and the
 // extent of each prefix (pi_Dx, when given, one entry per character).
-QLX_WIN32_API BOOL GetTextExtentExPointW(HDC h_Dc, const WCHAR* qcu_Text, int i_Length, int i_MaxExtent,
-                                         int* pi_Fit, int* pi_Dx, SIZE* pso_Size);
+QLX_WIN32_API BOOL GetTextExtentExPointW(HDC h_Dc, const WCHAR* qcu_Text, int i_Length, int i_MaxExtent, int* pi_Fit,
+                                         int* pi_Dx, SIZE* pso_Size);
 QLX_WIN32_API BOOL GetCharWidth32W(HDC h_Dc, UINT n_First, UINT n_Last, int* pi_Widths);
 QLX_WIN32_API BOOL GetTextMetricsW(HDC h_Dc, TEXTMETRICW* pso_Metrics);
 // The resolved family name; answers its length (without the 0), or the

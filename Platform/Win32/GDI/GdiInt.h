@@ -167,8 +167,8 @@ public:
   st_DcState m_so_State;
   std::vector<st_DcState> m_aso_Saved;
   bool m_b_Memory = true;
-  HWND m_h_Window = nullptr;  // a window DC's window (null: the screen)
-  bool m_b_Own = false;       // the DC of a CS_OWNDC window, kept between uses
+  HWND m_h_Window = nullptr;              // a window DC's window (null: the screen)
+  bool m_b_Own = false;                   // the DC of a CS_OWNDC window, kept between uses
   QRegion m_o_WindowClip;                 // a window DC's fixed clip (the paint update area); empty: none
   HBITMAP m_h_OwnedBitmap = nullptr;      // deleted with the DC (recording and counting DCs)
   std::unique_ptr<CT_DrawLog> m_pco_Log;  // recording and counting DCs

@@ -202,8 +202,8 @@ void sv_AdoptState(CT_GdiDc& ro_Dc, st_DcState so_New)
     const HDC h_Self = ro_Dc.m_h_Self;
     CT_GdiBitmap* pco_Old = ro_Old.h_Bitmap ? spo_Find<CT_GdiBitmap>(ro_Old.h_Bitmap) : nullptr;
     CT_GdiBitmap* pco_New = so_New.h_Bitmap ? spo_Find<CT_GdiBitmap>(so_New.h_Bitmap) : nullptr;
-    bool b_Taken = pco_New && !pco_New->m_b_Stock && pco_New->m_h_SelectedInto &&
-                   pco_New->m_h_SelectedInto != h_Self && pco_New != pco_Old;
+    bool b_Taken = pco_New && !pco_New->m_b_Stock && pco_New->m_h_SelectedInto && pco_New->m_h_SelectedInto != h_Self &&
+                   pco_New != pco_Old;
     if (pco_New == nullptr || b_Taken)
       so_New.h_Bitmap = sh_DefaultBitmap(), pco_New = spo_Find<CT_GdiBitmap>(so_New.h_Bitmap);
     if (pco_New != pco_Old)
@@ -225,9 +225,9 @@ void sv_AdoptState(CT_GdiDc& ro_Dc, st_DcState so_New)
 void sv_ReleaseSelections(CT_GdiDc& ro_Dc)
 {
   st_DcState& ro = ro_Dc.m_so_State;
-  for (const void* pv : {static_cast<const void*>(ro.h_Pen), static_cast<const void*>(ro.h_Brush),
-                         static_cast<const void*>(ro.h_Font), static_cast<const void*>(ro.h_Palette),
-                         static_cast<const void*>(ro.h_Bitmap)})
+  for (const void* pv :
+       {static_cast<const void*>(ro.h_Pen), static_cast<const void*>(ro.h_Brush), static_cast<const void*>(ro.h_Font),
+        static_cast<const void*>(ro.h_Palette), static_cast<const void*>(ro.h_Bitmap)})
     if (CT_GdiObject* pco = pv ? spco_FindAny(pv) : nullptr)
       --pco->m_i_Selections;
   if (CT_GdiBitmap* pco = ro.h_Bitmap ? spo_Find<CT_GdiBitmap>(ro.h_Bitmap) : nullptr)
@@ -246,15 +246,25 @@ HGDIOBJ GetStockObject(int i_Object)
   case GRAY_BRUSH:
   case DKGRAY_BRUSH:
   case BLACK_BRUSH:
-  case NULL_BRUSH: return ro.ah_Brushes[i_Object];
-  case WHITE_PEN: return ro.h_WhitePen;
-  case BLACK_PEN: return ro.h_BlackPen;
-  case NULL_PEN: return ro.h_NullPen;
-  case SYSTEM_FONT: return ro.h_SystemFont;
-  case DEFAULT_GUI_FONT: return ro.h_GuiFont;
-  case ANSI_VAR_FONT: return ro.h_AnsiVarFont;
-  case DEFAULT_PALETTE: return ro.h_Palette;
-  default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+  case NULL_BRUSH:
+    return ro.ah_Brushes[i_Object];
+  case WHITE_PEN:
+    return ro.h_WhitePen;
+  case BLACK_PEN:
+    return ro.h_BlackPen;
+  case NULL_PEN:
+    return ro.h_NullPen;
+  case SYSTEM_FONT:
+    return ro.h_SystemFont;
+  case DEFAULT_GUI_FONT:
+    return ro.h_GuiFont;
+  case ANSI_VAR_FONT:
+    return ro.h_AnsiVarFont;
+  case DEFAULT_PALETTE:
+    return ro.h_Palette;
+  default:
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
   }
 }
 
@@ -295,12 +305,12 @@ HBRUSH CreateHatchBrush(int i_Hatch, COLORREF n_Colour)
 {
   // One 8 x 8 tile per hatch style: the line pixels are set.
   static constexpr uint8_t sacn_Hatches[6][8] = {
-    {0, 0, 0, 0xFF, 0, 0, 0, 0},                                  // HS_HORIZONTAL
-    {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08},             // HS_VERTICAL
-    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},             // HS_FDIAGONAL
-    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},             // HS_BDIAGONAL
-    {0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08, 0x08},             // HS_CROSS
-    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},             // HS_DIAGCROSS
+    {0, 0, 0, 0xFF, 0, 0, 0, 0},                       // HS_HORIZONTAL
+    {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08},  // HS_VERTICAL
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // HS_FDIAGONAL
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // HS_BDIAGONAL
+    {0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08, 0x08},  // HS_CROSS
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // HS_DIAGCROSS
   };
   if (i_Hatch < HS_HORIZONTAL || i_Hatch > HS_DIAGCROSS)
   {
@@ -349,14 +359,22 @@ UINT GetObjectType(HGDIOBJ h_Object)
     return 0;
   switch (pco->m_eo_Kind)
   {
-  case et_GdiKind::et_Pen: return OBJ_PEN;
-  case et_GdiKind::et_Brush: return OBJ_BRUSH;
-  case et_GdiKind::et_Font: return OBJ_FONT;
-  case et_GdiKind::et_Bitmap: return OBJ_BITMAP;
-  case et_GdiKind::et_Palette: return OBJ_PAL;
-  case et_GdiKind::et_Region: return OBJ_REGION;
-  case et_GdiKind::et_Dc: return static_cast<CT_GdiDc*>(pco)->m_b_Memory ? OBJ_MEMDC : OBJ_DC;
-  case et_GdiKind::et_Icon: return 0;
+  case et_GdiKind::et_Pen:
+    return OBJ_PEN;
+  case et_GdiKind::et_Brush:
+    return OBJ_BRUSH;
+  case et_GdiKind::et_Font:
+    return OBJ_FONT;
+  case et_GdiKind::et_Bitmap:
+    return OBJ_BITMAP;
+  case et_GdiKind::et_Palette:
+    return OBJ_PAL;
+  case et_GdiKind::et_Region:
+    return OBJ_REGION;
+  case et_GdiKind::et_Dc:
+    return static_cast<CT_GdiDc*>(pco)->m_b_Memory ? OBJ_MEMDC : OBJ_DC;
+  case et_GdiKind::et_Icon:
+    return 0;
   }
   return 0;
 }

@@ -28,8 +28,10 @@ COLORREF sn_BrushPixel(const CT_GdiBrush& ro_Brush, const st_DcState& ro_State, 
 {
   switch (ro_Brush.m_eo_Style)
   {
-  case CT_GdiBrush::et_Solid: return ro_Brush.m_n_Colour;
-  case CT_GdiBrush::et_Null: return CLR_INVALID;
+  case CT_GdiBrush::et_Solid:
+    return ro_Brush.m_n_Colour;
+  case CT_GdiBrush::et_Null:
+    return CLR_INVALID;
   case CT_GdiBrush::et_Pattern:
   case CT_GdiBrush::et_Hatch:
   {

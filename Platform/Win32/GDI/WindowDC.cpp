@@ -10,7 +10,7 @@ namespace
 {
 struct st_WindowDcs
 {
-  std::unordered_map<HWND, HDC> o_Own;                // CS_OWNDC windows
+  std::unordered_map<HWND, HDC> o_Own;                    // CS_OWNDC windows
   std::unordered_map<HWND, std::vector<HDC>> o_Painting;  // DCs of BeginPaint, innermost last
 };
 

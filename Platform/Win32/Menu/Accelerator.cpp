@@ -86,8 +86,8 @@ void v_Run(HWND h_Window, WORD n_Command)
     const HMENU h_Holder = pso_Holder->h_Self;
     SendMessageW(h_Window, WM_INITMENU, reinterpret_cast<WPARAM>(h_Bar), 0);
     size_t n_Position = 0;
-    if (h_Holder != h_Bar && pso_FindItem(h_Bar, static_cast<UINT>(reinterpret_cast<UINT_PTR>(h_Holder)),
-                                          MF_BYCOMMAND, nullptr, &n_Position) != nullptr)
+    if (h_Holder != h_Bar && pso_FindItem(h_Bar, static_cast<UINT>(reinterpret_cast<UINT_PTR>(h_Holder)), MF_BYCOMMAND,
+                                          nullptr, &n_Position) != nullptr)
       SendMessageW(h_Window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(h_Holder),
                    MAKELPARAM(static_cast<WORD>(n_Position), FALSE));
     // What the window decided while it heard of the menu counts.

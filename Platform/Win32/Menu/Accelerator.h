@@ -56,7 +56,10 @@ QLX_WIN32_API int CopyAcceleratorTableW(HACCEL h_Accel, ACCEL* pso_Entries, int 
 // TRUE when the message was an accelerator's key (used up); FALSE else.
 QLX_WIN32_API int TranslateAcceleratorW(HWND h_Window, HACCEL h_Accel, const MSG* pso_Msg);
 
-inline HACCEL LoadAccelerators(HINSTANCE h, const WCHAR* qcuz_Name) { return LoadAcceleratorsW(h, qcuz_Name); }
+inline HACCEL LoadAccelerators(HINSTANCE h, const WCHAR* qcuz_Name)
+{
+  return LoadAcceleratorsW(h, qcuz_Name);
+}
 inline HACCEL CreateAcceleratorTable(const ACCEL* pso_Entries, int i_Count)
 {
   return CreateAcceleratorTableW(pso_Entries, i_Count);

@@ -29,7 +29,10 @@ std::vector<st_HelpCall>& sao_Calls()
   return sao;
 }
 
-QString o_Qt(const std::u16string& o) { return QString::fromUtf16(o.data(), static_cast<qsizetype>(o.size())); }
+QString o_Qt(const std::u16string& o)
+{
+  return QString::fromUtf16(o.data(), static_cast<qsizetype>(o.size()));
+}
 
 // The page a command opens; empty for none.
 QString o_PageFor(const QString& o_HelpFile, UINT n_Command, ULONG_PTR n_Data)
@@ -96,9 +99,9 @@ BOOL QLX_ShowHelp(HWND h_Window, const WCHAR* qcuz_HelpFile, UINT n_Command, ULO
   const QString o_File = qcuz_HelpFile != nullptr ? QString::fromUtf16(qcuz_HelpFile) : QString();
   const QString o_Page = o_File.isEmpty() ? QStringLiteral("(no help file)") : o_PageFor(o_File, n_Command, n_Data);
   const QString o_Text =
-      n_Error == ERROR_NO_ASSOCIATION
-          ? QStringLiteral("The help page %1 cannot be shown: no program to show it was found (xdg-open).").arg(o_Page)
-          : QStringLiteral("The help page %1 is not installed.").arg(o_Page);
+    n_Error == ERROR_NO_ASSOCIATION
+      ? QStringLiteral("The help page %1 cannot be shown: no program to show it was found (xdg-open).").arg(o_Page)
+      : QStringLiteral("The help page %1 is not installed.").arg(o_Page);
   MessageBoxW(h_Window, o_Text.toStdU16String().c_str(), u"Quelix Help", MB_OK | MB_ICONINFORMATION);
   SetLastError(n_Error);
   return FALSE;

@@ -159,7 +159,10 @@ QLX_WIN32_API BOOL TrackPopupMenuEx(HMENU h_Menu, UINT n_Flags, int x, int y, HW
 // Closes the menu open in this thread, if any (as WM_CANCELMODE does).
 QLX_WIN32_API BOOL EndMenu();
 
-inline HMENU LoadMenu(HINSTANCE h, const WCHAR* qcuz_Name) { return LoadMenuW(h, qcuz_Name); }
+inline HMENU LoadMenu(HINSTANCE h, const WCHAR* qcuz_Name)
+{
+  return LoadMenuW(h, qcuz_Name);
+}
 inline BOOL AppendMenu(HMENU h, UINT n_Flags, UINT_PTR n_Id, const WCHAR* qcuz_Text)
 {
   return AppendMenuW(h, n_Flags, n_Id, qcuz_Text);

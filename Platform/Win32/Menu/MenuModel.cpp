@@ -117,7 +117,8 @@ HMENU h_FromResource(const std::vector<st_ResourceMenuItem>& ao_Items, bool b_Po
   for (const st_ResourceMenuItem& o_Res : ao_Items)
   {
     st_MenuItem o_Item;
-    o_Item.n_Flags = (o_Res.n_Flags & sn_MenuGrayed ? MF_GRAYED : 0) | (o_Res.n_Flags & sn_MenuChecked ? MF_CHECKED : 0);
+    o_Item.n_Flags =
+      (o_Res.n_Flags & sn_MenuGrayed ? MF_GRAYED : 0) | (o_Res.n_Flags & sn_MenuChecked ? MF_CHECKED : 0);
     if ((o_Res.n_Flags & sn_MenuSeparator) != 0)
       o_Item.n_Flags |= MF_SEPARATOR;
     else if ((o_Res.n_Flags & sn_MenuPopup) != 0)
@@ -344,7 +345,7 @@ int GetMenuItemCount(HMENU h_Menu)
 UINT GetMenuItemID(HMENU h_Menu, int i_Position)
 {
   const st_MenuItem* pso_Item =
-      i_Position < 0 ? nullptr : pso_FindItem(h_Menu, static_cast<UINT>(i_Position), MF_BYPOSITION);
+    i_Position < 0 ? nullptr : pso_FindItem(h_Menu, static_cast<UINT>(i_Position), MF_BYPOSITION);
   if (pso_Item == nullptr || pso_Item->h_Sub != nullptr)
     return static_cast<UINT>(-1);
   return static_cast<UINT>(pso_Item->n_Id);
@@ -353,7 +354,7 @@ UINT GetMenuItemID(HMENU h_Menu, int i_Position)
 HMENU GetSubMenu(HMENU h_Menu, int i_Position)
 {
   const st_MenuItem* pso_Item =
-      i_Position < 0 ? nullptr : pso_FindItem(h_Menu, static_cast<UINT>(i_Position), MF_BYPOSITION);
+    i_Position < 0 ? nullptr : pso_FindItem(h_Menu, static_cast<UINT>(i_Position), MF_BYPOSITION);
   return pso_Item != nullptr ? pso_Item->h_Sub : nullptr;
 }
 

@@ -384,7 +384,10 @@ char16_t n_Mnemonic(const std::u16string& o_Text)
   return 0;
 }
 
-char16_t n_Fold(char16_t n) { return n >= u'a' && n <= u'z' ? static_cast<char16_t>(n - u'a' + u'A') : n; }
+char16_t n_Fold(char16_t n)
+{
+  return n >= u'a' && n <= u'z' ? static_cast<char16_t>(n - u'a' + u'A') : n;
+}
 
 HMENU h_StockSystemMenu(HWND h_Window)
 {

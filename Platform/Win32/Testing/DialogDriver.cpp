@@ -19,7 +19,10 @@ bool b_IsClass(HWND h_Window, const WCHAR* qcuz_Class)
 }
 }  // namespace
 
-HWND CT_DialogDriver::h_Control(int i_Id) const { return GetDlgItem(m_h_Dialog, i_Id); }
+HWND CT_DialogDriver::h_Control(int i_Id) const
+{
+  return GetDlgItem(m_h_Dialog, i_Id);
+}
 
 void CT_DialogDriver::v_Pump() const
 {

@@ -44,8 +44,8 @@ inline bool sb_ExpectMatchesGolden(const QImage& ro_Picture, const std::string& 
   EXPECT_TRUE(so.b_SameSize) << o_Name << ": " << ro_Picture.width() << "x" << ro_Picture.height()
                              << " against the golden " << o_Golden.width() << "x" << o_Golden.height() << "; see "
                              << o_Actual;
-  EXPECT_LE(so.n_Differing, so.n_Allowed) << o_Name << ": " << so.n_Differing << " pixels differ; see " << o_Actual
-                                          << " and " << o_Diff;
+  EXPECT_LE(so.n_Differing, so.n_Allowed)
+    << o_Name << ": " << so.n_Differing << " pixels differ; see " << o_Actual << " and " << o_Diff;
   return false;
 }
 

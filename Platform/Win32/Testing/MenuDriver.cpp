@@ -37,8 +37,7 @@ QMenu* pco_Popup()
   return qobject_cast<QMenu*>(QApplication::activePopupWidget());
 }
 
-void v_Mouse(QWidget* pco_Widget, QEvent::Type e_Type, QPoint o_At, Qt::MouseButton e_Button,
-             Qt::MouseButtons n_Held)
+void v_Mouse(QWidget* pco_Widget, QEvent::Type e_Type, QPoint o_At, Qt::MouseButton e_Button, Qt::MouseButtons n_Held)
 {
   const QPointF o_Local(o_At);
   QMouseEvent o_Event(e_Type, o_Local, pco_Widget->mapToGlobal(o_Local), e_Button, n_Held, Qt::NoModifier);

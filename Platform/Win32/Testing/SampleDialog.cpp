@@ -14,19 +14,19 @@ namespace
 using CT = CT_SampleDialog;
 constexpr DWORD kn_Tab = WS_TABSTOP | WS_GROUP | WS_VISIBLE;
 const DLGITEMTEMPLATE kao_Items[] = {
-    {SS_LEFT | WS_VISIBLE, 0, 5, 7, 40, 10, CT::kn_Label, WC_STATIC, u"&Name:"},
-    {ES_AUTOHSCROLL | WS_BORDER | kn_Tab, 0, 50, 5, 140, 12, CT::kn_Name, WC_EDIT, u"Glossary"},
-    {BS_AUTOCHECKBOX | kn_Tab, 0, 5, 22, 80, 10, CT::kn_Verbose, WC_BUTTON, u"&Verbose"},
-    {CBS_DROPDOWNLIST | kn_Tab, 0, 110, 20, 80, 60, CT::kn_Kind, WC_COMBOBOX, u""},
-    {BS_AUTORADIOBUTTON | kn_Tab, 0, 5, 36, 50, 10, CT::kn_Left, WC_BUTTON, u"&Left"},
-    {BS_AUTORADIOBUTTON | WS_VISIBLE, 0, 60, 36, 50, 10, CT::kn_Right, WC_BUTTON, u"&Right"},
-    {BS_AUTORADIOBUTTON | kn_Tab, 0, 5, 50, 50, 10, CT::kn_Top, WC_BUTTON, u"&Top"},
-    {BS_AUTORADIOBUTTON | WS_VISIBLE, 0, 60, 50, 50, 10, CT::kn_Bottom, WC_BUTTON, u"&Bottom"},
-    {LBS_NOTIFY | WS_BORDER | kn_Tab, 0, 5, 64, 100, 40, CT::kn_List, WC_LISTBOX, u""},
-    {ES_MULTILINE | ES_WANTRETURN | WS_BORDER | kn_Tab, 0, 110, 64, 80, 40, CT::kn_Notes, WC_EDIT, u""},
-    {BS_DEFPUSHBUTTON | kn_Tab, 0, 5, 110, 50, 14, IDOK, WC_BUTTON, u"OK"},
-    {BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 60, 110, 50, 14, IDCANCEL, WC_BUTTON, u"Cancel"},
-    {BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 115, 110, 50, 14, IDHELP, WC_BUTTON, u"&Help"},
+  {SS_LEFT | WS_VISIBLE, 0, 5, 7, 40, 10, CT::kn_Label, WC_STATIC, u"&Name:"},
+  {ES_AUTOHSCROLL | WS_BORDER | kn_Tab, 0, 50, 5, 140, 12, CT::kn_Name, WC_EDIT, u"Glossary"},
+  {BS_AUTOCHECKBOX | kn_Tab, 0, 5, 22, 80, 10, CT::kn_Verbose, WC_BUTTON, u"&Verbose"},
+  {CBS_DROPDOWNLIST | kn_Tab, 0, 110, 20, 80, 60, CT::kn_Kind, WC_COMBOBOX, u""},
+  {BS_AUTORADIOBUTTON | kn_Tab, 0, 5, 36, 50, 10, CT::kn_Left, WC_BUTTON, u"&Left"},
+  {BS_AUTORADIOBUTTON | WS_VISIBLE, 0, 60, 36, 50, 10, CT::kn_Right, WC_BUTTON, u"&Right"},
+  {BS_AUTORADIOBUTTON | kn_Tab, 0, 5, 50, 50, 10, CT::kn_Top, WC_BUTTON, u"&Top"},
+  {BS_AUTORADIOBUTTON | WS_VISIBLE, 0, 60, 50, 50, 10, CT::kn_Bottom, WC_BUTTON, u"&Bottom"},
+  {LBS_NOTIFY | WS_BORDER | kn_Tab, 0, 5, 64, 100, 40, CT::kn_List, WC_LISTBOX, u""},
+  {ES_MULTILINE | ES_WANTRETURN | WS_BORDER | kn_Tab, 0, 110, 64, 80, 40, CT::kn_Notes, WC_EDIT, u""},
+  {BS_DEFPUSHBUTTON | kn_Tab, 0, 5, 110, 50, 14, IDOK, WC_BUTTON, u"OK"},
+  {BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 60, 110, 50, 14, IDCANCEL, WC_BUTTON, u"Cancel"},
+  {BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 115, 110, 50, 14, IDHELP, WC_BUTTON, u"&Help"},
 };
 const DLGTEMPLATE kso_Template = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_VISIBLE,
                                   0,
@@ -41,7 +41,10 @@ const DLGTEMPLATE kso_Template = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALF
                                   static_cast<WORD>(std::size(kao_Items))};
 }  // namespace
 
-const DLGTEMPLATE& CT_SampleDialog::sro_Template() { return kso_Template; }
+const DLGTEMPLATE& CT_SampleDialog::sro_Template()
+{
+  return kso_Template;
+}
 
 void CT_SampleDialog::sv_Fill(HWND h_Dialog)
 {

@@ -9,17 +9,17 @@ namespace
 constexpr DWORD kn_Tab = WS_VISIBLE | WS_TABSTOP;
 
 const DLGITEMTEMPLATE kao_General[] = {
-    {WS_VISIBLE | SS_LEFT, 0, 6, 8, 40, 10, 100, WC_STATIC, u"&Name:"},
-    {kn_Tab | WS_BORDER | ES_AUTOHSCROLL, 0, 50, 6, 120, 12, 101, WC_EDIT, u"Glossary"},
-    {kn_Tab | BS_AUTOCHECKBOX, 0, 6, 26, 120, 10, 102, WC_BUTTON, u"&Keep formatting"},
+  {WS_VISIBLE | SS_LEFT, 0, 6, 8, 40, 10, 100, WC_STATIC, u"&Name:"},
+  {kn_Tab | WS_BORDER | ES_AUTOHSCROLL, 0, 50, 6, 120, 12, 101, WC_EDIT, u"Glossary"},
+  {kn_Tab | BS_AUTOCHECKBOX, 0, 6, 26, 120, 10, 102, WC_BUTTON, u"&Keep formatting"},
 };
 const DLGITEMTEMPLATE kao_Files[] = {
-    {WS_VISIBLE | SS_LEFT, 0, 6, 6, 100, 10, 110, WC_STATIC, u"&Recent memories:"},
-    {kn_Tab | WS_BORDER | LBS_NOTIFY, 0, 6, 18, 164, 60, 111, WC_LISTBOX, nullptr},
+  {WS_VISIBLE | SS_LEFT, 0, 6, 6, 100, 10, 110, WC_STATIC, u"&Recent memories:"},
+  {kn_Tab | WS_BORDER | LBS_NOTIFY, 0, 6, 18, 164, 60, 111, WC_LISTBOX, nullptr},
 };
 const DLGITEMTEMPLATE kao_Advanced[] = {
-    {kn_Tab | WS_GROUP | BS_AUTORADIOBUTTON, 0, 6, 6, 120, 10, 120, WC_BUTTON, u"&Exact matches only"},
-    {WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 6, 20, 120, 10, 121, WC_BUTTON, u"&Fuzzy matches"},
+  {kn_Tab | WS_GROUP | BS_AUTORADIOBUTTON, 0, 6, 6, 120, 10, 120, WC_BUTTON, u"&Exact matches only"},
+  {WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 6, 20, 120, 10, 121, WC_BUTTON, u"&Fuzzy matches"},
 };
 template <size_t N>
 constexpr DLGTEMPLATE so_Page(const DLGITEMTEMPLATE (&ao_Items)[N])

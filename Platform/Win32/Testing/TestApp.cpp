@@ -29,8 +29,8 @@ std::string so_ScreenConfig()
       i_Height = i_H;
     }
   }
-  return R"({"screens": [{"name": "Quelix", "x": 0, "y": 0, "width": )" + std::to_string(i_Width) +
-         R"(, "height": )" + std::to_string(i_Height) + R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+  return R"({"screens": [{"name": "Quelix", "x": 0, "y": 0, "width": )" + std::to_string(i_Width) + R"(, "height": )" +
+         std::to_string(i_Height) + R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
 }
 
 std::map<std::u16string, CT_MessageLog*>& ao_Logs()
@@ -90,8 +90,8 @@ int CT_Win32TestApp::si_TopLevelFlags(HWND h_Window, bool b_Desktop)
 {
   const qlx_win32::st_Window* pso_Window = qlx_win32::pso_Find(h_Window);
   return pso_Window != nullptr && !pso_Window->b_IsChild()
-             ? static_cast<int>(qlx_win32::n_TopLevelFlags(*pso_Window, b_Desktop))
-             : 0;
+           ? static_cast<int>(qlx_win32::n_TopLevelFlags(*pso_Window, b_Desktop))
+           : 0;
 }
 
 CT_MessageLog::CT_MessageLog(const char16_t* qcuz_Class) : m_o_Class(qcuz_Class)

@@ -83,8 +83,8 @@ QWidget* pco_MouseWidget(HWND h_Window, int x, int y, QPointF* po_Local)
   return pso_Window->pco_Widget;
 }
 
-void v_SendMouse(QEvent::Type e_Type, HWND h_Window, int x, int y, Qt::MouseButton e_Button,
-                 Qt::MouseButtons n_Buttons, Qt::KeyboardModifiers n_Modifiers)
+void v_SendMouse(QEvent::Type e_Type, HWND h_Window, int x, int y, Qt::MouseButton e_Button, Qt::MouseButtons n_Buttons,
+                 Qt::KeyboardModifiers n_Modifiers)
 {
   QPointF o_Local;
   QWidget* pco_Widget = pco_MouseWidget(h_Window, x, y, &o_Local);
@@ -121,8 +121,7 @@ void CT_TestInput::sv_Type(const QString& o_Text)
   QCoreApplication::sendEvent(pco_Widget, &o_Event);
 }
 
-void CT_TestInput::sv_MouseMove(HWND h_Window, int x, int y, Qt::MouseButtons n_Held,
-                                Qt::KeyboardModifiers n_Modifiers)
+void CT_TestInput::sv_MouseMove(HWND h_Window, int x, int y, Qt::MouseButtons n_Held, Qt::KeyboardModifiers n_Modifiers)
 {
   v_SendMouse(QEvent::MouseMove, h_Window, x, y, Qt::NoButton, n_Held, n_Modifiers);
 }
@@ -133,8 +132,7 @@ void CT_TestInput::sv_MouseDown(HWND h_Window, int x, int y, Qt::MouseButton e_B
   v_SendMouse(QEvent::MouseButtonPress, h_Window, x, y, e_Button, e_Button, n_Modifiers);
 }
 
-void CT_TestInput::sv_MouseUp(HWND h_Window, int x, int y, Qt::MouseButton e_Button,
-                              Qt::KeyboardModifiers n_Modifiers)
+void CT_TestInput::sv_MouseUp(HWND h_Window, int x, int y, Qt::MouseButton e_Button, Qt::KeyboardModifiers n_Modifiers)
 {
   v_SendMouse(QEvent::MouseButtonRelease, h_Window, x, y, e_Button, Qt::NoButton, n_Modifiers);
 }

@@ -52,6 +52,5 @@ public:
                       Qt::KeyboardModifiers n_Modifiers = Qt::NoModifier);
   // Notches of the wheel: positive away from the user (up), negative
   // towards (down).
-  static void sv_Wheel(HWND h_Window, int x, int y, int i_Notches,
-                       Qt::KeyboardModifiers n_Modifiers = Qt::NoModifier);
+  static void sv_Wheel(HWND h_Window, int x, int y, int i_Notches, Qt::KeyboardModifiers n_Modifiers = Qt::NoModifier);
 };

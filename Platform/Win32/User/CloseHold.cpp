@@ -51,8 +51,14 @@ void v_EndRun()
 
 using namespace qlx_win32;
 
-CT_RunHold::CT_RunHold() { v_BeginRun(nullptr, 0); }
-CT_RunHold::~CT_RunHold() { v_EndRun(); }
+CT_RunHold::CT_RunHold()
+{
+  v_BeginRun(nullptr, 0);
+}
+CT_RunHold::~CT_RunHold()
+{
+  v_EndRun();
+}
 
 bool QLX_HoldClose(HWND h_Window)
 {

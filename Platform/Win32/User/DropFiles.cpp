@@ -37,7 +37,10 @@ std::set<HDROP>& rah_Live()
   return sah_Live;
 }
 
-HDROP pso_Live(HDROP h_Drop) { return rah_Live().count(h_Drop) != 0 ? h_Drop : nullptr; }
+HDROP pso_Live(HDROP h_Drop)
+{
+  return rah_Live().count(h_Drop) != 0 ? h_Drop : nullptr;
+}
 
 std::vector<std::u16string> ao_LocalPaths(const QMimeData* pco_Data)
 {
@@ -63,7 +66,7 @@ public:
     const st_Window* pso_Window = pso_Peek(h_Window);
     const bool b_Takes = pso_Window != nullptr && (GetWindowLongPtrW(h_Window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0;
     std::vector<std::u16string> ao_Paths =
-        b_Takes ? ao_LocalPaths(pco_Drop->mimeData()) : std::vector<std::u16string>();
+      b_Takes ? ao_LocalPaths(pco_Drop->mimeData()) : std::vector<std::u16string>();
     if (ao_Paths.empty())
     {
       pco_Drop->ignore();
@@ -123,7 +126,10 @@ UINT n_Query(HDROP h_Drop, UINT n_File, Char* qc_Path, UINT n_Max,
   return static_cast<UINT>(n_Copy);
 }
 
-std::u16string o_Same(const std::u16string& o) { return o; }
+std::u16string o_Same(const std::u16string& o)
+{
+  return o;
+}
 std::string o_Ansi(const std::u16string& o)
 {
   std::string o_Bytes;

@@ -272,8 +272,7 @@ void v_Activate(HWND h_Window, bool b_FromQt, WORD n_How)
   if (h_Old != nullptr)
   {
     const bool b_Minimized = pso_Peek(h_Old)->b_Minimized;
-    SendMessageW(h_Old, WM_ACTIVATE, MAKELPARAM(WA_INACTIVE, b_Minimized ? 1 : 0),
-                 reinterpret_cast<LPARAM>(h_Window));
+    SendMessageW(h_Old, WM_ACTIVATE, MAKELPARAM(WA_INACTIVE, b_Minimized ? 1 : 0), reinterpret_cast<LPARAM>(h_Window));
     v_FocusLeaves(h_Old, h_Window);
   }
   if (h_Window != nullptr && pso_Peek(h_Window) != nullptr && o_State.h_Active == h_Window)
@@ -359,8 +358,7 @@ int MapWindowPoints(HWND h_From, HWND h_To, POINT* pso_Points, UINT n_Count)
 
 BOOL MoveWindow(HWND h_Window, int x, int y, int cx, int cy, BOOL b_Repaint)
 {
-  return SetWindowPos(h_Window, nullptr, x, y, cx, cy,
-                      SWP_NOZORDER | SWP_NOACTIVATE | (b_Repaint ? 0 : SWP_NOREDRAW));
+  return SetWindowPos(h_Window, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE | (b_Repaint ? 0 : SWP_NOREDRAW));
 }
 
 namespace
@@ -565,10 +563,10 @@ BOOL ShowWindow(HWND h_Window, int i_Command)
       const int i_Frame = so_AllInsets(*pso_Window).i_Left;
       if (pso_Window->pco_Widget != nullptr && !pso_Window->b_IsChild())
         pso_Window->pco_Widget->setWindowState(Qt::WindowNoState);
-      v_ApplyRect(h_Window,
-                  RECT{so_Area.left - i_Frame, so_Area.top - i_Frame, so_Area.right + i_Frame,
-                       so_Area.bottom + i_Frame},
-                  SIZE_MAXIMIZED);
+      v_ApplyRect(
+        h_Window,
+        RECT{so_Area.left - i_Frame, so_Area.top - i_Frame, so_Area.right + i_Frame, so_Area.bottom + i_Frame},
+        SIZE_MAXIMIZED);
     }
     break;
   case SW_SHOWNORMAL:

@@ -30,9 +30,8 @@ struct st_SystemCursor
   Qt::CursorShape e_Shape;
 };
 constexpr st_SystemCursor sao_Cursors[] = {
-    {32512, Qt::ArrowCursor},   {32513, Qt::IBeamCursor},   {32514, Qt::WaitCursor},
-    {32515, Qt::CrossCursor},   {32644, Qt::SizeHorCursor}, {32645, Qt::SizeVerCursor},
-    {32648, Qt::ForbiddenCursor}, {32649, Qt::PointingHandCursor},
+  {32512, Qt::ArrowCursor},   {32513, Qt::IBeamCursor},   {32514, Qt::WaitCursor},      {32515, Qt::CrossCursor},
+  {32644, Qt::SizeHorCursor}, {32645, Qt::SizeVerCursor}, {32648, Qt::ForbiddenCursor}, {32649, Qt::PointingHandCursor},
 };
 constexpr size_t sn_CursorCount = sizeof(sao_Cursors) / sizeof(sao_Cursors[0]);
 char sac_CursorTags[sn_CursorCount];
@@ -148,8 +147,8 @@ void v_TookInput(const st_QueueEntry& o_Entry)
   if (o_Entry.pco_Keys == nullptr)
     return;
   st_InputState& o_Input = so_Input();
-  o_Input.n_MessagePos = static_cast<DWORD>(MAKELPARAM(static_cast<WORD>(o_Entry.so_Msg.pt.x),
-                                                       static_cast<WORD>(o_Entry.so_Msg.pt.y)));
+  o_Input.n_MessagePos =
+    static_cast<DWORD>(MAKELPARAM(static_cast<WORD>(o_Entry.so_Msg.pt.x), static_cast<WORD>(o_Entry.so_Msg.pt.y)));
   o_Input.ao_Sync = *o_Entry.pco_Keys;
 }
 

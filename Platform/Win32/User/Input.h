@@ -91,7 +91,10 @@ constexpr WPARAM MK_MBUTTON = 0x0010;
 // One notch of the wheel; WM_MOUSEWHEEL carries the signed delta in the
 // high word of wParam.
 constexpr int WHEEL_DELTA = 120;
-constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM w) { return static_cast<short>(HIWORD(w)); }
+constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM w)
+{
+  return static_cast<short>(HIWORD(w));
+}
 
 // Hit-test codes (WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEACTIVATE).
 constexpr int HTERROR = -2;
@@ -143,7 +146,10 @@ QLX_WIN32_API BOOL SetDoubleClickTime(UINT n_Milliseconds);
 // ERROR_RESOURCE_DATA_NOT_FOUND for a picture Qt cannot read. The handles
 // belong to the layer and are never destroyed.
 QLX_WIN32_API HCURSOR LoadCursorW(HINSTANCE h_Instance, const WCHAR* qcuz_Name);
-inline HCURSOR LoadCursor(HINSTANCE h_Instance, const WCHAR* qcuz_Name) { return LoadCursorW(h_Instance, qcuz_Name); }
+inline HCURSOR LoadCursor(HINSTANCE h_Instance, const WCHAR* qcuz_Name)
+{
+  return LoadCursorW(h_Instance, qcuz_Name);
+}
 // Shows the cursor over the window under the pointer; answers the one
 // shown before. Null hides it.
 QLX_WIN32_API HCURSOR SetCursor(HCURSOR h_Cursor);

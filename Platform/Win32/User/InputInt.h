@@ -28,7 +28,7 @@ struct st_LastPress
   HWND h_Window = nullptr;
   UINT n_Message = 0;  // the button's down message
   DWORD n_Time = 0;
-  POINT so_Point{};    // screen
+  POINT so_Point{};  // screen
 };
 
 // A thumb or button of a scroll bar held by the mouse.
@@ -37,27 +37,27 @@ struct st_BarTrack
   HWND h_Window = nullptr;
   int i_Bar = 0;
   int i_Part = 0;
-  int i_Grab = 0;      // pointer minus the thumb's start, along the bar
-  DWORD n_Pressed = 0;  // when the part was pressed
+  int i_Grab = 0;         // pointer minus the thumb's start, along the bar
+  DWORD n_Pressed = 0;    // when the part was pressed
   UINT_PTR n_Repeat = 0;  // the thread timer that repeats an arrow or page
 };
 
 struct st_InputState
 {
-  st_KeyTable ao_Async{};    // as the latest input left it
-  st_KeyTable ao_Sync{};     // as the message being handled found it
+  st_KeyTable ao_Async{};  // as the latest input left it
+  st_KeyTable ao_Sync{};   // as the message being handled found it
   HWND h_Focus = nullptr;
   HWND h_Capture = nullptr;
   UINT n_DoubleClickTime = 500;
   st_LastPress so_LastPress;
-  POINT so_Pointer{};        // screen
+  POINT so_Pointer{};  // screen
   DWORD n_MessagePos = 0;
   HCURSOR h_Cursor = nullptr;
   HWND h_MouseWindow = nullptr;  // the window the pointer was last over
   std::deque<st_Typed> ao_Typed;
   st_BarTrack so_Track;
-  int i_LastPressed = 0;     // the virtual key of the last key routed down
-  bool b_AltAlone = false;   // the Alt key routed up was pressed alone
+  int i_LastPressed = 0;    // the virtual key of the last key routed down
+  bool b_AltAlone = false;  // the Alt key routed up was pressed alone
   // The last F10 press routed reached the default handling (no accelerator
   // took it): only then does its release open the menu bar.
   bool b_F10Unclaimed = false;

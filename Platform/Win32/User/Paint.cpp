@@ -84,9 +84,8 @@ bool b_EraseWithClassBrush(st_Window& o_Window)
 {
   const HBRUSH h_Brush = o_Window.pso_Class ? o_Window.pso_Class->h_Background : nullptr;
   COLORREF n_Colour = 0;
-  if (h_Brush == nullptr ||
-      !(QLX_GetSystemBrushColour(h_Brush, &n_Colour) ||
-        (spf_BrushColourHook != nullptr && spf_BrushColourHook(h_Brush, &n_Colour))))
+  if (h_Brush == nullptr || !(QLX_GetSystemBrushColour(h_Brush, &n_Colour) ||
+                              (spf_BrushColourHook != nullptr && spf_BrushColourHook(h_Brush, &n_Colour))))
     return false;
   QImage* pco_Surface = QLX_GetWindowSurface(o_Window.h_Self);
   if (pco_Surface == nullptr)

@@ -23,8 +23,8 @@
 struct PAINTSTRUCT
 {
   HDC hdc;
-  BOOL fErase;     // the background still has to be erased
-  RECT rcPaint;    // bounding rectangle of what was invalid
+  BOOL fErase;   // the background still has to be erased
+  RECT rcPaint;  // bounding rectangle of what was invalid
   BOOL fRestore;
   BOOL fIncUpdate;
   BYTE rgbReserved[32];

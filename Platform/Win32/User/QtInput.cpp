@@ -40,19 +40,44 @@ int i_VirtualKey(int i_QtKey)
     int i_Vk;
   };
   static constexpr st_Pair sao_Keys[] = {
-      {Qt::Key_Backspace, VK_BACK},      {Qt::Key_Tab, VK_TAB},          {Qt::Key_Backtab, VK_TAB},
-      {Qt::Key_Return, VK_RETURN},       {Qt::Key_Enter, VK_RETURN},     {Qt::Key_Shift, VK_SHIFT},
-      {Qt::Key_Control, VK_CONTROL},     {Qt::Key_Alt, VK_MENU},         {Qt::Key_AltGr, VK_MENU},
-      {Qt::Key_Pause, VK_PAUSE},         {Qt::Key_CapsLock, VK_CAPITAL}, {Qt::Key_Escape, VK_ESCAPE},
-      {Qt::Key_Space, VK_SPACE},         {Qt::Key_PageUp, VK_PRIOR},     {Qt::Key_PageDown, VK_NEXT},
-      {Qt::Key_End, VK_END},             {Qt::Key_Home, VK_HOME},        {Qt::Key_Left, VK_LEFT},
-      {Qt::Key_Up, VK_UP},               {Qt::Key_Right, VK_RIGHT},      {Qt::Key_Down, VK_DOWN},
-      {Qt::Key_Print, VK_SNAPSHOT},      {Qt::Key_Insert, VK_INSERT},    {Qt::Key_Delete, VK_DELETE},
-      {Qt::Key_Meta, VK_LWIN},           {Qt::Key_Menu, VK_APPS},        {Qt::Key_Semicolon, VK_OEM_1},
-      {Qt::Key_Equal, VK_OEM_PLUS},      {Qt::Key_Plus, VK_OEM_PLUS},    {Qt::Key_Comma, VK_OEM_COMMA},
-      {Qt::Key_Minus, VK_OEM_MINUS},     {Qt::Key_Period, VK_OEM_PERIOD}, {Qt::Key_Slash, VK_OEM_2},
-      {Qt::Key_QuoteLeft, VK_OEM_3},     {Qt::Key_BracketLeft, VK_OEM_4}, {Qt::Key_Backslash, VK_OEM_5},
-      {Qt::Key_BracketRight, VK_OEM_6},  {Qt::Key_Apostrophe, VK_OEM_7},
+    {Qt::Key_Backspace, VK_BACK},
+    {Qt::Key_Tab, VK_TAB},
+    {Qt::Key_Backtab, VK_TAB},
+    {Qt::Key_Return, VK_RETURN},
+    {Qt::Key_Enter, VK_RETURN},
+    {Qt::Key_Shift, VK_SHIFT},
+    {Qt::Key_Control, VK_CONTROL},
+    {Qt::Key_Alt, VK_MENU},
+    {Qt::Key_AltGr, VK_MENU},
+    {Qt::Key_Pause, VK_PAUSE},
+    {Qt::Key_CapsLock, VK_CAPITAL},
+    {Qt::Key_Escape, VK_ESCAPE},
+    {Qt::Key_Space, VK_SPACE},
+    {Qt::Key_PageUp, VK_PRIOR},
+    {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_End, VK_END},
+    {Qt::Key_Home, VK_HOME},
+    {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT},
+    {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_Print, VK_SNAPSHOT},
+    {Qt::Key_Insert, VK_INSERT},
+    {Qt::Key_Delete, VK_DELETE},
+    {Qt::Key_Meta, VK_LWIN},
+    {Qt::Key_Menu, VK_APPS},
+    {Qt::Key_Semicolon, VK_OEM_1},
+    {Qt::Key_Equal, VK_OEM_PLUS},
+    {Qt::Key_Plus, VK_OEM_PLUS},
+    {Qt::Key_Comma, VK_OEM_COMMA},
+    {Qt::Key_Minus, VK_OEM_MINUS},
+    {Qt::Key_Period, VK_OEM_PERIOD},
+    {Qt::Key_Slash, VK_OEM_2},
+    {Qt::Key_QuoteLeft, VK_OEM_3},
+    {Qt::Key_BracketLeft, VK_OEM_4},
+    {Qt::Key_Backslash, VK_OEM_5},
+    {Qt::Key_BracketRight, VK_OEM_6},
+    {Qt::Key_Apostrophe, VK_OEM_7},
   };
   for (const st_Pair& o_Pair : sao_Keys)
     if (o_Pair.i_Qt == i_QtKey)
@@ -190,7 +215,7 @@ enum e_MouseKind
 
 struct st_MouseInput
 {
-  HWND h_Under;           // the window whose widget the event reached
+  HWND h_Under;  // the window whose widget the event reached
   e_MouseKind e_Kind;
   Qt::MouseButton e_Button;
   POINT so_Screen;
@@ -221,8 +246,8 @@ bool b_DoubleClick(HWND h_Window, UINT n_Down, POINT so_Screen, DWORD n_Time)
 {
   st_LastPress& o_Last = so_Input().so_LastPress;
   const st_Window* pso_Window = pso_Peek(h_Window);
-  const bool b_ClassWants = pso_Window != nullptr && pso_Window->pso_Class != nullptr &&
-                            (pso_Window->pso_Class->n_Style & CS_DBLCLKS) != 0;
+  const bool b_ClassWants =
+    pso_Window != nullptr && pso_Window->pso_Class != nullptr && (pso_Window->pso_Class->n_Style & CS_DBLCLKS) != 0;
   const bool b_Double = b_ClassWants && o_Last.h_Window == h_Window && o_Last.n_Message == n_Down &&
                         n_Time - o_Last.n_Time <= GetDoubleClickTime() &&
                         std::abs(so_Screen.x - o_Last.so_Point.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
@@ -343,10 +368,10 @@ bool b_CookMouse(const st_MouseInput& o_In, MSG* pso_Msg)
 
 void v_QueueMouse(const st_MouseInput& o_In)
 {
-  const UINT n_Message = o_In.e_Kind == e_Wheel     ? WM_MOUSEWHEEL
-                         : o_In.e_Kind == e_Move    ? WM_MOUSEMOVE
-                         : o_In.e_Kind == e_Press   ? n_DownMessage(o_In.e_Button)
-                                                    : n_DownMessage(o_In.e_Button) + 1;
+  const UINT n_Message = o_In.e_Kind == e_Wheel   ? WM_MOUSEWHEEL
+                         : o_In.e_Kind == e_Move  ? WM_MOUSEMOVE
+                         : o_In.e_Kind == e_Press ? n_DownMessage(o_In.e_Button)
+                                                  : n_DownMessage(o_In.e_Button) + 1;
   v_QueueInput(n_Message, o_In.pco_Keys, [o_In](MSG* pso_Msg) { return b_CookMouse(o_In, pso_Msg); });
 }
 

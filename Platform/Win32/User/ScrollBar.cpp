@@ -111,9 +111,9 @@ st_BarLayout so_Layout(const st_Window& o_Window, int i_Bar, const RECT& so_Rect
   o_Layout.i_ThumbLength = static_cast<int>(i_Thumb);
   o_Layout.i_Free = i_Track - o_Layout.i_ThumbLength;
   const int64_t i_Shown = so_Input().so_Track.h_Window == o_Window.h_Self && so_Input().so_Track.i_Bar == i_Bar &&
-                                  so_Input().so_Track.i_Part == e_PartThumb
-                              ? o_Bar.i_TrackPos
-                              : o_Bar.i_Pos;
+                              so_Input().so_Track.i_Part == e_PartThumb
+                            ? o_Bar.i_TrackPos
+                            : o_Bar.i_Pos;
   o_Layout.i_ThumbStart = o_Layout.i_Arrow + static_cast<int>(o_Layout.i_Free * (i_Shown - o_Bar.i_Min) / i_Span);
   return o_Layout;
 }
@@ -235,8 +235,8 @@ void v_BarPress(HWND h_Window, int i_Bar, int i_Part, POINT so_Client)
     return;
   st_BarTrack& o_Track = so_Input().so_Track;
   const st_BarLayout o_Layout = so_Layout(*pso_Window, i_Bar, so_Rect);
-  o_Track = st_BarTrack{h_Window, i_Bar, i_Part, i_Along(i_Bar, so_Rect, so_Client) - o_Layout.i_ThumbStart,
-                        GetTickCount(), 0};
+  o_Track =
+    st_BarTrack{h_Window, i_Bar, i_Part, i_Along(i_Bar, so_Rect, so_Client) - o_Layout.i_ThumbStart, GetTickCount(), 0};
   st_ScrollBar& o_Bar = pso_Window->ao_Bars[i_Bar];
   o_Bar.i_TrackPos = o_Bar.i_Pos;
   if (i_Part == e_PartThumb)
@@ -263,7 +263,7 @@ void v_BarMove(POINT so_Screen)
   const int64_t i_Span = i_TopPos(o_Bar) - o_Bar.i_Min;
   // Rounded to the nearest position.
   const int64_t i_Pos =
-      o_Bar.i_Min + (2 * (i_Start - o_Layout.i_Arrow) * i_Span + o_Layout.i_Free) / (2 * o_Layout.i_Free);
+    o_Bar.i_Min + (2 * (i_Start - o_Layout.i_Arrow) * i_Span + o_Layout.i_Free) / (2 * o_Layout.i_Free);
   if (i_Pos == o_Bar.i_TrackPos)
     return;
   o_Bar.i_TrackPos = i_Clamped(o_Bar, i_Pos);
@@ -302,7 +302,7 @@ void v_PaintScrollBars(QPainter& o_Painter, const st_Window& o_Window, int i_Off
       continue;
     const RECT& so_Rect = so_Bars[i_Bar];
     const QRect o_Bar = QRect(so_Rect.left, so_Rect.top, so_Rect.right - so_Rect.left, so_Rect.bottom - so_Rect.top)
-                            .translated(i_OffsetX, i_OffsetY);
+                          .translated(i_OffsetX, i_OffsetY);
     o_Painter.fillRect(o_Bar, o_SysColour(COLOR_SCROLLBAR));
     const st_BarLayout o_Layout = so_Layout(o_Window, i_Bar, so_Rect);
     const bool b_Vertical = i_Bar == SB_VERT;
@@ -341,8 +341,8 @@ int SetScrollInfo(HWND h_Window, int i_Bar, const SCROLLINFO* pso_Info, BOOL b_R
     o_Bar.i_Max = std::max(pso_Info->nMax, pso_Info->nMin);
   }
   if ((pso_Info->fMask & SIF_PAGE) != 0)
-    o_Bar.n_Page = static_cast<UINT>(std::min<int64_t>(pso_Info->nPage,
-                                                       static_cast<int64_t>(o_Bar.i_Max) - o_Bar.i_Min + 1));
+    o_Bar.n_Page =
+      static_cast<UINT>(std::min<int64_t>(pso_Info->nPage, static_cast<int64_t>(o_Bar.i_Max) - o_Bar.i_Min + 1));
   if ((pso_Info->fMask & SIF_POS) != 0)
     o_Bar.i_Pos = pso_Info->nPos;
   o_Bar.i_Pos = i_Clamped(o_Bar, o_Bar.i_Pos);
@@ -380,8 +380,8 @@ BOOL GetScrollInfo(HWND h_Window, int i_Bar, SCROLLINFO* pso_Info)
     pso_Info->nPos = o_Bar.i_Pos;
   if ((pso_Info->fMask & SIF_TRACKPOS) != 0)
     pso_Info->nTrackPos = o_Track.h_Window == h_Window && o_Track.i_Bar == i_Bar && o_Track.i_Part == e_PartThumb
-                              ? o_Bar.i_TrackPos
-                              : o_Bar.i_Pos;
+                            ? o_Bar.i_TrackPos
+                            : o_Bar.i_Pos;
   return TRUE;
 }
 

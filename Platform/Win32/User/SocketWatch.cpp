@@ -60,7 +60,7 @@ void v_ServeSocket(const st_QueueEntry& o_Entry)
     return;
   st_Watch& o_Watch = it->second;
   QSocketNotifier* pco_Notifier =
-      o_Entry.so_Msg.wParam == QLX_SOCKET_READ ? o_Watch.pco_Read.get() : o_Watch.pco_Write.get();
+    o_Entry.so_Msg.wParam == QLX_SOCKET_READ ? o_Watch.pco_Read.get() : o_Watch.pco_Write.get();
   if (pco_Notifier != nullptr)
     pco_Notifier->setEnabled(true);
   // A copy: the callback may end or replace its own watch.

@@ -43,7 +43,7 @@ bool b_TakeTimer(MSG* pso_Msg, HWND h_Filter, bool b_Remove)
   {
     if (o_Timer.n_Due > n_Now || !b_MatchesFilter(o_Timer.h_Window, h_Filter))
       continue;
-    *pso_Msg = MSG{o_Timer.h_Window, WM_TIMER, o_Timer.n_Id, reinterpret_cast<LPARAM>(o_Timer.pf_Proc),
+    *pso_Msg = MSG{o_Timer.h_Window,          WM_TIMER,   o_Timer.n_Id, reinterpret_cast<LPARAM>(o_Timer.pf_Proc),
                    static_cast<DWORD>(n_Now), POINT{0, 0}};
     if (b_Remove)
     {
@@ -106,6 +106,6 @@ BOOL KillTimer(HWND h_Window, UINT_PTR n_Id)
   if (h_Window != nullptr && pso_Find(h_Window) == nullptr)
     return FALSE;
   const size_t n_Removed = std::erase_if(
-      ao_Timers(), [&](const st_Timer& o_Timer) { return o_Timer.h_Window == h_Window && o_Timer.n_Id == n_Id; });
+    ao_Timers(), [&](const st_Timer& o_Timer) { return o_Timer.h_Window == h_Window && o_Timer.n_Id == n_Id; });
   return n_Removed != 0 ? TRUE : FALSE;
 }

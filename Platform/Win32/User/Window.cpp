@@ -268,7 +268,7 @@ HWND h_Create(DWORD n_ExStyle, const WCHAR* qcuz_Class, const WCHAR* qcuz_Name, 
   if (pso_Peek(h_New) != nullptr)
     SendMessageW(h_New, WM_MOVE, 0, l_MoveParam(h_New));
   if (pso_Peek(h_New) != nullptr && (n_Style & WS_VISIBLE) != 0)
-    ShowWindow(h_New, (n_Style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
+    ShowWindow(h_New, (n_Style & WS_MAXIMIZE)   ? SW_SHOWMAXIMIZED
                       : (n_Style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
                                                 : SW_SHOW);
   return pso_Peek(h_New) != nullptr ? h_New : nullptr;
@@ -291,8 +291,8 @@ HWND CreateWindowExA(DWORD n_ExStyle, const char* qccz_Class, const char* qccz_N
   const std::u16string o_Class = b_Atom ? std::u16string() : o_FromAnsi(qccz_Class);
   const std::u16string o_Name = o_FromAnsi(qccz_Name);
   const WCHAR* qcuz_Class = b_Atom ? reinterpret_cast<const WCHAR*>(qccz_Class) : o_Class.c_str();
-  return h_Create(n_ExStyle, qcuz_Class, qccz_Name ? o_Name.c_str() : nullptr, n_Style, x, y, cx, cy, h_Parent,
-                  h_Menu, h_Instance, pv_Param);
+  return h_Create(n_ExStyle, qcuz_Class, qccz_Name ? o_Name.c_str() : nullptr, n_Style, x, y, cx, cy, h_Parent, h_Menu,
+                  h_Instance, pv_Param);
 }
 
 BOOL DestroyWindow(HWND h_Window)
@@ -465,8 +465,8 @@ int GetWindowTextW(HWND h_Window, WCHAR* qu_Text, int i_Max)
     qu_Text[0] = 0;
   if (pso_Find(h_Window) == nullptr)
     return 0;
-  return static_cast<int>(SendMessageW(h_Window, WM_GETTEXT, static_cast<WPARAM>(std::max(i_Max, 0)),
-                                       reinterpret_cast<LPARAM>(qu_Text)));
+  return static_cast<int>(
+    SendMessageW(h_Window, WM_GETTEXT, static_cast<WPARAM>(std::max(i_Max, 0)), reinterpret_cast<LPARAM>(qu_Text)));
 }
 
 int GetWindowTextLengthW(HWND h_Window)

@@ -70,7 +70,7 @@ constexpr DWORD WS_TABSTOP = 0x00010000;
 constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
 constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 constexpr DWORD WS_OVERLAPPEDWINDOW =
-    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+  WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr DWORD WS_POPUPWINDOW = WS_POPUP | WS_BORDER | WS_SYSMENU;
 
 // Extended window styles.
@@ -250,8 +250,8 @@ QLX_WIN32_API int GetClassNameW(HWND h_Window, WCHAR* qu_Name, int i_Max);
 QLX_WIN32_API HWND CreateWindowExW(DWORD n_ExStyle, const WCHAR* qcuz_Class, const WCHAR* qcuz_Name, DWORD n_Style,
                                    int x, int y, int cx, int cy, HWND h_Parent, HMENU h_Menu, HINSTANCE h_Instance,
                                    void* pv_Param);
-QLX_WIN32_API HWND CreateWindowExA(DWORD n_ExStyle, const char* qccz_Class, const char* qccz_Name, DWORD n_Style,
-                                   int x, int y, int cx, int cy, HWND h_Parent, HMENU h_Menu, HINSTANCE h_Instance,
+QLX_WIN32_API HWND CreateWindowExA(DWORD n_ExStyle, const char* qccz_Class, const char* qccz_Name, DWORD n_Style, int x,
+                                   int y, int cx, int cy, HWND h_Parent, HMENU h_Menu, HINSTANCE h_Instance,
                                    void* pv_Param);
 QLX_WIN32_API BOOL DestroyWindow(HWND h_Window);
 // TRUE for a live window; any thread.
@@ -275,7 +275,10 @@ inline LRESULT CallWindowProc(WNDPROC pf_Proc, HWND h_Window, UINT n_Message, WP
 // procedure for GWLP_WNDPROC, which a subclass calls on with CallWindowProc).
 QLX_WIN32_API LONG_PTR GetWindowLongPtrW(HWND h_Window, int i_Index);
 QLX_WIN32_API LONG_PTR SetWindowLongPtrW(HWND h_Window, int i_Index, LONG_PTR i_Value);
-inline LONG_PTR GetWindowLongPtr(HWND h_Window, int i_Index) { return GetWindowLongPtrW(h_Window, i_Index); }
+inline LONG_PTR GetWindowLongPtr(HWND h_Window, int i_Index)
+{
+  return GetWindowLongPtrW(h_Window, i_Index);
+}
 inline LONG_PTR SetWindowLongPtr(HWND h_Window, int i_Index, LONG_PTR i_Value)
 {
   return SetWindowLongPtrW(h_Window, i_Index, i_Value);
@@ -331,28 +334,52 @@ QLX_WIN32_API HWND GetForegroundWindow();
 QLX_WIN32_API HWND GetActiveWindow();
 
 // The names without a character-set suffix are the wide calls.
-inline ATOM RegisterClassEx(const WNDCLASSEXW* pso_Class) { return RegisterClassExW(pso_Class); }
-inline ATOM RegisterClass(const WNDCLASSW* pso_Class) { return RegisterClassW(pso_Class); }
+inline ATOM RegisterClassEx(const WNDCLASSEXW* pso_Class)
+{
+  return RegisterClassExW(pso_Class);
+}
+inline ATOM RegisterClass(const WNDCLASSW* pso_Class)
+{
+  return RegisterClassW(pso_Class);
+}
 inline HWND CreateWindowEx(DWORD n_ExStyle, const WCHAR* qcuz_Class, const WCHAR* qcuz_Name, DWORD n_Style, int x,
                            int y, int cx, int cy, HWND h_Parent, HMENU h_Menu, HINSTANCE h_Instance, void* pv_Param)
 {
   return CreateWindowExW(n_ExStyle, qcuz_Class, qcuz_Name, n_Style, x, y, cx, cy, h_Parent, h_Menu, h_Instance,
                          pv_Param);
 }
-inline BOOL SetWindowText(HWND h_Window, const WCHAR* qcuz_Text) { return SetWindowTextW(h_Window, qcuz_Text); }
-inline int GetWindowText(HWND h_Window, WCHAR* qu_Text, int i_Max) { return GetWindowTextW(h_Window, qu_Text, i_Max); }
-inline int GetWindowTextLength(HWND h_Window) { return GetWindowTextLengthW(h_Window); }
+inline BOOL SetWindowText(HWND h_Window, const WCHAR* qcuz_Text)
+{
+  return SetWindowTextW(h_Window, qcuz_Text);
+}
+inline int GetWindowText(HWND h_Window, WCHAR* qu_Text, int i_Max)
+{
+  return GetWindowTextW(h_Window, qu_Text, i_Max);
+}
+inline int GetWindowTextLength(HWND h_Window)
+{
+  return GetWindowTextLengthW(h_Window);
+}
 inline BOOL SetProp(HWND h_Window, const WCHAR* qcuz_Name, HANDLE h_Data)
 {
   return SetPropW(h_Window, qcuz_Name, h_Data);
 }
-inline HANDLE GetProp(HWND h_Window, const WCHAR* qcuz_Name) { return GetPropW(h_Window, qcuz_Name); }
-inline HANDLE RemoveProp(HWND h_Window, const WCHAR* qcuz_Name) { return RemovePropW(h_Window, qcuz_Name); }
+inline HANDLE GetProp(HWND h_Window, const WCHAR* qcuz_Name)
+{
+  return GetPropW(h_Window, qcuz_Name);
+}
+inline HANDLE RemoveProp(HWND h_Window, const WCHAR* qcuz_Name)
+{
+  return RemovePropW(h_Window, qcuz_Name);
+}
 inline LRESULT SendDlgItemMessage(HWND h_Parent, int i_Id, UINT n_Message, WPARAM w, LPARAM l)
 {
   return SendDlgItemMessageW(h_Parent, i_Id, n_Message, w, l);
 }
-inline ULONG_PTR GetClassLongPtr(HWND h_Window, int i_Index) { return GetClassLongPtrW(h_Window, i_Index); }
+inline ULONG_PTR GetClassLongPtr(HWND h_Window, int i_Index)
+{
+  return GetClassLongPtrW(h_Window, i_Index);
+}
 inline ULONG_PTR SetClassLongPtr(HWND h_Window, int i_Index, LONG_PTR i_Value)
 {
   return SetClassLongPtrW(h_Window, i_Index, i_Value);

@@ -105,9 +105,10 @@ ATOM RegisterClassExA(const WNDCLASSEXA* pso_Class)
     return 0;
   }
   const std::u16string o_Name = o_FromAnsi(pso_Class->lpszClassName);
-  WNDCLASSEXW so_Wide{sizeof(WNDCLASSEXW), pso_Class->style,      pso_Class->lpfnWndProc, pso_Class->cbClsExtra,
-                      pso_Class->cbWndExtra, pso_Class->hInstance, pso_Class->hIcon,       pso_Class->hCursor,
-                      pso_Class->hbrBackground, nullptr,           o_Name.c_str(),         pso_Class->hIconSm};
+  WNDCLASSEXW so_Wide{
+    sizeof(WNDCLASSEXW),  pso_Class->style,  pso_Class->lpfnWndProc, pso_Class->cbClsExtra,    pso_Class->cbWndExtra,
+    pso_Class->hInstance, pso_Class->hIcon,  pso_Class->hCursor,     pso_Class->hbrBackground, nullptr,
+    o_Name.c_str(),       pso_Class->hIconSm};
   return RegisterClassExW(&so_Wide);
 }
 
@@ -118,8 +119,8 @@ ATOM RegisterClassW(const WNDCLASSW* pso_Class)
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  WNDCLASSEXW so_Ex{sizeof(WNDCLASSEXW), pso_Class->style,        pso_Class->lpfnWndProc, pso_Class->cbClsExtra,
-                    pso_Class->cbWndExtra, pso_Class->hInstance,   pso_Class->hIcon,       pso_Class->hCursor,
+  WNDCLASSEXW so_Ex{sizeof(WNDCLASSEXW),      pso_Class->style,        pso_Class->lpfnWndProc,   pso_Class->cbClsExtra,
+                    pso_Class->cbWndExtra,    pso_Class->hInstance,    pso_Class->hIcon,         pso_Class->hCursor,
                     pso_Class->hbrBackground, pso_Class->lpszMenuName, pso_Class->lpszClassName, nullptr};
   return RegisterClassExW(&so_Ex);
 }
@@ -131,8 +132,8 @@ ATOM RegisterClassA(const WNDCLASSA* pso_Class)
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  WNDCLASSEXA so_Ex{sizeof(WNDCLASSEXA), pso_Class->style,        pso_Class->lpfnWndProc, pso_Class->cbClsExtra,
-                    pso_Class->cbWndExtra, pso_Class->hInstance,   pso_Class->hIcon,       pso_Class->hCursor,
+  WNDCLASSEXA so_Ex{sizeof(WNDCLASSEXA),      pso_Class->style,        pso_Class->lpfnWndProc,   pso_Class->cbClsExtra,
+                    pso_Class->cbWndExtra,    pso_Class->hInstance,    pso_Class->hIcon,         pso_Class->hCursor,
                     pso_Class->hbrBackground, pso_Class->lpszMenuName, pso_Class->lpszClassName, nullptr};
   return RegisterClassExA(&so_Ex);
 }

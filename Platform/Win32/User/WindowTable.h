@@ -79,26 +79,26 @@ struct st_Window
   HINSTANCE h_Instance = nullptr;
   DWORD n_Style = 0;
   DWORD n_ExStyle = 0;
-  HWND h_Parent = nullptr;            // a child's parent
-  HWND h_Owner = nullptr;             // a top-level window's owner
-  std::vector<HWND> ah_Children;      // top of the z-order first
+  HWND h_Parent = nullptr;        // a child's parent
+  HWND h_Owner = nullptr;         // a top-level window's owner
+  std::vector<HWND> ah_Children;  // top of the z-order first
   LONG_PTR i_Id = 0;
   LONG_PTR i_UserData = 0;
   std::vector<LONG_PTR> ai_Extra;
   std::u16string o_Text;
   std::map<std::u16string, HANDLE> o_Props;
-  RECT so_Window{};                   // parent's client coordinates, or screen
-  RECT so_Normal{};                   // the restored rectangle while minimised or maximised
+  RECT so_Window{};  // parent's client coordinates, or screen
+  RECT so_Normal{};  // the restored rectangle while minimised or maximised
   bool b_Desktop = false;
   bool b_Minimized = false;
   bool b_Maximized = false;
   bool b_Destroying = false;
-  QRegion o_Update;                   // client coordinates
-  bool b_Erase = false;               // the update region wants WM_ERASEBKGND
-  st_ScrollBar ao_Bars[2];            // by SB_HORZ, SB_VERT
-  int i_WheelRest = 0;                // wheel delta not yet worth a line
+  QRegion o_Update;         // client coordinates
+  bool b_Erase = false;     // the update region wants WM_ERASEBKGND
+  st_ScrollBar ao_Bars[2];  // by SB_HORZ, SB_VERT
+  int i_WheelRest = 0;      // wheel delta not yet worth a line
   std::unique_ptr<QImage> pco_Surface;
-  QWidget* pco_Widget = nullptr;      // owned; deleted with the record
+  QWidget* pco_Widget = nullptr;  // owned; deleted with the record
 
   st_Window();
   ~st_Window();
@@ -124,7 +124,7 @@ struct st_QueueEntry
 
 struct st_State
 {
-  std::mutex o_Mutex;                                  // guards the table's shape and the queue
+  std::mutex o_Mutex;                                         // guards the table's shape and the queue
   std::map<uintptr_t, std::unique_ptr<st_Window>> o_Windows;  // by handle value: creation order
   uintptr_t n_NextHandle = 1;
   std::vector<std::shared_ptr<st_Class>> apso_Classes;
@@ -149,7 +149,10 @@ st_State& so_State();
 // code that counts its extra words in 4 bytes (offsets 0, 4, 8) and code that
 // counts them in pointers (0, 8) both find distinct slots, and every slot
 // holds a pointer.
-inline size_t n_ExtraWords(int i_Bytes) { return static_cast<size_t>(i_Bytes + 3) / 4; }
+inline size_t n_ExtraWords(int i_Bytes)
+{
+  return static_cast<size_t>(i_Bytes + 3) / 4;
+}
 // The slot at a byte offset, or null for one out of range or not on a slot.
 inline LONG_PTR* pi_ExtraWord(std::vector<LONG_PTR>& ai_Words, int i_Offset)
 {
@@ -270,4 +273,3 @@ bool b_TypedText(const MSG& so_Msg, std::u16string* po_Text);
 // Whether h_Window's messages pass a GetMessage window filter.
 bool b_MatchesFilter(HWND h_Window, HWND h_Filter);
 }  // namespace qlx_win32
-

@@ -61,8 +61,7 @@ QRect o_WidgetGeometry(const st_Window& o_Window)
 void v_FollowQt(HWND h_Window)
 {
   st_Window* pso_Window = pso_Peek(h_Window);
-  if (pso_Window == nullptr || pso_Window->b_Minimized || pso_Window->b_Destroying ||
-      pso_Window->pco_Widget == nullptr)
+  if (pso_Window == nullptr || pso_Window->b_Minimized || pso_Window->b_Destroying || pso_Window->pco_Widget == nullptr)
     return;
   const QRect o_Geometry = pso_Window->pco_Widget->geometry();
   if (o_Geometry == o_WidgetGeometry(*pso_Window))
@@ -98,7 +97,7 @@ class CT_WindowWidget : public QWidget
 {
 public:
   CT_WindowWidget(HWND h_Window, QWidget* pco_Parent, Qt::WindowFlags n_Flags)
-      : QWidget(pco_Parent, n_Flags), m_h_Window(h_Window)
+    : QWidget(pco_Parent, n_Flags), m_h_Window(h_Window)
   {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -212,9 +211,8 @@ void v_HookApplicationState()
   if (!b_RealDesktop())
     return;
   so_State().b_ApplicationActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
-  QObject::connect(pco_App, &QGuiApplication::applicationStateChanged, pco_App, [](Qt::ApplicationState n_State) {
-    v_SetApplicationActive(n_State == Qt::ApplicationActive);
-  });
+  QObject::connect(pco_App, &QGuiApplication::applicationStateChanged, pco_App,
+                   [](Qt::ApplicationState n_State) { v_SetApplicationActive(n_State == Qt::ApplicationActive); });
 }
 }  // namespace
 

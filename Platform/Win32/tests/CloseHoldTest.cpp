@@ -25,8 +25,8 @@ protected:
   {
     Win32Test::SetUp();
     m_o_Log.v_SetHandler(sb_Handle, this);
-    m_h_Window = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                 nullptr, nullptr);
+    m_h_Window =
+      CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, m_ai_Fds), 0);
     ASSERT_TRUE(QLX_WatchSocket(m_ai_Fds[0], QLX_SOCKET_READ, [this](int i_Fd, unsigned) {
       char c;
@@ -103,8 +103,13 @@ TEST_F(CloseHold, ACloseWaitsForTheCommandOrCallThatPumpedIt)
     {"sent by a dispatched command (File, Exit)", [this] { SendMessageW(m_h_Window, WM_CLOSE, 0, 0); },
      [this] { PostMessageW(m_h_Window, WM_USER, 0, 0); }, ao_Waited},
     {"pumped by a served link request", fn_Post, [this] { ASSERT_EQ(write(m_ai_Fds[1], "r", 1), 1); }, ao_Waited},
-    {"two closes meanwhile: one comes back", [fn_Post] { fn_Post(); fn_Post(); },
-     [this] { PostMessageW(m_h_Window, WM_USER, 0, 0); }, {"kept", "kept", "returned, open", "closed"}},
+    {"two closes meanwhile: one comes back",
+     [fn_Post] {
+       fn_Post();
+       fn_Post();
+     },
+     [this] { PostMessageW(m_h_Window, WM_USER, 0, 0); },
+     {"kept", "kept", "returned, open", "closed"}},
     {"pumped under a hold of its own, sent from outside any run", fn_Post,
      [this] {
        const CT_RunHold o_Run;

@@ -53,8 +53,8 @@ protected:
   {
     Win32Test::SetUp();
     QLX_RegisterControls();
-    m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 400, 300,
-                              nullptr, nullptr, nullptr, nullptr);
+    m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr,
+                              nullptr, nullptr, nullptr);
     SetForegroundWindow(m_h_Top);
     v_Pump();
   }
@@ -119,7 +119,10 @@ protected:
   HWND m_h_Top = nullptr;
 };
 
-LPARAM l_Text(const WCHAR* qcuz_Text) { return reinterpret_cast<LPARAM>(qcuz_Text); }
+LPARAM l_Text(const WCHAR* qcuz_Text)
+{
+  return reinterpret_cast<LPARAM>(qcuz_Text);
+}
 
 // Puts a text on the clipboard as the program does: UTF-16 with its
 // terminator.
@@ -129,7 +132,6 @@ void v_PutText(const std::u16string& o_Text)
   const CT_Buffer o_Data(o_Terminated.data(), static_cast<unsigned>(o_Terminated.size() * sizeof(char16_t)));
   CT_Clipboard::sv_Set(&o_Data, CF_UNICODETEXT);
 }
-
 
 // One row of the notification table: the control, its style, what is done
 // to it (after it took the focus), and the codes its parent hears.
@@ -164,245 +166,329 @@ void v_ClickTab(HWND h_Tabs, int i_Tab)
 
 TEST_F(Controls, NotificationTable)
 {
-  auto pf_Type = [](const char* qccz_Text)
-  {
+  auto pf_Type = [](const char* qccz_Text) {
     return [o_Text = QString::fromUtf8(qccz_Text)](HWND, HWND) { CT_TestInput::sv_Type(o_Text); };
   };
   const std::vector<st_Row> ao_Rows = {
-      // Single-line and multi-line edits.
-      {"edit WM_SETTEXT", WC_EDIT, 0,
-       [](HWND h, HWND) { SendMessageW(h, WM_SETTEXT, 0, l_Text(u"x")); }, {EN_UPDATE, EN_CHANGE}},
-      {"multi-line edit WM_SETTEXT", WC_EDIT, ES_MULTILINE,
-       [](HWND h, HWND) { SendMessageW(h, WM_SETTEXT, 0, l_Text(u"x")); }, {}},
-      {"edit typed text, per change", WC_EDIT, 0, pf_Type("ab"), {EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE}},
-      {"edit WM_PASTE", WC_EDIT, 0,
-       [](HWND h, HWND)
-       {
-         v_PutText(u"ab");
-         SendMessageW(h, WM_PASTE, 0, 0);
-       },
-       {EN_UPDATE, EN_CHANGE}},
-      {"edit WM_COPY, WM_CUT and WM_CLEAR with nothing selected", WC_EDIT, 0,
-       [](HWND h, HWND)
-       {
-         SendMessageW(h, WM_COPY, 0, 0);
-         SendMessageW(h, WM_CUT, 0, 0);
-         SendMessageW(h, WM_CLEAR, 0, 0);
-       },
-       {}},
-      {"edit typed text, EM_UNDO", WC_EDIT, 0,
-       [](HWND h, HWND)
-       {
-         CT_TestInput::sv_Type(QStringLiteral("a"));
-         CT_Win32TestApp::sv_PumpUntilIdle();
-         SendMessageW(h, EM_UNDO, 0, 0);
-       },
-       {EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE}},
-      {"edit Backspace", WC_EDIT, 0,
-       [](HWND h, HWND)
-       {
-         SendMessageW(h, WM_SETTEXT, 0, l_Text(u"ab"));
-         SendMessageW(h, EM_SETSEL, 2, 2);
-         CT_TestInput::sv_Key(Qt::Key_Backspace);
-       },
-       {EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE}},
-      {"edit typing past EM_LIMITTEXT", WC_EDIT, 0,
-       [](HWND h, HWND)
-       {
-         SendMessageW(h, EM_LIMITTEXT, 1, 0);
-         CT_TestInput::sv_Type(QStringLiteral("ab"));
-       },
-       {EN_UPDATE, EN_CHANGE, EN_MAXTEXT}},
-      {"edit EM_REPLACESEL", WC_EDIT, 0,
-       [](HWND h, HWND) { SendMessageW(h, EM_REPLACESEL, 0, l_Text(u"x")); }, {EN_UPDATE, EN_CHANGE}},
-      {"edit EM_SETSEL, EM_SETMODIFY, EM_SETREADONLY", WC_EDIT, 0,
-       [](HWND h, HWND)
-       {
-         SendMessageW(h, EM_SETSEL, 0, -1);
-         SendMessageW(h, EM_SETMODIFY, TRUE, 0);
-         SendMessageW(h, EM_SETREADONLY, TRUE, 0);
-       },
-       {}},
-      {"edit ES_NUMBER refuses a letter", WC_EDIT, ES_NUMBER, pf_Type("a1"), {EN_UPDATE, EN_CHANGE}},
-      {"edit ES_READONLY typed text", WC_EDIT, ES_READONLY, pf_Type("a"), {}},
-      {"edit losing and taking the focus", WC_EDIT, 0,
-       [](HWND h, HWND h_Other)
-       {
-         SetFocus(h_Other);
-         SetFocus(h);
-       },
-       {EN_KILLFOCUS, EN_SETFOCUS}},
-      // List boxes.
-      {"list box changes by message", WC_LISTBOX, LBS_NOTIFY,
-       [](HWND h, HWND)
-       {
-         SendMessageW(h, LB_ADDSTRING, 0, l_Text(u"c"));
-         SendMessageW(h, LB_SETCURSEL, 1, 0);
-         SendMessageW(h, LB_SELECTSTRING, static_cast<WPARAM>(-1), l_Text(u"b"));
-         SendMessageW(h, LB_DELETESTRING, 0, 0);
-       },
-       {}},
-      {"list box click", WC_LISTBOX, LBS_NOTIFY, [](HWND h, HWND) { v_ClickItem(h, 1); }, {LBN_SELCHANGE}},
-      {"list box click without LBS_NOTIFY", WC_LISTBOX, 0, [](HWND h, HWND) { v_ClickItem(h, 1); }, {}},
-      {"list box click on the selected item", WC_LISTBOX, LBS_NOTIFY,
-       [](HWND h, HWND)
-       {
-         SendMessageW(h, LB_SETCURSEL, 1, 0);
-         v_ClickItem(h, 1);
-       },
-       {}},
-      {"list box double click", WC_LISTBOX, LBS_NOTIFY,
-       [](HWND h, HWND)
-       {
-         RECT so_Item{};
-         SendMessageW(h, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&so_Item));
-         CT_TestInput::sv_DoubleClick(h, so_Item.left + 5, so_Item.top + 2);
-       },
-       {LBN_SELCHANGE, LBN_DBLCLK}},
-      {"list box Down key", WC_LISTBOX, LBS_NOTIFY,
-       [](HWND h, HWND)
-       {
-         SendMessageW(h, LB_SETCURSEL, 0, 0);
-         CT_TestInput::sv_Key(Qt::Key_Down);
-       },
-       {LBN_SELCHANGE}},
-      {"multiple-selection list box LB_SETSEL", WC_LISTBOX, LBS_NOTIFY | LBS_MULTIPLESEL,
-       [](HWND h, HWND) { SendMessageW(h, LB_SETSEL, TRUE, -1); }, {}},
-      {"multiple-selection list box click", WC_LISTBOX, LBS_NOTIFY | LBS_MULTIPLESEL,
-       [](HWND h, HWND) { v_ClickItem(h, 0); }, {LBN_SELCHANGE}},
-      // Combo boxes.
-      {"combo box changes by message", WC_COMBOBOX, CBS_DROPDOWNLIST,
-       [](HWND h, HWND)
-       {
-         SendMessageW(h, CB_ADDSTRING, 0, l_Text(u"c"));
-         SendMessageW(h, CB_SETCURSEL, 1, 0);
-         SendMessageW(h, CB_SELECTSTRING, static_cast<WPARAM>(-1), l_Text(u"c"));
-         SendMessageW(h, CB_SHOWDROPDOWN, TRUE, 0);
-         SendMessageW(h, CB_SHOWDROPDOWN, FALSE, 0);
-       },
-       {}},
-      {"combo box click drops the list", WC_COMBOBOX, CBS_DROPDOWNLIST,
-       [](HWND h, HWND) { CT_TestInput::sv_Click(h, 5, 5); }, {CBN_DROPDOWN}},
-      {"combo box chosen from the dropped list", WC_COMBOBOX, CBS_DROPDOWNLIST,
-       [](HWND h, HWND)
-       {
-         CT_TestInput::sv_Click(h, 5, 5);
-         CT_TestInput::sv_Key(Qt::Key_Down);
-         CT_TestInput::sv_Key(Qt::Key_Return);
-       },
-       {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}},
-      {"combo box list dropped with F4, left with Esc", WC_COMBOBOX, CBS_DROPDOWNLIST,
-       [](HWND, HWND)
-       {
-         CT_TestInput::sv_Key(Qt::Key_F4);
-         CT_TestInput::sv_Key(Qt::Key_Escape);
-       },
-       {CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}},
-      {"closed combo box Down key", WC_COMBOBOX, CBS_DROPDOWNLIST,
-       [](HWND, HWND) { CT_TestInput::sv_Key(Qt::Key_Down); }, {CBN_SELCHANGE}},
-      {"combo box field typed into", WC_COMBOBOX, CBS_DROPDOWN, pf_Type("ab"),
-       {CBN_EDITUPDATE, CBN_EDITCHANGE, CBN_EDITUPDATE, CBN_EDITCHANGE}},
-      {"combo box field WM_SETTEXT and CB_SETEDITSEL", WC_COMBOBOX, CBS_DROPDOWN,
-       [](HWND h, HWND)
-       {
-         SendMessageW(h, WM_SETTEXT, 0, l_Text(u"xyz"));
-         SendMessageW(h, CB_SETEDITSEL, 0, MAKELPARAM(0, 2));
-       },
-       {}},
-      {"combo box losing and taking the focus", WC_COMBOBOX, CBS_DROPDOWN,
-       [](HWND h, HWND h_Other)
-       {
-         SetFocus(h_Other);
-         SetFocus(h);
-       },
-       {CBN_KILLFOCUS, CBN_SETFOCUS}},
-      // Trackbars.
-      {"trackbar changes by message", TRACKBAR_CLASSW, 0,
-       [](HWND h, HWND)
-       {
-         SendMessageW(h, TBM_SETRANGEMIN, TRUE, 10);
-         SendMessageW(h, TBM_SETRANGEMAX, TRUE, 50);
-         SendMessageW(h, TBM_SETPOS, TRUE, 30);
-       },
-       {}},
-      {"trackbar Right key", TRACKBAR_CLASSW, 0, [](HWND, HWND) { CT_TestInput::sv_Key(Qt::Key_Right); },
-       {TB_LINEDOWN, TB_ENDTRACK}},
-      {"trackbar Page Up key", TRACKBAR_CLASSW, 0, [](HWND, HWND) { CT_TestInput::sv_Key(Qt::Key_PageUp); },
-       {TB_PAGEUP, TB_ENDTRACK}},
-      {"trackbar End key", TRACKBAR_CLASSW, TBS_VERT, [](HWND, HWND) { CT_TestInput::sv_Key(Qt::Key_End); },
-       {TB_BOTTOM, TB_ENDTRACK}},
-      {"trackbar click on the thumb", TRACKBAR_CLASSW, 0,
-       [](HWND h, HWND)
-       {
-         SendMessageW(h, TBM_SETPOS, TRUE, 50);
-         CT_TestInput::sv_Click(h, 100, 10);
-       },
-       {TB_THUMBTRACK, TB_THUMBPOSITION, TB_ENDTRACK}},
-      {"trackbar click on the channel", TRACKBAR_CLASSW, 0, [](HWND h, HWND) { CT_TestInput::sv_Click(h, 150, 10); },
-       {TB_PAGEDOWN, TB_ENDTRACK}},
-      // Tab controls.
-      {"tab control changes by message", WC_TABCONTROLW, 0,
-       [](HWND h, HWND)
-       {
-         TCITEMW so_Item{TCIF_TEXT, 0, 0, const_cast<WCHAR*>(u"Three"), 0, 0, 0};
-         SendMessageW(h, TCM_INSERTITEMW, 2, reinterpret_cast<LPARAM>(&so_Item));
-         SendMessageW(h, TCM_SETCURSEL, 2, 0);
-         SendMessageW(h, TCM_DELETEITEM, 0, 0);
-       },
-       {}},
-      {"tab control click", WC_TABCONTROLW, 0, [](HWND h, HWND) { v_ClickTab(h, 1); },
-       {TCN_SELCHANGING, TCN_SELCHANGE}},
-      {"tab control click the parent refuses", WC_TABCONTROLW, 0,
-       [](HWND h, HWND)
-       {
-         sb_RefuseTabChange = true;
-         v_ClickTab(h, 1);
-         CT_Win32TestApp::sv_PumpUntilIdle();
-         sb_RefuseTabChange = false;
-         EXPECT_EQ(SendMessageW(h, TCM_GETCURSEL, 0, 0), 0);
-       },
-       {TCN_SELCHANGING}},
-      {"tab control click on the current tab", WC_TABCONTROLW, 0, [](HWND h, HWND) { v_ClickTab(h, 0); }, {}},
-      // Buttons.
-      {"push button click", WC_BUTTON, BS_PUSHBUTTON,
-       [](HWND h, HWND) { CT_TestInput::sv_Click(h, 5, 5); }, {BN_CLICKED}},
-      {"push button pressed inside, released outside", WC_BUTTON, BS_PUSHBUTTON,
-       [](HWND h, HWND)
-       {
-         CT_TestInput::sv_MouseDown(h, 5, 5);
-         CT_TestInput::sv_MouseUp(h, 300, 5);
-       },
-       {}},
-      {"push button Space", WC_BUTTON, BS_PUSHBUTTON, [](HWND, HWND) { CT_TestInput::sv_Key(Qt::Key_Space); },
-       {BN_CLICKED}},
-      {"push button BM_CLICK", WC_BUTTON, BS_PUSHBUTTON, [](HWND h, HWND) { SendMessageW(h, BM_CLICK, 0, 0); },
-       {BN_CLICKED}},
-      {"check box BM_SETCHECK", WC_BUTTON, BS_AUTOCHECKBOX,
-       [](HWND h, HWND) { SendMessageW(h, BM_SETCHECK, BST_CHECKED, 0); }, {}},
-      {"check box click", WC_BUTTON, BS_AUTOCHECKBOX, [](HWND h, HWND) { CT_TestInput::sv_Click(h, 5, 5); },
-       {BN_CLICKED}},
-      {"radio button BM_SETCHECK", WC_BUTTON, BS_AUTORADIOBUTTON,
-       [](HWND h, HWND) { SendMessageW(h, BM_SETCHECK, BST_CHECKED, 0); }, {}},
-      {"push button double click", WC_BUTTON, BS_PUSHBUTTON,
-       [](HWND h, HWND) { CT_TestInput::sv_DoubleClick(h, 5, 5); }, {BN_CLICKED, BN_CLICKED}},
-      {"BS_NOTIFY push button double click", WC_BUTTON, BS_PUSHBUTTON | BS_NOTIFY,
-       [](HWND h, HWND) { CT_TestInput::sv_DoubleClick(h, 5, 5); }, {BN_CLICKED, BN_DBLCLK}},
-      {"radio button double click", WC_BUTTON, BS_AUTORADIOBUTTON,
-       [](HWND h, HWND) { CT_TestInput::sv_DoubleClick(h, 5, 5); }, {BN_CLICKED, BN_DBLCLK}},
-      {"BS_NOTIFY button losing and taking the focus", WC_BUTTON, BS_PUSHBUTTON | BS_NOTIFY,
-       [](HWND h, HWND h_Other)
-       {
-         SetFocus(h_Other);
-         SetFocus(h);
-       },
-       {BN_KILLFOCUS, BN_SETFOCUS}},
-      {"button losing and taking the focus", WC_BUTTON, BS_AUTOCHECKBOX,
-       [](HWND h, HWND h_Other)
-       {
-         SetFocus(h_Other);
-         SetFocus(h);
-       },
-       {}},
+    // Single-line and multi-line edits.
+    {"edit WM_SETTEXT",
+     WC_EDIT,
+     0,
+     [](HWND h, HWND) { SendMessageW(h, WM_SETTEXT, 0, l_Text(u"x")); },
+     {EN_UPDATE, EN_CHANGE}},
+    {"multi-line edit WM_SETTEXT",
+     WC_EDIT,
+     ES_MULTILINE,
+     [](HWND h, HWND) { SendMessageW(h, WM_SETTEXT, 0, l_Text(u"x")); },
+     {}},
+    {"edit typed text, per change", WC_EDIT, 0, pf_Type("ab"), {EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE}},
+    {"edit WM_PASTE",
+     WC_EDIT,
+     0,
+     [](HWND h, HWND) {
+       v_PutText(u"ab");
+       SendMessageW(h, WM_PASTE, 0, 0);
+     },
+     {EN_UPDATE, EN_CHANGE}},
+    {"edit WM_COPY, WM_CUT and WM_CLEAR with nothing selected",
+     WC_EDIT,
+     0,
+     [](HWND h, HWND) {
+       SendMessageW(h, WM_COPY, 0, 0);
+       SendMessageW(h, WM_CUT, 0, 0);
+       SendMessageW(h, WM_CLEAR, 0, 0);
+     },
+     {}},
+    {"edit typed text, EM_UNDO",
+     WC_EDIT,
+     0,
+     [](HWND h, HWND) {
+       CT_TestInput::sv_Type(QStringLiteral("a"));
+       CT_Win32TestApp::sv_PumpUntilIdle();
+       SendMessageW(h, EM_UNDO, 0, 0);
+     },
+     {EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE}},
+    {"edit Backspace",
+     WC_EDIT,
+     0,
+     [](HWND h, HWND) {
+       SendMessageW(h, WM_SETTEXT, 0, l_Text(u"ab"));
+       SendMessageW(h, EM_SETSEL, 2, 2);
+       CT_TestInput::sv_Key(Qt::Key_Backspace);
+     },
+     {EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE}},
+    {"edit typing past EM_LIMITTEXT",
+     WC_EDIT,
+     0,
+     [](HWND h, HWND) {
+       SendMessageW(h, EM_LIMITTEXT, 1, 0);
+       CT_TestInput::sv_Type(QStringLiteral("ab"));
+     },
+     {EN_UPDATE, EN_CHANGE, EN_MAXTEXT}},
+    {"edit EM_REPLACESEL",
+     WC_EDIT,
+     0,
+     [](HWND h, HWND) { SendMessageW(h, EM_REPLACESEL, 0, l_Text(u"x")); },
+     {EN_UPDATE, EN_CHANGE}},
+    {"edit EM_SETSEL, EM_SETMODIFY, EM_SETREADONLY",
+     WC_EDIT,
+     0,
+     [](HWND h, HWND) {
+       SendMessageW(h, EM_SETSEL, 0, -1);
+       SendMessageW(h, EM_SETMODIFY, TRUE, 0);
+       SendMessageW(h, EM_SETREADONLY, TRUE, 0);
+     },
+     {}},
+    {"edit ES_NUMBER refuses a letter", WC_EDIT, ES_NUMBER, pf_Type("a1"), {EN_UPDATE, EN_CHANGE}},
+    {"edit ES_READONLY typed text", WC_EDIT, ES_READONLY, pf_Type("a"), {}},
+    {"edit losing and taking the focus",
+     WC_EDIT,
+     0,
+     [](HWND h, HWND h_Other) {
+       SetFocus(h_Other);
+       SetFocus(h);
+     },
+     {EN_KILLFOCUS, EN_SETFOCUS}},
+    // List boxes.
+    {"list box changes by message",
+     WC_LISTBOX,
+     LBS_NOTIFY,
+     [](HWND h, HWND) {
+       SendMessageW(h, LB_ADDSTRING, 0, l_Text(u"c"));
+       SendMessageW(h, LB_SETCURSEL, 1, 0);
+       SendMessageW(h, LB_SELECTSTRING, static_cast<WPARAM>(-1), l_Text(u"b"));
+       SendMessageW(h, LB_DELETESTRING, 0, 0);
+     },
+     {}},
+    {"list box click", WC_LISTBOX, LBS_NOTIFY, [](HWND h, HWND) { v_ClickItem(h, 1); }, {LBN_SELCHANGE}},
+    {"list box click without LBS_NOTIFY", WC_LISTBOX, 0, [](HWND h, HWND) { v_ClickItem(h, 1); }, {}},
+    {"list box click on the selected item",
+     WC_LISTBOX,
+     LBS_NOTIFY,
+     [](HWND h, HWND) {
+       SendMessageW(h, LB_SETCURSEL, 1, 0);
+       v_ClickItem(h, 1);
+     },
+     {}},
+    {"list box double click",
+     WC_LISTBOX,
+     LBS_NOTIFY,
+     [](HWND h, HWND) {
+       RECT so_Item{};
+       SendMessageW(h, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&so_Item));
+       CT_TestInput::sv_DoubleClick(h, so_Item.left + 5, so_Item.top + 2);
+     },
+     {LBN_SELCHANGE, LBN_DBLCLK}},
+    {"list box Down key",
+     WC_LISTBOX,
+     LBS_NOTIFY,
+     [](HWND h, HWND) {
+       SendMessageW(h, LB_SETCURSEL, 0, 0);
+       CT_TestInput::sv_Key(Qt::Key_Down);
+     },
+     {LBN_SELCHANGE}},
+    {"multiple-selection list box LB_SETSEL",
+     WC_LISTBOX,
+     LBS_NOTIFY | LBS_MULTIPLESEL,
+     [](HWND h, HWND) { SendMessageW(h, LB_SETSEL, TRUE, -1); },
+     {}},
+    {"multiple-selection list box click",
+     WC_LISTBOX,
+     LBS_NOTIFY | LBS_MULTIPLESEL,
+     [](HWND h, HWND) { v_ClickItem(h, 0); },
+     {LBN_SELCHANGE}},
+    // Combo boxes.
+    {"combo box changes by message",
+     WC_COMBOBOX,
+     CBS_DROPDOWNLIST,
+     [](HWND h, HWND) {
+       SendMessageW(h, CB_ADDSTRING, 0, l_Text(u"c"));
+       SendMessageW(h, CB_SETCURSEL, 1, 0);
+       SendMessageW(h, CB_SELECTSTRING, static_cast<WPARAM>(-1), l_Text(u"c"));
+       SendMessageW(h, CB_SHOWDROPDOWN, TRUE, 0);
+       SendMessageW(h, CB_SHOWDROPDOWN, FALSE, 0);
+     },
+     {}},
+    {"combo box click drops the list",
+     WC_COMBOBOX,
+     CBS_DROPDOWNLIST,
+     [](HWND h, HWND) { CT_TestInput::sv_Click(h, 5, 5); },
+     {CBN_DROPDOWN}},
+    {"combo box chosen from the dropped list",
+     WC_COMBOBOX,
+     CBS_DROPDOWNLIST,
+     [](HWND h, HWND) {
+       CT_TestInput::sv_Click(h, 5, 5);
+       CT_TestInput::sv_Key(Qt::Key_Down);
+       CT_TestInput::sv_Key(Qt::Key_Return);
+     },
+     {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}},
+    {"combo box list dropped with F4, left with Esc",
+     WC_COMBOBOX,
+     CBS_DROPDOWNLIST,
+     [](HWND, HWND) {
+       CT_TestInput::sv_Key(Qt::Key_F4);
+       CT_TestInput::sv_Key(Qt::Key_Escape);
+     },
+     {CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}},
+    {"closed combo box Down key",
+     WC_COMBOBOX,
+     CBS_DROPDOWNLIST,
+     [](HWND, HWND) { CT_TestInput::sv_Key(Qt::Key_Down); },
+     {CBN_SELCHANGE}},
+    {"combo box field typed into",
+     WC_COMBOBOX,
+     CBS_DROPDOWN,
+     pf_Type("ab"),
+     {CBN_EDITUPDATE, CBN_EDITCHANGE, CBN_EDITUPDATE, CBN_EDITCHANGE}},
+    {"combo box field WM_SETTEXT and CB_SETEDITSEL",
+     WC_COMBOBOX,
+     CBS_DROPDOWN,
+     [](HWND h, HWND) {
+       SendMessageW(h, WM_SETTEXT, 0, l_Text(u"xyz"));
+       SendMessageW(h, CB_SETEDITSEL, 0, MAKELPARAM(0, 2));
+     },
+     {}},
+    {"combo box losing and taking the focus",
+     WC_COMBOBOX,
+     CBS_DROPDOWN,
+     [](HWND h, HWND h_Other) {
+       SetFocus(h_Other);
+       SetFocus(h);
+     },
+     {CBN_KILLFOCUS, CBN_SETFOCUS}},
+    // Trackbars.
+    {"trackbar changes by message",
+     TRACKBAR_CLASSW,
+     0,
+     [](HWND h, HWND) {
+       SendMessageW(h, TBM_SETRANGEMIN, TRUE, 10);
+       SendMessageW(h, TBM_SETRANGEMAX, TRUE, 50);
+       SendMessageW(h, TBM_SETPOS, TRUE, 30);
+     },
+     {}},
+    {"trackbar Right key",
+     TRACKBAR_CLASSW,
+     0,
+     [](HWND, HWND) { CT_TestInput::sv_Key(Qt::Key_Right); },
+     {TB_LINEDOWN, TB_ENDTRACK}},
+    {"trackbar Page Up key",
+     TRACKBAR_CLASSW,
+     0,
+     [](HWND, HWND) { CT_TestInput::sv_Key(Qt::Key_PageUp); },
+     {TB_PAGEUP, TB_ENDTRACK}},
+    {"trackbar End key",
+     TRACKBAR_CLASSW,
+     TBS_VERT,
+     [](HWND, HWND) { CT_TestInput::sv_Key(Qt::Key_End); },
+     {TB_BOTTOM, TB_ENDTRACK}},
+    {"trackbar click on the thumb",
+     TRACKBAR_CLASSW,
+     0,
+     [](HWND h, HWND) {
+       SendMessageW(h, TBM_SETPOS, TRUE, 50);
+       CT_TestInput::sv_Click(h, 100, 10);
+     },
+     {TB_THUMBTRACK, TB_THUMBPOSITION, TB_ENDTRACK}},
+    {"trackbar click on the channel",
+     TRACKBAR_CLASSW,
+     0,
+     [](HWND h, HWND) { CT_TestInput::sv_Click(h, 150, 10); },
+     {TB_PAGEDOWN, TB_ENDTRACK}},
+    // Tab controls.
+    {"tab control changes by message",
+     WC_TABCONTROLW,
+     0,
+     [](HWND h, HWND) {
+       TCITEMW so_Item{TCIF_TEXT, 0, 0, const_cast<WCHAR*>(u"Three"), 0, 0, 0};
+       SendMessageW(h, TCM_INSERTITEMW, 2, reinterpret_cast<LPARAM>(&so_Item));
+       SendMessageW(h, TCM_SETCURSEL, 2, 0);
+       SendMessageW(h, TCM_DELETEITEM, 0, 0);
+     },
+     {}},
+    {"tab control click", WC_TABCONTROLW, 0, [](HWND h, HWND) { v_ClickTab(h, 1); }, {TCN_SELCHANGING, TCN_SELCHANGE}},
+    {"tab control click the parent refuses",
+     WC_TABCONTROLW,
+     0,
+     [](HWND h, HWND) {
+       sb_RefuseTabChange = true;
+       v_ClickTab(h, 1);
+       CT_Win32TestApp::sv_PumpUntilIdle();
+       sb_RefuseTabChange = false;
+       EXPECT_EQ(SendMessageW(h, TCM_GETCURSEL, 0, 0), 0);
+     },
+     {TCN_SELCHANGING}},
+    {"tab control click on the current tab", WC_TABCONTROLW, 0, [](HWND h, HWND) { v_ClickTab(h, 0); }, {}},
+    // Buttons.
+    {"push button click",
+     WC_BUTTON,
+     BS_PUSHBUTTON,
+     [](HWND h, HWND) { CT_TestInput::sv_Click(h, 5, 5); },
+     {BN_CLICKED}},
+    {"push button pressed inside, released outside",
+     WC_BUTTON,
+     BS_PUSHBUTTON,
+     [](HWND h, HWND) {
+       CT_TestInput::sv_MouseDown(h, 5, 5);
+       CT_TestInput::sv_MouseUp(h, 300, 5);
+     },
+     {}},
+    {"push button Space",
+     WC_BUTTON,
+     BS_PUSHBUTTON,
+     [](HWND, HWND) { CT_TestInput::sv_Key(Qt::Key_Space); },
+     {BN_CLICKED}},
+    {"push button BM_CLICK",
+     WC_BUTTON,
+     BS_PUSHBUTTON,
+     [](HWND h, HWND) { SendMessageW(h, BM_CLICK, 0, 0); },
+     {BN_CLICKED}},
+    {"check box BM_SETCHECK",
+     WC_BUTTON,
+     BS_AUTOCHECKBOX,
+     [](HWND h, HWND) { SendMessageW(h, BM_SETCHECK, BST_CHECKED, 0); },
+     {}},
+    {"check box click",
+     WC_BUTTON,
+     BS_AUTOCHECKBOX,
+     [](HWND h, HWND) { CT_TestInput::sv_Click(h, 5, 5); },
+     {BN_CLICKED}},
+    {"radio button BM_SETCHECK",
+     WC_BUTTON,
+     BS_AUTORADIOBUTTON,
+     [](HWND h, HWND) { SendMessageW(h, BM_SETCHECK, BST_CHECKED, 0); },
+     {}},
+    {"push button double click",
+     WC_BUTTON,
+     BS_PUSHBUTTON,
+     [](HWND h, HWND) { CT_TestInput::sv_DoubleClick(h, 5, 5); },
+     {BN_CLICKED, BN_CLICKED}},
+    {"BS_NOTIFY push button double click",
+     WC_BUTTON,
+     BS_PUSHBUTTON | BS_NOTIFY,
+     [](HWND h, HWND) { CT_TestInput::sv_DoubleClick(h, 5, 5); },
+     {BN_CLICKED, BN_DBLCLK}},
+    {"radio button double click",
+     WC_BUTTON,
+     BS_AUTORADIOBUTTON,
+     [](HWND h, HWND) { CT_TestInput::sv_DoubleClick(h, 5, 5); },
+     {BN_CLICKED, BN_DBLCLK}},
+    {"BS_NOTIFY button losing and taking the focus",
+     WC_BUTTON,
+     BS_PUSHBUTTON | BS_NOTIFY,
+     [](HWND h, HWND h_Other) {
+       SetFocus(h_Other);
+       SetFocus(h);
+     },
+     {BN_KILLFOCUS, BN_SETFOCUS}},
+    {"button losing and taking the focus",
+     WC_BUTTON,
+     BS_AUTOCHECKBOX,
+     [](HWND h, HWND h_Other) {
+       SetFocus(h_Other);
+       SetFocus(h);
+     },
+     {}},
   };
   m_o_Log.v_SetHandler(b_AnswerNotify, nullptr);
   for (const st_Row& o_Row : ao_Rows)
@@ -448,20 +534,20 @@ TEST_F(Controls, ListBoxFindStringIsACaseBlindPrefixSearchThatWraps)
     LRESULT i_Found;
   };
   const st_Case ao_Cases[] = {
-      {LB_FINDSTRING, -1, u"a.rtf", 0},       // a prefix of a longer item is found first
-      {LB_FINDSTRING, 0, u"A.RTF", 2},        // case-blind, starting after the index
-      {LB_FINDSTRING, 2, u"a.rtf", 0},        // wraps round
-      {LB_FINDSTRING, 1, u"b", 3},            // the start index itself comes last
-      {LB_FINDSTRING, -1, u"", 0},            // "" matches the first item
-      {LB_FINDSTRING, -1, u"c", LB_ERR},      //
-      {LB_FINDSTRINGEXACT, -1, u"a.rtf", 2},  // whole text only
-      {LB_FINDSTRINGEXACT, 2, u"A.RTF", 2},   // wraps round to the start index
-      {LB_FINDSTRINGEXACT, -1, u"a.rt", LB_ERR},
+    {LB_FINDSTRING, -1, u"a.rtf", 0},       // a prefix of a longer item is found first
+    {LB_FINDSTRING, 0, u"A.RTF", 2},        // case-blind, starting after the index
+    {LB_FINDSTRING, 2, u"a.rtf", 0},        // wraps round
+    {LB_FINDSTRING, 1, u"b", 3},            // the start index itself comes last
+    {LB_FINDSTRING, -1, u"", 0},            // "" matches the first item
+    {LB_FINDSTRING, -1, u"c", LB_ERR},      //
+    {LB_FINDSTRINGEXACT, -1, u"a.rtf", 2},  // whole text only
+    {LB_FINDSTRINGEXACT, 2, u"A.RTF", 2},   // wraps round to the start index
+    {LB_FINDSTRINGEXACT, -1, u"a.rt", LB_ERR},
   };
   for (const st_Case& o_Case : ao_Cases)
     EXPECT_EQ(SendMessageW(h_List, o_Case.n_Message, static_cast<WPARAM>(o_Case.i_After), l_Text(o_Case.qcuz_Text)),
               o_Case.i_Found)
-        << o_Case.n_Message << " after " << o_Case.i_After;
+      << o_Case.n_Message << " after " << o_Case.i_After;
 }
 
 TEST_F(Controls, ListBoxKeepsItemsWhole)
@@ -531,9 +617,9 @@ TEST_F(Controls, CheckBoxesCycleTheirStates)
     std::vector<LRESULT> ai_AfterClicks;
   };
   const st_Case ao_Cases[] = {
-      {BS_AUTOCHECKBOX, {BST_CHECKED, BST_UNCHECKED, BST_CHECKED}},
-      {BS_AUTO3STATE, {BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED}},
-      {BS_CHECKBOX, {BST_UNCHECKED, BST_UNCHECKED, BST_UNCHECKED}},  // the parent checks it
+    {BS_AUTOCHECKBOX, {BST_CHECKED, BST_UNCHECKED, BST_CHECKED}},
+    {BS_AUTO3STATE, {BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED}},
+    {BS_CHECKBOX, {BST_UNCHECKED, BST_UNCHECKED, BST_UNCHECKED}},  // the parent checks it
   };
   for (const st_Case& o_Case : ao_Cases)
   {
@@ -558,11 +644,9 @@ TEST_F(Controls, EditStylesShapeTypedTextOnly)
     std::u16string o_Text;
   };
   const st_Case ao_Cases[] = {
-      {ES_UPPERCASE, "aBc", u"XyABC"},
-      {ES_LOWERCASE, "aBc", u"Xyabc"},
-      {ES_NUMBER, "1a2", u"Xy12"},
-      {ES_PASSWORD, "ab", u"Xyab"},  // the text stays plain; only the widget hides it
-      {ES_READONLY, "ab", u"Xy"},
+    {ES_UPPERCASE, "aBc", u"XyABC"}, {ES_LOWERCASE, "aBc", u"Xyabc"},
+    {ES_NUMBER, "1a2", u"Xy12"},     {ES_PASSWORD, "ab", u"Xyab"},  // the text stays plain; only the widget hides it
+    {ES_READONLY, "ab", u"Xy"},
   };
   for (const st_Case& o_Case : ao_Cases)
   {
@@ -628,8 +712,8 @@ LRESULT CALLBACK si_NoDigits(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l)
 TEST_F(Controls, SubclassedEditCallsTheOriginalProcedure)
 {
   const HWND h_Edit = h_Make(WC_EDIT, 0);
-  spf_Original = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(h_Edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(si_NoDigits)));
+  spf_Original =
+    reinterpret_cast<WNDPROC>(SetWindowLongPtrW(h_Edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(si_NoDigits)));
   SetFocus(h_Edit);
   CT_TestInput::sv_Type(QStringLiteral("a1b2"));
   v_Pump();
@@ -775,11 +859,11 @@ TEST_F(Controls, EditCutCopyPasteAndClearGoThroughTheClipboard)
     std::u16string o_After;
   };
   const st_Case ao_Cases[] = {
-      {"single line takes the first line", 0, 0, u"ab\r\ncd", u"Xyab"},
-      {"multi-line takes the lines", ES_MULTILINE, 0, u"ab\r\ncd", u"Xyab\r\ncd"},
-      {"the limit holds", 0, 3, u"abc", u"Xya"},
-      {"read-only takes nothing", ES_READONLY, 0, u"abc", u"Xy"},
-      {"upper case as typed", ES_UPPERCASE, 0, u"abc", u"XyABC"},
+    {"single line takes the first line", 0, 0, u"ab\r\ncd", u"Xyab"},
+    {"multi-line takes the lines", ES_MULTILINE, 0, u"ab\r\ncd", u"Xyab\r\ncd"},
+    {"the limit holds", 0, 3, u"abc", u"Xya"},
+    {"read-only takes nothing", ES_READONLY, 0, u"abc", u"Xy"},
+    {"upper case as typed", ES_UPPERCASE, 0, u"abc", u"XyABC"},
   };
   for (const st_Case& o : ao_Cases)
   {
@@ -1005,8 +1089,7 @@ TEST_F(Controls, ListBoxItemRectFollowsTheHorizontalScroll)
   v_Fill(h_List, {u"the first item, with words", u"second"});
   SendMessageW(h_List, LB_SETHORIZONTALEXTENT, 600, 0);
   v_Pump();
-  const auto so_Item = [h_List](int i_Item)
-  {
+  const auto so_Item = [h_List](int i_Item) {
     RECT so{};
     EXPECT_EQ(SendMessageW(h_List, LB_GETITEMRECT, static_cast<WPARAM>(i_Item), reinterpret_cast<LPARAM>(&so)), TRUE);
     return so;
@@ -1093,9 +1176,9 @@ HWND h_DroppedListAt(POINT so_Screen)
   WCHAR au_Class[32] = {};
   GetClassNameW(h, au_Class, 32);
   return h != nullptr && GetParent(h) != nullptr && (GetWindowLongPtrW(h, GWL_STYLE) & WS_CHILD) == 0 &&
-                 std::u16string(au_Class) == WC_LISTBOX
-             ? h
-             : nullptr;
+             std::u16string(au_Class) == WC_LISTBOX
+           ? h
+           : nullptr;
 }
 
 RECT so_WindowRect(HWND h)
@@ -1125,17 +1208,15 @@ TEST_F(Controls, ComboBoxListDropsBelowTheBoxAndTakesAClick)
 
   m_o_Log.v_SetHandler(b_AnswerNotify, nullptr);
   // The windows' order (a dialog's tab order) stays as it was.
-  const auto ah_Order = [this]()
-  {
+  const auto ah_Order = [this]() {
     std::vector<HWND> ah;
     EnumChildWindows(
-        m_h_Top,
-        [](HWND h, LPARAM l) -> BOOL
-        {
-          reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&ah));
+      m_h_Top,
+      [](HWND h, LPARAM l) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&ah));
     return ah;
   };
   const std::vector<HWND> ah_Before = ah_Order();
@@ -1216,17 +1297,17 @@ TEST_F(Controls, ComboBoxListLeavesTheDialogAndTurnsAboveAtTheScreenEdge)
   // The dialog is 300 high and the box near its bottom; the list takes up
   // to 180 below it.
   const st_Case ao_Cases[] = {
-      {"room below on the screen", 100, WS_VSCROLL, false},
-      {"no room below", static_cast<int>(so_Screen.bottom) - 300, WS_VSCROLL, true},
-      {"no room below, no bar", static_cast<int>(so_Screen.bottom) - 300, 0, true},
+    {"room below on the screen", 100, WS_VSCROLL, false},
+    {"no room below", static_cast<int>(so_Screen.bottom) - 300, WS_VSCROLL, true},
+    {"no room below, no bar", static_cast<int>(so_Screen.bottom) - 300, 0, true},
   };
   for (const st_Case& o_Case : ao_Cases)
   {
     SCOPED_TRACE(o_Case.qccz_Name);
     SetWindowPos(m_h_Top, nullptr, 100, o_Case.i_DialogTop, 400, 300, SWP_NOZORDER);
-    const HWND h_Combo = CreateWindowExW(0, WC_COMBOBOX, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | o_Case.n_Bars,
-                                         10, 260, 200, 200, m_h_Top, reinterpret_cast<HMENU>(intptr_t{ki_Id}),
-                                         nullptr, nullptr);
+    const HWND h_Combo =
+      CreateWindowExW(0, WC_COMBOBOX, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | o_Case.n_Bars, 10, 260, 200, 200,
+                      m_h_Top, reinterpret_cast<HMENU>(intptr_t{ki_Id}), nullptr, nullptr);
     for (int i = 0; i < 40; ++i)
     {
       const std::u16string o_Item = u"item " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
@@ -1279,9 +1360,9 @@ TEST_F(Controls, ComboBoxListLeavesTheDialogAndTurnsAboveAtTheScreenEdge)
 // thumb scrolls with it; the list stays dropped and the choice unchanged.
 TEST_F(Controls, ComboBoxListBarTakesClicksAndDrags)
 {
-  const HWND h_Combo = CreateWindowExW(0, WC_COMBOBOX, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL,
-                                       10, 10, 200, 150, m_h_Top, reinterpret_cast<HMENU>(intptr_t{ki_Id}), nullptr,
-                                       nullptr);
+  const HWND h_Combo =
+    CreateWindowExW(0, WC_COMBOBOX, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 10, 10, 200, 150,
+                    m_h_Top, reinterpret_cast<HMENU>(intptr_t{ki_Id}), nullptr, nullptr);
   for (int i = 0; i < 60; ++i)
     SendMessageW(h_Combo, CB_ADDSTRING, 0, l_Text(u"item"));
   SendMessageW(h_Combo, CB_SETCURSEL, 0, 0);
@@ -1294,8 +1375,7 @@ TEST_F(Controls, ComboBoxListBarTakesClicksAndDrags)
   const HWND h_List = h_DroppedListAt(POINT{so_Box.left + 5, so_Box.bottom + 2});
   ASSERT_NE(h_List, nullptr);
   ASSERT_NE(GetWindowLongPtrW(h_List, GWL_STYLE) & WS_VSCROLL, 0);
-  const auto so_Bar = [h_List]()
-  {
+  const auto so_Bar = [h_List]() {
     SCROLLBARINFO so{};
     so.cbSize = sizeof so;
     GetScrollBarInfo(h_List, OBJID_VSCROLL, &so);
@@ -1303,8 +1383,7 @@ TEST_F(Controls, ComboBoxListBarTakesClicksAndDrags)
   };
   // A bar point as the list's client coordinates (the bar lies right of
   // the client area), from a screen x and a distance down the bar.
-  const auto so_OnBar = [h_List, &so_Bar](int i_Down)
-  {
+  const auto so_OnBar = [h_List, &so_Bar](int i_Down) {
     const SCROLLBARINFO so = so_Bar();
     POINT so_Point{(so.rcScrollBar.left + so.rcScrollBar.right) / 2, so.rcScrollBar.top + i_Down};
     ScreenToClient(h_List, &so_Point);
@@ -1361,10 +1440,10 @@ TEST_F(Controls, ListBoxShowsABarOnlyWhenTheItemsNeedIt)
     bool b_Disabled;
   };
   const st_Case ao_Cases[] = {
-      {"items fit", WS_VSCROLL | WS_HSCROLL, 3, false, false},
-      {"items overflow", WS_VSCROLL | WS_HSCROLL, 40, true, false},
-      {"items fit, bar kept", WS_VSCROLL | LBS_DISABLENOSCROLL, 3, true, true},
-      {"items overflow, made without a bar", 0, 40, false, false},
+    {"items fit", WS_VSCROLL | WS_HSCROLL, 3, false, false},
+    {"items overflow", WS_VSCROLL | WS_HSCROLL, 40, true, false},
+    {"items fit, bar kept", WS_VSCROLL | LBS_DISABLENOSCROLL, 3, true, true},
+    {"items overflow, made without a bar", 0, 40, false, false},
   };
   for (const st_Case& o_Case : ao_Cases)
   {
@@ -1412,28 +1491,41 @@ TEST_F(Controls, TypedLetterGoesToTheNextItemItBegins)
     DWORD n_Style;
     int i_Start;  // the item chosen first by message, -1 none
     const char* qccz_Typed;
-    LRESULT i_Caret;      // LB_GETCARETINDEX, CB_GETCURSEL for a combo box
-    LRESULT i_Selected;   // items selected (a combo box: 1 when one is chosen)
+    LRESULT i_Caret;     // LB_GETCARETINDEX, CB_GETCURSEL for a combo box
+    LRESULT i_Selected;  // items selected (a combo box: 1 when one is chosen)
     std::vector<UINT> an_Heard;
   };
   // The items, as LBS_SORT and CBS_SORT keep them: Danish, Dutch, English,
   // english (UK), Estonian, French.
   constexpr DWORD kn_List = LBS_NOTIFY | LBS_SORT;
   const std::vector<st_Case> ao_Cases = {
-      {"first match from the top", WC_LISTBOX, kn_List, -1, "e", 2, 1, {LBN_SELCHANGE}},
-      {"case-blind", WC_LISTBOX, kn_List, -1, "E", 2, 1, {LBN_SELCHANGE}},
-      {"the next after the caret", WC_LISTBOX, kn_List, 2, "e", 3, 1, {LBN_SELCHANGE}},
-      {"wraps round", WC_LISTBOX, kn_List, -1, "eeee", 2, 1, {LBN_SELCHANGE, LBN_SELCHANGE, LBN_SELCHANGE, LBN_SELCHANGE}},
-      {"from the last item to the first", WC_LISTBOX, kn_List, 5, "d", 0, 1, {LBN_SELCHANGE}},
-      {"the only match is the caret", WC_LISTBOX, kn_List, 5, "f", 5, 1, {}},
-      {"no item begins with it", WC_LISTBOX, kn_List, 1, "x", 1, 1, {}},
-      {"a control character", WC_LISTBOX, kn_List, -1, "\t", -1, 0, {}},
-      {"silent without LBS_NOTIFY", WC_LISTBOX, LBS_SORT, -1, "f", 5, 1, {}},
-      {"extended: selects the item alone", WC_LISTBOX, kn_List | LBS_EXTENDEDSEL, -1, "df", 5, 1,
-       {LBN_SELCHANGE, LBN_SELCHANGE}},
-      {"multiple: moves the caret only", WC_LISTBOX, kn_List | LBS_MULTIPLESEL, -1, "f", 5, 0, {}},
-      {"closed combo box", WC_COMBOBOX, CBS_DROPDOWNLIST | CBS_SORT, -1, "ee", 3, 1, {CBN_SELCHANGE, CBN_SELCHANGE}},
-      {"closed combo box, wrapping", WC_COMBOBOX, CBS_DROPDOWNLIST | CBS_SORT, 4, "e", 2, 1, {CBN_SELCHANGE}},
+    {"first match from the top", WC_LISTBOX, kn_List, -1, "e", 2, 1, {LBN_SELCHANGE}},
+    {"case-blind", WC_LISTBOX, kn_List, -1, "E", 2, 1, {LBN_SELCHANGE}},
+    {"the next after the caret", WC_LISTBOX, kn_List, 2, "e", 3, 1, {LBN_SELCHANGE}},
+    {"wraps round",
+     WC_LISTBOX,
+     kn_List,
+     -1,
+     "eeee",
+     2,
+     1,
+     {LBN_SELCHANGE, LBN_SELCHANGE, LBN_SELCHANGE, LBN_SELCHANGE}},
+    {"from the last item to the first", WC_LISTBOX, kn_List, 5, "d", 0, 1, {LBN_SELCHANGE}},
+    {"the only match is the caret", WC_LISTBOX, kn_List, 5, "f", 5, 1, {}},
+    {"no item begins with it", WC_LISTBOX, kn_List, 1, "x", 1, 1, {}},
+    {"a control character", WC_LISTBOX, kn_List, -1, "\t", -1, 0, {}},
+    {"silent without LBS_NOTIFY", WC_LISTBOX, LBS_SORT, -1, "f", 5, 1, {}},
+    {"extended: selects the item alone",
+     WC_LISTBOX,
+     kn_List | LBS_EXTENDEDSEL,
+     -1,
+     "df",
+     5,
+     1,
+     {LBN_SELCHANGE, LBN_SELCHANGE}},
+    {"multiple: moves the caret only", WC_LISTBOX, kn_List | LBS_MULTIPLESEL, -1, "f", 5, 0, {}},
+    {"closed combo box", WC_COMBOBOX, CBS_DROPDOWNLIST | CBS_SORT, -1, "ee", 3, 1, {CBN_SELCHANGE, CBN_SELCHANGE}},
+    {"closed combo box, wrapping", WC_COMBOBOX, CBS_DROPDOWNLIST | CBS_SORT, 4, "e", 2, 1, {CBN_SELCHANGE}},
   };
   for (const st_Case& o_Case : ao_Cases)
   {
@@ -1455,8 +1547,8 @@ TEST_F(Controls, TypedLetterGoesToTheNextItemItBegins)
     {
       EXPECT_EQ(SendMessageW(h_Control, LB_GETCARETINDEX, 0, 0), o_Case.i_Caret);
       const LRESULT i_Selected = (o_Case.n_Style & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL)) != 0
-                                     ? SendMessageW(h_Control, LB_GETSELCOUNT, 0, 0)
-                                     : (SendMessageW(h_Control, LB_GETCURSEL, 0, 0) == LB_ERR ? 0 : 1);
+                                   ? SendMessageW(h_Control, LB_GETSELCOUNT, 0, 0)
+                                   : (SendMessageW(h_Control, LB_GETCURSEL, 0, 0) == LB_ERR ? 0 : 1);
       EXPECT_EQ(i_Selected, o_Case.i_Selected);
       if (o_Case.i_Selected == 1)
       {
@@ -1483,8 +1575,7 @@ TEST_F(Controls, ListBoxScrollsTheCaretIntoView)
   SetFocus(h_List);
   v_Pump();
   EXPECT_EQ(SendMessageW(h_List, LB_GETTOPINDEX, 0, 0), 0);
-  const auto b_ShownIn = [](HWND h, int i_Item)
-  {
+  const auto b_ShownIn = [](HWND h, int i_Item) {
     RECT so_Item{};
     RECT so_Client{};
     GetClientRect(h, &so_Client);

@@ -51,7 +51,7 @@ TEST_F(Desktop, TheClipboardCarriesTextRtfAndPrivateFormats)
   const CT_Buffer o_Private = o_Bytes(ac_Private, sizeof ac_Private);
   const CT_Buffer o_LocaleId = o_Bytes(&n_Locale, sizeof n_Locale);
   const st_ClipboardItem ao_Items[] = {
-      {CF_UNICODETEXT, &o_Text}, {n_Rtf, &o_Rtf}, {n_Private, &o_Private}, {CF_LOCALE, &o_LocaleId}};
+    {CF_UNICODETEXT, &o_Text}, {n_Rtf, &o_Rtf}, {n_Private, &o_Private}, {CF_LOCALE, &o_LocaleId}};
   CT_Clipboard::sv_Set(ao_Items, 4);
 
   EXPECT_EQ(o_Read(CF_UNICODETEXT), std::string(reinterpret_cast<const char*>(au_Text), sizeof au_Text));
@@ -62,7 +62,8 @@ TEST_F(Desktop, TheClipboardCarriesTextRtfAndPrivateFormats)
   // character the page lacks becomes a stand-in.
   const std::string o_Ansi = o_Read(CF_TEXT);
   ASSERT_GE(o_Ansi.size(), 7u);
-  EXPECT_EQ(o_Ansi.substr(0, 6), "Gr\xfc\xdf" "e ");
+  EXPECT_EQ(o_Ansi.substr(0, 6), "Gr\xfc\xdf"
+                                 "e ");
   EXPECT_EQ(o_Ansi.back(), '\0');
 
   // Other programs see them under their MIME types.
@@ -93,8 +94,8 @@ TEST_F(Desktop, AClipboardTakeoverRefusedForGoodIsAFailure)
     unsigned n_Times;  // how many of our sets the other program undoes
     bool b_Ours;       // our text is on the clipboard in the end
   } aso_Cases[] = {
-      {"refused once, then taken", 1, true},
-      {"refused every time", 1000, false},
+    {"refused once, then taken", 1, true},
+    {"refused every time", 1000, false},
   };
   QClipboard* pco_Clipboard = QGuiApplication::clipboard();
   const char16_t au_Ours[] = u"ours";
@@ -183,7 +184,7 @@ TEST_F(Desktop, TheDesktopMessageBoxShowsTheTypeAndAnswersTheButton)
   {
     PostMessageW(h_Owner, WM_USER, o_Case.n_Press, 0);
     EXPECT_EQ(o_Hook.vi_Show(h_Owner, u"Text", u"Caption", o_Case.n_Type), o_Case.i_Answer);
-    EXPECT_TRUE(IsWindowEnabled(h_Owner));  // disabled only while the box was open
+    EXPECT_TRUE(IsWindowEnabled(h_Owner));      // disabled only while the box was open
     EXPECT_EQ(GetForegroundWindow(), h_Owner);  // active again
   }
   // A box without a caption, as a box of the first type: its text, three
@@ -206,8 +207,8 @@ bool b_PressEnter(HWND, UINT n_Message, WPARAM, LPARAM, LRESULT*, void* pv_Activ
   if (pco_Box == nullptr)
     return false;
   QWidget* pco_Keyboard = QApplication::focusWidget();
-  *static_cast<bool*>(pv_Active) = QApplication::activeWindow() == pco_Box && pco_Keyboard != nullptr &&
-                                   pco_Box->isAncestorOf(pco_Keyboard);
+  *static_cast<bool*>(pv_Active) =
+    QApplication::activeWindow() == pco_Box && pco_Keyboard != nullptr && pco_Box->isAncestorOf(pco_Keyboard);
   if (!*static_cast<bool*>(pv_Active))
   {
     pco_Box->button(QMessageBox::Cancel)->click();
@@ -318,11 +319,11 @@ TEST_F(Desktop, FixedTablesGiveTheClassicDesktop)
     int i_Index;
     int i_Value;
   };
-  for (const st_Metric& o_Metric : {st_Metric{SM_CXSCREEN, 1024}, st_Metric{SM_CYSCREEN, 768},
-                                    st_Metric{SM_CXVSCROLL, 16}, st_Metric{SM_CYHSCROLL, 16},
-                                    st_Metric{SM_CXHTHUMB, 16}, st_Metric{SM_CXFRAME, 4}, st_Metric{SM_CYCAPTION, 19},
-                                    st_Metric{SM_CYMENU, 19}, st_Metric{SM_CXSIZE, 18}, st_Metric{SM_CYFULLSCREEN, 749},
-                                    st_Metric{SM_CXDOUBLECLK, 4}, st_Metric{-1, 0}})
+  for (const st_Metric& o_Metric :
+       {st_Metric{SM_CXSCREEN, 1024}, st_Metric{SM_CYSCREEN, 768}, st_Metric{SM_CXVSCROLL, 16},
+        st_Metric{SM_CYHSCROLL, 16}, st_Metric{SM_CXHTHUMB, 16}, st_Metric{SM_CXFRAME, 4}, st_Metric{SM_CYCAPTION, 19},
+        st_Metric{SM_CYMENU, 19}, st_Metric{SM_CXSIZE, 18}, st_Metric{SM_CYFULLSCREEN, 749},
+        st_Metric{SM_CXDOUBLECLK, 4}, st_Metric{-1, 0}})
   {
     SCOPED_TRACE(o_Metric.i_Index);
     EXPECT_EQ(GetSystemMetrics(o_Metric.i_Index), o_Metric.i_Value);

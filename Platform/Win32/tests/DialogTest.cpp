@@ -95,8 +95,8 @@ TEST_F(Dialog, TabWalksTheTabStopsBothWays)
     v_Key(Qt::Key_Tab);
     ai_Forward.push_back(i_FocusId());
   }
-  EXPECT_THAT(ai_Forward, ElementsAre(ki_Verbose, ki_Kind, ki_Left, ki_Top, ki_List, ki_Notes, IDOK, IDCANCEL, IDHELP,
-                                      ki_Name));
+  EXPECT_THAT(ai_Forward,
+              ElementsAre(ki_Verbose, ki_Kind, ki_Left, ki_Top, ki_List, ki_Notes, IDOK, IDCANCEL, IDHELP, ki_Name));
   std::vector<int> ai_Back;
   for (int i = 0; i < 2; ++i)
   {
@@ -230,9 +230,9 @@ TEST_F(Dialog, DefaultFrameFollowsTheFocus)
   SetFocus(GetDlgItem(m_h_Dialog, ki_List));
   EXPECT_THAT(i_Framed(), ElementsAre(IDOK));
   v_Key(Qt::Key_Return);
-  EXPECT_THAT(sao_Commands, ElementsAre(std::make_pair(int{IDCANCEL}, int{BN_CLICKED}),
-                                        std::make_pair(int{IDHELP}, int{BN_CLICKED}),
-                                        std::make_pair(int{IDOK}, int{BN_CLICKED})));
+  EXPECT_THAT(sao_Commands,
+              ElementsAre(std::make_pair(int{IDCANCEL}, int{BN_CLICKED}), std::make_pair(int{IDHELP}, int{BN_CLICKED}),
+                          std::make_pair(int{IDOK}, int{BN_CLICKED})));
 }
 
 // Tab and Shift+Tab into a radio group land on its checked button, or on
@@ -272,7 +272,7 @@ TEST_F(Dialog, ItemCallsByIdAndDialogUnits)
   o_Font.setPixelSize(11);  // 8 points at 96 dpi
   const QFontMetrics o_Metrics(o_Font);
   const int i_BaseX =
-      (o_Metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+    (o_Metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
   const int i_BaseY = o_Metrics.ascent() + o_Metrics.descent();
   RECT so_Client{};
   GetClientRect(m_h_Dialog, &so_Client);
@@ -375,7 +375,10 @@ const unsigned char sacb_CutDialog[] = {'Q', 'R', 5, 1, 0, 0, 0x80, 0x80, 0, 0};
 const st_ResourceEntry sao_CutDialog[] = {{5, 0, "CUT", sacb_CutDialog, sizeof sacb_CutDialog, 0x0409}};
 const st_ResourceTable so_CutDialog = {sao_CutDialog, 1, "damaged"};
 
-INT_PTR CALLBACK si_Quiet(HWND, UINT n_Message, WPARAM, LPARAM) { return n_Message == WM_INITDIALOG ? TRUE : FALSE; }
+INT_PTR CALLBACK si_Quiet(HWND, UINT n_Message, WPARAM, LPARAM)
+{
+  return n_Message == WM_INITDIALOG ? TRUE : FALSE;
+}
 
 std::u16string o_Caption(HWND h_Window)
 {
@@ -438,11 +441,11 @@ TEST_F(DialogResources, MissingOrDamagedDialogsFailWithTheirError)
     const WCHAR* qcuz_Name;
     DWORD n_Error;
   } ao_Cases[] = {
-      {nullptr, u"IDD_NONE", ERROR_RESOURCE_NAME_NOT_FOUND},
-      {nullptr, MAKEINTRESOURCEW(201), ERROR_RESOURCE_NAME_NOT_FOUND},
-      {nullptr, nullptr, ERROR_RESOURCE_NAME_NOT_FOUND},
-      {h_Libc, u"IDD_FIND", ERROR_RESOURCE_NAME_NOT_FOUND},
-      {nullptr, u"cut", ERROR_RESOURCE_DATA_NOT_FOUND},
+    {nullptr, u"IDD_NONE", ERROR_RESOURCE_NAME_NOT_FOUND},
+    {nullptr, MAKEINTRESOURCEW(201), ERROR_RESOURCE_NAME_NOT_FOUND},
+    {nullptr, nullptr, ERROR_RESOURCE_NAME_NOT_FOUND},
+    {h_Libc, u"IDD_FIND", ERROR_RESOURCE_NAME_NOT_FOUND},
+    {nullptr, u"cut", ERROR_RESOURCE_DATA_NOT_FOUND},
   };
   for (const st_Case& o : ao_Cases)
   {

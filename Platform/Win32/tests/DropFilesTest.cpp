@@ -89,8 +89,7 @@ TEST_F(DropFiles, TwoFilesGiveTheirPathsExactly)
 {
   DragAcceptFiles(m_h_Window, TRUE);
   // Dropped on the child, which does not take files: its parent gets them.
-  ASSERT_TRUE(CT_TestDrop::sb_Drop(m_h_Child, 5, 6,
-                                   {QUrl::fromLocalFile(ko_Spaces), QUrl::fromLocalFile(ko_Accents)}));
+  ASSERT_TRUE(CT_TestDrop::sb_Drop(m_h_Child, 5, 6, {QUrl::fromLocalFile(ko_Spaces), QUrl::fromLocalFile(ko_Accents)}));
   CT_Win32TestApp::sv_PumpUntilIdle();
   ASSERT_EQ(sao_Drops.size(), 1u);
   const st_Dropped& o = sao_Drops[0];

@@ -182,11 +182,11 @@ TEST_F(FileDialog, NameWithoutExtensionGetsThePatternsOne)
     std::u16string o_Expected;
   };
   const st_Case ao_Cases[] = {
-      {u"Log File (*.log)\0*.log\0", u"txt", "session", o_Dir + u"/session.log"},
-      {u"Documents (*.rtf;*.doc)\0*.rtf;*.doc\0", u"txt", "~/report", o_Dir + u"/report.rtf"},
-      {u"All files\0*.*\0", u"txt", "session", o_Dir + u"/session.txt"},
-      {u"Log File (*.log)\0*.log\0", nullptr, "plain", o_Dir + u"/plain"},
-      {u"Log File (*.log)\0*.log\0", u"txt", "named.old", o_Dir + u"/named.old"},
+    {u"Log File (*.log)\0*.log\0", u"txt", "session", o_Dir + u"/session.log"},
+    {u"Documents (*.rtf;*.doc)\0*.rtf;*.doc\0", u"txt", "~/report", o_Dir + u"/report.rtf"},
+    {u"All files\0*.*\0", u"txt", "session", o_Dir + u"/session.txt"},
+    {u"Log File (*.log)\0*.log\0", nullptr, "plain", o_Dir + u"/plain"},
+    {u"Log File (*.log)\0*.log\0", u"txt", "named.old", o_Dir + u"/named.old"},
   };
   for (const st_Case& ro : ao_Cases)
   {

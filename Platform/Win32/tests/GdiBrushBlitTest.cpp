@@ -129,9 +129,9 @@ TEST(GdiBlitTest, RasterOperations)
     DWORD n_Rop;
     COLORREF n_Expected;
   } aso_Cases[] = {
-    {SRCCOPY, n_Source},         {NOTSRCCOPY, ~n_Source & 0xFFFFFF}, {SRCAND, n_Source & n_Dest},
+    {SRCCOPY, n_Source},           {NOTSRCCOPY, ~n_Source & 0xFFFFFF}, {SRCAND, n_Source & n_Dest},
     {SRCPAINT, n_Source | n_Dest}, {SRCINVERT, n_Source ^ n_Dest},     {PATCOPY, n_Brush},
-    {PATINVERT, n_Brush ^ n_Dest}, {DSTINVERT, ~n_Dest & 0xFFFFFF},     {BLACKNESS, 0},
+    {PATINVERT, n_Brush ^ n_Dest}, {DSTINVERT, ~n_Dest & 0xFFFFFF},    {BLACKNESS, 0},
     {WHITENESS, 0xFFFFFF},
   };
   CT_TestCanvas o_Source(1, 1), o_Dest(1, 1);
@@ -168,9 +168,15 @@ TEST(GdiBitmapTest, DeviceIndependentBitmapsOfEveryDepth)
       COLORREF n = i_Index ? sn_Blue : sn_Red;
       switch (n_Bits)
       {
-      case 1: pc_Row[0] |= static_cast<uint8_t>(i_Index << (7 - x)); break;
-      case 4: pc_Row[x / 2] |= static_cast<uint8_t>(i_Index << (x % 2 ? 0 : 4)); break;
-      case 8: pc_Row[x] = static_cast<uint8_t>(i_Index); break;
+      case 1:
+        pc_Row[0] |= static_cast<uint8_t>(i_Index << (7 - x));
+        break;
+      case 4:
+        pc_Row[x / 2] |= static_cast<uint8_t>(i_Index << (x % 2 ? 0 : 4));
+        break;
+      case 8:
+        pc_Row[x] = static_cast<uint8_t>(i_Index);
+        break;
       default:
         pc_Row[x * n_Bits / 8] = GetBValue(n);
         pc_Row[x * n_Bits / 8 + 1] = GetGValue(n);
@@ -280,8 +286,8 @@ TEST(GdiTestDcTest, RecordingDcKeepsCallsInOrderWithColours)
   FillRect(h_Dc, &so, h_Brush);
   SetTextColor(h_Dc, sn_Red);
   InvertRect(h_Dc, &so);
-  EXPECT_EQ(QLX_GetRecordedCalls(h_Dc), (std::vector<std::string>{"FillRect 0,0,5,5 solid:030201",
-                                                                  "SetTextColor 0000FF", "InvertRect 0,0,5,5"}));
+  EXPECT_EQ(QLX_GetRecordedCalls(h_Dc),
+            (std::vector<std::string>{"FillRect 0,0,5,5 solid:030201", "SetTextColor 0000FF", "InvertRect 0,0,5,5"}));
   EXPECT_EQ(GetPixel(h_Dc, 0, 0), RGB(254, 253, 252));
   DeleteObject(h_Brush);
   DeleteDC(h_Dc);

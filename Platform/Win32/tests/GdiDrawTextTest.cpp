@@ -38,14 +38,17 @@ TEST_F(GdiDrawTextTest, LinesAndEllipses)
     UINT n_Format;
     std::vector<std::string> ao_Lines;  // the recorded lines after the DrawText call itself
   } aso_Cases[] = {
-    {u"The quick brown fox jumps over the lazy dog", DT_WORDBREAK | DT_END_ELLIPSIS,
+    {u"The quick brown fox jumps over the lazy dog",
+     DT_WORDBREAK | DT_END_ELLIPSIS,
      {"0,0 \"The quick brown fox\"", "0,10 \"jumps over the lazy\"", "0,20 \"dog\""}},
     // A word wider than the line stands alone, cut with an ellipsis.
-    {u"Supercalifragilisticexpialidocious is long", DT_WORDBREAK | DT_END_ELLIPSIS,
+    {u"Supercalifragilisticexpialidocious is long",
+     DT_WORDBREAK | DT_END_ELLIPSIS,
      {"0,0 \"Supercalifragilis...\"", "0,10 \"is long\""}},
     {u"Supercalifragilisticexpialidocious", DT_WORDBREAK, {"0,0 \"Supercalifragilisticexpialidocious\""}},
     {u"A rather long single line of text", DT_SINGLELINE | DT_END_ELLIPSIS, {"0,0 \"A rather long sin...\""}},
-    {u"C:\\Program Files\\Quelix\\Data\\Memory.tmq", DT_SINGLELINE | DT_PATH_ELLIPSIS,
+    {u"C:\\Program Files\\Quelix\\Data\\Memory.tmq",
+     DT_SINGLELINE | DT_PATH_ELLIPSIS,
      {"0,0 \"C:\\Pro...\\Memory.tmq\""}},
     {u"one\r\ntwo\nthree", DT_LEFT, {"0,0 \"one\"", "0,10 \"two\"", "0,20 \"three\""}},
     {u"abc", DT_SINGLELINE | DT_CENTER | DT_VCENTER, {"42,45 \"abc\""}},
@@ -76,9 +79,9 @@ TEST_F(GdiDrawTextTest, CalculatedRectangle)
   CT_TestCanvas o_Canvas(100, 100);
   SelectObject(o_Canvas.h_Dc(), m_h_Font);
   RECT so{0, 5, 100, 100};
-  EXPECT_EQ(DrawTextW(o_Canvas.h_Dc(), u"The quick brown fox jumps over the lazy dog", -1, &so,
-                      DT_WORDBREAK | DT_CALCRECT),
-            30);
+  EXPECT_EQ(
+    DrawTextW(o_Canvas.h_Dc(), u"The quick brown fox jumps over the lazy dog", -1, &so, DT_WORDBREAK | DT_CALCRECT),
+    30);
   EXPECT_EQ(so.right, 95);
   EXPECT_EQ(so.bottom, 35);
   SelectObject(o_Canvas.h_Dc(), GetStockObject(SYSTEM_FONT));
@@ -110,9 +113,8 @@ TEST_F(GdiDrawTextTest, TextAlignmentPlacesTheCell)
     const char* qccz_Cell;  // left,top of the text cell for TextOutW at (50, 40)
     LONG x_After;           // the current position afterwards (starting at 50, 40)
   } aso_Cases[] = {
-    {TA_LEFT | TA_TOP, "50,40", 50},          {TA_CENTER | TA_TOP, "40,40", 50},
-    {TA_RIGHT | TA_BASELINE, "30,32", 50},    {TA_LEFT | TA_BOTTOM, "50,30", 50},
-    {TA_LEFT | TA_UPDATECP, "50,40", 70},     {TA_RIGHT | TA_UPDATECP, "30,40", 30},
+    {TA_LEFT | TA_TOP, "50,40", 50},    {TA_CENTER | TA_TOP, "40,40", 50},    {TA_RIGHT | TA_BASELINE, "30,32", 50},
+    {TA_LEFT | TA_BOTTOM, "50,30", 50}, {TA_LEFT | TA_UPDATECP, "50,40", 70}, {TA_RIGHT | TA_UPDATECP, "30,40", 30},
   };
   for (const auto& so : aso_Cases)
   {

@@ -22,8 +22,8 @@ constexpr int si_Width = 320, si_Height = 240;
 HFONT sh_Font(const char16_t* qcuz_Face, int i_Height, int i_Weight, bool b_Italic, bool b_Underline, bool b_Strike,
               int i_Charset = ANSI_CHARSET)
 {
-  return CreateFontW(i_Height, 0, 0, 0, i_Weight, b_Italic, b_Underline, b_Strike, static_cast<DWORD>(i_Charset), 0,
-                     0, 0, 0, qcuz_Face);
+  return CreateFontW(i_Height, 0, 0, 0, i_Weight, b_Italic, b_Underline, b_Strike, static_cast<DWORD>(i_Charset), 0, 0,
+                     0, 0, qcuz_Face);
 }
 
 // Draws the picture into a DC of si_Width x si_Height.

@@ -32,7 +32,7 @@ TEST(GdiObjectsTest, ASelectedObjectIsNotDeletedAndStaysUsable)
   HBITMAP h_Second = CreateCompatibleBitmap(nullptr, 2, 2);
   SelectObject(o_Canvas.h_Dc(), h_Second);
   EXPECT_NE(SelectObject(h_Other, o_Canvas.h_Bitmap()), nullptr);  // free while the other is selected
-  SelectObject(h_Other, h_Second);                                         // not: it is in the canvas
+  SelectObject(h_Other, h_Second);                                 // not: it is in the canvas
   EXPECT_EQ(GetCurrentObject(h_Other, OBJ_BITMAP), o_Canvas.h_Bitmap());
   DeleteDC(h_Other);  // lets the canvas bitmap go
   RestoreDC(o_Canvas.h_Dc(), -1);

@@ -80,11 +80,10 @@ TEST(GdiTextTest, FacesResolveToThePinnedFamilies)
     const char16_t* qcuz_Face;
     std::u16string_view o_Family;
   } aso_Cases[] = {
-    {u"Arial", u"Liberation Sans"},        {u"helvetica", u"Liberation Sans"},
-    {u"Times New Roman", u"Liberation Serif"}, {u"Courier New", u"Liberation Mono"},
-    {u"Arial CE", u"Liberation Sans"},     {u"MS Sans Serif", u"DejaVu Sans"},
-    {u"System", u"DejaVu Sans"},           {u"No Such Face", u"DejaVu Sans"},
-    {u"", u"DejaVu Sans"},                 {u"DejaVu Serif", u"DejaVu Serif"},
+    {u"Arial", u"Liberation Sans"},       {u"helvetica", u"Liberation Sans"}, {u"Times New Roman", u"Liberation Serif"},
+    {u"Courier New", u"Liberation Mono"}, {u"Arial CE", u"Liberation Sans"},  {u"MS Sans Serif", u"DejaVu Sans"},
+    {u"System", u"DejaVu Sans"},          {u"No Such Face", u"DejaVu Sans"},  {u"", u"DejaVu Sans"},
+    {u"DejaVu Serif", u"DejaVu Serif"},
   };
   CT_TestCanvas o_Canvas(4, 4);
   for (const auto& so : aso_Cases)
@@ -167,10 +166,10 @@ TEST(GdiTextTest, ShiftJisBytesDrawAsTheirDecodedText)
     BYTE c;
     bool b_Lead;
   } aso_Cases[] = {
-    {932, 0x81, true},  {932, 0x9F, true},  {932, 0xA0, false}, {932, 0xB6, false}, {932, 0xE0, true},
-    {932, 0xFC, true},  {932, 0xFD, false}, {932, 0x41, false}, {936, 0x81, true},  {936, 0xFE, true},
-    {936, 0x80, false}, {949, 0xB0, true},  {949, 0xFF, false}, {950, 0xA4, true},  {950, 0x7E, false},
-    {1252, 0x81, false},
+    {932, 0x81, true},  {932, 0x9F, true}, {932, 0xA0, false}, {932, 0xB6, false},
+    {932, 0xE0, true},  {932, 0xFC, true}, {932, 0xFD, false}, {932, 0x41, false},
+    {936, 0x81, true},  {936, 0xFE, true}, {936, 0x80, false}, {949, 0xB0, true},
+    {949, 0xFF, false}, {950, 0xA4, true}, {950, 0x7E, false}, {1252, 0x81, false},
   };
   for (const auto& so_Case : aso_Cases)
     EXPECT_EQ(IsDBCSLeadByteEx(so_Case.n_CodePage, so_Case.c) != 0, so_Case.b_Lead)

@@ -40,8 +40,7 @@ protected:
     so.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_WINDOW + 1));
     so.lpszClassName = qcuz_Class;
     RegisterClassExW(&so);
-    return CreateWindowExW(0, qcuz_Class, u"", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, nullptr,
-                           nullptr);
+    return CreateWindowExW(0, qcuz_Class, u"", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
   }
   static COLORREF sn_SurfacePixel(HWND h_Window, int x, int y)
   {

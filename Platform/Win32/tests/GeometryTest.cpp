@@ -60,14 +60,14 @@ TEST_F(Geometry, FramesTakeTheirWidthsFromTheClientArea)
     LONG i_Height;
   };
   const st_Case ao_Cases[] = {
-      {"plain child", WS_CHILD, 0, true, 100, 80},
-      {"bordered child", WS_CHILD | WS_BORDER, 0, true, 98, 78},
-      {"client edge", WS_CHILD, WS_EX_CLIENTEDGE, true, 96, 76},
-      {"border and edge", WS_CHILD | WS_BORDER, WS_EX_CLIENTEDGE, true, 94, 74},
-      {"border and vertical bar", WS_CHILD | WS_BORDER | WS_VSCROLL, 0, true, 98 - 16, 78},
-      {"edge and both bars", WS_CHILD | WS_VSCROLL | WS_HSCROLL, WS_EX_CLIENTEDGE, true, 96 - 16, 76 - 16},
-      {"thick frame popup", WS_POPUP | WS_THICKFRAME, 0, false, 92, 72},
-      {"overlapped window", WS_OVERLAPPEDWINDOW, 0, false, 92, 80 - 8 - 19},
+    {"plain child", WS_CHILD, 0, true, 100, 80},
+    {"bordered child", WS_CHILD | WS_BORDER, 0, true, 98, 78},
+    {"client edge", WS_CHILD, WS_EX_CLIENTEDGE, true, 96, 76},
+    {"border and edge", WS_CHILD | WS_BORDER, WS_EX_CLIENTEDGE, true, 94, 74},
+    {"border and vertical bar", WS_CHILD | WS_BORDER | WS_VSCROLL, 0, true, 98 - 16, 78},
+    {"edge and both bars", WS_CHILD | WS_VSCROLL | WS_HSCROLL, WS_EX_CLIENTEDGE, true, 96 - 16, 76 - 16},
+    {"thick frame popup", WS_POPUP | WS_THICKFRAME, 0, false, 92, 72},
+    {"overlapped window", WS_OVERLAPPEDWINDOW, 0, false, 92, 80 - 8 - 19},
   };
   for (const st_Case& o_Case : ao_Cases)
   {
@@ -133,10 +133,10 @@ TEST_F(Geometry, MovingAndSizingSendOnlyWhatChanged)
     std::vector<UINT> an_Expected;
   };
   const st_Case ao_Cases[] = {
-      {"move", RECT{30, 20, 130, 100}, {WM_MOVE}},
-      {"size", RECT{30, 20, 200, 100}, {WM_SIZE}},
-      {"both", RECT{0, 0, 50, 50}, {WM_MOVE, WM_SIZE}},
-      {"neither", RECT{0, 0, 50, 50}, {}},
+    {"move", RECT{30, 20, 130, 100}, {WM_MOVE}},
+    {"size", RECT{30, 20, 200, 100}, {WM_SIZE}},
+    {"both", RECT{0, 0, 50, 50}, {WM_MOVE, WM_SIZE}},
+    {"neither", RECT{0, 0, 50, 50}, {}},
   };
   for (const st_Case& o_Case : ao_Cases)
   {
@@ -318,11 +318,11 @@ TEST_F(Geometry, AMovedWindowTakesTheCaptureFromTheWindowsInside)
     bool b_Released;
   };
   const st_Case ao_Cases[] = {
-      {"a child, moved by a call", h_Child, e_ByCall, true},
-      {"a grandchild, moved by the desktop", h_Grandchild, e_ByDesktop, true},
-      {"a child, sized only", h_Child, e_SizeOnly, false},
-      {"the window itself", h_Top, e_ByCall, false},
-      {"another top-level window", h_Other, e_ByDesktop, false},
+    {"a child, moved by a call", h_Child, e_ByCall, true},
+    {"a grandchild, moved by the desktop", h_Grandchild, e_ByDesktop, true},
+    {"a child, sized only", h_Child, e_SizeOnly, false},
+    {"the window itself", h_Top, e_ByCall, false},
+    {"another top-level window", h_Other, e_ByDesktop, false},
   };
   int i_Step = 0;
   for (const st_Case& o_Case : ao_Cases)
@@ -341,7 +341,8 @@ TEST_F(Geometry, AMovedWindowTakesTheCaptureFromTheWindowsInside)
       CT_Win32TestApp::sv_PumpUntilIdle();
     }
     else if (o_Case.e_Move == e_ByCall)
-      SetWindowPos(h_Top, nullptr, so_Rect.left + i_Shift, so_Rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(h_Top, nullptr, so_Rect.left + i_Shift, so_Rect.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     else
       SetWindowPos(h_Top, nullptr, 0, 0, 200 + i_Shift, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT so_After{};
@@ -385,10 +386,10 @@ TEST_F(Geometry, TopLevelWidgetsFollowTheStylesAndThePlatform)
     bool b_NoFocusOnDesktop;
   };
   const st_Case ao_Cases[] = {
-      {"plain", WS_OVERLAPPEDWINDOW, 0, Qt::Window, false},
-      {"tool window", WS_OVERLAPPEDWINDOW, WS_EX_TOOLWINDOW, Qt::Tool, false},
-      {"never activated", WS_POPUP | WS_BORDER, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, Qt::ToolTip, false},
-      {"never activated, captioned", WS_OVERLAPPEDWINDOW, WS_EX_NOACTIVATE, Qt::Window, true},
+    {"plain", WS_OVERLAPPEDWINDOW, 0, Qt::Window, false},
+    {"tool window", WS_OVERLAPPEDWINDOW, WS_EX_TOOLWINDOW, Qt::Tool, false},
+    {"never activated", WS_POPUP | WS_BORDER, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, Qt::ToolTip, false},
+    {"never activated, captioned", WS_OVERLAPPEDWINDOW, WS_EX_NOACTIVATE, Qt::Window, true},
   };
   const HWND h_Active = h_Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
   CT_Win32TestApp::sv_PumpUntilIdle();

@@ -41,9 +41,9 @@ TEST(GoldenImage, MatchesWithinTheOneTolerance)
   const struct
   {
     const char* qccz_Name;
-    int i_Pixels;   // pixels changed, row by row
-    int i_Offset;   // added to the green channel
-    QSize o_Size;   // of the picture
+    int i_Pixels;  // pixels changed, row by row
+    int i_Offset;  // added to the green channel
+    QSize o_Size;  // of the picture
     bool b_Matches;
   } ao_Cases[] = {
     {"same", 0, 0, {20, 10}, true},

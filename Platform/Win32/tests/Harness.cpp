@@ -2,7 +2,6 @@
 
 #include "Platform/Win32/User/Window.h"
 
-
 namespace
 {
 CT_Win32TestApp* spco_App = nullptr;
@@ -18,7 +17,7 @@ public:
 };
 
 [[maybe_unused]] ::testing::Environment* const spco_Environment =
-    ::testing::AddGlobalTestEnvironment(new CT_AppEnvironment);
+  ::testing::AddGlobalTestEnvironment(new CT_AppEnvironment);
 }  // namespace
 
 CT_Win32TestApp& o_TestApp()

@@ -59,8 +59,8 @@ protected:
   {
     Win32Test::SetUp();
     m_o_Log.v_SetHandler(b_Handle, &m_o_Seen);
-    m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 400, 300,
-                              nullptr, nullptr, nullptr, nullptr);
+    m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr,
+                              nullptr, nullptr, nullptr);
     m_h_A = h_Child(m_o_Log.qcuz_GetClass(), 1, 10);
     m_h_B = h_Child(m_o_Log.qcuz_GetClass(), 2, 200);
     v_Pump();
@@ -120,17 +120,17 @@ TEST_F(Input, KeysComeAsMessagesToTheFocusWindow)
     UINT n_Up;
   };
   const st_Case ao_Cases[] = {
-      {"Tab", Qt::Key_Tab, Qt::NoModifier, WM_KEYDOWN, VK_TAB, WM_KEYUP},
-      {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, WM_KEYDOWN, VK_TAB, WM_KEYUP},
-      {"Alt+F", Qt::Key_F, Qt::AltModifier, WM_SYSKEYDOWN, 'F', WM_SYSKEYUP},
-      {"Alt alone", Qt::Key_Alt, Qt::AltModifier, WM_SYSKEYDOWN, VK_MENU, WM_SYSKEYUP},
-      {"F10", Qt::Key_F10, Qt::NoModifier, WM_SYSKEYDOWN, VK_F10, WM_SYSKEYUP},
-      {"F1", Qt::Key_F1, Qt::NoModifier, WM_KEYDOWN, VK_F1, WM_KEYUP},
-      {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, WM_KEYDOWN, 'C', WM_KEYUP},
-      {"Page Down", Qt::Key_PageDown, Qt::NoModifier, WM_KEYDOWN, VK_NEXT, WM_KEYUP},
-      {"Insert", Qt::Key_Insert, Qt::NoModifier, WM_KEYDOWN, VK_INSERT, WM_KEYUP},
-      {"Menu", Qt::Key_Menu, Qt::NoModifier, WM_KEYDOWN, VK_APPS, WM_KEYUP},
-      {"digit", Qt::Key_7, Qt::NoModifier, WM_KEYDOWN, '7', WM_KEYUP},
+    {"Tab", Qt::Key_Tab, Qt::NoModifier, WM_KEYDOWN, VK_TAB, WM_KEYUP},
+    {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, WM_KEYDOWN, VK_TAB, WM_KEYUP},
+    {"Alt+F", Qt::Key_F, Qt::AltModifier, WM_SYSKEYDOWN, 'F', WM_SYSKEYUP},
+    {"Alt alone", Qt::Key_Alt, Qt::AltModifier, WM_SYSKEYDOWN, VK_MENU, WM_SYSKEYUP},
+    {"F10", Qt::Key_F10, Qt::NoModifier, WM_SYSKEYDOWN, VK_F10, WM_SYSKEYUP},
+    {"F1", Qt::Key_F1, Qt::NoModifier, WM_KEYDOWN, VK_F1, WM_KEYUP},
+    {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, WM_KEYDOWN, 'C', WM_KEYUP},
+    {"Page Down", Qt::Key_PageDown, Qt::NoModifier, WM_KEYDOWN, VK_NEXT, WM_KEYUP},
+    {"Insert", Qt::Key_Insert, Qt::NoModifier, WM_KEYDOWN, VK_INSERT, WM_KEYUP},
+    {"Menu", Qt::Key_Menu, Qt::NoModifier, WM_KEYDOWN, VK_APPS, WM_KEYUP},
+    {"digit", Qt::Key_7, Qt::NoModifier, WM_KEYDOWN, '7', WM_KEYUP},
   };
   SetFocus(m_h_A);
   for (const st_Case& o_Case : ao_Cases)
@@ -171,17 +171,20 @@ TEST_F(Input, TypedTextComesAsCharacters)
     std::vector<std::pair<UINT, WPARAM>> ao_Expected;
   };
   const st_Case ao_Cases[] = {
-      {"a", Qt::Key_A, Qt::NoModifier, QString(), {{WM_CHAR, 'a'}}},
-      {"A with Shift", Qt::Key_A, Qt::ShiftModifier, QString(), {{WM_CHAR, 'A'}}},
-      {"A-umlaut from its own key", Qt::Key_Adiaeresis, Qt::ShiftModifier, QStringLiteral("Ä"), {{WM_CHAR, 0xC4}}},
-      {"CJK from an input method", 0, Qt::NoModifier, QStringLiteral("中文"), {{WM_CHAR, 0x4E2D}, {WM_CHAR, 0x6587}}},
-      {"beyond the basic plane", 0, Qt::NoModifier, QString::fromUcs4(U"\U0002000B"),
-       {{WM_CHAR, 0xD840}, {WM_CHAR, 0xDC0B}}},
-      {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, QString(), {{WM_CHAR, 1}}},
-      {"Alt+A", Qt::Key_A, Qt::AltModifier, QString(), {{WM_SYSCHAR, 'a'}}},
-      {"Return", Qt::Key_Return, Qt::NoModifier, QString(), {{WM_CHAR, '\r'}}},
-      {"Delete types nothing", Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"), {}},
-      {"an arrow types nothing", Qt::Key_Left, Qt::NoModifier, QString(), {}},
+    {"a", Qt::Key_A, Qt::NoModifier, QString(), {{WM_CHAR, 'a'}}},
+    {"A with Shift", Qt::Key_A, Qt::ShiftModifier, QString(), {{WM_CHAR, 'A'}}},
+    {"A-umlaut from its own key", Qt::Key_Adiaeresis, Qt::ShiftModifier, QStringLiteral("Ä"), {{WM_CHAR, 0xC4}}},
+    {"CJK from an input method", 0, Qt::NoModifier, QStringLiteral("中文"), {{WM_CHAR, 0x4E2D}, {WM_CHAR, 0x6587}}},
+    {"beyond the basic plane",
+     0,
+     Qt::NoModifier,
+     QString::fromUcs4(U"\U0002000B"),
+     {{WM_CHAR, 0xD840}, {WM_CHAR, 0xDC0B}}},
+    {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, QString(), {{WM_CHAR, 1}}},
+    {"Alt+A", Qt::Key_A, Qt::AltModifier, QString(), {{WM_SYSCHAR, 'a'}}},
+    {"Return", Qt::Key_Return, Qt::NoModifier, QString(), {{WM_CHAR, '\r'}}},
+    {"Delete types nothing", Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"), {}},
+    {"an arrow types nothing", Qt::Key_Left, Qt::NoModifier, QString(), {}},
   };
   SetFocus(m_h_A);
   for (const st_Case& o_Case : ao_Cases)
@@ -219,21 +222,36 @@ TEST_F(Input, DoubleClicksFollowTheClassTheTimeAndTheRectangle)
   {
     const char* qccz_Name;
     bool b_DoubleClickClass;
-    int i_Wait;   // ms between the first and second click
-    int i_Shift;  // pixels the second and third click lie to the right
+    int i_Wait;                     // ms between the first and second click
+    int i_Shift;                    // pixels the second and third click lie to the right
     std::vector<UINT> an_Expected;  // three clicks
   };
   const st_Case ao_Cases[] = {
-      {"double-click class", true, 0, 0,
-       {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}},
-      {"plain class", false, 0, 0,
-       {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}},
-      {"at the limits", true, 500, 2,
-       {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}},
-      {"too slow", true, 501, 0,
-       {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
-      {"too far", true, 0, 3,
-       {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
+    {"double-click class",
+     true,
+     0,
+     0,
+     {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}},
+    {"plain class",
+     false,
+     0,
+     0,
+     {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}},
+    {"at the limits",
+     true,
+     500,
+     2,
+     {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}},
+    {"too slow",
+     true,
+     501,
+     0,
+     {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
+    {"too far",
+     true,
+     0,
+     3,
+     {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
   };
   for (const st_Case& o_Case : ao_Cases)
   {
@@ -277,11 +295,10 @@ TEST_F(Input, AClickIntoAnUnfocusedWindowAsksForMouseActivationFirst)
     std::vector<UINT> an_Expected;
   };
   const st_Case ao_Cases[] = {
-      {"activate and eat", false, MA_ACTIVATEANDEAT, {WM_MOUSEACTIVATE, WM_SETCURSOR, WM_LBUTTONUP}},
-      {"eat without activating", false, MA_NOACTIVATEANDEAT, {WM_MOUSEACTIVATE, WM_SETCURSOR, WM_LBUTTONUP}},
-      {"activate", false, MA_ACTIVATE,
-       {WM_MOUSEACTIVATE, WM_SETCURSOR, WM_LBUTTONDOWN, WM_SETCURSOR, WM_LBUTTONUP}},
-      {"already focused", true, MA_ACTIVATEANDEAT, {WM_SETCURSOR, WM_LBUTTONDOWN, WM_SETCURSOR, WM_LBUTTONUP}},
+    {"activate and eat", false, MA_ACTIVATEANDEAT, {WM_MOUSEACTIVATE, WM_SETCURSOR, WM_LBUTTONUP}},
+    {"eat without activating", false, MA_NOACTIVATEANDEAT, {WM_MOUSEACTIVATE, WM_SETCURSOR, WM_LBUTTONUP}},
+    {"activate", false, MA_ACTIVATE, {WM_MOUSEACTIVATE, WM_SETCURSOR, WM_LBUTTONDOWN, WM_SETCURSOR, WM_LBUTTONUP}},
+    {"already focused", true, MA_ACTIVATEANDEAT, {WM_SETCURSOR, WM_LBUTTONDOWN, WM_SETCURSOR, WM_LBUTTONUP}},
   };
   for (const st_Case& o_Case : ao_Cases)
   {
@@ -393,7 +410,7 @@ TEST_F(Input, CaptureKeepsTheMouseAfterThePointerLeaves)
 {
   EXPECT_EQ(SetCapture(m_h_A), nullptr);
   EXPECT_EQ(GetCapture(), m_h_A);
-  CT_TestInput::sv_MouseMove(m_h_B, 5, 6);  // over B
+  CT_TestInput::sv_MouseMove(m_h_B, 5, 6);      // over B
   CT_TestInput::sv_MouseMove(m_h_A, -50, -60);  // outside the top-level window
   v_Pump();
   const std::vector<st_LoggedMessage> ao_Moves = ao_Of(m_h_A, {WM_MOUSEMOVE, WM_SETCURSOR});
@@ -538,8 +555,8 @@ TEST_F(Input, WindowFromPointFindsTheDeepestShownEnabledWindow)
     HWND h_Expected;
   };
   const st_Case ao_Cases[] = {
-      {{150, 150}, m_h_A}, {{300, 110}, m_h_B}, {{250, 150}, m_h_Top},
-      {{499, 399}, m_h_Top}, {{500, 400}, nullptr}, {{50, 50}, nullptr},
+    {{150, 150}, m_h_A},   {{300, 110}, m_h_B},   {{250, 150}, m_h_Top},
+    {{499, 399}, m_h_Top}, {{500, 400}, nullptr}, {{50, 50}, nullptr},
   };
   for (const st_Case& o_Case : ao_Cases)
   {
@@ -561,16 +578,16 @@ TEST_F(Input, MenuKeysAskTheTopLevelWindowForItsMenu)
     std::vector<LPARAM> ai_Expected;  // SC_KEYMENU's lParam, each
   };
   const st_Case ao_Cases[] = {
-      {"F10", [] { CT_TestInput::sv_Key(Qt::Key_F10); }, {0}},
-      {"Alt alone", [] { CT_TestInput::sv_Key(Qt::Key_Alt, Qt::AltModifier); }, {0}},
-      {"Alt+F",
-       [] {
-         CT_TestInput::sv_KeyDown(Qt::Key_Alt, Qt::AltModifier);
-         CT_TestInput::sv_Key(Qt::Key_F, Qt::AltModifier);
-         CT_TestInput::sv_KeyUp(Qt::Key_Alt, Qt::NoModifier);
-       },
-       {'f'}},
-      {"plain F", [] { CT_TestInput::sv_Key(Qt::Key_F); }, {}},
+    {"F10", [] { CT_TestInput::sv_Key(Qt::Key_F10); }, {0}},
+    {"Alt alone", [] { CT_TestInput::sv_Key(Qt::Key_Alt, Qt::AltModifier); }, {0}},
+    {"Alt+F",
+     [] {
+       CT_TestInput::sv_KeyDown(Qt::Key_Alt, Qt::AltModifier);
+       CT_TestInput::sv_Key(Qt::Key_F, Qt::AltModifier);
+       CT_TestInput::sv_KeyUp(Qt::Key_Alt, Qt::NoModifier);
+     },
+     {'f'}},
+    {"plain F", [] { CT_TestInput::sv_Key(Qt::Key_F); }, {}},
   };
   SetFocus(m_h_A);
   for (const st_Case& o_Case : ao_Cases)

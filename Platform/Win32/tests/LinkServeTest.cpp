@@ -10,7 +10,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-
 namespace
 {
 class CT_CountingServer : public CT_DDEServer
@@ -52,8 +51,8 @@ TEST_F(LinkServe, ARequestIsServedWhileAModalLoopRuns)
       return false;
     },
     &o_Server);
-  HWND h_Dialog = CreateWindowExW(0, o_Log.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                  nullptr, nullptr);
+  HWND h_Dialog =
+    CreateWindowExW(0, o_Log.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   link_test::CT_PythonPeer o_Client({"request", "Quelix", "203#Word9#English", "Clear"}, o_Out);
   ASSERT_TRUE(o_Client.b_Started());
   SendMessageW(h_Dialog, WM_USER, 0, 0);

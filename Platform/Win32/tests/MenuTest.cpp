@@ -150,7 +150,7 @@ TEST_F(Menus, LoadedMenuAnswersItsItemsByPositionAndCommand)
   ASSERT_NE(h_File, nullptr);
   EXPECT_EQ(GetMenuItemCount(h_File), 5);
   EXPECT_EQ(GetMenuItemID(h_File, 0), kn_Open);
-  EXPECT_EQ(GetMenuItemID(h_File, 2), 0u);                    // separator
+  EXPECT_EQ(GetMenuItemID(h_File, 2), 0u);                     // separator
   EXPECT_EQ(GetMenuItemID(h_File, 3), static_cast<UINT>(-1));  // pop-up
   EXPECT_EQ(GetMenuItemID(h_File, 9), static_cast<UINT>(-1));
   EXPECT_EQ(o_MenuText(m_h_Menu, 0, MF_BYPOSITION), u"&File");
@@ -294,16 +294,16 @@ TEST_F(Menus, KeysOpenTheBarsPopUps)
     QString o_FirstItem;  // empty: nothing opens
   };
   const std::vector<st_Case> ao_Cases = {
-      {"F10", [] { CT_TestInput::sv_Key(Qt::Key_F10); }, "Open..."},
-      {"Alt alone",
-       [] {
-         CT_TestInput::sv_KeyDown(Qt::Key_Alt, Qt::AltModifier);
-         CT_TestInput::sv_KeyUp(Qt::Key_Alt);
-       },
-       "Open..."},
-      {"Alt+F", [] { CT_TestInput::sv_Key(Qt::Key_F, Qt::AltModifier); }, "Open..."},
-      {"Alt+e", [] { CT_TestInput::sv_Key(Qt::Key_E, Qt::AltModifier); }, "Undo"},
-      {"Alt+Q, no such mnemonic", [] { CT_TestInput::sv_Key(Qt::Key_Q, Qt::AltModifier); }, ""},
+    {"F10", [] { CT_TestInput::sv_Key(Qt::Key_F10); }, "Open..."},
+    {"Alt alone",
+     [] {
+       CT_TestInput::sv_KeyDown(Qt::Key_Alt, Qt::AltModifier);
+       CT_TestInput::sv_KeyUp(Qt::Key_Alt);
+     },
+     "Open..."},
+    {"Alt+F", [] { CT_TestInput::sv_Key(Qt::Key_F, Qt::AltModifier); }, "Open..."},
+    {"Alt+e", [] { CT_TestInput::sv_Key(Qt::Key_E, Qt::AltModifier); }, "Undo"},
+    {"Alt+Q, no such mnemonic", [] { CT_TestInput::sv_Key(Qt::Key_Q, Qt::AltModifier); }, ""},
   };
   for (const st_Case& o_Case : ao_Cases)
   {
@@ -434,19 +434,27 @@ struct st_TrackCase
 TEST_F(Menus, TrackPopupMenuRunsItsLoopUntilAChoiceOrACancel)
 {
   const std::vector<st_TrackCase> ao_Cases = {
-      {"choice, TPM_RETURNCMD", TPM_RETURNCMD | TPM_RIGHTBUTTON, [](HWND) { CT_MenuDriver::sb_Choose("Open..."); },
-       static_cast<BOOL>(kn_Open), {}},
-      {"choice, posted", 0, [](HWND) { CT_MenuDriver::sb_Choose("Open..."); }, TRUE, {MAKEWPARAM(kn_Open, 0)}},
-      {"grey item then Esc", TPM_RETURNCMD,
-       [](HWND) {
-         CT_MenuDriver::sb_Choose("Save");
-         CT_TestInput::sv_Key(Qt::Key_Escape);
-       },
-       0, {}},
-      {"Esc posted to the owner", TPM_RETURNCMD,
-       [](HWND h) { PostMessageW(h, WM_KEYDOWN, static_cast<WPARAM>(VK_ESCAPE), 0); }, 0, {}},
-      {"WM_CANCELMODE to the owner", TPM_RETURNCMD, [](HWND h) { SendMessageW(h, WM_CANCELMODE, 0, 0); }, 0, {}},
-      {"WM_QUIT", TPM_RETURNCMD, [](HWND) { PostQuitMessage(3); }, 0, {}},
+    {"choice, TPM_RETURNCMD",
+     TPM_RETURNCMD | TPM_RIGHTBUTTON,
+     [](HWND) { CT_MenuDriver::sb_Choose("Open..."); },
+     static_cast<BOOL>(kn_Open),
+     {}},
+    {"choice, posted", 0, [](HWND) { CT_MenuDriver::sb_Choose("Open..."); }, TRUE, {MAKEWPARAM(kn_Open, 0)}},
+    {"grey item then Esc",
+     TPM_RETURNCMD,
+     [](HWND) {
+       CT_MenuDriver::sb_Choose("Save");
+       CT_TestInput::sv_Key(Qt::Key_Escape);
+     },
+     0,
+     {}},
+    {"Esc posted to the owner",
+     TPM_RETURNCMD,
+     [](HWND h) { PostMessageW(h, WM_KEYDOWN, static_cast<WPARAM>(VK_ESCAPE), 0); },
+     0,
+     {}},
+    {"WM_CANCELMODE to the owner", TPM_RETURNCMD, [](HWND h) { SendMessageW(h, WM_CANCELMODE, 0, 0); }, 0, {}},
+    {"WM_QUIT", TPM_RETURNCMD, [](HWND) { PostQuitMessage(3); }, 0, {}},
   };
   const HMENU h_Popup = GetSubMenu(m_h_Menu, 0);
   for (const st_TrackCase& o_Case : ao_Cases)
@@ -523,11 +531,11 @@ TEST_F(Accelerators, KeysSendTheirCommandOnceUnlessItIsGrey)
     std::vector<WPARAM> an_Commands;
   };
   const std::vector<st_Case> ao_Cases = {
-      {"Ctrl+O", Qt::Key_O, Qt::ControlModifier, 0, {MAKEWPARAM(kn_Open, 1)}},
-      {"Ctrl+Z, grey in the resource", Qt::Key_Z, Qt::ControlModifier, 0, {}},
-      {"Ctrl+S, greyed as its pop-up is asked", Qt::Key_S, Qt::ControlModifier, kn_Save, {}},
-      {"Ctrl+Shift+O is another key", Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, 0, {}},
-      {"plain O", Qt::Key_O, Qt::NoModifier, 0, {}},
+    {"Ctrl+O", Qt::Key_O, Qt::ControlModifier, 0, {MAKEWPARAM(kn_Open, 1)}},
+    {"Ctrl+Z, grey in the resource", Qt::Key_Z, Qt::ControlModifier, 0, {}},
+    {"Ctrl+S, greyed as its pop-up is asked", Qt::Key_S, Qt::ControlModifier, kn_Save, {}},
+    {"Ctrl+Shift+O is another key", Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, 0, {}},
+    {"plain O", Qt::Key_O, Qt::NoModifier, 0, {}},
   };
   for (const st_Case& o_Case : ao_Cases)
   {
@@ -635,11 +643,11 @@ TEST_F(Help, CallsAreRecordedAndPagesFoundByContext)
     std::u16string o_Page;
   };
   const std::vector<st_Case> ao_Cases = {
-      {HELP_CONTEXT, 42, TRUE, o_Folder + u"/42.html"},
-      {HELP_CONTEXT, 7, FALSE, u""},
-      {HELP_FINDER, 0, TRUE, o_Folder + u"/index.html"},
-      {HELP_CONTENTS, 0, TRUE, o_Folder + u"/index.html"},
-      {HELP_QUIT, 0, TRUE, u""},
+    {HELP_CONTEXT, 42, TRUE, o_Folder + u"/42.html"},
+    {HELP_CONTEXT, 7, FALSE, u""},
+    {HELP_FINDER, 0, TRUE, o_Folder + u"/index.html"},
+    {HELP_CONTENTS, 0, TRUE, o_Folder + u"/index.html"},
+    {HELP_QUIT, 0, TRUE, u""},
   };
   QLX_ClearHelpCalls();
   for (const st_Case& o_Case : ao_Cases)
@@ -677,10 +685,10 @@ TEST_F(Help, ShowHelpTellsWhichPageCannotBeShown)
     const char16_t* qcuz_Says;
   };
   const st_Case ao_Cases[] = {
-      {u"", 42, TRUE, nullptr, u""},
-      {u"", 7, FALSE, u"/7.html", u"is not installed"},
-      {u"no-such-help-viewer", 42, FALSE, u"/42.html", u"no program to show it"},
-      {u"sh", 42, TRUE, nullptr, u""},
+    {u"", 42, TRUE, nullptr, u""},
+    {u"", 7, FALSE, u"/7.html", u"is not installed"},
+    {u"no-such-help-viewer", 42, FALSE, u"/42.html", u"no program to show it"},
+    {u"sh", 42, TRUE, nullptr, u""},
   };
   for (const st_Case& o_Case : ao_Cases)
   {

@@ -24,8 +24,8 @@ constexpr int ki_Edit = 100;
 constexpr int ki_Lock = 101;
 
 const DLGITEMTEMPLATE kao_PageItems[] = {
-    {WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 6, 6, 120, 12, ki_Edit, WC_EDIT, nullptr},
-    {WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 6, 24, 120, 10, ki_Lock, WC_BUTTON, u"&Lock OK"},
+  {WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 6, 6, 120, 12, ki_Edit, WC_EDIT, nullptr},
+  {WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 6, 24, 120, 10, ki_Lock, WC_BUTTON, u"&Lock OK"},
 };
 const DLGTEMPLATE kso_Page{WS_CHILD | DS_SETFONT, 0, 0, 0, 180, 90, nullptr, 8, u"DejaVu Sans", kao_PageItems, 2};
 
@@ -139,8 +139,7 @@ protected:
       QCoreApplication::processEvents();
       MSG so_Msg;
       while (PeekMessageW(&so_Msg, nullptr, 0, 0, PM_REMOVE))
-        if (!IsWindow(m_h_Sheet) ||
-            !SendMessageW(m_h_Sheet, PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(&so_Msg)))
+        if (!IsWindow(m_h_Sheet) || !SendMessageW(m_h_Sheet, PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(&so_Msg)))
         {
           TranslateMessage(&so_Msg);
           DispatchMessageW(&so_Msg);
@@ -213,10 +212,11 @@ TEST_F(PropertySheet, ControlKeysWalkThePagesRound)
 {
   v_Open();
   std::vector<int> ai_Seen;
-  const std::pair<int, Qt::KeyboardModifiers> ao_Keys[] = {
-      {Qt::Key_Tab, Qt::ControlModifier},       {Qt::Key_PageDown, Qt::ControlModifier},
-      {Qt::Key_PageDown, Qt::ControlModifier},  {Qt::Key_PageUp, Qt::ControlModifier},
-      {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier}};
+  const std::pair<int, Qt::KeyboardModifiers> ao_Keys[] = {{Qt::Key_Tab, Qt::ControlModifier},
+                                                           {Qt::Key_PageDown, Qt::ControlModifier},
+                                                           {Qt::Key_PageDown, Qt::ControlModifier},
+                                                           {Qt::Key_PageUp, Qt::ControlModifier},
+                                                           {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier}};
   for (const auto& [i_Key, n_Modifiers] : ao_Keys)
   {
     v_Key(i_Key, n_Modifiers);
@@ -353,8 +353,9 @@ TEST_F(PropertySheet, PagesFromResourceTemplates)
 // and buttons below the rows; a tab of another row is chosen by a click.
 TEST_F(PropertySheet, TabsThatDoNotFitWrapIntoRowsAboveThePages)
 {
-  const WCHAR* const aqcuz_Titles[] = {u"General",          u"Fields", u"Fonts", u"Substitution Localisation",
-                                       u"Segmentation Rules", u"Non Xlatable Text", u"Access Rights"};
+  const WCHAR* const aqcuz_Titles[] = {
+    u"General",           u"Fields",       u"Fonts", u"Substitution Localisation", u"Segmentation Rules",
+    u"Non Xlatable Text", u"Access Rights"};
   m_ao_Pages.clear();
   for (int i = 0; i < 7; ++i)
     m_ao_Pages.push_back(so_PageRecord(i, aqcuz_Titles[i]));

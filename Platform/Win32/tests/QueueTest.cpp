@@ -72,8 +72,8 @@ TEST_F(Queue, PostedMessagesComeInOrderBeforePaintAndTimers)
 
 TEST_F(Queue, PeekLeavesOrTakesAndFilters)
 {
-  const HWND h_Other = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 5, 5, nullptr, nullptr,
-                                       nullptr, nullptr);
+  const HWND h_Other =
+    CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
   PostMessageW(m_h_Window, WM_USER + 1, 11, 0);
   PostMessageW(h_Other, WM_USER + 2, 22, 0);
   PostMessageW(nullptr, WM_USER + 3, 33, 0);  // a thread message
@@ -97,8 +97,8 @@ TEST_F(Queue, PeekLeavesOrTakesAndFilters)
 
 TEST_F(Queue, PostedMessagesOfADestroyedWindowAreDropped)
 {
-  const HWND h_Doomed = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 5, 5, nullptr, nullptr,
-                                        nullptr, nullptr);
+  const HWND h_Doomed =
+    CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
   PostMessageW(h_Doomed, WM_USER, 0, 0);
   PostMessageW(m_h_Window, WM_USER + 1, 0, 0);
   DestroyWindow(h_Doomed);
@@ -115,17 +115,17 @@ TEST_F(Queue, SendingFromAHandlerNests)
     std::vector<std::pair<UINT, int>> ao_Seen;  // message, depth when it arrived
   } o_Context;
   m_o_Log.v_SetHandler(
-      [](HWND h, UINT n, WPARAM, LPARAM, LRESULT* pi_Result, void* pv) {
-        auto& o_Ctx = *static_cast<st_Context*>(pv);
-        if (n < WM_USER)
-          return false;
-        o_Ctx.ao_Seen.emplace_back(n, o_Ctx.i_Depth);
-        ++o_Ctx.i_Depth;
-        *pi_Result = n == WM_USER ? SendMessageW(h, WM_USER + 1, 0, 0) + 1 : 10;
-        --o_Ctx.i_Depth;
-        return true;
-      },
-      &o_Context);
+    [](HWND h, UINT n, WPARAM, LPARAM, LRESULT* pi_Result, void* pv) {
+      auto& o_Ctx = *static_cast<st_Context*>(pv);
+      if (n < WM_USER)
+        return false;
+      o_Ctx.ao_Seen.emplace_back(n, o_Ctx.i_Depth);
+      ++o_Ctx.i_Depth;
+      *pi_Result = n == WM_USER ? SendMessageW(h, WM_USER + 1, 0, 0) + 1 : 10;
+      --o_Ctx.i_Depth;
+      return true;
+    },
+    &o_Context);
   EXPECT_EQ(SendMessageW(m_h_Window, WM_USER, 0, 0), 11);
   const std::vector<std::pair<UINT, int>> ao_Expected = {{WM_USER, 0}, {WM_USER + 1, 1}};
   EXPECT_EQ(o_Context.ao_Seen, ao_Expected);
@@ -139,20 +139,20 @@ TEST_F(Queue, QuitEndsTheInnermostLoopAndReachesTheOuterOne)
     bool b_NestedResult = true;
   } o_Context;
   m_o_Log.v_SetHandler(
-      [](HWND h, UINT n, WPARAM, LPARAM, LRESULT*, void* pv) {
-        auto& o_Ctx = *static_cast<st_Context*>(pv);
-        if (n == WM_USER)
-        {
-          // A modal loop, as a dialog runs one.
-          PostMessageW(h, WM_USER + 1, 0, 0);
-          o_Ctx.b_NestedResult = QLX_RunModalLoop([] { return true; });
-          o_Ctx.b_NestedEnded = true;
-        }
-        else if (n == WM_USER + 1)
-          PostQuitMessage(5);
-        return false;
-      },
-      &o_Context);
+    [](HWND h, UINT n, WPARAM, LPARAM, LRESULT*, void* pv) {
+      auto& o_Ctx = *static_cast<st_Context*>(pv);
+      if (n == WM_USER)
+      {
+        // A modal loop, as a dialog runs one.
+        PostMessageW(h, WM_USER + 1, 0, 0);
+        o_Ctx.b_NestedResult = QLX_RunModalLoop([] { return true; });
+        o_Ctx.b_NestedEnded = true;
+      }
+      else if (n == WM_USER + 1)
+        PostQuitMessage(5);
+      return false;
+    },
+    &o_Context);
   PostMessageW(m_h_Window, WM_USER, 0, 0);
   MSG so_Msg;
   int i_Loops = 0;
@@ -196,8 +196,8 @@ TEST_F(Queue, TimersFireWhenTheClockPassesTheirPeriod)
   EXPECT_TRUE(KillTimer(nullptr, n_Id));
 
   // A window's timers go with it.
-  const HWND h_Doomed = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 5, 5, nullptr, nullptr,
-                                        nullptr, nullptr);
+  const HWND h_Doomed =
+    CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
   SetTimer(h_Doomed, 1, 10, nullptr);
   DestroyWindow(h_Doomed);
   o_Clock.v_Advance(10);

@@ -52,8 +52,8 @@ protected:
     Win32Test::SetUp();
     spao_Scrolls = &m_ao_Scrolls;
     m_o_Log.v_SetHandler(b_Handle, nullptr);
-    m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 50, 50, 500, 400,
-                              nullptr, nullptr, nullptr, nullptr);
+    m_h_Top = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 50, 50, 500, 400, nullptr,
+                              nullptr, nullptr, nullptr);
     m_h_Pane = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL, 10, 10, 200,
                                150, m_h_Top, reinterpret_cast<HMENU>(1), nullptr, nullptr);
     SetFocus(m_h_Pane);
@@ -116,26 +116,26 @@ TEST_F(ScrollBars, ShowingABarNarrowsTheClientAndSendsASize)
     bool b_Shown;
   };
   const st_Case ao_Cases[] = {
-      {"hidden by call", [](HWND h) { ShowScrollBar(h, SB_VERT, FALSE); }, false},
-      {"shown by call", [](HWND h) { ShowScrollBar(h, SB_VERT, TRUE); }, true},
-      {"a range that fits hides it",
-       [](HWND h) {
-         SCROLLINFO so{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 99, 100, 0, 0};
-         SetScrollInfo(h, SB_VERT, &so, TRUE);
-       },
-       false},
-      {"a longer range shows it",
-       [](HWND h) {
-         SCROLLINFO so{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 100, 100, 0, 0};
-         SetScrollInfo(h, SB_VERT, &so, TRUE);
-       },
-       true},
-      {"disabled instead of hidden",
-       [](HWND h) {
-         SCROLLINFO so{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL, 0, 0, 0, 0, 0};
-         SetScrollInfo(h, SB_VERT, &so, TRUE);
-       },
-       true},
+    {"hidden by call", [](HWND h) { ShowScrollBar(h, SB_VERT, FALSE); }, false},
+    {"shown by call", [](HWND h) { ShowScrollBar(h, SB_VERT, TRUE); }, true},
+    {"a range that fits hides it",
+     [](HWND h) {
+       SCROLLINFO so{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 99, 100, 0, 0};
+       SetScrollInfo(h, SB_VERT, &so, TRUE);
+     },
+     false},
+    {"a longer range shows it",
+     [](HWND h) {
+       SCROLLINFO so{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 100, 100, 0, 0};
+       SetScrollInfo(h, SB_VERT, &so, TRUE);
+     },
+     true},
+    {"disabled instead of hidden",
+     [](HWND h) {
+       SCROLLINFO so{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL, 0, 0, 0, 0, 0};
+       SetScrollInfo(h, SB_VERT, &so, TRUE);
+     },
+     true},
   };
   bool b_Shown = true;
   for (const st_Case& o_Case : ao_Cases)
@@ -175,11 +175,11 @@ TEST_F(ScrollBars, ValuesStayWithinTheRange)
     int i_WantPos;
   };
   const st_Case ao_Cases[] = {
-      {"inside", 0, 100, 10, 50, 10, 50},
-      {"past the last page", 0, 100, 10, 95, 10, 91},
-      {"below the minimum", 10, 100, 0, 3, 0, 10},
-      {"a page larger than the range", 0, 9, 50, 5, 10, 0},
-      {"beyond 16 bits", 0, 1999999, 1000, 1500000, 1000, 1500000},
+    {"inside", 0, 100, 10, 50, 10, 50},
+    {"past the last page", 0, 100, 10, 95, 10, 91},
+    {"below the minimum", 10, 100, 0, 3, 0, 10},
+    {"a page larger than the range", 0, 9, 50, 5, 10, 0},
+    {"beyond 16 bits", 0, 1999999, 1000, 1500000, 1000, 1500000},
   };
   for (const st_Case& o_Case : ao_Cases)
   {
@@ -206,8 +206,8 @@ TEST_F(ScrollBars, ValuesStayWithinTheRange)
   SCROLLINFO so_Info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
   EXPECT_FALSE(GetScrollInfo(m_h_Pane, 5, &so_Info));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-  const HWND h_Gone = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                      nullptr, nullptr);
+  const HWND h_Gone =
+    CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   DestroyWindow(h_Gone);
   EXPECT_FALSE(ShowScrollBar(h_Gone, SB_VERT, TRUE));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
@@ -243,22 +243,26 @@ TEST_F(ScrollBars, ArrowsPagesAndTheWheelGiveTheirCodes)
   struct st_Case
   {
     const char* qccz_Name;
-    int i_Pos;        // the bar's position first
-    int i_Bar;        // the bar clicked
-    int i_Along;      // where along it (negative: from its end)
-    int i_Notches;    // else the wheel, over the client area
+    int i_Pos;      // the bar's position first
+    int i_Bar;      // the bar clicked
+    int i_Along;    // where along it (negative: from its end)
+    int i_Notches;  // else the wheel, over the client area
     std::vector<std::pair<UINT, WORD>> ao_Expected;
   };
   const st_Case ao_Cases[] = {
-      {"up arrow", 0, SB_VERT, 2, 0, {{WM_VSCROLL, SB_LINEUP}, {WM_VSCROLL, SB_ENDSCROLL}}},
-      {"down arrow", 0, SB_VERT, -2, 0, {{WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_ENDSCROLL}}},
-      {"below the thumb", 0, SB_VERT, -i_Arrow - 3, 0, {{WM_VSCROLL, SB_PAGEDOWN}, {WM_VSCROLL, SB_ENDSCROLL}}},
-      {"above the thumb", 900, SB_VERT, i_Arrow + 3, 0, {{WM_VSCROLL, SB_PAGEUP}, {WM_VSCROLL, SB_ENDSCROLL}}},
-      {"left arrow", 0, SB_HORZ, 2, 0, {{WM_HSCROLL, SB_LINELEFT}, {WM_HSCROLL, SB_ENDSCROLL}}},
-      {"right of the thumb", 0, SB_HORZ, -i_Arrow - 3, 0, {{WM_HSCROLL, SB_PAGERIGHT}, {WM_HSCROLL, SB_ENDSCROLL}}},
-      {"wheel down a notch", 0, SB_VERT, 0, -1,
-       {{WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_LINEDOWN}}},
-      {"wheel up two notches", 0, SB_VERT, 0, 2, std::vector<std::pair<UINT, WORD>>(6, {WM_VSCROLL, SB_LINEUP})},
+    {"up arrow", 0, SB_VERT, 2, 0, {{WM_VSCROLL, SB_LINEUP}, {WM_VSCROLL, SB_ENDSCROLL}}},
+    {"down arrow", 0, SB_VERT, -2, 0, {{WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_ENDSCROLL}}},
+    {"below the thumb", 0, SB_VERT, -i_Arrow - 3, 0, {{WM_VSCROLL, SB_PAGEDOWN}, {WM_VSCROLL, SB_ENDSCROLL}}},
+    {"above the thumb", 900, SB_VERT, i_Arrow + 3, 0, {{WM_VSCROLL, SB_PAGEUP}, {WM_VSCROLL, SB_ENDSCROLL}}},
+    {"left arrow", 0, SB_HORZ, 2, 0, {{WM_HSCROLL, SB_LINELEFT}, {WM_HSCROLL, SB_ENDSCROLL}}},
+    {"right of the thumb", 0, SB_HORZ, -i_Arrow - 3, 0, {{WM_HSCROLL, SB_PAGERIGHT}, {WM_HSCROLL, SB_ENDSCROLL}}},
+    {"wheel down a notch",
+     0,
+     SB_VERT,
+     0,
+     -1,
+     {{WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_LINEDOWN}}},
+    {"wheel up two notches", 0, SB_VERT, 0, 2, std::vector<std::pair<UINT, WORD>>(6, {WM_VSCROLL, SB_LINEUP})},
   };
   v_SetBar(SB_HORZ, 0, 999, 100, 0);
   for (const st_Case& o_Case : ao_Cases)

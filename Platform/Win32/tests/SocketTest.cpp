@@ -22,8 +22,8 @@ protected:
     Win32Test::SetUp();
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, m_ai_Fds), 0);
     m_o_Log.v_SetHandler(si_Handle, this);
-    m_h_Window = CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                 nullptr, nullptr);
+    m_h_Window =
+      CreateWindowExW(0, m_o_Log.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(QLX_WatchSocket(m_ai_Fds[0], QLX_SOCKET_READ, [this](int i_Fd, unsigned n_Ready) {
       EXPECT_EQ(std::this_thread::get_id(), m_o_GuiThread);
       EXPECT_EQ(n_Ready, QLX_SOCKET_READ);

@@ -133,8 +133,7 @@ TEST_F(WindowData, ClassesAreRegisteredOncePerInstance)
   EXPECT_EQ(GetLastError(), ERROR_CLASS_HAS_WINDOWS);
   DestroyWindow(h_Window);
   EXPECT_TRUE(UnregisterClassW(u"QlxOnce", nullptr));
-  EXPECT_EQ(CreateWindowExW(0, u"QlxOnce", nullptr, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
-            nullptr);
+  EXPECT_EQ(CreateWindowExW(0, u"QlxOnce", nullptr, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_CLASS_DOES_NOT_EXIST);
 }
 

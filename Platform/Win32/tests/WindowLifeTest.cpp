@@ -48,13 +48,13 @@ TEST_F(WindowLife, CreationSendsItsMessagesInOrder)
     std::vector<UINT> an_Expected;
   };
   const st_Case ao_Cases[] = {
-      {"hidden top level", WS_OVERLAPPEDWINDOW, false, {WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE}},
-      {"visible top level",
-       WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-       false,
-       {WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_ACTIVATE, WM_SETFOCUS}},
-      {"hidden child", WS_CHILD, true, {WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE}},
-      {"visible child", WS_CHILD | WS_VISIBLE, true, {WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW}},
+    {"hidden top level", WS_OVERLAPPEDWINDOW, false, {WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE}},
+    {"visible top level",
+     WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+     false,
+     {WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_ACTIVATE, WM_SETFOCUS}},
+    {"hidden child", WS_CHILD, true, {WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE}},
+    {"visible child", WS_CHILD | WS_VISIBLE, true, {WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW}},
   };
   const HWND h_Parent = h_MakeTop(o_Log);
   for (const st_Case& o_Case : ao_Cases)
@@ -62,7 +62,7 @@ TEST_F(WindowLife, CreationSendsItsMessagesInOrder)
     SCOPED_TRACE(o_Case.qccz_Name);
     o_Log.v_Clear();
     const HWND h_Window =
-        o_Case.b_Child ? h_MakeChild(o_Log, h_Parent, 7, o_Case.n_Style) : h_MakeTop(o_Log, o_Case.n_Style);
+      o_Case.b_Child ? h_MakeChild(o_Log, h_Parent, 7, o_Case.n_Style) : h_MakeTop(o_Log, o_Case.n_Style);
     ASSERT_NE(h_Window, nullptr);
     EXPECT_THAT(o_Log.an_Numbers(h_Window), ElementsAreArray(o_Case.an_Expected));
     DestroyWindow(h_Window);
@@ -75,15 +75,15 @@ TEST_F(WindowLife, CreationPassesItsParametersAndSizes)
   CT_MessageLog o_Log;
   void* pv_CreateParam = nullptr;
   o_Log.v_SetHandler(
-      [](HWND, UINT n_Message, WPARAM, LPARAM l, LRESULT*, void* pv_Context) {
-        if (n_Message == WM_CREATE)
-          *static_cast<void**>(pv_Context) = reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams;
-        return false;
-      },
-      &pv_CreateParam);
+    [](HWND, UINT n_Message, WPARAM, LPARAM l, LRESULT*, void* pv_Context) {
+      if (n_Message == WM_CREATE)
+        *static_cast<void**>(pv_Context) = reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams;
+      return false;
+    },
+    &pv_CreateParam);
   int i_Param = 42;
-  const HWND h_Window = CreateWindowExW(WS_EX_CLIENTEDGE, o_Log.qcuz_GetClass(), u"title", WS_POPUP | WS_BORDER, 10,
-                                        20, 300, 200, nullptr, nullptr, nullptr, &i_Param);
+  const HWND h_Window = CreateWindowExW(WS_EX_CLIENTEDGE, o_Log.qcuz_GetClass(), u"title", WS_POPUP | WS_BORDER, 10, 20,
+                                        300, 200, nullptr, nullptr, nullptr, &i_Param);
   ASSERT_NE(h_Window, nullptr);
   const std::vector<st_LoggedMessage>& ao_Got = o_Log.ao_Get();
   ASSERT_GE(ao_Got.size(), 4u);
@@ -126,9 +126,8 @@ TEST_F(WindowLife, DestroyingGoesParentFirstAndChildrenLast)
   for (const st_LoggedMessage& o_Message : o_Log.ao_Get())
     ao_Got.emplace_back(o_Message.h_Window, o_Message.n_Message);
   const std::vector<std::pair<HWND, UINT>> ao_Expected = {
-      {h_Parent, WM_DESTROY},    {h_First, WM_DESTROY},     {h_Grand, WM_DESTROY},
-      {h_Second, WM_DESTROY},    {h_Grand, WM_NCDESTROY},   {h_First, WM_NCDESTROY},
-      {h_Second, WM_NCDESTROY},  {h_Parent, WM_NCDESTROY},
+    {h_Parent, WM_DESTROY},  {h_First, WM_DESTROY},   {h_Grand, WM_DESTROY},    {h_Second, WM_DESTROY},
+    {h_Grand, WM_NCDESTROY}, {h_First, WM_NCDESTROY}, {h_Second, WM_NCDESTROY}, {h_Parent, WM_NCDESTROY},
   };
   EXPECT_EQ(ao_Got, ao_Expected);
   for (HWND h_Window : {h_Parent, h_First, h_Grand, h_Second})
@@ -139,8 +138,8 @@ TEST_F(WindowLife, OwnedWindowsGoBeforeTheirOwner)
 {
   CT_MessageLog o_Log;
   const HWND h_Owner = h_MakeTop(o_Log);
-  const HWND h_Owned = CreateWindowExW(0, o_Log.qcuz_GetClass(), u"owned", WS_POPUP, 0, 0, 10, 10, h_Owner, nullptr,
-                                       nullptr, nullptr);
+  const HWND h_Owned =
+    CreateWindowExW(0, o_Log.qcuz_GetClass(), u"owned", WS_POPUP, 0, 0, 10, 10, h_Owner, nullptr, nullptr, nullptr);
   EXPECT_EQ(GetParent(h_Owned), h_Owner);
   o_Log.v_Clear();
   DestroyWindow(h_Owner);
@@ -161,8 +160,7 @@ struct st_SelfDeleting
   static LRESULT CALLBACK si_Proc(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l)
   {
     if (n_Message == WM_NCCREATE)
-      SetWindowLongPtrW(h_Window, 0,
-                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
+      SetWindowLongPtrW(h_Window, 0, reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
     auto* pso_This = reinterpret_cast<st_SelfDeleting*>(GetWindowLongPtrW(h_Window, 0));
     const LRESULT i_Result = DefWindowProcW(h_Window, n_Message, w, l);
     if (n_Message == WM_NCDESTROY && pso_This != nullptr)
@@ -212,13 +210,13 @@ TEST_F(WindowLife, AWindowOnItsWayOutTakesNoNewChildren)
     HWND h_Made = reinterpret_cast<HWND>(1);
   } o_Context{&o_Log};
   o_Log.v_SetHandler(
-      [](HWND h, UINT n, WPARAM, LPARAM, LRESULT*, void* pv) {
-        auto& o_Ctx = *static_cast<st_Context*>(pv);
-        if (n == WM_DESTROY && GetParent(h) == nullptr)
-          o_Ctx.h_Made = h_MakeChild(*o_Ctx.pco_Log, h, 9);
-        return false;
-      },
-      &o_Context);
+    [](HWND h, UINT n, WPARAM, LPARAM, LRESULT*, void* pv) {
+      auto& o_Ctx = *static_cast<st_Context*>(pv);
+      if (n == WM_DESTROY && GetParent(h) == nullptr)
+        o_Ctx.h_Made = h_MakeChild(*o_Ctx.pco_Log, h, 9);
+      return false;
+    },
+    &o_Context);
   const HWND h_Parent = h_MakeTop(o_Log);
   DestroyWindow(h_Parent);
   EXPECT_EQ(o_Context.h_Made, nullptr);

@@ -38,7 +38,7 @@ tp_Languages v_WordLanguages()
 {
   CT_SpellCheckerDictionaries::TESTING_ONLY_sv_DropInstances();
   CT_SpellCheckerDictionaries* pco =
-      CT_SpellCheckerDictionaries::pco_GetInstance(nullptr, CT_SpellCheckerDictionaries::eo_Word);
+    CT_SpellCheckerDictionaries::pco_GetInstance(nullptr, CT_SpellCheckerDictionaries::eo_Word);
   tp_Languages v_Found;
   CT_Language::et_Primary eo_Primary{};
   CT_Language::et_Sub eo_Sub{};
@@ -168,8 +168,8 @@ TEST_F(WordSpellRegistration, DictionaryFilesGiveLanguageIds)
     bool b_WithAffixes;
   };
   // Only "<language>_<REGION>" pairs of .dic and .aff count.
-  const st_Case aso_Files[] = {{"en_US", true},  {"de_CH", true},  {"fr_FR", false}, {"hyph_en_US", true},
-                               {"xx_YY", true},  {"en_US", true},  {"de", true}};
+  const st_Case aso_Files[] = {{"en_US", true}, {"de_CH", true}, {"fr_FR", false}, {"hyph_en_US", true},
+                               {"xx_YY", true}, {"en_US", true}, {"de", true}};
   for (const st_Case& qcso : aso_Files)
   {
     v_Touch(std::string("hunspell/") + qcso.qccz_Name + ".dic");
@@ -202,7 +202,8 @@ TEST_F(WordSpellRegistration, RegistersClassAndLanguagesOnlyWhenRunnable)
   EXPECT_EQ(v_WordLanguages(), (tp_Languages{{9, 1}}));
 
   // Without Python-UNO (or soffice) the class and the languages go.
-  for (std::string st_WordSpellPlaces::*pso_Field : {&st_WordSpellPlaces::o_UnoModule, &st_WordSpellPlaces::o_OfficePath})
+  for (std::string st_WordSpellPlaces::*pso_Field :
+       {&st_WordSpellPlaces::o_UnoModule, &st_WordSpellPlaces::o_OfficePath})
   {
     ASSERT_TRUE(CT_WordSpellRegistration::sb_Register(so_Places));
     st_WordSpellPlaces so_Broken = so_Places;

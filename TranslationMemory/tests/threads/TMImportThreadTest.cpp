@@ -48,16 +48,19 @@ std::string so_FileBytes(const std::string& o_Path)
 // lines without words and lines of the wrong shape.
 std::vector<std::pair<std::string, std::string>> sao_Pairs()
 {
-  const char* const aqccz_Things[] = {"file", "folder", "printer", "window", "document", "server", "message",
-                                      "connection", "password", "account"};
-  const char* const aqccz_Dinge[] = {"Datei", "Ordner", "Drucker", "Fenster", "Dokument", "Server", "Nachricht",
-                                     "Verbindung", "Passwort", "Konto"};
+  const char* const aqccz_Things[] = {"file",   "folder",  "printer",    "window",   "document",
+                                      "server", "message", "connection", "password", "account"};
+  const char* const aqccz_Dinge[] = {"Datei",  "Ordner",    "Drucker",    "Fenster",  "Dokument",
+                                     "Server", "Nachricht", "Verbindung", "Passwort", "Konto"};
   const char* const aqccz_Doing[] = {"Cannot open the %s %u.", "The %s %u was saved on 12/24/2003.",
                                      "Deleting %s number %u failed: permission denied.",
                                      "Connecting to the %s took %u seconds, which is longer than usual."};
-  const char* const aqccz_Tun[] = {"%s %u kann nicht ge\xC3\xB6" "ffnet werden.", "%s %u wurde am 24.12.2003 gespeichert.",
+  const char* const aqccz_Tun[] = {"%s %u kann nicht ge\xC3\xB6"
+                                   "ffnet werden.",
+                                   "%s %u wurde am 24.12.2003 gespeichert.",
                                    "L\xC3\xB6schen von %s Nummer %u fehlgeschlagen: Zugriff verweigert.",
-                                   "Die Verbindung zu %s dauerte %u Sekunden, l\xC3\xA4nger als \xC3\xBC" "blich."};
+                                   "Die Verbindung zu %s dauerte %u Sekunden, l\xC3\xA4nger als \xC3\xBC"
+                                   "blich."};
   std::vector<std::pair<std::string, std::string>> ao;
   char ac_Source[200], ac_Target[200];
   for (unsigned n = 0; n < 1200; ++n)
@@ -141,8 +144,8 @@ TEST_F(TMImportThreads, SeveralThreadsImportWhatOneImports)
              "creationtoolversion=\"1\" segtype=\"sentence\" o-tmf=\"x\" adminlang=\"en-US\" srclang=\"en-US\" "
              "datatype=\"plaintext\"/>\n<body>\n";
     for (const auto& o : ao_Pairs)
-      o_TMX << "<tu><tuv xml:lang=\"en-US\"><seg>" << o.first << "</seg></tuv><tuv xml:lang=\"de-DE\"><seg>"
-            << o.second << "</seg></tuv></tu>\n";
+      o_TMX << "<tu><tuv xml:lang=\"en-US\"><seg>" << o.first << "</seg></tuv><tuv xml:lang=\"de-DE\"><seg>" << o.second
+            << "</seg></tuv></tu>\n";
     o_TMX << "</body>\n</tmx>\n";
   }
   const st_Outcome so_One = so_Import("one", "pairs.tsv", es_FormatTSV, 1);

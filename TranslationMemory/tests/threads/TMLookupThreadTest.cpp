@@ -58,11 +58,11 @@ TEST_F(TMLookupThreads, TwoThreadsFindWhatOneFinds)
   for (const auto& aqccz : aqccz_Pairs)
     v_Add(aqccz[0], aqccz[1]);
   const char* const aqccz_Queries[] = {
-    "Open the file in the editor.",         // exact
-    "Open the files in the editor.",        // fuzzy, two candidates
-    "The printer is out of toner.",         // fuzzy
+    "Open the file in the editor.",   // exact
+    "Open the files in the editor.",  // fuzzy, two candidates
+    "The printer is out of toner.",   // fuzzy
     "Save the document before you print it.",
-    "Quixotic zebras juggle marmalade.",    // nothing
+    "Quixotic zebras juggle marmalade.",  // nothing
   };
   std::vector<Result> ao_Expected;
   for (const char* qccz : aqccz_Queries)

@@ -170,8 +170,8 @@ const char sqccz_Tmx[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <body>
 )";
 
-std::string so_Unit(const std::string& o_Source, const std::string& o_Target, const std::string& o_TargetLanguage = "de-DE",
-                    const std::string& o_Extra = std::string())
+std::string so_Unit(const std::string& o_Source, const std::string& o_Target,
+                    const std::string& o_TargetLanguage = "de-DE", const std::string& o_Extra = std::string())
 {
   return "<tu>" + o_Extra + "<tuv xml:lang=\"en-US\"><seg>" + o_Source + "</seg></tuv><tuv xml:lang=\"" +
          o_TargetLanguage + "\"><seg>" + o_Target + "</seg></tuv></tu>\n";
@@ -270,8 +270,9 @@ TEST_F(TmTool, CreateRefusesATMAnotherProcessHasOpen)
 TEST_F(TmTool, ImportsThatDoNothingSayWhyAndFail)
 {
   ASSERT_EQ(so_Tm({"create", "@de", "en-US", "de-DE"}).i_Status, 0);
-  sv_Write(m_o_Dir / "messages.po", "# German\nmsgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-                                    "msgid \"Open\"\nmsgstr \"Öffnen\"\n");
+  sv_Write(m_o_Dir / "messages.po",
+           "# German\nmsgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+           "msgid \"Open\"\nmsgstr \"Öffnen\"\n");
   sv_Write(m_o_Dir / "fr.tmx", std::string(sqccz_Tmx) + so_Unit("Open", "Ouvrir", "fr-FR") +
                                  so_Unit("Close", "Fermer", "fr-FR") + "</body></tmx>\n");
   sv_Write(m_o_Dir / "one-column.tsv", "just text\nmore text\n");
@@ -301,8 +302,10 @@ TEST_F(TmTool, ImportsThatDoNothingSayWhyAndFail)
   // The French units are listed as invalid, with their lines and sources.
   so_Tm({"import", "@de", "@fr.tmx", "--report", "@report.tsv"});
   const std::string o_Report = so_Read(m_o_Dir / "report.tsv");
-  EXPECT_NE(o_Report.find("5\t1\tinvalid\tno variant in a target language of the TM\tOpen\n"), std::string::npos) << o_Report;
-  EXPECT_NE(o_Report.find("6\t2\tinvalid\tno variant in a target language of the TM\tClose\n"), std::string::npos) << o_Report;
+  EXPECT_NE(o_Report.find("5\t1\tinvalid\tno variant in a target language of the TM\tOpen\n"), std::string::npos)
+    << o_Report;
+  EXPECT_NE(o_Report.find("6\t2\tinvalid\tno variant in a target language of the TM\tClose\n"), std::string::npos)
+    << o_Report;
   EXPECT_NE(o_Report.find("\tlanguage skipped\tvariant in fr-FR skipped"), std::string::npos) << o_Report;
 }
 
@@ -340,7 +343,8 @@ TEST_F(TmTool, InlineMarkupIsDroppedAndEveryUnitThatLostItIsNamed)
   EXPECT_EQ(o_Counts.at("markup lost"), 2u);
   EXPECT_EQ(o_Counts.at("ids and notes not kept"), 2u);
   const std::string o_Report = so_Read(m_o_Dir / "report.tsv");
-  EXPECT_NE(o_Report.find("5\t1\tmarkup lost\tinline markup dropped with its content: <ph>\tPress  to see the current key of %s\n"),
+  EXPECT_NE(o_Report.find(
+              "5\t1\tmarkup lost\tinline markup dropped with its content: <ph>\tPress  to see the current key of %s\n"),
             std::string::npos)
     << o_Report;
   EXPECT_NE(o_Report.find("7\t3\tmarkup lost\tinline markup dropped with its content: <bpt>, <ept>\tBold words\n"),
@@ -364,16 +368,24 @@ TEST_F(TmTool, SummaryAddsUpToTheTUCountForTSVAndTMXAlike)
     unsigned n_Added, n_Same, n_LeftAlone;
   } aso_Cases[] = {
     {"duplicates", {{"Open the file.", "Datei öffnen."}, {"Open the file.", "Datei öffnen."}}, 1, 1, 0},
-    {"number only", {{"ssh variant 'simple' does not support -4", "unterstützt -4 nicht"},
-                     {"ssh variant 'simple' does not support -6", "unterstützt -6 nicht"}}, 2, 0, 0},
+    {"number only",
+     {{"ssh variant 'simple' does not support -4", "unterstützt -4 nicht"},
+      {"ssh variant 'simple' does not support -6", "unterstützt -6 nicht"}},
+     2,
+     0,
+     0},
     {"blanks only", {{"Done.", "Fertig."}, {"Done. ", "Fertig. "}, {" Done.", " Fertig."}}, 3, 0, 0},
     {"two translations", {{"Save", "Speichern"}, {"Save", "Sichern"}}, 1, 0, 1},
     // A replacement character written in the file is text, not a fault.
     {"replacement character", {{"Status of imhangul\xEF\xBF\xBD", "Status von imhangul\xEF\xBF\xBD"}}, 1, 0, 0},
-    {"many words", {{"Distribute vertical spacing equally between the selected rows",
-                     "Vertikale Abst\xC3\xA4nde zwischen den gew\xC3\xA4hlten Zeilen gleichm\xC3\xA4\xC3\x9Fig verteilen"},
-                    {"Use a read-only line edit instead of a combobox",
-                     "Schreibgesch\xC3\xBCtztes Bearbeitungsfeld statt Auswahlliste verwenden"}}, 2, 0, 0},
+    {"many words",
+     {{"Distribute vertical spacing equally between the selected rows",
+       "Vertikale Abst\xC3\xA4nde zwischen den gew\xC3\xA4hlten Zeilen gleichm\xC3\xA4\xC3\x9Fig verteilen"},
+      {"Use a read-only line edit instead of a combobox",
+       "Schreibgesch\xC3\xBCtztes Bearbeitungsfeld statt Auswahlliste verwenden"}},
+     2,
+     0,
+     0},
   };
   for (const auto& so_Case : aso_Cases)
   {
@@ -406,14 +418,15 @@ TEST_F(TmTool, SummaryAddsUpToTheTUCountForTSVAndTMXAlike)
   }
   // Bytes that are not UTF-8 make their line invalid, not the import.
   ASSERT_EQ(so_Tm({"create", "@bytes", "en-US", "de-DE"}).i_Status, 0);
-  const st_Run so_Bytes = so_Tm({"import", "@bytes", "-"}, "Caf\xE9\tCaf\xC3\xA9\nOpen\t\xC3\x96" "ffnen\n");
+  const st_Run so_Bytes = so_Tm({"import", "@bytes", "-"}, "Caf\xE9\tCaf\xC3\xA9\nOpen\t\xC3\x96"
+                                                           "ffnen\n");
   EXPECT_EQ(so_Bytes.i_Status, 0) << so_Bytes.o_Err;
   EXPECT_EQ(so_Counts(so_Bytes.o_Out)["invalid"], 1u) << so_Bytes.o_Out;
   EXPECT_EQ(n_TUs("@bytes"), 1u);
   // Mixed languages: the French unit is invalid, its variant skipped.
   ASSERT_EQ(so_Tm({"create", "@mixed", "en-US", "de-DE"}).i_Status, 0);
-  sv_Write(m_o_Dir / "mixed.tmx", std::string(sqccz_Tmx) + so_Unit("Open", "Öffnen") + so_Unit("Close", "Fermer", "fr-FR") +
-                                    "</body></tmx>\n");
+  sv_Write(m_o_Dir / "mixed.tmx", std::string(sqccz_Tmx) + so_Unit("Open", "Öffnen") +
+                                    so_Unit("Close", "Fermer", "fr-FR") + "</body></tmx>\n");
   const st_Run so = so_Tm({"import", "@mixed", "@mixed.tmx"});
   EXPECT_EQ(so.i_Status, 0) << so.o_Err;
   const auto o = so_Counts(so.o_Out);
@@ -426,7 +439,9 @@ TEST_F(TmTool, SummaryAddsUpToTheTUCountForTSVAndTMXAlike)
 TEST_F(TmTool, CommandLineIsCheckedAndExplained)
 {
   ASSERT_EQ(so_Tm({"create", "@tm", "en-US", "de-DE"}).i_Status, 0);
-  ASSERT_EQ(so_Tm({"import", "@tm", "-"}, "--verbose makes it talk\t--verbose macht es gesprächig\nOpen\tÖffnen\n").i_Status, 0);
+  ASSERT_EQ(
+    so_Tm({"import", "@tm", "-"}, "--verbose makes it talk\t--verbose macht es gesprächig\nOpen\tÖffnen\n").i_Status,
+    0);
   const struct
   {
     std::vector<std::string> ao_Arguments;
@@ -453,7 +468,10 @@ TEST_F(TmTool, CommandLineIsCheckedAndExplained)
     {{"export", "@tm", "@out.xml", "--format", "TMX"}, 0, "(tmx)", ""},
     {{"export", "@tm", "@out.bin"}, 2, "", "give --format"},
     {{"export", "@tm", "@out.bin", "--format", "tsv"}, 2, "", "export writes tmx"},
-    {{"export", "@tm", "-", "--format", "tmx"}, 0, "<tmx version=\"1.4\">", "exported 2 of 2 records into standard output"},
+    {{"export", "@tm", "-", "--format", "tmx"},
+     0,
+     "<tmx version=\"1.4\">",
+     "exported 2 of 2 records into standard output"},
   };
   for (const auto& so_Case : aso_Cases)
   {
@@ -547,10 +565,10 @@ TEST_F(TmTool, LongWordsAreFoundAgainInNewAndOlderTMs)
     else
     {
       ASSERT_EQ(so_Tm({"create", "@tm/tm", "en-US", "de-DE"}).i_Status, 0);
-      sv_Write(m_o_Dir / "in.tmx",
-               sqccz_Tmx + so_Unit("The quick brown fox jumps over the lazy dog.", "Der Fuchs.") +
-                 so_Unit("Read " + so.o_Word + " before you start.", "Lies " + so.o_Word + ".") +
-                 so_Unit("Another ordinary sentence about the weather today.", "Das Wetter.") + "</body></tmx>\n");
+      sv_Write(m_o_Dir / "in.tmx", sqccz_Tmx + so_Unit("The quick brown fox jumps over the lazy dog.", "Der Fuchs.") +
+                                     so_Unit("Read " + so.o_Word + " before you start.", "Lies " + so.o_Word + ".") +
+                                     so_Unit("Another ordinary sentence about the weather today.", "Das Wetter.") +
+                                     "</body></tmx>\n");
       const st_Run so_Import = so_Tm({"import", "@tm/tm", "@in.tmx"});
       ASSERT_EQ(so_Import.i_Status, 0) << so_Import.o_Err;
     }
@@ -611,7 +629,10 @@ TEST_F(TmTool, ADamagedWordListLeavesTheTMReadableAndUntouched)
     {{"lookup", "@tm", o_Exact}, 0, "Exact Match", ""},
     {{"lookup", "@tm", o_Exact, "--level", "4"}, 0, "Exact Match", ""},
     {{"lookup", "@tm", o_Fuzzy}, 1, "", "is damaged: "},
-    {{"lookup", "@tm", o_Fuzzy, "--level", "5"}, 1, "", "(32002)\nqlx-tm: the TM's fuzzy index is damaged; `qlx-tm check`"},
+    {{"lookup", "@tm", o_Fuzzy, "--level", "5"},
+     1,
+     "",
+     "(32002)\nqlx-tm: the TM's fuzzy index is damaged; `qlx-tm check`"},
     {{"export", "@tm", "@out.tmx"}, 0, "exported 4 of 4 records", ""},
     {{"import", "@tm", "@more.tsv"}, 1, "", "(32002)"},
   };
@@ -634,8 +655,8 @@ TEST_F(TmTool, ADamagedWordListLeavesTheTMReadableAndUntouched)
     for (const auto& so_Command : aso_Commands)
     {
       const st_Run so = so_Tm(so_Command.ao_Arguments);
-      const std::string o_Where = std::string(so_Damage.qccz_Damage) + ", " + so_Command.ao_Arguments[0] + " " +
-                                  so_Command.ao_Arguments.back();
+      const std::string o_Where =
+        std::string(so_Damage.qccz_Damage) + ", " + so_Command.ao_Arguments[0] + " " + so_Command.ao_Arguments.back();
       EXPECT_EQ(so.i_Status, so_Command.i_Status) << o_Where << "\n" << so.o_Out << so.o_Err;
       EXPECT_NE(so.o_Out.find(so_Command.qccz_Out), std::string::npos) << o_Where << "\n" << so.o_Out;
       EXPECT_NE(so.o_Err.find(so_Command.qccz_Err), std::string::npos) << o_Where << "\n" << so.o_Err;
@@ -650,7 +671,8 @@ TEST_F(TmTool, ADamagedWordListLeavesTheTMReadableAndUntouched)
     const st_Run so_Check = so_Tm({"check", "@tm"});
     EXPECT_EQ(so_Check.i_Status, 1) << so_Damage.qccz_Damage << "\n" << so_Check.o_Err;
     EXPECT_NE(so_Check.o_Out.find("indexes rebuilt from the data file: 4 translation units"), std::string::npos)
-      << so_Damage.qccz_Damage << "\n" << so_Check.o_Out << so_Check.o_Err;
+      << so_Damage.qccz_Damage << "\n"
+      << so_Check.o_Out << so_Check.o_Err;
     const st_Run so_Found = so_Tm({"lookup", "@tm", o_Fuzzy});
     EXPECT_EQ(so_Found.i_Status, 0) << so_Damage.qccz_Damage << "\n" << so_Found.o_Err;
     EXPECT_NE(so_Found.o_Out.find("source: " + o_Exact), std::string::npos) << so_Damage.qccz_Damage << "\n"
@@ -744,7 +766,8 @@ TEST_F(TmTool, LookupsBesideAnImportAnswerOrSayTheyGaveUp)
 std::string so_CatalogPairs(const fs::path& o_Catalog, const fs::path& o_Work)
 {
   const fs::path o_Po = o_Work / (o_Catalog.stem().string() + ".po");
-  const std::string o_Command = "msgunfmt --no-wrap -o '" + o_Po.string() + "' '" + o_Catalog.string() + "' 2>/dev/null";
+  const std::string o_Command =
+    "msgunfmt --no-wrap -o '" + o_Po.string() + "' '" + o_Catalog.string() + "' 2>/dev/null";
   if (std::system(o_Command.c_str()) != 0)
     return std::string();
   std::istringstream o_Lines(so_Read(o_Po));
@@ -848,12 +871,13 @@ TEST_F(TmTool, CatalogsSurviveTSVToTMToTMXToTMToTMX)
 // A TM's own TMX carries its attributes and text fields home.
 TEST_F(TmTool, AttributesAndTextFieldsSurviveTMXToTMToTMX)
 {
-  sv_Write(m_o_Dir / "fields.tmx",
-           std::string(sqccz_Tmx) +
-             so_Unit("Open the file.", "Datei öffnen.", "de-DE",
-                     "<prop type=\"Att::Domain\">Law</prop><prop type=\"Txt::Note\">checked by anna</prop>") +
-             so_Unit("Close the file.", "Datei schließen.", "de-DE", "<prop type=\"Att::Domain\">Law, Medicine</prop>") +
-             "</body></tmx>\n");
+  sv_Write(
+    m_o_Dir / "fields.tmx",
+    std::string(sqccz_Tmx) +
+      so_Unit("Open the file.", "Datei öffnen.", "de-DE",
+              "<prop type=\"Att::Domain\">Law</prop><prop type=\"Txt::Note\">checked by anna</prop>") +
+      so_Unit("Close the file.", "Datei schließen.", "de-DE", "<prop type=\"Att::Domain\">Law, Medicine</prop>") +
+      "</body></tmx>\n");
   ASSERT_EQ(so_Tm({"create", "@a", "en-US", "de-DE"}).i_Status, 0);
   ASSERT_EQ(so_Tm({"create", "@b", "en-US", "de-DE"}).i_Status, 0);
   ASSERT_EQ(so_Tm({"import", "@a", "@fields.tmx"}).i_Status, 0);
@@ -871,8 +895,9 @@ TEST_F(TmTool, AttributesAndTextFieldsSurviveTMXToTMToTMX)
 // n pairs of sentences, numbered from n_First, each source led by the word.
 std::string so_Pairs(unsigned n_First, unsigned n_Count, const std::string& o_Lead)
 {
-  static const char* const saqccz_Words[] = {"alpha", "beta",   "gamma", "printer", "paper", "folder", "network", "error",
-                                             "device", "window", "cable", "driver",  "memory", "backup", "server", "record"};
+  static const char* const saqccz_Words[] = {"alpha",   "beta",   "gamma",  "printer", "paper", "folder",
+                                             "network", "error",  "device", "window",  "cable", "driver",
+                                             "memory",  "backup", "server", "record"};
   std::string o;
   for (unsigned n = n_First; n < n_First + n_Count; ++n)
   {
@@ -902,15 +927,16 @@ TEST_F(TmTool, AnImportIntoADamagedTMStopsOrStoresEveryUnit)
   {
     const char* qccz_File;
     unsigned n_Eighth;  // the 4 KB page zeroed starts this many eighths into the file
-  } aso_Cases[] = {{"iix", 1}, {"iix", 2}, {"iix", 3}, {"iix", 4}, {"iix", 5}, {"iix", 6}, {"iix", 7},
-                   {"tmq", 3}, {"tmq", 5}};
+  } aso_Cases[] = {{"iix", 1}, {"iix", 2}, {"iix", 3}, {"iix", 4}, {"iix", 5},
+                   {"iix", 6}, {"iix", 7}, {"tmq", 3}, {"tmq", 5}};
   for (const auto& so_Case : aso_Cases)
   {
     for (const auto& [o_Extension, o_Bytes] : o_Healthy)
       sv_Write(m_o_Dir / ("tm." + o_Extension), o_Bytes);
     std::string o_Bytes = o_Healthy[so_Case.qccz_File];
     const size_t n_At = o_Bytes.size() * so_Case.n_Eighth / 8 / 4096 * 4096;
-    std::fill_n(o_Bytes.begin() + static_cast<std::ptrdiff_t>(n_At), std::min<size_t>(4096, o_Bytes.size() - n_At), '\0');
+    std::fill_n(o_Bytes.begin() + static_cast<std::ptrdiff_t>(n_At), std::min<size_t>(4096, o_Bytes.size() - n_At),
+                '\0');
     sv_Write(m_o_Dir / (std::string("tm.") + so_Case.qccz_File), o_Bytes);
     const std::string o_Where = std::string(so_Case.qccz_File) + " zeroed at " + std::to_string(n_At);
 
@@ -960,15 +986,15 @@ TEST_F(TmTool, AChangedBitOfTheTableFileIsNamedRefusedAndMended)
     sv_Write(m_o_Dir / "tm.mtf", o_Bytes);
     const st_Run so_Info = so_Tm({"info", "@tm"});
     EXPECT_EQ(so_Info.i_Status, 0) << o_Where;
-    EXPECT_NE(so_Info.o_Out.find("row 1 of the table file (.mtf) is damaged"), std::string::npos)
-      << o_Where << "\n" << so_Info.o_Out;
+    EXPECT_NE(so_Info.o_Out.find("row 1 of the table file (.mtf) is damaged"), std::string::npos) << o_Where << "\n"
+                                                                                                  << so_Info.o_Out;
     const st_Run so_Lookup = so_Tm({"lookup", "@tm", o_Query});
     EXPECT_EQ(so_Lookup.i_Status, 1) << o_Where << "\n" << so_Lookup.o_Out;
     EXPECT_NE(so_Lookup.o_Err.find("32002"), std::string::npos) << o_Where << "\n" << so_Lookup.o_Err;
     const st_Run so_Check = so_Tm({"check", "@tm"});
     EXPECT_EQ(so_Check.i_Status, 1) << o_Where;
-    EXPECT_NE(so_Check.o_Out.find("row 1 of the table file fails its check"), std::string::npos)
-      << o_Where << "\n" << so_Check.o_Out;
+    EXPECT_NE(so_Check.o_Out.find("row 1 of the table file fails its check"), std::string::npos) << o_Where << "\n"
+                                                                                                 << so_Check.o_Out;
     EXPECT_EQ(so_Tm({"check", "@tm"}).i_Status, 0) << o_Where;
     const st_Run so_After = so_Tm({"lookup", "@tm", o_Query});
     EXPECT_EQ(so_After.i_Status, 0) << o_Where;
@@ -1047,12 +1073,9 @@ TEST_F(TmTool, AnImportThatStoresNothingWritesNothing)
     int i_Status;
     const char* qccz_Err;  // a piece of standard error
   } aso_Cases[] = {
-    {o_Pairs, "0", 1, "nothing imported: nothing new"},
-    {o_Pairs, "1", 1, "nothing imported: nothing new"},
-    {o_Pairs, "4", 1, "nothing imported: nothing new"},
-    {"just one column\n", "0", 1, "nothing imported: not a TSV"},
-    {"", "0", 1, "nothing imported: no units"},
-    {so_Pairs(50, 1, "Close"), "0", 0, ""},
+    {o_Pairs, "0", 1, "nothing imported: nothing new"}, {o_Pairs, "1", 1, "nothing imported: nothing new"},
+    {o_Pairs, "4", 1, "nothing imported: nothing new"}, {"just one column\n", "0", 1, "nothing imported: not a TSV"},
+    {"", "0", 1, "nothing imported: no units"},         {so_Pairs(50, 1, "Close"), "0", 0, ""},
   };
   for (const auto& so_Case : aso_Cases)
   {

@@ -70,8 +70,7 @@ unsigned CT_MatrixCharSet::n_Encode(const char* qccz_Text, unsigned* pn_Features
   unsigned n_Length = 0;
   if (i_LeadingBoundary)
     ab_String[n_Length++] = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(qccz_Text); *p && n_Length < sn_MaxSymbols;
-       ++p)
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(qccz_Text); *p && n_Length < sn_MaxSymbols; ++p)
   {
     const uint32_t n_End = m_an_Start[*p + 1u];
     for (uint32_t n = m_an_Start[*p]; n < n_End && n_Length < sn_MaxSymbols; ++n)

@@ -72,10 +72,10 @@ private:
   void v_Number();
 
   unsigned m_n_Size;
-  std::string m_ao_Mapping[256];    // by input byte: its symbols
-  std::bitset<256> m_o_Mapped;      // by input byte: has a mapping (maybe empty)
-  std::bitset<256> m_o_Symbols;     // by symbol byte: some mapping produces it
-  bool m_b_Numbered = false;        // what follows is valid
+  std::string m_ao_Mapping[256];  // by input byte: its symbols
+  std::bitset<256> m_o_Mapped;    // by input byte: has a mapping (maybe empty)
+  std::bitset<256> m_o_Symbols;   // by symbol byte: some mapping produces it
+  bool m_b_Numbered = false;      // what follows is valid
   unsigned m_n_Symbols = 0;
   unsigned m_n_Features = 1;
   // By input byte b: the ordinals it appends are m_ab_Ordinals[m_an_Start[b]

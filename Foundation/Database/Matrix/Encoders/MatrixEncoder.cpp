@@ -47,7 +47,10 @@ std::unique_ptr<CT_KeyMemo> CT_MatrixEncoder::vpo_MakeKeyMemo() const
 
 CT_MatrixEncoder::~CT_MatrixEncoder() = default;
 
-bool CT_KeyPlan::vb_Answers(unsigned, bool) const { return true; }
+bool CT_KeyPlan::vb_Answers(unsigned, bool) const
+{
+  return true;
+}
 
 std::unique_ptr<CT_KeyPlan> CT_MatrixEncoder::vpo_PlanKey(const CT_TokenArray*) const
 {
@@ -64,8 +67,7 @@ unsigned CT_MatrixEncoder::vn_ComputeKey(const CT_TokenArray* pcco_Tokens, unsig
 {
   if (!pcco_Tokens)
     return 0;
-  return vn_ComputeKey(pcco_Tokens->pcco_GetString(), pn_Features, n_MaxFeatures, n_Limit, i_SortUnique,
-                       b_NewFeatures);
+  return vn_ComputeKey(pcco_Tokens->pcco_GetString(), pn_Features, n_MaxFeatures, n_Limit, i_SortUnique, b_NewFeatures);
 }
 
 unsigned CT_MatrixEncoder::vn_ComputeKey(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures,
@@ -123,10 +125,9 @@ unsigned CT_MatrixEncoder::vn_MakeMatchTable(CT_Array<unsigned>* pco_Table, unsi
     for (unsigned k = T; k >= 1; --k)
     {
       const CT_UString* pcco_TargetText = pcco_Target->pcco_GetAt(k)->vpcco_GetString();
-      const int i_Order = b_NoCase ? CT_Compare::si_CompareNoCaseQUZ(pcco_SourceText->qcuz_GetString(),
-                                                                     pcco_TargetText->qcuz_GetString())
-                                   : CT_Compare::si_CompareCaseQUZ(pcco_SourceText->qcuz_GetString(),
-                                                                   pcco_TargetText->qcuz_GetString());
+      const int i_Order =
+        b_NoCase ? CT_Compare::si_CompareNoCaseQUZ(pcco_SourceText->qcuz_GetString(), pcco_TargetText->qcuz_GetString())
+                 : CT_Compare::si_CompareCaseQUZ(pcco_SourceText->qcuz_GetString(), pcco_TargetText->qcuz_GetString());
       if (i_Order != 0)
         continue;
       sv_ScoreMatch(&an_Score[k], pcco_SourceToken, pcco_Target->pcco_GetAt(k));
@@ -144,9 +145,8 @@ void CT_MatrixEncoder::sv_ScoreMatch(unsigned* pn_Score, const CT_Token* pcco_So
     *pn_Score = 100;
     return;
   }
-  const unsigned n_Value =
-    std::max(CT_WordCompare::sn_Diff(pcco_Source->vpcco_GetString(), pcco_Target->vpcco_GetString(), nullptr),
-             sn_WordFloor);
+  const unsigned n_Value = std::max(
+    CT_WordCompare::sn_Diff(pcco_Source->vpcco_GetString(), pcco_Target->vpcco_GetString(), nullptr), sn_WordFloor);
   *pn_Score = std::max(*pn_Score, n_Value);
 }
 
@@ -187,10 +187,18 @@ CT_MatrixEncoder* CT_MatrixEncoder::spco_CreateCompatibleEncoder(CT_Language::et
   CT_MatrixEncoder* pco_Encoder = nullptr;
   switch (eo_Primary)
   {
-  case CT_Language::eo_Chinese: pco_Encoder = new CT_ChineseMatrixEncoder; break;
-  case CT_Language::eo_Japanese: pco_Encoder = new CT_JapaneseMatrixEncoder; break;
-  case CT_Language::eo_Korean: pco_Encoder = new CT_KoreanMatrixEncoder; break;
-  case CT_Language::eo_Thai: pco_Encoder = new CT_ThaiMatrixEncoder; break;
+  case CT_Language::eo_Chinese:
+    pco_Encoder = new CT_ChineseMatrixEncoder;
+    break;
+  case CT_Language::eo_Japanese:
+    pco_Encoder = new CT_JapaneseMatrixEncoder;
+    break;
+  case CT_Language::eo_Korean:
+    pco_Encoder = new CT_KoreanMatrixEncoder;
+    break;
+  case CT_Language::eo_Thai:
+    pco_Encoder = new CT_ThaiMatrixEncoder;
+    break;
   default:
   {
     // A tool set whose resources could not be loaded comes back with the

@@ -140,7 +140,11 @@ public:
   // they give are written once at the end of the run (b_Hold false) rather
   // than at each add; vv_SecureNumbers keeps each add safe meanwhile. False
   // with the error pending when the files cannot be held or written.
-  virtual bool vb_HoldNumbers(bool b_Hold) { (void)b_Hold; return true; }
+  virtual bool vb_HoldNumbers(bool b_Hold)
+  {
+    (void)b_Hold;
+    return true;
+  }
 
   // Marks the target tokens that match the source sentence and returns
   // their match value (see MatrixEncoder.cpp for the scoring): the table is
@@ -182,8 +186,7 @@ public:
   // Null when the language's tools cannot be hired (their error stays
   // pending) or the encoder cannot be made (error 32011 unless one is
   // pending).
-  static CT_MatrixEncoder* spco_CreateCompatibleEncoder(CT_Language::et_Primary eo_Primary,
-                                                        CT_Language::et_Sub eo_Sub);
+  static CT_MatrixEncoder* spco_CreateCompatibleEncoder(CT_Language::et_Primary eo_Primary, CT_Language::et_Sub eo_Sub);
 
 protected:
   // A match of the source token with the target token (equal texts) in

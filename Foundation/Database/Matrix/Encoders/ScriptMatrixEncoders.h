@@ -91,7 +91,7 @@ public:
   {
     const st_Range* pao_Ranges;  // tried in order
     unsigned n_Ranges;
-    unsigned n_Base;             // B
+    unsigned n_Base;  // B
     unsigned n_DigitCode;
   };
 
@@ -104,27 +104,27 @@ public:
                             unsigned n_MaxFeatures, unsigned n_Limit);
 };
 
-#define QLX_SCRIPT_ENCODER(Class, UsedFeatures)                                                          \
-  class QLX_DATABASE_API Class : public CT_MatrixEncoder                                               \
-  {                                                                                                    \
-    QLX_TYPE(Class)                                                                                    \
-  public:                                                                                              \
-    static constexpr unsigned sn_UsedFeatures = UsedFeatures;                                         \
-    static const CT_ScriptEncoding::st_Layout so_Layout;                                               \
-    Class() = default;                                                                                 \
-    ~Class() override;                                                                                 \
-    static CT_ScriptEncoding::et_Script seo_GetScript(char16_t& u_Char, unsigned& n_Code)              \
-    {                                                                                                  \
-      return CT_ScriptEncoding::seo_Classify(so_Layout, u_Char, n_Code);                               \
-    }                                                                                                  \
-    unsigned vn_GetUsedFeatures() override { return sn_UsedFeatures; }                                 \
-                                                                                                       \
-  protected:                                                                                           \
-    unsigned vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures,      \
-                       unsigned n_Limit, bool) override                                                \
-    {                                                                                                  \
-      return CT_ScriptEncoding::sn_Encode(so_Layout, pcco_Text, pn_Features, n_MaxFeatures, n_Limit);  \
-    }                                                                                                  \
+#define QLX_SCRIPT_ENCODER(Class, UsedFeatures)                                                                        \
+  class QLX_DATABASE_API Class : public CT_MatrixEncoder                                                               \
+  {                                                                                                                    \
+    QLX_TYPE(Class)                                                                                                    \
+  public:                                                                                                              \
+    static constexpr unsigned sn_UsedFeatures = UsedFeatures;                                                          \
+    static const CT_ScriptEncoding::st_Layout so_Layout;                                                               \
+    Class() = default;                                                                                                 \
+    ~Class() override;                                                                                                 \
+    static CT_ScriptEncoding::et_Script seo_GetScript(char16_t& u_Char, unsigned& n_Code)                              \
+    {                                                                                                                  \
+      return CT_ScriptEncoding::seo_Classify(so_Layout, u_Char, n_Code);                                               \
+    }                                                                                                                  \
+    unsigned vn_GetUsedFeatures() override { return sn_UsedFeatures; }                                                 \
+                                                                                                                       \
+  protected:                                                                                                           \
+    unsigned vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures, unsigned n_Limit,    \
+                       bool) override                                                                                  \
+    {                                                                                                                  \
+      return CT_ScriptEncoding::sn_Encode(so_Layout, pcco_Text, pn_Features, n_MaxFeatures, n_Limit);                  \
+    }                                                                                                                  \
   };
 
 QLX_SCRIPT_ENCODER(CT_JapaneseMatrixEncoder, 61797)

@@ -118,9 +118,9 @@ bool CT_WordListDB::sb_DecodeHeader(const void* pv_Bytes, unsigned n_Size, st_He
   so.n_ListFlag = pb[sn_OffListFlag];
   so.n_Low = pb[sn_OffLow];
   so.n_High = pb[sn_OffHigh];
-  if (so.n_Magic != sn_Magic || so.n_Letters < 1 || so.n_Letters > sn_MaxLetters ||
-      so.n_High < so.n_Low || unsigned{so.n_High} - so.n_Low + 1 != so.n_Letters || so.n_Wide > 1 ||
-      so.n_ListFlag > 1 || so.n_SeedCount > so.n_WordCount)
+  if (so.n_Magic != sn_Magic || so.n_Letters < 1 || so.n_Letters > sn_MaxLetters || so.n_High < so.n_Low ||
+      unsigned{so.n_High} - so.n_Low + 1 != so.n_Letters || so.n_Wide > 1 || so.n_ListFlag > 1 ||
+      so.n_SeedCount > so.n_WordCount)
     return false;
   // Every resource of the list has been written at least once (creation
   // writes them all), and no counter lies past the list's resources.
@@ -145,15 +145,16 @@ CT_WordListDB::~CT_WordListDB()
 
 CT_CompList* CT_WordListDB::pco_NewCL() const
 {
-  return new CT_CompList(b_Wide() ? 2 : 1, m_so_Header.n_ListParameter, 1, m_so_Header.n_ListFlag,
-                         sn_LexiconBlockSize, m_so_Header.n_CodePage);
+  return new CT_CompList(b_Wide() ? 2 : 1, m_so_Header.n_ListParameter, 1, m_so_Header.n_ListFlag, sn_LexiconBlockSize,
+                         m_so_Header.n_CodePage);
 }
 
 void CT_WordListDB::v_SetDamaged()
 {
   ++m_n_Corrupt;
-  o_Errors.v_SetErrorText(CT_DatabaseError::sn_Damaged,
-                          CT_DatabaseError::so_Format(CT_DatabaseError::sn_Damaged, m_po_Records->o_GetPath().o_GetText()));
+  o_Errors.v_SetErrorText(
+    CT_DatabaseError::sn_Damaged,
+    CT_DatabaseError::so_Format(CT_DatabaseError::sn_Damaged, m_po_Records->o_GetPath().o_GetText()));
   QLX_ADD_LOCATION();
 }
 
@@ -627,8 +628,9 @@ bool CT_WordListDB::b_OpenFile(bool b_Write)
     o_Errors.v_ClearError();
     CT_Clock::sv_Sleep(sn_LockWaitMs);
   }
-  o_Errors.v_SetErrorText(CT_DatabaseError::sn_LockFailed, CT_DatabaseError::so_Format(CT_DatabaseError::sn_LockFailed,
-                                                                                       m_po_Records->o_GetPath().o_GetText()));
+  o_Errors.v_SetErrorText(
+    CT_DatabaseError::sn_LockFailed,
+    CT_DatabaseError::so_Format(CT_DatabaseError::sn_LockFailed, m_po_Records->o_GetPath().o_GetText()));
   QLX_ADD_LOCATION();
   return false;
 }
@@ -773,8 +775,8 @@ void CT_WordListDB::v_Create(char c_Low, char c_High, const CT_CompList* pcco_Se
     m_apo_Lexicons.emplace_back(pco_NewCL());
   for (CT_CompList::CT_Iterator o_It(pcco_Seed); pcco_Seed && o_It.b_Next();)
   {
-    const t_Word o_Word = pcco_Seed->n_GetElementSize() == 1 ? o_FromBytes(o_It.qccz_GetWord())
-                                                             : o_FromWide(o_It.qcuz_GetWord());
+    const t_Word o_Word =
+      pcco_Seed->n_GetElementSize() == 1 ? o_FromBytes(o_It.qccz_GetWord()) : o_FromWide(o_It.qcuz_GetWord());
     if (b_Add(m_apo_Lexicons[0].get(), so_EntryOf(o_Word), m_so_Header.n_WordCount + 1))
       ++m_so_Header.n_WordCount;
   }
@@ -1071,8 +1073,7 @@ unsigned CT_WordListDB::n_NumberWords(const CT_Array<CT_CString*>* pcco_Words, u
         break;
       // The write lock from the first new word on; the word may have come
       // in with the file's newer state.
-      if (b_Insert && n_Number == 0 && m_eo_Level < eo_Write &&
-          (!b_ObtainLock(eo_Write) || !b_Find(o_Word, &n_Number)))
+      if (b_Insert && n_Number == 0 && m_eo_Level < eo_Write && (!b_ObtainLock(eo_Write) || !b_Find(o_Word, &n_Number)))
         break;
       if (b_Insert && n_Number == 0 && !b_Add(o_Word, &n_Number))
         break;
@@ -1192,8 +1193,7 @@ unsigned CT_WordListDB::n_Import(CT_File* pco_File)
   const bool b_Opened = !pco_File->b_IsOpen();
   if (b_Opened)
   {
-    pco_File->vv_Open(CT_File::et_Read, CT_File::et_OpenExisting, CT_File::et_ShareRead, 1,
-                      CT_File::sn_HintSequential);
+    pco_File->vv_Open(CT_File::et_Read, CT_File::et_OpenExisting, CT_File::et_ShareRead, 1, CT_File::sn_HintSequential);
     QLX_RETURN_IF_ERROR(0);
   }
   unsigned n_Given = 0;

@@ -371,7 +371,7 @@ private:
   // last written, and how many of them its mark in the file holds.
   std::vector<std::pair<t_Word, uint32_t>> m_ao_Handed;
   size_t m_n_Logged = 0;
-  uint64_t m_n_Owner;       // the mark's content: who wrote it
+  uint64_t m_n_Owner;  // the mark's content: who wrote it
   unsigned m_n_Offset = 0;
   pf_ResourceSpy m_pf_Spy = nullptr;
   void* m_pv_SpyContext = nullptr;

@@ -37,7 +37,7 @@ void sv_SetListError(unsigned n_Code, const CT_WordListDB* pcco_List)
     return;
   const CT_WinFile* pcco_File = pcco_List ? pcco_List->pcco_GetFile() : nullptr;
   o_Errors.v_SetErrorText(n_Code, CT_DatabaseError::so_Format(n_Code, pcco_File ? pcco_File->o_GetPath().o_GetText()
-                                                                                   : std::u16string_view()));
+                                                                                : std::u16string_view()));
   QLX_ADD_LOCATION();
 }
 }  // namespace
@@ -212,8 +212,12 @@ void CT_WordMatrixEncoder::v_ForEachString(const CT_TokenArray* pcco_Tokens, int
         b_Go = f(u"xtk" + std::u16string(so_ClassText(pcco_Token)), false, false);
       break;
     case CT_Token::es_Abbr:
-    case CT_Token::es_Acr: b_Go = f(o_Text.o_GetText(), false, false); break;
-    case CT_Token::es_Alnum: b_Go = f(o_Text.o_GetText(), b_Positions, false); break;
+    case CT_Token::es_Acr:
+      b_Go = f(o_Text.o_GetText(), false, false);
+      break;
+    case CT_Token::es_Alnum:
+      b_Go = f(o_Text.o_GetText(), b_Positions, false);
+      break;
     case CT_Token::es_Num:
     case CT_Token::es_Measure:
     case CT_Token::es_Pn:
@@ -223,7 +227,9 @@ void CT_WordMatrixEncoder::v_ForEachString(const CT_TokenArray* pcco_Tokens, int
       break;
     case CT_Token::es_Nrng:
     case CT_Token::es_Date:
-    case CT_Token::es_Time: b_Go = f(so_ClassText(pcco_Token), false, false); break;
+    case CT_Token::es_Time:
+      b_Go = f(so_ClassText(pcco_Token), false, false);
+      break;
     case CT_Token::es_Punct:
       if (i_All)
         b_Go = f(o_Text.o_GetText(), false, false);
@@ -239,9 +245,10 @@ void CT_WordMatrixEncoder::v_ForEachString(const CT_TokenArray* pcco_Tokens, int
 }
 
 std::unique_ptr<CT_WordKeyPlan> CT_WordMatrixEncoder::po_PlanStrings(const CT_TokenArray* pcco_Tokens, int i_All,
-                                                                   bool b_Positions, bool b_Cut) const
+                                                                     bool b_Positions, bool b_Cut) const
 {
-  auto po_Plan = std::make_unique<CT_WordKeyPlan>(m_pcco_Tools, m_pcco_Tools ? m_pcco_Tools->n_GetDefaultCodePage() : 0);
+  auto po_Plan =
+    std::make_unique<CT_WordKeyPlan>(m_pcco_Tools, m_pcco_Tools ? m_pcco_Tools->n_GetDefaultCodePage() : 0);
   if (!pcco_Tokens)
     return po_Plan;
   po_Plan->n_Tokens = pcco_Tokens->n_GetCount();
@@ -348,7 +355,7 @@ CT_WordKeyPlan::~CT_WordKeyPlan()
 }
 
 CT_CString CT_WordKeyPlan::o_MakeString(std::u16string_view o_Text, bool b_Stem, CT_WordStemMemo* pco_Memo,
-                                         CT_UString* po_Stem) const
+                                        CT_UString* po_Stem) const
 {
   if (!b_Stem)
     return CT_CString(o_Text, m_n_CodePage);
@@ -568,8 +575,8 @@ unsigned CT_WordNGramMatrixEncoder::vn_GetUsedFeatures()
   return CT_NGramMatrixEncoder::vn_GetUsedFeatures() + CT_WordMatrixEncoder::vn_GetUsedFeatures();
 }
 
-unsigned CT_WordNGramMatrixEncoder::vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features,
-                                              unsigned n_MaxFeatures, unsigned n_Limit, bool b_NewFeatures)
+unsigned CT_WordNGramMatrixEncoder::vn_Encode(const CT_String* pcco_Text, unsigned* pn_Features, unsigned n_MaxFeatures,
+                                              unsigned n_Limit, bool b_NewFeatures)
 {
   if (m_i_NGramString)
     return CT_NGramMatrixEncoder::vn_Encode(pcco_Text, pn_Features, n_MaxFeatures, n_Limit, b_NewFeatures);
@@ -650,16 +657,16 @@ bool CT_WordNGramMatrixEncoder::b_Encode(st_Encoding* pso, const CT_CString& ro_
     return false;
   // One bulk lock on the word list from the first string on: a sentence
   // without strings takes none.
-  if (pso->n_Strings++ == 0 &&
-      !pcco_GetWordListDB()->b_StartBulkProcessing(pso->b_New ? CT_DatabaseFile::et_LockWrite
-                                                               : CT_DatabaseFile::et_LockRead))
+  if (pso->n_Strings++ == 0 && !pcco_GetWordListDB()->b_StartBulkProcessing(pso->b_New ? CT_DatabaseFile::et_LockWrite
+                                                                                       : CT_DatabaseFile::et_LockRead))
   {
     sv_SetListError(CT_DatabaseError::sn_LockFailed, pcco_GetWordListDB());
     pso->b_LockFailed = true;
     return false;
   }
   m_i_NGramString = b_NGram;
-  const unsigned k = vn_Encode(&ro_String, pso->pn_Features + pso->n, pso->n_MaxFeatures - pso->n, pso->n_Limit, pso->b_New);
+  const unsigned k =
+    vn_Encode(&ro_String, pso->pn_Features + pso->n, pso->n_MaxFeatures - pso->n, pso->n_Limit, pso->b_New);
   m_i_NGramString = 0;
   if (k == 0 && !b_NGram && !pso->b_New && pso->n_Unknown < sn_UnknownWords && !o_Errors.b_IsPending())
     pso->pn_Features[pso->n++] = pso->n_Unknown++;

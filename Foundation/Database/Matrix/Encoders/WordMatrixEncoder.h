@@ -159,7 +159,8 @@ private:
 
   // One string: the text, or the stem of a word (through the memo when
   // given; o_Stem is scratch), in the tools' code page.
-  CT_CString o_MakeString(std::u16string_view o_Text, bool b_Stem, CT_WordStemMemo* pco_Memo, CT_UString* po_Stem) const;
+  CT_CString o_MakeString(std::u16string_view o_Text, bool b_Stem, CT_WordStemMemo* pco_Memo,
+                          CT_UString* po_Stem) const;
 };
 
 class QLX_DATABASE_API CT_WordMatrixEncoder : public virtual CT_MatrixEncoder
@@ -188,8 +189,8 @@ public:
   void v_SetFile(const CT_WinFile* pcco_DataFile);
   // Creates the word list (WordListDB.h; resident when i_Lock is nonzero);
   // the recycle count starts at 0.
-  void v_Create(int i_Lock, char c_Low, char c_High, const CT_CompList* pcco_Seed, int i_Wide,
-                unsigned n_ListParameter, int i_ListFlag, unsigned n_CodePage);
+  void v_Create(int i_Lock, char c_Low, char c_High, const CT_CompList* pcco_Seed, int i_Wide, unsigned n_ListParameter,
+                int i_ListFlag, unsigned n_CodePage);
   // Opens the word list; a user segment of 4 bytes or more gives the
   // recycle count.
   void vv_Open(CT_DatabaseFile::et_Lock eo_Lock) override;
@@ -289,7 +290,10 @@ private:
   // words met.
   struct st_Encoding
   {
-    st_Encoding(unsigned* pn, unsigned n_Max, unsigned n_Lim, bool b) : pn_Features(pn), n_MaxFeatures(n_Max), n_Limit(n_Lim), b_New(b) {}
+    st_Encoding(unsigned* pn, unsigned n_Max, unsigned n_Lim, bool b)
+      : pn_Features(pn), n_MaxFeatures(n_Max), n_Limit(n_Lim), b_New(b)
+    {
+    }
     unsigned* pn_Features;
     unsigned n_MaxFeatures;
     unsigned n_Limit;

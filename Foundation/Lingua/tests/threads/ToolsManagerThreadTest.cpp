@@ -40,11 +40,11 @@ std::vector<std::u16string> sao_Tokens(const CT_LinguisticTools& o_Tools)
 TEST(ToolsManagerThreads, EightThreadsHireFireAndStem)
 {
   static constexpr CT_Language::et_Primary sao_Languages[] = {
-    CT_Language::eo_German, CT_Language::eo_English, CT_Language::eo_French,
+    CT_Language::eo_German,  CT_Language::eo_English, CT_Language::eo_French,
     CT_Language::eo_Spanish, CT_Language::eo_Dutch,   CT_Language::eo_Russian,
   };
   static constexpr const char16_t* saqcuz_Words[] = {u"connections", u"Häuser", u"chanteuses", u"casas",
-                                                    u"huizen",      u"столы",  u"connected",  u"Hauses"};
+                                                     u"huizen",      u"столы",  u"connected",  u"Hauses"};
   CT_LinguisticToolsManager o_Manager(4);
 
   // The stems one thread alone gets, to compare with.

@@ -114,8 +114,8 @@ public:
   // With a text given and a content found, the text is emptied and, for a
   // range with from > 0 and to >= from, receives those items in stored
   // segment form.
-  static const CT_RTF_Text* spco_GetSubSegmentText(const CT_RTF_Item* pcco_Item, unsigned* pn_From,
-                                                  unsigned* pn_To, CT_CString* pco_Text);
+  static const CT_RTF_Text* spco_GetSubSegmentText(const CT_RTF_Item* pcco_Item, unsigned* pn_From, unsigned* pn_To,
+                                                   CT_CString* pco_Text);
   // Replaces the item's sub-segment text by the text's items from..to
   // (In-indices of the text): the old range is deleted, the copies go in at
   // its start. A null or empty text leaves an index entry one blank, so the

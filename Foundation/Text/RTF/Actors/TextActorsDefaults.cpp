@@ -62,8 +62,7 @@ void sv_BuildTable(Table* pco_Table, const CT_CString* pcco_Rtf)
 }
 }  // namespace
 
-void text_actors::sv_CopyFont(const CT_RTF_FontTable* pcco_From, CT_RTF_FontTable* pco_To, int i_Number,
-                              int i_UseDelta)
+void text_actors::sv_CopyFont(const CT_RTF_FontTable* pcco_From, CT_RTF_FontTable* pco_To, int i_Number, int i_UseDelta)
 {
   if (pco_To->n_GetFont(i_Number) != 0)
     return;
@@ -75,7 +74,8 @@ void text_actors::sv_CopyFont(const CT_RTF_FontTable* pcco_From, CT_RTF_FontTabl
   }
 }
 
-void text_actors::sv_CopyStyle(const CT_RTF_StyleSheet* pcco_From, CT_RTF_StyleSheet* pco_To, int i_Number, int i_UseDelta)
+void text_actors::sv_CopyStyle(const CT_RTF_StyleSheet* pcco_From, CT_RTF_StyleSheet* pco_To, int i_Number,
+                               int i_UseDelta)
 {
   static const unsigned sh_CS = CT_RTF_Control::sh_GetControl("cs");
   if (pco_To->n_GetStyle(sh_CS, i_Number) != 0)
@@ -198,7 +198,8 @@ void CT_TextActors::sv_GetUsedFontsStyles(const CT_RTF_Text* pcco_Text, const CT
       static_cast<const CT_RTF_FormattingItem*>(pcco_Item->vpv_IsKindOf(CT_RTF_FormattingItem::spcco_GetType()));
     if (!pcco_Formatted)
       continue;
-    if (const auto* pcco_Group = static_cast<const CT_RTF_Group*>(pcco_Item->vpv_IsKindOf(CT_RTF_Group::spcco_GetType())))
+    if (const auto* pcco_Group =
+          static_cast<const CT_RTF_Group*>(pcco_Item->vpv_IsKindOf(CT_RTF_Group::spcco_GetType())))
     {
       const CT_RTF_Text* pcco_Content = pcco_Group->pcco_GetContent();
       ao_Stack.push_back({pcco_Content, pcco_Content->n_GetItems(), pcco_Group});
@@ -265,8 +266,7 @@ void CT_TextActors::sv_ParseRTF(CT_Input* pco_Input, CT_RTF_Text* pco_Text, unsi
     sv_LoadLumivarGroupPatterns(pco_Patterns, pco_Header->pco_GetStyleSheet());
 
   CT_RTF_ParseParagraph o_Parser;
-  o_Parser.v_Set(&o_Scanner, -1, -1, pco_Header, pco_Header,
-                 pco_Patterns ? pco_Patterns : spcco_GetDefaultPatterns());
+  o_Parser.v_Set(&o_Scanner, -1, -1, pco_Header, pco_Header, pco_Patterns ? pco_Patterns : spcco_GetDefaultPatterns());
   if (n_Language != 0)
   {
     o_Parser.v_SetDefLanguage(static_cast<int>(n_Language));

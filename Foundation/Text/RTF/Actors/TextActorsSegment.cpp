@@ -54,7 +54,8 @@ unsigned CT_TextActors::sn_GetItemPlainLength(const CT_RTF_Item* pcco_Item)
     if (const auto* pcco_String = pco_IsA<const CT_RTF_StringItem>(pcco))
       n_Length += static_cast<unsigned>(pcco_String->pco_GetString()->vn_GetLength());
     else if (const auto* pcco_Special = pco_IsA<const CT_RTF_SpecialItem>(pcco))
-      n_Length += static_cast<unsigned>(std::u16string_view(CT_RTF_SpecialItem::sqcuz_GetDisplay(pcco_Special->eo_GetID())).size());
+      n_Length += static_cast<unsigned>(
+        std::u16string_view(CT_RTF_SpecialItem::sqcuz_GetDisplay(pcco_Special->eo_GetID())).size());
     else if (const auto* pcco_Group = pco_IsA<const CT_RTF_Group>(pcco))
     {
       const CT_RTF_Text* pcco_Content = pcco_Group->pcco_GetContent();

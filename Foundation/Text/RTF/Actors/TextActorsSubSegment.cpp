@@ -41,7 +41,7 @@ CT_RTF_Text* CT_TextActors::spco_FindSubSegmentText(const CT_RTF_Item* pcco_Item
 }
 
 const CT_RTF_Text* CT_TextActors::spco_GetSubSegmentText(const CT_RTF_Item* pcco_Item, unsigned* pn_From,
-                                                        unsigned* pn_To, CT_CString* pco_Text)
+                                                         unsigned* pn_To, CT_CString* pco_Text)
 {
   unsigned n_From = 0, n_To = 0;
   const CT_RTF_Text* pcco_Content = spco_FindSubSegmentText(pcco_Item, &n_From, &n_To);

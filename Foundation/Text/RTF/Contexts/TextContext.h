@@ -310,11 +310,11 @@ private:
   // without building them in the current text; false with an error pending.
   bool b_CountSentences(CT_RTF_CoarseSegment* pco_Segment, unsigned* pn_Count);
 
-  CT_Input* m_pco_Input = nullptr;              // the derived context's; not owned
-  CT_RTF_Text* m_pco_Text = nullptr;            // not owned
-  CT_RTF_CoarseSegment* m_pco_Source = nullptr; // in the current text
+  CT_Input* m_pco_Input = nullptr;               // the derived context's; not owned
+  CT_RTF_Text* m_pco_Text = nullptr;             // not owned
+  CT_RTF_CoarseSegment* m_pco_Source = nullptr;  // in the current text
   CT_RTF_CoarseSegment* m_pco_Target = nullptr;
-  CT_RTF_CoarseSegment* m_pco_Virgin = nullptr; // being cut; null outside that step
+  CT_RTF_CoarseSegment* m_pco_Virgin = nullptr;  // being cut; null outside that step
   int32_t m_b_VirginSource = 0;
   int32_t m_i_SourceLanguage = 1024;
   int32_t m_i_TargetLanguage = 1024;
@@ -326,8 +326,8 @@ private:
   CT_RTF_FineSegment* m_pco_FirstSentence = nullptr;
   CT_RTF_FineSegment* m_pco_LastSentence = nullptr;
   CT_RTF_Segmentator m_o_Segmentator;
-  CT_RTF_Position* m_pco_Current = nullptr;     // owned by its text
+  CT_RTF_Position* m_pco_Current = nullptr;          // owned by its text
   CT_RTF_Formatting* m_pco_TagFormatting = nullptr;  // owned; may be null
-  CT_WinFile* m_pco_OutputFile = nullptr;       // owned; may be null
-  CT_RTF_GroupPatterns* m_pco_Patterns = nullptr;  // owned; never null after construction
+  CT_WinFile* m_pco_OutputFile = nullptr;            // owned; may be null
+  CT_RTF_GroupPatterns* m_pco_Patterns = nullptr;    // owned; never null after construction
 };

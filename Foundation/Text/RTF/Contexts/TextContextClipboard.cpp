@@ -78,8 +78,8 @@ void v_ShowSource(CT_RTF_Text* pco_Text, CT_RTF_CoarseSegment* pco_Source)
 bool b_IsClosingMark(const CT_RTF_Item* pcco)
 {
   const auto* pcco_Special = pco_IsA<const CT_RTF_SpecialItem>(pcco);
-  return pcco_Special && (pcco_Special->h_GetControl() == so_Words().h_PAR ||
-                          pcco_Special->h_GetControl() == so_Words().h_CELL);
+  return pcco_Special &&
+         (pcco_Special->h_GetControl() == so_Words().h_PAR || pcco_Special->h_GetControl() == so_Words().h_CELL);
 }
 }  // namespace
 
@@ -271,8 +271,7 @@ int CT_ClipboardContext::b_GetOpenSegments()
   for (CT_RTF_Mark* pco = pco_Text->pco_OfGetMark(1, nullptr); pco; pco = pco_Text->pco_OfGetMark(1, pco))
   {
     auto* pco_Segment = pco_IsA<CT_RTF_CoarseSegment>(pco);
-    if (!pco_Segment || pco_Segment->n_GetNumber() != 0 ||
-        pco_Segment->eo_GetType() == CT_RTF_CoarseSegment::es_Virgin)
+    if (!pco_Segment || pco_Segment->n_GetNumber() != 0 || pco_Segment->eo_GetType() == CT_RTF_CoarseSegment::es_Virgin)
       continue;
     const unsigned s = n_Start(pco_Segment);
     const unsigned e = n_End(pco_Segment);
@@ -568,8 +567,9 @@ void CT_RTFClipboardContext::vv_Emit(const CT_RTF_Text* pcco_Text, unsigned n_Fr
   }
   else
     po_Output = std::make_unique<CT_MemoryOutput>();
-  CT_RTF_EmitClipboard(*po_Output).v_Emit(pco_GetNewHeader(), m_o_Reader.pcco_GetDocumentText(), nullptr, pcco_Text, n_From, n_To,
-                                          pco_Position, n_SourceColor, n_TargetColor, pcco_GetTagFormatting());
+  CT_RTF_EmitClipboard(*po_Output)
+    .v_Emit(pco_GetNewHeader(), m_o_Reader.pcco_GetDocumentText(), nullptr, pcco_Text, n_From, n_To, pco_Position,
+            n_SourceColor, n_TargetColor, pcco_GetTagFormatting());
   if (pcco_File)
     static_cast<CT_FileOutput*>(po_Output.get())->vv_Close();
   QLX_RETURN_IF_ERROR();

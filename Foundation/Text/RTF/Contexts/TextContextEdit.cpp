@@ -194,8 +194,8 @@ void CT_TextContext::v_CopyFootnoteStyle()
   if (n_End(m_pco_Source) == n_Start(m_pco_Source) + 1)
     return;
   const CT_Type* const apcco_Note[] = {CT_RTF_Note::spcco_GetType()};
-  const auto* pcco_First = static_cast<const CT_RTF_Note*>(m_pco_Text->pco_InGetItem(
-    i(n_Start(m_pco_Source) + 1), i(n_End(m_pco_Source)) - 1, 1, 1, apcco_Note));
+  const auto* pcco_First = static_cast<const CT_RTF_Note*>(
+    m_pco_Text->pco_InGetItem(i(n_Start(m_pco_Source) + 1), i(n_End(m_pco_Source)) - 1, 1, 1, apcco_Note));
   if (!pcco_First)
     return;
   const auto* pcco_Paragraph = static_cast<const CT_RTF_Group*>(pcco_First->pcco_GetContent()->pco_GetParagraph());

@@ -102,8 +102,9 @@ CT_RTF_SpecialItem* CT_FileContext::pco_IsParagraphTerminator(unsigned n_Index) 
 void CT_FileContext::v_SkipParagraphBreaks()
 {
   const CT_RTF_Text* pcco_Text = CT_TextContext::pco_GetText();
-  while (m_n_NextStart <= pcco_Text->n_GetItems() &&
-         (pco_IsParagraphTerminator(m_n_NextStart) || pco_IsA<CT_RTF_Paragraph>(pcco_Text->pco_AtGetItem(m_n_NextStart))))
+  while (
+    m_n_NextStart <= pcco_Text->n_GetItems() &&
+    (pco_IsParagraphTerminator(m_n_NextStart) || pco_IsA<CT_RTF_Paragraph>(pcco_Text->pco_AtGetItem(m_n_NextStart))))
     ++m_n_NextStart;
 }
 
@@ -129,8 +130,8 @@ int CT_FileContext::b_BuildParagraph()
   v_SetUnit(nullptr, nullptr, 0);
   m_n_UnitCounter = m_n_FootnoteUnit = 0;
   const unsigned n_Items = pco_Text->n_GetItems();
-  unsigned n_End = m_pco_Terminator ? m_pco_Terminator->n_GetTextItem()
-                                    : n_Items + (pco_IsParagraphTerminator(n_Items) ? 0 : 1);
+  unsigned n_End =
+    m_pco_Terminator ? m_pco_Terminator->n_GetTextItem() : n_Items + (pco_IsParagraphTerminator(n_Items) ? 0 : 1);
   v_SkipMoveBookmarks(pco_Text, &m_n_NextStart, &n_End);
   if (n_End < m_n_NextStart + 1)
     return 0;
@@ -151,18 +152,18 @@ int CT_FileContext::b_BuildParagraph()
       continue;
     switch (pco_Segment->eo_GetType())
     {
-      case CT_RTF_CoarseSegment::es_Source:
-      case CT_RTF_CoarseSegment::es_Target:
-        if (!b_SetUnitOf(pco_Segment))
-          continue;
-        break;
-      default:
-        if (!b_CutUnit(pco_Segment))
-        {
-          QLX_RETURN_IF_ERROR(0);
-          continue;
-        }
-        break;
+    case CT_RTF_CoarseSegment::es_Source:
+    case CT_RTF_CoarseSegment::es_Target:
+      if (!b_SetUnitOf(pco_Segment))
+        continue;
+      break;
+    default:
+      if (!b_CutUnit(pco_Segment))
+      {
+        QLX_RETURN_IF_ERROR(0);
+        continue;
+      }
+      break;
     }
     break;
   }
@@ -290,8 +291,8 @@ int CT_FileContext::b_NextFootnoteParagraph()
     unsigned n_From = 0, n_To = 0;
     static_cast<CT_RTF_Note*>(pco_Note)->pcco_GetBodyContent(&n_From, &n_To);
     m_pco_Nested->v_SetCurrent(nullptr, 0);
-    static_cast<CT_GenericContext*>(m_pco_Nested)->v_Open(static_cast<CT_RTF_Note*>(pco_Note)->pcco_GetContent(),
-                                                          n_From);
+    static_cast<CT_GenericContext*>(m_pco_Nested)
+      ->v_Open(static_cast<CT_RTF_Note*>(pco_Note)->pcco_GetContent(), n_From);
   }
 }
 

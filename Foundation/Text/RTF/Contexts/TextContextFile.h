@@ -156,20 +156,20 @@ protected:
   CT_File* pco_GetOutputFile() const { return m_pco_OutputFile; }
   CT_WinFile* pco_GetBodyFile() { return &m_o_BodyFile; }
 
-  unsigned m_n_NextStart = 0;                       // where the next paragraph starts
-  CT_RTF_SpecialItem* m_pco_Terminator = nullptr;   // ends the current paragraph
-  unsigned m_n_UnitCounter = 0;                      // vb_GetNextUnit calls + 1 once built
-  unsigned m_n_FootnoteUnit = 0;                     // counter of the last unit delivered; 0 none
+  unsigned m_n_NextStart = 0;                      // where the next paragraph starts
+  CT_RTF_SpecialItem* m_pco_Terminator = nullptr;  // ends the current paragraph
+  unsigned m_n_UnitCounter = 0;                    // vb_GetNextUnit calls + 1 once built
+  unsigned m_n_FootnoteUnit = 0;                   // counter of the last unit delivered; 0 none
   int32_t m_b_Footnotes = 0;
-  CT_FileContext* m_pco_Nested = nullptr;            // owned; a generic context
-  CT_RTF_Item* m_pco_Footnote = nullptr;             // the note whose body the nested context walks
-  CT_RTF_Group* m_pco_TextBox = nullptr;             // the \shptxt group the nested context walks
+  CT_FileContext* m_pco_Nested = nullptr;  // owned; a generic context
+  CT_RTF_Item* m_pco_Footnote = nullptr;   // the note whose body the nested context walks
+  CT_RTF_Group* m_pco_TextBox = nullptr;   // the \shptxt group the nested context walks
 
 private:
-  CT_FileInput* m_pco_Stream = nullptr; // owned; the input file's bytes (the base's input)
-  CT_File* m_pco_InputFile = nullptr;   // not owned
-  CT_File* m_pco_OutputFile = nullptr;  // not owned; null when only reading
-  CT_WinFile m_o_BodyFile;              // open without a name while writing
+  CT_FileInput* m_pco_Stream = nullptr;                // owned; the input file's bytes (the base's input)
+  CT_File* m_pco_InputFile = nullptr;                  // not owned
+  CT_File* m_pco_OutputFile = nullptr;                 // not owned; null when only reading
+  CT_WinFile m_o_BodyFile;                             // open without a name while writing
   CT_RTF_Formatting* m_pco_ErrorFormatting = nullptr;  // owned; may be null
 };
 
@@ -240,6 +240,6 @@ private:
   CT_RTFContext m_o_Reader;
   int32_t m_b_InDocument = 0;
   int32_t m_b_InSection = 0;
-  int32_t m_b_AtEnd = 0;     // the last paragraph has been read
-  int32_t m_b_Open = 0;      // between a successful open and the close
+  int32_t m_b_AtEnd = 0;  // the last paragraph has been read
+  int32_t m_b_Open = 0;   // between a successful open and the close
 };

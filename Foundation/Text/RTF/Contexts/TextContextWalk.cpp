@@ -48,8 +48,8 @@ bool CT_TextContext::sb_CheckParagraphSize(const CT_RTF_Text* pcco_Text, unsigne
     {
       const std::u16string_view o = pcco_String->pco_GetString()->o_GetText();
       n_Characters += o.size();
-      for (size_t n_At = 0; n_At < o.size() && n_Ends <= sn_MaxParagraphEnds && n_Characters <= sn_MaxParagraphCharacters;
-           ++n_At)
+      for (size_t n_At = 0;
+           n_At < o.size() && n_Ends <= sn_MaxParagraphEnds && n_Characters <= sn_MaxParagraphCharacters; ++n_At)
         if (o[n_At] == u'\t' || o_Stops.find(o[n_At]) != std::u16string_view::npos)
           ++n_Ends;
     }
@@ -59,15 +59,15 @@ bool CT_TextContext::sb_CheckParagraphSize(const CT_RTF_Text* pcco_Text, unsigne
       ++n_Ends;
     if (n_Characters > sn_MaxParagraphCharacters)
     {
-      CT_ErrorManager::spco_ErrorManager->v_SetError(sn_ParagraphTooLong, u"paragraph too long: more than %u characters",
-                               sn_MaxParagraphCharacters);
+      CT_ErrorManager::spco_ErrorManager->v_SetError(
+        sn_ParagraphTooLong, u"paragraph too long: more than %u characters", sn_MaxParagraphCharacters);
       QLX_ADD_LOCATION();
       return false;
     }
     if (n_Ends > sn_MaxParagraphEnds)
     {
-      CT_ErrorManager::spco_ErrorManager->v_SetError(sn_ParagraphTooLong, u"paragraph too long: more than %u places where a sentence may end",
-                               sn_MaxParagraphEnds);
+      CT_ErrorManager::spco_ErrorManager->v_SetError(
+        sn_ParagraphTooLong, u"paragraph too long: more than %u places where a sentence may end", sn_MaxParagraphEnds);
       QLX_ADD_LOCATION();
       return false;
     }
@@ -269,10 +269,9 @@ void CT_TextContext::v_BuildExternalFormattings(int b_Keep)
   CT_RTF_CoarseSegment* pco_Source = m_pco_Source;
   CT_RTF_CoarseSegment* pco_Target = m_pco_Target;
   const int i_SourceStart = i(n_Start(pco_Source));
-  const auto* pcco_Paragraph =
-    i_SourceStart > 1 ? static_cast<const CT_RTF_Paragraph*>(
-                          m_pco_Text->pco_InGetItem(i_SourceStart - 1, 1, 1, {CT_RTF_Paragraph::spcco_GetType()}))
-                      : nullptr;
+  const auto* pcco_Paragraph = i_SourceStart > 1 ? static_cast<const CT_RTF_Paragraph*>(m_pco_Text->pco_InGetItem(
+                                                     i_SourceStart - 1, 1, 1, {CT_RTF_Paragraph::spcco_GetType()}))
+                                                 : nullptr;
   const CT_RTF_Formatting o_Empty;
   const CT_RTF_Formatting* pcco_ParagraphFormatting = pcco_Paragraph ? pcco_Paragraph->pco_GetFormatting() : &o_Empty;
   CT_RTF_Formatting* pco_SourceFormatting = pco_Source->pco_GetFormatting();

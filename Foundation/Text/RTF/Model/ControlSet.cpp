@@ -12,7 +12,8 @@ using st_Pair = CT_RTF_Controls::st_Pair;
 // Equal as multisets: the same pairs, each as often.
 bool b_SamePairs(const std::vector<st_Pair>& ao_First, const std::vector<st_Pair>& ao_Second)
 {
-  return ao_First.size() == ao_Second.size() && std::is_permutation(ao_First.begin(), ao_First.end(), ao_Second.begin());
+  return ao_First.size() == ao_Second.size() &&
+         std::is_permutation(ao_First.begin(), ao_First.end(), ao_Second.begin());
 }
 
 // 1-based position of the last pair that satisfies the test, 0 when none.

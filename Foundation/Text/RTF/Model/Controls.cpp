@@ -59,8 +59,8 @@ constexpr unsigned cn_DialectCount = static_cast<unsigned>(std::size(saso_Dialec
 struct st_RunTimeWord
 {
   explicit st_RunTimeWord(const char* qccz_Name)
-    : o_Name(qccz_Name),
-      so_Record{o_Name.c_str(), 0, C::es_TypeUnknown, es_ScopeNone, es_ContentNone, es_BindingNone, es_TaskNone},
+    : o_Name(qccz_Name), so_Record{o_Name.c_str(), 0,          C::es_TypeUnknown, es_ScopeNone, es_ContentNone,
+                                   es_BindingNone, es_TaskNone},
       o_Control(&so_Record)
   {
   }
@@ -184,8 +184,8 @@ void CT_RTF_Control::sv_ResetRunTimeWords()
 
 bool CT_RTF_Control::sb_IsScriptFont(unsigned h_Control)
 {
-  static const unsigned ash_Words[] = {sh_GetKnownControl("af"), sh_GetKnownControl("loch"),
-                                       sh_GetKnownControl("hich"), sh_GetKnownControl("dbch")};
+  static const unsigned ash_Words[] = {sh_GetKnownControl("af"), sh_GetKnownControl("loch"), sh_GetKnownControl("hich"),
+                                       sh_GetKnownControl("dbch")};
   return h_Control != 0 && std::find(std::begin(ash_Words), std::end(ash_Words), h_Control) != std::end(ash_Words);
 }
 

@@ -66,7 +66,7 @@ public:
     es_ScopeSection = 's',
     es_ScopeDocument = 'd',
     es_ScopeHeader = 'h',
-    es_ScopeSingle = 't',      // one word only, tested by nothing
+    es_ScopeSingle = 't',  // one word only, tested by nothing
     es_ScopeNone = '?',
   };
   enum et_Content : uint8_t
@@ -76,7 +76,7 @@ public:
     es_ContentClosed = 'c',      // a text finished on its own
     es_ContentContinued = 'm',   // text that continues the surrounding paragraph
     es_ContentData = 'd',
-    es_ContentInline = 'i',      // one character written as its own group
+    es_ContentInline = 'i',  // one character written as its own group
     es_ContentNone = '?',
   };
   enum et_Binding : uint8_t
@@ -87,9 +87,9 @@ public:
   };
   enum et_Task : uint8_t
   {
-    es_TaskFrame = 'f',     // frame positioning
+    es_TaskFrame = 'f',  // frame positioning
     es_TaskNone = '?',
-    es_TaskNoLetter = 0,    // eleven frame-alignment words: match no task
+    es_TaskNoLetter = 0,  // eleven frame-alignment words: match no task
   };
 
   // One word's record.

@@ -17,8 +17,8 @@ namespace
 struct st_RunItem
 {
   CT_RTF_Item* pco_Item;
-  size_t n_End;    // offset just after its characters in the run
-  bool b_Whole;    // a special item of several characters: matched whole or not at all
+  size_t n_End;  // offset just after its characters in the run
+  bool b_Whole;  // a special item of several characters: matched whole or not at all
 };
 
 // An occurrence [n_Start, n_End) may not cut a special item of several
@@ -142,8 +142,8 @@ void CT_RTF_Text::v_Replace(const CT_UString* pcco_Text, CT_RTF_Item* pco_FirstI
     v_DeleteItemsMarks(n_First + 1, n_First + 1);
 }
 
-void CT_RTF_Text::v_Format(const CT_RTF_Formatting* pcco_Formatting, CT_RTF_Item* pco_FirstItem,
-                           unsigned n_FirstOffset, CT_RTF_Item* pco_LastItem, unsigned n_LastOffset)
+void CT_RTF_Text::v_Format(const CT_RTF_Formatting* pcco_Formatting, CT_RTF_Item* pco_FirstItem, unsigned n_FirstOffset,
+                           CT_RTF_Item* pco_LastItem, unsigned n_LastOffset)
 {
   if (!pco_FirstItem || !pco_LastItem || pco_FirstItem->pco_GetText() != this || pco_LastItem->pco_GetText() != this ||
       pco_FirstItem->n_GetTextItem() > pco_LastItem->n_GetTextItem())

@@ -51,7 +51,8 @@ void CT_RTF_Text::v_BuildExternalFormatting(int i_From, int i_To, CT_RTF_Formatt
     CT_RTF_FormattingItem* pco_Item = pco_AsFormattingItem(m_apco_Items[n - 1]);
     if (!pco_Item)
       continue;
-    if (const auto* pcco_Group = static_cast<const CT_RTF_Group*>(pco_Item->vpv_IsKindOf(CT_RTF_Group::spcco_GetType())))
+    if (const auto* pcco_Group =
+          static_cast<const CT_RTF_Group*>(pco_Item->vpv_IsKindOf(CT_RTF_Group::spcco_GetType())))
     {
       if (pcco_Group->h_GetControl() == sh_Pict)
       {
@@ -135,7 +136,8 @@ void CT_RTF_Text::v_UnbuildExternalFormatting(int i_From, int i_To, const CT_RTF
       {
         CT_RTF_Text* pco_Content = pco_Group->pcco_GetContent();
         if (pco_Content->n_GetItems() > 0)
-          ao_Work.push_back({pco_Content, 1, static_cast<int>(pco_Content->n_GetItems()), CT_RTF_Formatting(pco_Own, 0)});
+          ao_Work.push_back(
+            {pco_Content, 1, static_cast<int>(pco_Content->n_GetItems()), CT_RTF_Formatting(pco_Own, 0)});
       }
     }
   }

@@ -84,7 +84,7 @@ private:
 
   CT_RTF_ControlItem* m_pco_Controls = nullptr;  // in the content; null without
   std::vector<st_Level> m_aso_Levels;
-  CT_RTF_Group* m_pco_Reference = nullptr;       // the \txe group, in the content; null without
+  CT_RTF_Group* m_pco_Reference = nullptr;  // the \txe group, in the content; null without
 };
 
 class QLX_TEXT_API CT_RTF_ContentsEntry : public CT_RTF_Group

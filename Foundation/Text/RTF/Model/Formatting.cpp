@@ -122,8 +122,8 @@ unsigned CT_RTF_Formatting::n_TakeMeltItem(et_Action eo_Action, unsigned h_Contr
   if (n_Flags & es_AddNew)
   {
     const CT_RTF_Control* pcco = CT_RTF_Control::spcco_GetControl(h_Control);
-    const bool b_ToggleOff = eo_Action == es_Melt && i_Value == 0 && pcco &&
-                             pcco->eo_GetType() == CT_RTF_Control::es_TypeToggle;
+    const bool b_ToggleOff =
+      eo_Action == es_Melt && i_Value == 0 && pcco && pcco->eo_GetType() == CT_RTF_Control::es_TypeToggle;
     if (!b_ToggleOff)
       m_o_Controls.v_AtTakeItem(0, h_Control, i_Value);
   }
@@ -334,8 +334,7 @@ unsigned CT_RTF_Formatting::eo_AssociatedCapitals(et_Action eo_Action, unsigned*
 {
   if (eo_Action == es_Get || eo_Action == es_Give)
     return seo_GetGiveSlot(eo_Action, &m_so_Slots.h_AssociatedCapitals, ph_Control);
-  return eo_TakeCapitals(&m_so_Slots.h_AssociatedCapitals, &m_so_Slots.i_AssociatedCapitals, *ph_Control,
-                         *pi_Value);
+  return eo_TakeCapitals(&m_so_Slots.h_AssociatedCapitals, &m_so_Slots.i_AssociatedCapitals, *ph_Control, *pi_Value);
 }
 
 unsigned CT_RTF_Formatting::eo_TakeUnderline(int b_Melt, uint32_t* ph_Slot, unsigned h_None, unsigned* ph_Control,
@@ -369,6 +368,5 @@ unsigned CT_RTF_Formatting::eo_AssociatedUnderline(et_Action eo_Action, unsigned
 {
   if (eo_Action == es_Get || eo_Action == es_Give)
     return seo_GetGiveSlot(eo_Action, &m_so_Slots.h_AssociatedUnderline, ph_Control);
-  return eo_TakeUnderline(eo_Action == es_Melt, &m_so_Slots.h_AssociatedUnderline, sh_AulNone, ph_Control,
-                          pi_Value);
+  return eo_TakeUnderline(eo_Action == es_Melt, &m_so_Slots.h_AssociatedUnderline, sh_AulNone, ph_Control, pi_Value);
 }

@@ -64,9 +64,9 @@ public:
   // What a side effect answers (bit set).
   enum et_Result : unsigned
   {
-    es_HasKind = 1,   // get: the kind has an active word
-    es_RemoveOld = 2, // remove the existing pair of the handle
-    es_AddNew = 4,    // add the new pair
+    es_HasKind = 1,    // get: the kind has an active word
+    es_RemoveOld = 2,  // remove the existing pair of the handle
+    es_AddNew = 4,     // add the new pair
   };
   // A side effect: called with the action, the handle and the value (either
   // may be changed by it); answers an et_Result bit set.

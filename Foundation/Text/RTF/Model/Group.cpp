@@ -9,11 +9,8 @@ QLX_DEFINE_TYPE(CT_RTF_Group, CT_RTF_FormattingItem)
 QLX_DEFINE_CLASS_POOL(CT_RTF_Group, 32)
 
 CT_RTF_Group::CT_RTF_Group(const CT_RTF_Group* pcco_Other)
-  : CT_RTF_FormattingItem(pcco_Other),
-    m_b_IgnoreUnknown(pcco_Other->m_b_IgnoreUnknown),
-    m_h_Control(pcco_Other->m_h_Control),
-    m_b_HasValue(pcco_Other->m_b_HasValue),
-    m_i_Value(pcco_Other->m_i_Value),
+  : CT_RTF_FormattingItem(pcco_Other), m_b_IgnoreUnknown(pcco_Other->m_b_IgnoreUnknown),
+    m_h_Control(pcco_Other->m_h_Control), m_b_HasValue(pcco_Other->m_b_HasValue), m_i_Value(pcco_Other->m_i_Value),
     m_o_ID(pcco_Other->m_o_ID)
 {
   v_Keep();
@@ -107,7 +104,8 @@ bool CT_RTF_Group::vb_IsSimilar(const CT_RTF_Item* pcco_Other, CT_RTF_Text::et_C
     return false;
   const auto* pcco = static_cast<const CT_RTF_Group*>(pcco_Other->vpv_IsKindOf(&sco_Type));
   if (!pcco || m_b_IgnoreUnknown != pcco->m_b_IgnoreUnknown || m_h_Control != pcco->m_h_Control ||
-      m_b_HasValue != pcco->m_b_HasValue || m_i_Value != pcco->m_i_Value || m_o_ID.o_GetText() != pcco->m_o_ID.o_GetText())
+      m_b_HasValue != pcco->m_b_HasValue || m_i_Value != pcco->m_i_Value ||
+      m_o_ID.o_GetText() != pcco->m_o_ID.o_GetText())
     return false;
   static const unsigned sh_Pict = sh_Word("pict");
   static const unsigned sh_Object = sh_Word("object");
@@ -177,8 +175,8 @@ CT_RTF_Group* CT_RTF_Text::pco_GetGroup(unsigned n_From, unsigned n_To, const CT
   const bool b_Last = n_Level >= pcco_Path->n_GetCount();
   for (unsigned n = n_From; n <= n_To && n <= n_GetItems();)
   {
-    auto* pco_Group = static_cast<CT_RTF_Group*>(pco_InGetItem(static_cast<int>(n), static_cast<int>(n_To), 0,
-                                                               {CT_RTF_Group::spcco_GetType()}));
+    auto* pco_Group = static_cast<CT_RTF_Group*>(
+      pco_InGetItem(static_cast<int>(n), static_cast<int>(n_To), 0, {CT_RTF_Group::spcco_GetType()}));
     if (!pco_Group)
       return nullptr;
     if (pco_Group->h_GetControl() == h_Wanted)

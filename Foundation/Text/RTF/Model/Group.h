@@ -87,7 +87,7 @@ private:
   bool m_b_IgnoreUnknown = false;  // the group began with "\*"
   uint32_t m_h_Control = 0;        // destination word; 0 for a plain group
   bool m_b_HasValue = false;
-  int32_t m_i_Value = 0;           // 0 without a value
+  int32_t m_i_Value = 0;  // 0 without a value
   CT_CString m_o_ID;
-  CT_RTF_Text m_o_Content;         // owner group: this
+  CT_RTF_Text m_o_Content;  // owner group: this
 };

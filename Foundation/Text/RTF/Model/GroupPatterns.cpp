@@ -4,12 +4,8 @@
 #include "Foundation/Text/RTF/Model/Style.h"
 
 CT_RTF_GroupPattern::CT_RTF_GroupPattern(const CT_RTF_GroupPattern* pcco_Other)
-  : m_i_Value(pcco_Other->m_i_Value),
-    m_o_ID(pcco_Other->m_o_ID),
-    m_i_GroupCS(pcco_Other->m_i_GroupCS),
-    m_o_Prefix(&pcco_Other->m_o_Prefix, 0),
-    m_o_Group(&pcco_Other->m_o_Group, 0),
-    m_o_Suffix(&pcco_Other->m_o_Suffix, 0)
+  : m_i_Value(pcco_Other->m_i_Value), m_o_ID(pcco_Other->m_o_ID), m_i_GroupCS(pcco_Other->m_i_GroupCS),
+    m_o_Prefix(&pcco_Other->m_o_Prefix, 0), m_o_Group(&pcco_Other->m_o_Group, 0), m_o_Suffix(&pcco_Other->m_o_Suffix, 0)
 {
 }
 
@@ -66,9 +62,9 @@ void CT_RTF_GroupPatterns::sv_AppendDefaults(CT_RTF_GroupPatterns* pco_List, con
     const char* qccz_Prefix;  // null: the group formatting is the style's \cs
   };
   static const st_Default sast_Defaults[] = {
-    {u"quelixInternal", "TAG", 3, nullptr},   {u"quelixExternal", "EXTERNAL", 0, nullptr},
-    {u"quelixPopup", "POPUP", 1, "ul"},       {u"quelixPopup", "POPUP", 1, "uld"},
-    {u"quelixPopup", "POPUP", 1, "ulw"},      {u"quelixJump", "JUMP", 1, "strike"},
+    {u"quelixInternal", "TAG", 3, nullptr}, {u"quelixExternal", "EXTERNAL", 0, nullptr},
+    {u"quelixPopup", "POPUP", 1, "ul"},     {u"quelixPopup", "POPUP", 1, "uld"},
+    {u"quelixPopup", "POPUP", 1, "ulw"},    {u"quelixJump", "JUMP", 1, "strike"},
     {u"quelixJump", "JUMP", 1, "uldb"},
   };
   for (const st_Default& so : sast_Defaults)

@@ -19,8 +19,8 @@ bool b_TakeControl(CT_RTF_Text* pco_Text, unsigned h_Control, int* pi_Value)
 {
   for (unsigned n = 1; n <= pco_Text->n_GetItems(); ++n)
   {
-    auto* pco = static_cast<CT_RTF_ControlItem*>(
-      pco_Text->pco_AtGetItem(n)->vpv_IsKindOf(CT_RTF_ControlItem::spcco_GetType()));
+    auto* pco =
+      static_cast<CT_RTF_ControlItem*>(pco_Text->pco_AtGetItem(n)->vpv_IsKindOf(CT_RTF_ControlItem::spcco_GetType()));
     if (!pco || !pco->pco_GetControls()->n_GiveItem(h_Control, pi_Value))
       continue;
     if (pco->pco_GetControls()->n_GetItems() == 0)
@@ -105,8 +105,8 @@ void CT_RTF_Font::sv_DeleteNameStrings(CT_RTF_Text* pco_Text, unsigned n_At)
 {
   for (unsigned n = pco_Text->n_GetItems(); n >= 1; --n)
   {
-    auto* pco = static_cast<CT_RTF_StringItem*>(
-      pco_Text->pco_AtGetItem(n)->vpv_IsKindOf(CT_RTF_StringItem::spcco_GetType()));
+    auto* pco =
+      static_cast<CT_RTF_StringItem*>(pco_Text->pco_AtGetItem(n)->vpv_IsKindOf(CT_RTF_StringItem::spcco_GetType()));
     if (pco && (n <= n_At || pco->pco_GetString()->o_GetText().find_first_not_of(u';') == std::u16string_view::npos))
       delete pco;
   }

@@ -101,12 +101,12 @@ public:
   static void sv_DeleteNameStrings(CT_RTF_Text* pco_Text, unsigned n_At);
 
 private:
-  CT_RTF_Text m_o_Text;       // the entry's other items
-  int32_t m_i_Number = 0;     // \fN; 0 without \f
+  CT_RTF_Text m_o_Text;    // the entry's other items
+  int32_t m_i_Number = 0;  // \fN; 0 without \f
   CT_UString m_o_Name;
   int32_t m_i_CharacterSet = 0;
-  int32_t m_i_CodePage = 0;   // of the character set; 0 the system ANSI page
-  int32_t m_i_Use = 0;        // references counted by clients
+  int32_t m_i_CodePage = 0;  // of the character set; 0 the system ANSI page
+  int32_t m_i_Use = 0;       // references counted by clients
 };
 
 class QLX_TEXT_API CT_RTF_FontTable

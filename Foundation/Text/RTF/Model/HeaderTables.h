@@ -47,14 +47,30 @@ public:
   int i_GetNumber() const { return m_i_Number; }
   void v_SetNumber(int i) { m_i_Number = i; }
   int i_GetRed() const { return m_i_Red; }
-  void v_SetRed(int i) { m_i_Red = i; m_b_Auto = false; }
+  void v_SetRed(int i)
+  {
+    m_i_Red = i;
+    m_b_Auto = false;
+  }
   int i_GetGreen() const { return m_i_Green; }
-  void v_SetGreen(int i) { m_i_Green = i; m_b_Auto = false; }
+  void v_SetGreen(int i)
+  {
+    m_i_Green = i;
+    m_b_Auto = false;
+  }
   int i_GetBlue() const { return m_i_Blue; }
-  void v_SetBlue(int i) { m_i_Blue = i; m_b_Auto = false; }
+  void v_SetBlue(int i)
+  {
+    m_i_Blue = i;
+    m_b_Auto = false;
+  }
   bool b_IsAuto() const { return m_b_Auto; }
   // Automatic: the components 0, written as ";" alone.
-  void v_SetAuto() { m_i_Red = m_i_Green = m_i_Blue = 0; m_b_Auto = true; }
+  void v_SetAuto()
+  {
+    m_i_Red = m_i_Green = m_i_Blue = 0;
+    m_b_Auto = true;
+  }
   // Red in bits 0-7, green in 8-15, blue in 16-23 (each cut to 8 bits).
   uint32_t n4_GetRGB() const;
 
@@ -130,10 +146,10 @@ public:
   void v_Print(unsigned n_Level) const;
 
 private:
-  CT_RTF_Text m_o_Text;      // the entry's items
-  int32_t m_i_FID = 0;       // \fidN
-  CT_CString m_o_File;       // the name's bytes as written
-  int32_t m_i_FRelative = 0; // \frelativeN
+  CT_RTF_Text m_o_Text;       // the entry's items
+  int32_t m_i_FID = 0;        // \fidN
+  CT_CString m_o_File;        // the name's bytes as written
+  int32_t m_i_FRelative = 0;  // \frelativeN
 };
 
 class QLX_TEXT_API CT_RTF_FileTable

@@ -65,11 +65,8 @@ void CT_RTF_ControlItem::vv_Print(unsigned n_Level) const
 // ---- CT_RTF_FormattingItem ----
 
 CT_RTF_FormattingItem::CT_RTF_FormattingItem(const CT_RTF_FormattingItem* pcco_Other)
-  : CT_RTF_Item(pcco_Other),
-    m_o_Formatting(&pcco_Other->m_o_Formatting, 0),
-    m_i_Font(pcco_Other->m_i_Font),
-    m_i_CodePage(pcco_Other->m_i_CodePage),
-    m_i_Language(pcco_Other->m_i_Language)
+  : CT_RTF_Item(pcco_Other), m_o_Formatting(&pcco_Other->m_o_Formatting, 0), m_i_Font(pcco_Other->m_i_Font),
+    m_i_CodePage(pcco_Other->m_i_CodePage), m_i_Language(pcco_Other->m_i_Language)
 {
 }
 
@@ -254,12 +251,8 @@ unsigned n_Index(CT_RTF_SpecialItem::et_ID eo_ID)
 }  // namespace
 
 CT_RTF_SpecialItem::CT_RTF_SpecialItem(const CT_RTF_SpecialItem* pcco_Other)
-  : CT_RTF_FormattingItem(pcco_Other),
-    m_eo_ID(pcco_Other->m_eo_ID),
-    m_h_Control(pcco_Other->m_h_Control),
-    m_i_Value(pcco_Other->m_i_Value),
-    m_i_Code(pcco_Other->m_i_Code),
-    m_b_Character(pcco_Other->m_b_Character)
+  : CT_RTF_FormattingItem(pcco_Other), m_eo_ID(pcco_Other->m_eo_ID), m_h_Control(pcco_Other->m_h_Control),
+    m_i_Value(pcco_Other->m_i_Value), m_i_Code(pcco_Other->m_i_Code), m_b_Character(pcco_Other->m_b_Character)
 {
 }
 

@@ -279,7 +279,9 @@ void CT_RTF_Note::vv_Print(unsigned n_Level) const
 {
   CT_RTF_Group::vv_Print(n_Level);
   CT_RTF_Out::sv_PrintLevel(static_cast<int>(n_Level));
-  CT_RTF_Out::sv_Output("<%s> ", m_eo_Type == es_Footnote ? "footnote" : m_eo_Type == es_Endnote ? "endnote" : "anynote");
+  CT_RTF_Out::sv_Output("<%s> ", m_eo_Type == es_Footnote  ? "footnote"
+                                 : m_eo_Type == es_Endnote ? "endnote"
+                                                           : "anynote");
   if (m_o_TextReference.n_GetItems() > 0)
   {
     CT_RTF_Out::sv_PrintLevel(static_cast<int>(n_Level) + 1);

@@ -102,9 +102,9 @@ private:
   void v_BuildBodyReference();
 
   et_Type m_eo_Type = es_Footnote;
-  CT_RTF_Text m_o_TextReference;             // owner group: this
-  CT_RTF_Item* m_pco_BodyReference = nullptr; // an item of the content; not owned
-  CT_RTF_Item* m_pco_BodyContent = nullptr;   // an item of the content; not owned
+  CT_RTF_Text m_o_TextReference;               // owner group: this
+  CT_RTF_Item* m_pco_BodyReference = nullptr;  // an item of the content; not owned
+  CT_RTF_Item* m_pco_BodyContent = nullptr;    // an item of the content; not owned
 };
 
 class QLX_TEXT_API CT_RTF_Annotation : public CT_RTF_Group
@@ -156,7 +156,7 @@ private:
   // text reference.
   void v_MoveReferenceGroup(unsigned n);
 
-  CT_RTF_Text m_o_TextReference;             // owner group: this
-  CT_RTF_Item* m_pco_BodyReference = nullptr; // the \chatn item of the content; not owned
-  CT_RTF_Item* m_pco_BodyContent = nullptr;   // an item of the content; not owned
+  CT_RTF_Text m_o_TextReference;               // owner group: this
+  CT_RTF_Item* m_pco_BodyReference = nullptr;  // the \chatn item of the content; not owned
+  CT_RTF_Item* m_pco_BodyContent = nullptr;    // an item of the content; not owned
 };

@@ -53,8 +53,8 @@ void CT_RTF_Style::sv_Init()
   if (!CT_RTF_Control::sb_IsReady())
     CT_RTF_Control::sv_Init();
   const auto h = [](const char* qccz) { return CT_RTF_Control::sh_GetControl(qccz); };
-  so_Words = {h("Style"),     h("St"),  h("StyleOn"), h("StB"), h("StyleOff"), h("StE"), h("StyleDescription"),
-              h("StD"),       h("StyleName"), h("StN"), h("ds"),  h("s"),        h("cs")};
+  so_Words = {h("Style"), h("St"),        h("StyleOn"), h("StB"), h("StyleOff"), h("StE"), h("StyleDescription"),
+              h("StD"),   h("StyleName"), h("StN"),     h("ds"),  h("s"),        h("cs")};
 }
 
 // ---- copies and setters ----
@@ -251,8 +251,8 @@ void CT_RTF_Style::v_SetOwn(const CT_RTF_Text* pcco_Entry)
     else if (h == so_Words.h_StD || h == so_Words.h_StyleDescription)
     {
       const auto* pcco_String = pcco_Content->n_GetItems()
-                                  ? static_cast<const CT_RTF_StringItem*>(pcco_Content->pco_AtGetItem(1)->vpv_IsA(
-                                      CT_RTF_StringItem::spcco_GetType()))
+                                  ? static_cast<const CT_RTF_StringItem*>(
+                                      pcco_Content->pco_AtGetItem(1)->vpv_IsA(CT_RTF_StringItem::spcco_GetType()))
                                   : nullptr;
       if (pcco_String)
         v_SetDescription(pcco_String->pco_GetString());

@@ -115,17 +115,17 @@ private:
   // Rebuilds the formatting from the character-scope pairs of the text.
   void v_BuildFormatting(const CT_RTF_Text* pcco_Text, CT_RTF_Formatting* pco_Formatting) const;
 
-  uint32_t m_h_Kind = 0;           // \s, \cs or \ds; 0 in a new style
+  uint32_t m_h_Kind = 0;  // \s, \cs or \ds; 0 in a new style
   int32_t m_i_Number = 0;
   CT_RTF_Text m_o_OnText;
   CT_RTF_Formatting m_o_OnFormatting;
-  CT_RTF_Text m_o_OffText;         // own notation only
+  CT_RTF_Text m_o_OffText;  // own notation only
   CT_RTF_Formatting m_o_OffFormatting;
   CT_RTF_Text m_o_OtherText;
-  int32_t m_i_CodePage = 0;        // of name and description; 0 the system ANSI page
-  CT_UString m_o_Description;      // own notation only
+  int32_t m_i_CodePage = 0;    // of name and description; 0 the system ANSI page
+  CT_UString m_o_Description;  // own notation only
   CT_UString m_o_Name;
-  int32_t m_i_Use = 0;             // references counted by clients
+  int32_t m_i_Use = 0;  // references counted by clients
 };
 
 class QLX_TEXT_API CT_RTF_StyleSheet

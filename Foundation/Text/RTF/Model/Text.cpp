@@ -189,9 +189,8 @@ void CT_RTF_Text::v_InCopyItems(int i_At, int i_From, int i_To, const CT_RTF_Tex
   for (int n = n_From; n <= n_To; ++n)
   {
     const CT_RTF_Item* pcco_Item = pcco->m_apco_Items[n - 1];
-    const CT_RTF_Mark* pcco_Mark = b_IsPosition(pcco_Item)
-                                     ? static_cast<const CT_RTF_Position*>(pcco_Item)->pco_GetMark()
-                                     : nullptr;
+    const CT_RTF_Mark* pcco_Mark =
+      b_IsPosition(pcco_Item) ? static_cast<const CT_RTF_Position*>(pcco_Item)->pco_GetMark() : nullptr;
     if (!pcco_Mark)
     {
       apco_Copies.push_back(pcco_Item->vpco_Copy());
@@ -489,13 +488,15 @@ void CT_RTF_Text::v_UpdateItemPositionIndex()
 void CT_RTF_Text::v_UpdateItemIndex(unsigned n_From, unsigned n_To, int i_Delta)
 {
   for (unsigned n = n_From; n <= n_To; ++n)
-    m_apco_Items[n - 1]->v_SetTextItem(static_cast<unsigned>(static_cast<int>(m_apco_Items[n - 1]->n_GetTextItem()) + i_Delta));
+    m_apco_Items[n - 1]->v_SetTextItem(
+      static_cast<unsigned>(static_cast<int>(m_apco_Items[n - 1]->n_GetTextItem()) + i_Delta));
 }
 
 void CT_RTF_Text::v_UpdatePositionIndex(unsigned n_First, int i_Delta)
 {
   for (size_t n = n_First; n <= m_apco_Positions.size(); ++n)
-    m_apco_Positions[n - 1]->m_n_TextPosition = static_cast<uint32_t>(static_cast<int>(m_apco_Positions[n - 1]->m_n_TextPosition) + i_Delta);
+    m_apco_Positions[n - 1]->m_n_TextPosition =
+      static_cast<uint32_t>(static_cast<int>(m_apco_Positions[n - 1]->m_n_TextPosition) + i_Delta);
 }
 
 unsigned CT_RTF_Text::n_InsertPosition(CT_RTF_Position* pco_Position)

@@ -196,8 +196,8 @@ public:
   // character (an em space is matched whole or not at all); the search
   // goes on after such a one. Characters compare exactly; there are no
   // word boundaries. The outputs are untouched when nothing is found.
-  bool b_Find(const CT_UString* pcco_Text, int i_From, int i_To, CT_RTF_Item** ppco_FirstItem,
-              unsigned* pn_FirstOffset, CT_RTF_Item** ppco_LastItem, unsigned* pn_LastOffset) const;
+  bool b_Find(const CT_UString* pcco_Text, int i_From, int i_To, CT_RTF_Item** ppco_FirstItem, unsigned* pn_FirstOffset,
+              CT_RTF_Item** ppco_LastItem, unsigned* pn_LastOffset) const;
   // Replaces an occurrence that b_Find gave on this unchanged text by the
   // text. The replacement takes the first item's formatting; a first item
   // that is not a string is deleted and an empty string item without
@@ -292,9 +292,9 @@ private:
   // Deletes the items of the resolved range, detached first.
   void v_DeleteItems(unsigned n_From, unsigned n_To);
 
-  CT_RTF_Group* m_pco_Group = nullptr;           // owner group; null when free-standing
-  std::vector<CT_RTF_Item*> m_apco_Items;         // owned, in text order
-  std::vector<CT_RTF_Position*> m_apco_Positions; // not owned; the position items in item order
+  CT_RTF_Group* m_pco_Group = nullptr;             // owner group; null when free-standing
+  std::vector<CT_RTF_Item*> m_apco_Items;          // owned, in text order
+  std::vector<CT_RTF_Position*> m_apco_Positions;  // not owned; the position items in item order
 };
 
 class QLX_TEXT_API CT_RTF_Item
@@ -372,9 +372,9 @@ private:
   // Leaves mark and text (the destructor's and vv_Set's common part).
   void v_Leave();
 
-  uint32_t m_n_TextPosition = 0;   // 1-based place in the text's position list; 0 in none
+  uint32_t m_n_TextPosition = 0;  // 1-based place in the text's position list; 0 in none
   CT_RTF_Mark* m_pco_Mark = nullptr;
-  uint32_t m_n_MarkPosition = 0;   // the slot of the mark that holds it; 0 in none
+  uint32_t m_n_MarkPosition = 0;  // the slot of the mark that holds it; 0 in none
 };
 
 class QLX_TEXT_API CT_RTF_Mark
@@ -431,7 +431,10 @@ public:
   // Puts the position into a slot (it must be empty, or beyond the last
   // slot of an unbounded mark); the mark takes the position's text when it
   // has none.
-  void v_InTakePosition(int i, CT_RTF_Position* pco_Position) { v_AtTakePosition(static_cast<unsigned>(n_Position(i)), pco_Position); }
+  void v_InTakePosition(int i, CT_RTF_Position* pco_Position)
+  {
+    v_AtTakePosition(static_cast<unsigned>(n_Position(i)), pco_Position);
+  }
   void v_AtTakePosition(unsigned n_Slot, CT_RTF_Position* pco_Position);
   // Fills a slot; an unbounded mark grows up to it. Sets the position's
   // mark and slot and counts it.
@@ -462,8 +465,8 @@ public:
 private:
   friend class CT_RTF_Text;
 
-  CT_RTF_Text* m_pco_Text = nullptr;         // the text of the positions; null with none
-  uint32_t m_n_Positions = 0;                // filled slots
-  uint32_t m_n_MaxPositions = 0;             // fixed slot count; 0 unbounded
-  std::vector<CT_RTF_Position*> m_apco_Slots; // owned positions, 1-based by slot; may be null
+  CT_RTF_Text* m_pco_Text = nullptr;           // the text of the positions; null with none
+  uint32_t m_n_Positions = 0;                  // filled slots
+  uint32_t m_n_MaxPositions = 0;               // fixed slot count; 0 unbounded
+  std::vector<CT_RTF_Position*> m_apco_Slots;  // owned positions, 1-based by slot; may be null
 };

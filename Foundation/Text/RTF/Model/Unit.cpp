@@ -48,8 +48,8 @@ CT_RTF_Controls* CT_RTF_Unit::pco_GetStyleControls(unsigned h_Reset, unsigned* p
   CT_RTF_Text* pco_Content = pcco_GetContent();
   for (unsigned n = pco_Content->n_GetItems(); n > 0; --n)
   {
-    auto* pco_Item = static_cast<CT_RTF_ControlItem*>(
-      pco_Content->pco_AtGetItem(n)->vpv_IsA(CT_RTF_ControlItem::spcco_GetType()));
+    auto* pco_Item =
+      static_cast<CT_RTF_ControlItem*>(pco_Content->pco_AtGetItem(n)->vpv_IsA(CT_RTF_ControlItem::spcco_GetType()));
     if (!pco_Item)
       continue;
     CT_RTF_Controls* pco_Controls = pco_Item->pco_GetControls();

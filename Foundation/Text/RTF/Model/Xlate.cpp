@@ -41,7 +41,8 @@ void sv_RepointReference(CT_RTF_Style* pco_Style, unsigned h_Word, const CT_RTF_
   CT_RTF_Text o_Other(pco_Style->pcco_GetOtherText());
   for (unsigned n = o_Other.n_GetItems(); n >= 1; --n)
   {
-    auto* pco_Item = static_cast<CT_RTF_ControlItem*>(o_Other.pco_AtGetItem(n)->vpv_IsA(CT_RTF_ControlItem::spcco_GetType()));
+    auto* pco_Item =
+      static_cast<CT_RTF_ControlItem*>(o_Other.pco_AtGetItem(n)->vpv_IsA(CT_RTF_ControlItem::spcco_GetType()));
     int i_Old = 0;
     if (pco_Item == nullptr || pco_Item->pco_GetControls()->n_GetItem(h_Word, &i_Old) == 0)
       continue;
@@ -146,7 +147,8 @@ void CT_RTF_Xlate::sv_XlateStyleFonts(CT_RTF_Text* pco_Text, const CT_RTF_FontTa
   const st_Words& so = so_Words();
   for (unsigned n = 1; n <= pco_Text->n_GetItems(); ++n)
   {
-    auto* pco_Item = static_cast<CT_RTF_ControlItem*>(pco_Text->pco_AtGetItem(n)->vpv_IsA(CT_RTF_ControlItem::spcco_GetType()));
+    auto* pco_Item =
+      static_cast<CT_RTF_ControlItem*>(pco_Text->pco_AtGetItem(n)->vpv_IsA(CT_RTF_ControlItem::spcco_GetType()));
     if (pco_Item == nullptr || pco_Item->eo_GetScope() != CT_RTF_Control::es_ScopeCharacter)
       continue;
     CT_RTF_Controls* pco_Controls = pco_Item->pco_GetControls();

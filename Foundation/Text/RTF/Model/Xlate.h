@@ -54,7 +54,8 @@ public:
   // Makes sure the document table holds the named font: one more use when
   // it does; else a copy of the target's font of that name (its number
   // kept), used once; nothing when the target lacks it too.
-  static void sv_AddFont(CT_RTF_FontTable* pco_Document, const CT_RTF_FontTable* pcco_Target, const char16_t* qcuz_Name);
+  static void sv_AddFont(CT_RTF_FontTable* pco_Document, const CT_RTF_FontTable* pcco_Target,
+                         const char16_t* qcuz_Name);
   // Renumbers the \f and \af words of the character-scope control items of
   // the text from the from table's fonts to the to table's fonts of the
   // same names; a font the to table lacks loses its word.

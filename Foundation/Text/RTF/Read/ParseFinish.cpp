@@ -101,7 +101,6 @@ CT_RTF_StringItem* pco_SplitLastCharacter(CT_RTF_StringItem* pco)
   return n_At == 0 ? nullptr : pco->pco_CreateSplitOf(static_cast<unsigned>(n_At));
 }
 
-
 // Whether the note's content begins (after its paragraph items) with the
 // text: where a literal mark stands before a note, the note repeats it at
 // the head of its body.
@@ -554,7 +553,7 @@ void CT_RTF_ParseParagraph::v_BuildNoteReference(CT_RTF_Group* pco_Group)
   // note has no mark here, and the character before it is text.
   if (!pco_String || pco_String->pco_GetString()->vn_GetLength() == 0 ||
       !b_ContentBeginsWith(pco_Note, pco_String->pco_GetString()->o_GetText().substr(
-                                        n_LastCharacterAt(pco_String->pco_GetString()->o_GetText()))))
+                                       n_LastCharacterAt(pco_String->pco_GetString()->o_GetText()))))
     return;
   if (CT_RTF_StringItem* pco_Last = pco_SplitLastCharacter(pco_String))
     pco_String = pco_Last;
@@ -566,11 +565,13 @@ void CT_RTF_ParseParagraph::v_BuildNoteReference(CT_RTF_Group* pco_Group)
   // after the note in that style; an unstyled one is one character.
   while (i_Style != 0)
   {
-    auto* pco_Next = pco_As<CT_RTF_StringItem>(pco_Text->pco_InGetItem(static_cast<int>(pco_Note->n_GetTextItem()) + 1));
+    auto* pco_Next =
+      pco_As<CT_RTF_StringItem>(pco_Text->pco_InGetItem(static_cast<int>(pco_Note->n_GetTextItem()) + 1));
     if (!pco_Next)
       break;
     const unsigned n_Next = pco_Next->n_GetTextItem();
-    if (n_Next < pco_Text->n_GetItems() && pco_Text->pco_AtGetItem(n_Next + 1)->vpv_IsKindOf(CT_RTF_Note::spcco_GetType()))
+    if (n_Next < pco_Text->n_GetItems() &&
+        pco_Text->pco_AtGetItem(n_Next + 1)->vpv_IsKindOf(CT_RTF_Note::spcco_GetType()))
     {
       // Its last character is the next note's mark.
       if (!pco_SplitLastCharacter(pco_Next))
@@ -607,8 +608,9 @@ void CT_RTF_ParseParagraph::v_BuildAnnotationReference(CT_RTF_Group* pco_Group)
     const CT_RTF_Group* pcco_Group = pco_As<CT_RTF_Group>(pco);
     const CT_RTF_SpecialItem* pcco_Special = pco_As<CT_RTF_SpecialItem>(pco);
     const unsigned h = pcco_Group ? pcco_Group->h_GetControl() : pcco_Special ? pcco_Special->h_GetControl() : 0;
-    const bool b_Reference = pcco_Group ? (h == so.h_AtnID || h == so.h_AtnAuthor || h == so.h_AtnTime || h == so.h_AtnIcn)
-                                        : pcco_Special && h == so.h_Chatn;
+    const bool b_Reference = pcco_Group
+                               ? (h == so.h_AtnID || h == so.h_AtnAuthor || h == so.h_AtnTime || h == so.h_AtnIcn)
+                               : pcco_Special && h == so.h_Chatn;
     if (!b_Reference)
       break;
     --n_First;
@@ -647,8 +649,8 @@ unsigned CT_RTF_ParseParagraph::n_BuildPictureGroup(CT_RTF_Text* pco_Text, unsig
 }
 
 CT_RTF_FormattingItem* CT_RTF_ParseParagraph::pco_SkipFollowingSubsets(CT_RTF_FormattingItem* pco_Item, int i_CS,
-                                                                      const CT_RTF_Formatting* pcco_Formatting,
-                                                                      unsigned* pn_First, unsigned* pn_Last) const
+                                                                       const CT_RTF_Formatting* pcco_Formatting,
+                                                                       unsigned* pn_First, unsigned* pn_Last) const
 {
   CT_RTF_Text* pco_Text = pco_Item->pco_GetText();
   *pn_First = *pn_Last = pco_Item->n_GetTextItem();
@@ -658,8 +660,9 @@ CT_RTF_FormattingItem* CT_RTF_ParseParagraph::pco_SkipFollowingSubsets(CT_RTF_Fo
     auto* pco_Next = pco_AsKind<CT_RTF_FormattingItem>(pco);
     if (!pco_Next || pco->vpv_IsKindOf(CT_RTF_Group::spcco_GetType()) || sb_EndsParagraph(pco))
       return nullptr;
-    const bool b_Continues = i_CS != 0 ? i_GetCS(pco_Next) == i_CS
-                                        : i_GetCS(pco_Next) == 0 && pcco_Formatting->b_IsSubset(pco_Next->pco_GetFormatting());
+    const bool b_Continues = i_CS != 0
+                               ? i_GetCS(pco_Next) == i_CS
+                               : i_GetCS(pco_Next) == 0 && pcco_Formatting->b_IsSubset(pco_Next->pco_GetFormatting());
     if (!b_Continues)
       return pco_Next;
     *pn_Last = n;

@@ -18,7 +18,10 @@
 namespace
 {
 using st_Token = CT_RTF_Scanner::st_Token;
-const st_ParagraphWords& so_Words() { return st_ParagraphWords::so_Get(); }
+const st_ParagraphWords& so_Words()
+{
+  return st_ParagraphWords::so_Get();
+}
 
 bool b_IsScope(CT_RTF_Control::et_Content eo)
 {
@@ -73,9 +76,8 @@ CT_RTF_ParseParagraph::CT_RTF_ParseParagraph()
   m_o_ParagraphControls.v_AtTakeItem(0, so_Words().h_S, -1);
 }
 
-void CT_RTF_ParseParagraph::v_Set(CT_RTF_Scanner* pco_Scanner, int i_Level, int i_Style,
-                                  CT_RTF_Header* pco_OldHeader, CT_RTF_Header* pco_NewHeader,
-                                  const CT_RTF_GroupPatterns* pcco_Patterns)
+void CT_RTF_ParseParagraph::v_Set(CT_RTF_Scanner* pco_Scanner, int i_Level, int i_Style, CT_RTF_Header* pco_OldHeader,
+                                  CT_RTF_Header* pco_NewHeader, const CT_RTF_GroupPatterns* pcco_Patterns)
 {
   CT_RTF_ParseText::v_Set(pco_Scanner, i_Level, pco_NewHeader);
   m_o_Formatting.v_Set();
@@ -376,8 +378,9 @@ void CT_RTF_ParseParagraph::v_BuildFormatting(CT_RTF_Control::et_Content eo_Cont
   if (!b_IsScope(eo_Content))
     return;
   CT_RTF_Item* pco_Last = pco_GetItem();
-  auto* pco = pco_Last ? static_cast<CT_RTF_FormattingItem*>(pco_Last->vpv_IsKindOf(CT_RTF_FormattingItem::spcco_GetType()))
-                       : nullptr;
+  auto* pco = pco_Last
+                ? static_cast<CT_RTF_FormattingItem*>(pco_Last->vpv_IsKindOf(CT_RTF_FormattingItem::spcco_GetType()))
+                : nullptr;
   if (!pco)
     return;
   // A new item has no formatting yet: a plain copy is the same as taking
@@ -521,12 +524,12 @@ bool CT_RTF_ParseParagraph::vb_BuildControl(const st_Token* pcso)
                   : nullptr;
       const auto* pcco_Group =
         pcco_Last ? static_cast<const CT_RTF_Group*>(pcco_Last->vpv_IsKindOf(CT_RTF_Group::spcco_GetType())) : nullptr;
-      const bool b_Break = pcco_Special && (pcco_Special->h_GetControl() == so.h_Par ||
-                                            pcco_Special->h_GetControl() == so.h_Cell ||
-                                            pcco_Special->h_GetControl() == so.h_Sect);
+      const bool b_Break =
+        pcco_Special && (pcco_Special->h_GetControl() == so.h_Par || pcco_Special->h_GetControl() == so.h_Cell ||
+                         pcco_Special->h_GetControl() == so.h_Sect);
       const bool b_Control = pcco_Last && pcco_Last->vpv_IsA(CT_RTF_ControlItem::spcco_GetType());
-      const bool b_ParagraphGroup =
-        pcco_Group && pcco_Group->h_GetControl() && eo_ScopeOf(pcco_Group->h_GetControl()) == CT_RTF_Control::es_ScopeParagraph;
+      const bool b_ParagraphGroup = pcco_Group && pcco_Group->h_GetControl() &&
+                                    eo_ScopeOf(pcco_Group->h_GetControl()) == CT_RTF_Control::es_ScopeParagraph;
       if (!b_Break && !b_Control && !b_ParagraphGroup)
       {
         pco_GetScanner()->v_UngetToken();  // the \pard opens the next paragraph
@@ -632,7 +635,8 @@ CT_RTF_Paragraph* CT_RTF_ParseParagraph::pco_BuildParagraph(CT_RTF_Text* pco_Tex
   const st_ParagraphWords& so = so_Words();
   const auto eo_ItemScope = [](const CT_RTF_Item* pcco, bool* pb_Control, bool* pb_Group) {
     *pb_Control = *pb_Group = false;
-    if (const auto* pcco_Control = static_cast<const CT_RTF_ControlItem*>(pcco->vpv_IsA(CT_RTF_ControlItem::spcco_GetType())))
+    if (const auto* pcco_Control =
+          static_cast<const CT_RTF_ControlItem*>(pcco->vpv_IsA(CT_RTF_ControlItem::spcco_GetType())))
     {
       *pb_Control = true;
       return pcco_Control->eo_GetScope();

@@ -190,14 +190,14 @@ private:
   // (finishing may have removed the group the parse ended in).
   static bool sb_EndsParagraph(const CT_RTF_Item* pcco_Item);
 
-  CT_RTF_Header* m_pco_OldHeader = nullptr;  // not owned; may be null
-  CT_RTF_Header* m_pco_NewHeader = nullptr;  // not owned; may be null
+  CT_RTF_Header* m_pco_OldHeader = nullptr;               // not owned; may be null
+  CT_RTF_Header* m_pco_NewHeader = nullptr;               // not owned; may be null
   const CT_RTF_GroupPatterns* m_pcco_Patterns = nullptr;  // not owned; may be null
-  int32_t m_i_Style = -1;            // paragraph style in force; -1 none
-  uint32_t m_n_Start = 0;            // 1-based index of the current paragraph's first item
-  CT_RTF_Formatting m_o_Formatting;  // running character formatting
-  CT_RTF_Controls m_o_ParagraphControls;  // last pair: s with the style in force
-  int32_t m_i_ListLevel = 0;         // given to the next paragraph item; 0 none
+  int32_t m_i_Style = -1;                                 // paragraph style in force; -1 none
+  uint32_t m_n_Start = 0;                                 // 1-based index of the current paragraph's first item
+  CT_RTF_Formatting m_o_Formatting;                       // running character formatting
+  CT_RTF_Controls m_o_ParagraphControls;                  // last pair: s with the style in force
+  int32_t m_i_ListLevel = 0;                              // given to the next paragraph item; 0 none
 };
 
 class QLX_TEXT_API CT_RTF_ParseDocument : public CT_RTF_ParseParagraph

@@ -34,7 +34,7 @@ struct st_Words
   unsigned h_Dbch = h("dbch");
   // Words dropped without an item: font choices for other scripts, and the
   // ids writers use to track editing sessions.
-  unsigned ah_Dropped[11] = {h_AF,         h_Loch,       h_Hich,      h_Dbch,      h("insrsid"), h("charrsid"),
+  unsigned ah_Dropped[11] = {h_AF,         h_Loch,        h_Hich,        h_Dbch,       h("insrsid"), h("charrsid"),
                              h("delrsid"), h("pararsid"), h("sectrsid"), h("tblrsid"), h("styrsid")};
 };
 const st_Words& so_Words()

@@ -146,9 +146,9 @@ private:
 
   const CT_RTF_Header* m_pcco_Header = nullptr;        // not owned; may be null
   const CT_RTF_FontTable* m_pcco_FontTable = nullptr;  // the header's; may be null
-  CT_RTF_Text* m_pco_Root = nullptr;  // not owned; null builds nothing
-  CT_RTF_Text* m_pco_Text = nullptr;  // the root or the content of the innermost group
-  bool m_b_Skip = false;              // a group that built nothing is being skipped
+  CT_RTF_Text* m_pco_Root = nullptr;                   // not owned; null builds nothing
+  CT_RTF_Text* m_pco_Text = nullptr;                   // the root or the content of the innermost group
+  bool m_b_Skip = false;                               // a group that built nothing is being skipped
   int32_t m_i_Font = 0;
   int32_t m_i_CodePage = 0;
   int32_t m_i_Language = 1024;
@@ -157,7 +157,7 @@ private:
   bool m_b_LanguageCodePage = false;
   // The working buffers keep at most this capacity (units) between strings.
   static constexpr size_t sn_KeptBuffer = 65536;
-  std::string m_o_Bytes;     // bytes of the string being collected
-  std::u16string m_o_Wide;   // its characters decoded so far
+  std::string m_o_Bytes;       // bytes of the string being collected
+  std::u16string m_o_Wide;     // its characters decoded so far
   int32_t m_i_StringPage = 0;  // the page m_o_Bytes is decoded in
 };

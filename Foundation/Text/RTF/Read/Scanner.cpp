@@ -284,8 +284,8 @@ void CT_RTF_Scanner::v_ScanValue(st_Token* pso, const CT_RTF_Control* pcco, bool
       n = std::min(n * 10 + static_cast<unsigned>(c - '0'), cn_Limit);
       v_GetNextCharacter();
     }
-    pso->i_Value = b_Negative ? static_cast<int32_t>(-static_cast<int64_t>(n))
-                              : static_cast<int32_t>(std::min(n, cn_Limit - 1));
+    pso->i_Value =
+      b_Negative ? static_cast<int32_t>(-static_cast<int64_t>(n)) : static_cast<int32_t>(std::min(n, cn_Limit - 1));
     pso->b_HasValue = 1;
     if (b_RunTime && pcco->eo_GetType() == CT_RTF_Control::es_TypeUnknown)
       CT_RTF_Control::spco_GetControl(pso->h_Control)->v_SetType(CT_RTF_Control::es_TypeValue);

@@ -75,7 +75,7 @@ class QLX_TEXT_API CT_RTF_Scanner
 public:
   enum et_Kind : uint32_t
   {
-    es_Invalid = 0,        // a \' not followed by two hex digits
+    es_Invalid = 0,  // a \' not followed by two hex digits
     es_GroupOpening = 1,
     es_GroupClosing = 2,
     es_CharacterCode = 3,  // \'hh: value 0..255
@@ -86,18 +86,18 @@ public:
 
   struct st_Token
   {
-    uint32_t n_Start = 0;   // offset of the first byte; for a closing its opening's
-    uint32_t n_End = 0;     // offset of the last byte
-    int32_t i_Level = 0;    // braces: the level outside their group
-    uint32_t h_Destination = 0;     // in effect where the token stands; 0 none
+    uint32_t n_Start = 0;        // offset of the first byte; for a closing its opening's
+    uint32_t n_End = 0;          // offset of the last byte
+    int32_t i_Level = 0;         // braces: the level outside their group
+    uint32_t h_Destination = 0;  // in effect where the token stands; 0 none
     int32_t i_DestinationLevel = 0;
     CT_RTF_Control::et_Content eo_Content = CT_RTF_Control::es_ContentParagraphs;
     et_Kind eo_Kind = es_Invalid;
     int32_t b_Ignorable = 0;  // group opened with \*
     uint32_t h_Control = 0;   // words; braces of a destination group; 0 none
     int32_t b_HasValue = 0;
-    int32_t i_Value = 0;      // see the header comment; "{" 123, excess "}" 125
-    char c_Terminator = 0;    // the byte that ended a word; 0 at the end
+    int32_t i_Value = 0;               // see the header comment; "{" 123, excess "}" 125
+    char c_Terminator = 0;             // the byte that ended a word; 0 at the end
     const uint8_t* pb_Data = nullptr;  // data tokens
     uint32_t n_Length = 0;             // data tokens
   };
@@ -119,7 +119,11 @@ public:
   void v_UngetToken();
   // Delivers the current (non-brace) token again, counted again, without
   // touching the group state; for a caller that shortened it in place.
-  void v_RegetToken() { m_b_Pushed = true; m_b_Reget = true; }
+  void v_RegetToken()
+  {
+    m_b_Pushed = true;
+    m_b_Reget = true;
+  }
   // The current token, writable for v_RegetToken's callers.
   st_Token* pso_GetToken() { return &m_so_Token; }
 
@@ -177,19 +181,19 @@ private:
   const uint8_t* m_pb_Current = nullptr;
   uint64_t m_n_ChunkOffset = 0;  // offset of the chunk's first byte
   bool m_b_ChunkValid = false;
-  bool m_b_End = false;          // no byte left
-  bool m_b_Failed = false;       // an error ended the scan
+  bool m_b_End = false;     // no byte left
+  bool m_b_Failed = false;  // an error ended the scan
 
   int32_t m_i_Tokens = 0;
-  st_Token m_so_Token;       // the token being delivered
-  st_Token m_so_State;       // the group state (see the header comment)
-  st_Token m_so_Saved;       // the group state before the last brace
+  st_Token m_so_Token;  // the token being delivered
+  st_Token m_so_State;  // the group state (see the header comment)
+  st_Token m_so_Saved;  // the group state before the last brace
   st_Token m_so_Lookahead;
   bool m_b_Lookahead = false;
   bool m_b_Pushed = false;
   bool m_b_Reget = false;
-  std::vector<st_Token> m_aso_Stack;  // the opening of each open group, innermost last
-  std::string m_o_Word;               // the control word being read
-  std::string m_o_Binary;             // hex text of the last \bin
+  std::vector<st_Token> m_aso_Stack;           // the opening of each open group, innermost last
+  std::string m_o_Word;                        // the control word being read
+  std::string m_o_Binary;                      // hex text of the last \bin
   unsigned m_an_UnicodeSkip[sn_MaxLevel + 1];  // \uc per level
 };

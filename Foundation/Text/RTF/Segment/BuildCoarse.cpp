@@ -111,9 +111,9 @@ bool CT_RTF_BuildCoarseSegments::b_SearchTag()
     es_AfterOpening,  // after '<'
     es_Digit1,        // the first digit of a start or end marker's number
     es_Digits,
-    es_ValueDigit1,   // the first digit of a delimiter's value
+    es_ValueDigit1,  // the first digit of a delimiter's value
     es_ValueDigits,
-    es_AfterValue,    // after the value's '{'
+    es_AfterValue,  // after the value's '{'
   };
   et_State eo_State = es_Idle;
   char16_t u_Closing = 0;

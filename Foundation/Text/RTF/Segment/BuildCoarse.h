@@ -142,8 +142,7 @@ private:
   void v_CheckEnd();
   // Puts the error mark at the newest stacked marker of the type and number
   // (« before it or » after it) and sets the error.
-  void v_BuildError(unsigned n_Code, const char16_t* qcuz_Text, et_Tag eo_Type, et_Number eo_Number,
-                    bool b_Before);
+  void v_BuildError(unsigned n_Code, const char16_t* qcuz_Text, et_Tag eo_Type, et_Number eo_Number, bool b_Before);
   // Builds the segments of the stacked markers: a whole TU (start type 0),
   // or the sub-segments of a text with a start type.
   void v_BuildTagSegments();
@@ -163,8 +162,8 @@ private:
   const CT_RTF_Formatting* m_pcco_ErrorFormatting;
   CT_RTF_Text* m_pco_Text;
   CT_RTF_CoarseSegment::et_Type m_eo_StartType;
-  unsigned m_n_First = 1;              // first item of the range, resolved
-  CT_RTF_Item* m_pco_End = nullptr;    // the bound: its live index ends the scan
+  unsigned m_n_First = 1;            // first item of the range, resolved
+  CT_RTF_Item* m_pco_End = nullptr;  // the bound: its live index ends the scan
 
   // The scan place: the item and its characters, the next character.
   unsigned m_n_Item = 0;
@@ -172,7 +171,7 @@ private:
   unsigned m_n_Char = 0;
 
   CT_RTF_CoarseSegment::et_Type m_eo_Main = CT_RTF_CoarseSegment::es_None;  // none, source or target open
-  uint32_t m_n_OpenSub = 0;             // the open sub-segment's number; 0 none
-  std::vector<st_Tag> m_aso_Tags;       // the markers of the open TU, in the order met
-  st_Tag m_so_Tag;                      // the marker being read
+  uint32_t m_n_OpenSub = 0;                                                 // the open sub-segment's number; 0 none
+  std::vector<st_Tag> m_aso_Tags;  // the markers of the open TU, in the order met
+  st_Tag m_so_Tag;                 // the marker being read
 };

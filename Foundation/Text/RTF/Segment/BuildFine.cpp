@@ -688,9 +688,8 @@ bool CT_RTF_BuildFineSegments::b_InsertStart(CT_RTF_FineSegment* pco_Segment, CT
 
 bool CT_RTF_BuildFineSegments::b_InsertEnd(CT_RTF_FineSegment* pco_Segment, CT_RTF_Item* pco_Item)
 {
-  return b_InsertPosition(pco_Segment, 2,
-                          pco_Item ? pco_Item->n_GetTextItem() + 1
-                                   : m_pco_Segment->pco_AtGetPosition(2)->n_GetTextItem());
+  return b_InsertPosition(
+    pco_Segment, 2, pco_Item ? pco_Item->n_GetTextItem() + 1 : m_pco_Segment->pco_AtGetPosition(2)->n_GetTextItem());
 }
 
 bool CT_RTF_BuildFineSegments::b_InsertPosition(CT_RTF_FineSegment* pco_Segment, unsigned n_Slot, unsigned n_At)

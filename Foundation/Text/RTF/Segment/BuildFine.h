@@ -84,15 +84,15 @@ private:
   enum et_WordState : uint8_t
   {
     ew_None,
-    ew_Word,            // letters
-    ew_WordDot,         // a word and '.'
-    ew_WordDotHyphen,   // "word.-"
-    ew_WordDotBlank,    // "word." and a blank: a chain of them may go on
-    ew_WordDotQuote,    // a word, '.', and a surrounder such as a closing quote
-    ew_Number,          // digits
-    ew_NumberDot,       // digits and '.'
-    ew_NumberMore,      // digits after number-dot ("3.5")
-    ew_Mixed,           // letters and digits mixed
+    ew_Word,           // letters
+    ew_WordDot,        // a word and '.'
+    ew_WordDotHyphen,  // "word.-"
+    ew_WordDotBlank,   // "word." and a blank: a chain of them may go on
+    ew_WordDotQuote,   // a word, '.', and a surrounder such as a closing quote
+    ew_Number,         // digits
+    ew_NumberDot,      // digits and '.'
+    ew_NumberMore,     // digits after number-dot ("3.5")
+    ew_Mixed,          // letters and digits mixed
   };
 
   // Hires the tools of the segment's language.
@@ -150,7 +150,7 @@ private:
 
   // Settings.
   int32_t m_i_DefaultLanguage = 0;
-  int32_t m_i_Language = 0;  // of the build; 0 none
+  int32_t m_i_Language = 0;                              // of the build; 0 none
   const CT_LinguisticTools* m_pcco_Tools = nullptr;      // hired (or the test's)
   const CT_LinguisticTools* m_pcco_TestTools = nullptr;  // not owned
   bool m_b_Hired = false;
@@ -161,35 +161,35 @@ private:
   // The build.
   CT_RTF_Text* m_pco_Text = nullptr;
   CT_RTF_CoarseSegment* m_pco_Segment = nullptr;
-  CT_RTF_Item* m_pco_Cursor = nullptr;        // cleared once the result is found
+  CT_RTF_Item* m_pco_Cursor = nullptr;  // cleared once the result is found
   CT_RTF_FineSegment* m_pco_Result = nullptr;
-  CT_RTF_FineSegment* m_pco_Open = nullptr;   // owned until its end position is in; null between pieces
-  CT_RTF_FineSegment* m_pco_Closed = nullptr; // the last piece built
+  CT_RTF_FineSegment* m_pco_Open = nullptr;    // owned until its end position is in; null between pieces
+  CT_RTF_FineSegment* m_pco_Closed = nullptr;  // the last piece built
   char16_t m_u_Previous = 0;
 
   // The current item and its characters (of a string: those not cut yet).
   CT_RTF_Item* m_pco_Item = nullptr;
-  char16_t m_u_Special = 0;         // the character of a mapped special item
+  char16_t m_u_Special = 0;  // the character of a mapped special item
   const char16_t* m_qcu_Chars = nullptr;
   unsigned m_n_Chars = 0;
-  int m_i_Index = 0;                // of the character in hand; -1 before the first
-  unsigned m_n_Cut = 0;             // characters cut from the string in hand, still in it
-  bool m_b_Failed = false;          // out of memory: the build stops
-  int m_i_TestAllocations = -1;     // the tests' budget of objects; -1 none
+  int m_i_Index = 0;             // of the character in hand; -1 before the first
+  unsigned m_n_Cut = 0;          // characters cut from the string in hand, still in it
+  bool m_b_Failed = false;       // out of memory: the build stops
+  int m_i_TestAllocations = -1;  // the tests' budget of objects; -1 none
 
   // Where the open piece ends if it ends now: after its last character
   // that is no white space.
   CT_RTF_Item* m_pco_EndItem = nullptr;
   unsigned m_n_EndOffset = 0;
 
-  unsigned m_n_Chain = 0;                     // "word." pieces in a row
+  unsigned m_n_Chain = 0;  // "word." pieces in a row
   CT_RTF_FineSegment* m_pco_ChainStart = nullptr;
   et_WordState m_eo_State = ew_None;
-  et_WordState m_eo_NextState = ew_None;      // after the white space that ends a piece
-  CT_UString m_o_Word;                        // letters and dots of the current word
-  char16_t m_u_PendingStop = 0;               // a possible stop not yet followed by white space
+  et_WordState m_eo_NextState = ew_None;  // after the white space that ends a piece
+  CT_UString m_o_Word;                    // letters and dots of the current word
+  char16_t m_u_PendingStop = 0;           // a possible stop not yet followed by white space
   bool m_b_AfterBracket = false;
-  unsigned m_n_OpenBrackets = 0;              // '(' of the open piece not closed yet
+  unsigned m_n_OpenBrackets = 0;  // '(' of the open piece not closed yet
   CT_RTF_FineSegment* m_pco_LowerCaseTarget = nullptr;
   CT_RTF_FineSegment* m_pco_OrdinalTarget = nullptr;
 };

@@ -9,11 +9,8 @@ QLX_DEFINE_TYPE(CT_RTF_CoarseSegment, CT_RTF_Mark)
 QLX_DEFINE_CLASS_POOL(CT_RTF_CoarseSegment, 32)
 
 CT_RTF_CoarseSegment::CT_RTF_CoarseSegment(const CT_RTF_CoarseSegment* pcco_Other)
-  : CT_RTF_Mark(pcco_Other),
-    m_eo_Type(pcco_Other->m_eo_Type),
-    m_n_Number(pcco_Other->m_n_Number),
-    m_n_Similarity(pcco_Other->m_n_Similarity),
-    m_o_Formatting(&pcco_Other->m_o_Formatting, 0)
+  : CT_RTF_Mark(pcco_Other), m_eo_Type(pcco_Other->m_eo_Type), m_n_Number(pcco_Other->m_n_Number),
+    m_n_Similarity(pcco_Other->m_n_Similarity), m_o_Formatting(&pcco_Other->m_o_Formatting, 0)
 {
 }
 
@@ -54,10 +51,14 @@ const char* CT_RTF_CoarseSegment::sqccz_GetTypeName(et_Type eo_Type)
 {
   switch (eo_Type)
   {
-  case es_None: return "none";
-  case es_Virgin: return "virgin";
-  case es_Source: return "source";
-  case es_Target: return "target";
+  case es_None:
+    return "none";
+  case es_Virgin:
+    return "virgin";
+  case es_Source:
+    return "source";
+  case es_Target:
+    return "target";
   }
   return "";
 }

@@ -45,6 +45,5 @@ void CT_RTF_FineSegment::vv_Print() const
   CT_RTF_Out::sv_Output("<fine:%d/%d ld%d od%d ns%d fa%d ga%d '%s' d%d b%d t%d lf%d of%d>", i(so.n_Characters),
                         i(so.n_Words), i(so.b_SingleLetterDot), i(so.b_OrdinalNumber), i(so.b_NumberStop),
                         i(so.b_ListAbbreviation), i(so.b_GuessedAbbreviation), o_Stop.c_str(), i(so.n_Dots),
-                        i(so.n_BlanksAfter), i(so.n_TabsAfter), i(so.b_FollowedByLowerCase),
-                        i(so.b_OrdinalFollower));
+                        i(so.n_BlanksAfter), i(so.n_TabsAfter), i(so.b_FollowedByLowerCase), i(so.b_OrdinalFollower));
 }

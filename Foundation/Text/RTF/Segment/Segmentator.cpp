@@ -60,25 +60,23 @@ bool sb_Meets(uint8_t n_Condition, uint32_t n_Property)
 
 // The standard rules: a full stop, a colon and the marks followed by white
 // space, a tab and the paragraph end end a sentence; a semicolon never.
-const char16_t CT_RTF_Segmentator::sauz_DefaultSegmentationRules[] =
-  u"\r\r\f"
-  u"Full Stop\r.\r0\r1\r1\r1\r000000200\f"
-  u"Tabulator\r\t\r0\r1\r0\r0\r022222222\f"
-  u"Colon\r:\r0\r1\r1\r0\r022222222\f"
-  u"Marks\r?!\r0\r1\r1\r0\r022222202\f"
-  u"End of Paragraph\r\n\r0\r1\r0\r0\r022222222\f"
-  u"Semicolon\r;\r0\r0\r0\r0\r122222222\f";
+const char16_t CT_RTF_Segmentator::sauz_DefaultSegmentationRules[] = u"\r\r\f"
+                                                                     u"Full Stop\r.\r0\r1\r1\r1\r000000200\f"
+                                                                     u"Tabulator\r\t\r0\r1\r0\r0\r022222222\f"
+                                                                     u"Colon\r:\r0\r1\r1\r0\r022222222\f"
+                                                                     u"Marks\r?!\r0\r1\r1\r0\r022222202\f"
+                                                                     u"End of Paragraph\r\n\r0\r1\r0\r0\r022222222\f"
+                                                                     u"Semicolon\r;\r0\r0\r0\r0\r122222222\f";
 
 // Chinese, Japanese and Korean: the ideographic full stop ends a sentence
 // without white space after it; so do the full-width marks.
-const char16_t CT_RTF_Segmentator::sauz_DefaultSegmentationRulesFE[] =
-  u"\r\r\f"
-  u"Full Stop\r\u3002\r0\r1\r0\r1\r022222222\f"
-  u"Colon\r\uFF1A:\r0\r1\r1\r1\r022222222\f"
-  u"Marks\r\uFF1F\uFF01?!\r0\r1\r1\r1\r022222222\f"
-  u"Tabulator\r\t\r0\r1\r0\r0\r022222222\f"
-  u"End of Paragraph\r\n\r0\r1\r0\r0\r022222222\f"
-  u"Semicolon\r\uFF1B;\r0\r0\r0\r0\r122222222\f";
+const char16_t CT_RTF_Segmentator::sauz_DefaultSegmentationRulesFE[] = u"\r\r\f"
+                                                                       u"Full Stop\r\u3002\r0\r1\r0\r1\r022222222\f"
+                                                                       u"Colon\r\uFF1A:\r0\r1\r1\r1\r022222222\f"
+                                                                       u"Marks\r\uFF1F\uFF01?!\r0\r1\r1\r1\r022222222\f"
+                                                                       u"Tabulator\r\t\r0\r1\r0\r0\r022222222\f"
+                                                                       u"End of Paragraph\r\n\r0\r1\r0\r0\r022222222\f"
+                                                                       u"Semicolon\r\uFF1B;\r0\r0\r0\r0\r122222222\f";
 
 const CT_UString CT_RTF_Segmentator::sco_NonTranslatable(u"# + A > ! @ ");
 

@@ -53,14 +53,14 @@ public:
   // The conditions a rule may set, numbered as in the flags field.
   enum et_Condition : unsigned
   {
-    ec_SingleLetterDot = 1,     // tested at a full stop
-    ec_NumberStop = 2,          // always
-    ec_Unused = 3,              // read, kept and written back; never tested
-    ec_ListAbbreviation = 4,    // at a full stop
-    ec_GuessedAbbreviation = 5, // at a full stop
-    ec_TabsAfter = 6,           // at a stop other than a tab
-    ec_FollowedByLowerCase = 7, // always
-    ec_OrdinalFollower = 8,     // at a full stop
+    ec_SingleLetterDot = 1,      // tested at a full stop
+    ec_NumberStop = 2,           // always
+    ec_Unused = 3,               // read, kept and written back; never tested
+    ec_ListAbbreviation = 4,     // at a full stop
+    ec_GuessedAbbreviation = 5,  // at a full stop
+    ec_TabsAfter = 6,            // at a stop other than a tab
+    ec_FollowedByLowerCase = 7,  // always
+    ec_OrdinalFollower = 8,      // at a full stop
   };
   static constexpr unsigned sn_Conditions = 8;
   static constexpr uint8_t sn_NoCondition = 2;
@@ -80,12 +80,12 @@ public:
     void v_SetCondition(unsigned n_Condition, uint8_t n_Value) { an_Conditions[n_Condition - 1] = n_Value; }
 
     CT_UString o_Name;
-    int32_t i_Exception;             // 0 an end rule, else a skip rule
-    uint32_t n_LeadingCharacters;    // least characters up to and with the stop
-    uint32_t n_LeadingWords;         // least words of the sentence
-    CT_UString o_StopCharacters;     // where the rule applies
-    uint32_t n_NumberOfDots;         // least consecutive dots at a full stop
-    uint32_t n_TrailingWhiteSpace;   // least blanks + tabs after the stop
+    int32_t i_Exception;                   // 0 an end rule, else a skip rule
+    uint32_t n_LeadingCharacters;          // least characters up to and with the stop
+    uint32_t n_LeadingWords;               // least words of the sentence
+    CT_UString o_StopCharacters;           // where the rule applies
+    uint32_t n_NumberOfDots;               // least consecutive dots at a full stop
+    uint32_t n_TrailingWhiteSpace;         // least blanks + tabs after the stop
     uint8_t an_Conditions[sn_Conditions];  // condition k at [k - 1]
   };
 

@@ -130,9 +130,9 @@ bool sb_TagStartsSentence(const CT_RTF_FineSegment* pcco_Next)
   unsigned n_Start, n_End;
   sv_GetRange(pcco_Next, &n_Start, &n_End);
   const CT_RTF_Text* pcco_Text = pcco_Next->pco_GetText();
-  const bool b_HoldsNote = n_End > n_Start + 1 && pcco_Text->pco_InGetItem(static_cast<int>(n_Start + 1),
-                                                                             static_cast<int>(n_End - 1), 1,
-                                                                             {CT_RTF_Note::spcco_GetType()});
+  const bool b_HoldsNote =
+    n_End > n_Start + 1 && pcco_Text->pco_InGetItem(static_cast<int>(n_Start + 1), static_cast<int>(n_End - 1), 1,
+                                                    {CT_RTF_Note::spcco_GetType()});
   const bool b_GroupFollows =
     pcco_Text->pco_OfGetItem(1, pcco_Next->pco_AtGetPosition(2), 0, {CT_RTF_Group::spcco_GetType()}) != nullptr;
   return !b_HoldsNote || !b_GroupFollows;
@@ -165,8 +165,7 @@ CT_RTF_FineSegment* spco_StripTags(unsigned n_Tags, CT_RTF_FineSegment** ppco_Fi
 
 }  // namespace
 
-CT_RTF_FineSegment* CT_RTF_Segmentator::pco_DetermineSegment(CT_RTF_FineSegment** ppco_First,
-                                                             int i_PullPreceding) const
+CT_RTF_FineSegment* CT_RTF_Segmentator::pco_DetermineSegment(CT_RTF_FineSegment** ppco_First, int i_PullPreceding) const
 {
   // An EXTERNAL group in mid-sentence starts the sentence anew after it:
   // the outer loop restarts there (without pulling preceding pieces).
@@ -255,7 +254,8 @@ CT_RTF_FineSegment* CT_RTF_Segmentator::pco_DetermineSegment(CT_RTF_FineSegment*
         if (sb_HasFlag(pco_Current, CT_RTF_FineSegment::ef_ParagraphLike))
           return spco_StripTags(n_Tags, ppco_First, pco_Before);
         // A stop glued to sticky groups takes them into the sentence.
-        for (CT_RTF_FineSegment* pco; !sb_HasWhiteAfter(pco_Current) && (pco = pco_GetNextFineSegment(1, pco_Current)) &&
+        for (CT_RTF_FineSegment* pco; !sb_HasWhiteAfter(pco_Current) &&
+                                      (pco = pco_GetNextFineSegment(1, pco_Current)) &&
                                       sb_HasFlag(pco, CT_RTF_FineSegment::ef_Sticky);)
         {
           pco_Current = pco;

@@ -18,15 +18,18 @@
 
 namespace
 {
-unsigned sh_Known(const char* qccz_Name) { return CT_RTF_Control::sh_GetKnownControl(qccz_Name); }
+unsigned sh_Known(const char* qccz_Name)
+{
+  return CT_RTF_Control::sh_GetKnownControl(qccz_Name);
+}
 
 // The destinations of a drawing object and its properties: their content
 // is names and values, where a formatting group would hide the object from
 // a reader.
 bool sb_IsShapeProperty(unsigned h_Control)
 {
-  static const unsigned ash_Words[] = {sh_Known("shp"),     sh_Known("shpgrp"),     sh_Known("shpinst"),
-                                       sh_Known("sp"),      sh_Known("sn"),         sh_Known("sv"),
+  static const unsigned ash_Words[] = {sh_Known("shp"),     sh_Known("shpgrp"),    sh_Known("shpinst"),
+                                       sh_Known("sp"),      sh_Known("sn"),        sh_Known("sv"),
                                        sh_Known("shppict"), sh_Known("nonshppict")};
   return h_Control != 0 && std::find(std::begin(ash_Words), std::end(ash_Words), h_Control) != std::end(ash_Words);
 }
@@ -38,7 +41,10 @@ void CT_RTF_Emit::v_Append(const char* qcc_Bytes, size_t n_Length)
     m_pco_Output->vv_Append(qcc_Bytes, n_Length);
 }
 
-void CT_RTF_Emit::v_Append(const char* qccz_Bytes) { v_Append(qccz_Bytes, std::strlen(qccz_Bytes)); }
+void CT_RTF_Emit::v_Append(const char* qccz_Bytes)
+{
+  v_Append(qccz_Bytes, std::strlen(qccz_Bytes));
+}
 
 void CT_RTF_Emit::vv_Emit(const CT_RTF_Text* pcco_Text, unsigned n_From, unsigned n_To)
 {
@@ -132,7 +138,10 @@ void CT_RTF_Emit::vv_EmitFormattingItem(const CT_RTF_FormattingItem* pcco_Item)
   m_pcco_Open = pcco_Formatting;
 }
 
-void CT_RTF_Emit::vv_EmitControlItem(const CT_RTF_ControlItem* pcco_Item) { v_EmitControls(pcco_Item->pco_GetControls()); }
+void CT_RTF_Emit::vv_EmitControlItem(const CT_RTF_ControlItem* pcco_Item)
+{
+  v_EmitControls(pcco_Item->pco_GetControls());
+}
 
 void CT_RTF_Emit::vv_EmitStringItem(const CT_RTF_StringItem* pcco_Item)
 {
@@ -216,9 +225,18 @@ void CT_RTF_Emit::vv_EmitGroup(const CT_RTF_Group* pcco_Group)
   v_Append("}", 1);
 }
 
-void CT_RTF_Emit::vv_EmitField(const CT_RTF_Field* pcco_Field) { vv_EmitGroup(pcco_Field); }
-void CT_RTF_Emit::vv_EmitIndexEntry(const CT_RTF_IndexEntry* pcco_Entry) { vv_EmitGroup(pcco_Entry); }
-void CT_RTF_Emit::vv_EmitContentsEntry(const CT_RTF_ContentsEntry* pcco_Entry) { vv_EmitGroup(pcco_Entry); }
+void CT_RTF_Emit::vv_EmitField(const CT_RTF_Field* pcco_Field)
+{
+  vv_EmitGroup(pcco_Field);
+}
+void CT_RTF_Emit::vv_EmitIndexEntry(const CT_RTF_IndexEntry* pcco_Entry)
+{
+  vv_EmitGroup(pcco_Entry);
+}
+void CT_RTF_Emit::vv_EmitContentsEntry(const CT_RTF_ContentsEntry* pcco_Entry)
+{
+  vv_EmitGroup(pcco_Entry);
+}
 
 void CT_RTF_Emit::vv_EmitParagraph(const CT_RTF_Paragraph* pcco_Paragraph)
 {

@@ -113,8 +113,8 @@ public:
   static void sv_EmitControlSymbol(CT_Output* pco_Output, int i_Character);
 
   static void sv_EmitText(CT_Output* pco_Output, const char16_t* qcu_Text, size_t n_Length, uint32_t n_CodePage);
-  static void sv_EmitStoredText(CT_Output* pco_Output, const char16_t* qcu_Text, size_t n_Length,
-                                uint32_t n_CodePage, bool b_HighAsUnicode = false);
+  static void sv_EmitStoredText(CT_Output* pco_Output, const char16_t* qcu_Text, size_t n_Length, uint32_t n_CodePage,
+                                bool b_HighAsUnicode = false);
 
 protected:
   virtual void vv_Emit(const CT_RTF_Item* pcco_Item);

@@ -177,74 +177,74 @@ void CT_RTF_EmitClipboard::v_EmitMainPosition(const CT_RTF_CoarseSegment* pcco_S
   m_pcco_OpenMain = b_Start ? pcco_Segment : nullptr;
   switch (pcco_Segment->eo_GetType())
   {
-    case CT_RTF_CoarseSegment::es_Virgin:
-      v_CloseFormatting();
-      v_Append(b_Start ? "\r\n{" : "}\r\n");
-      if (b_Start)
-        v_EmitControls(pcco_Words);
-      return;
-    case CT_RTF_CoarseSegment::es_Source:
-      v_CloseFormatting();
-      if (pcco_Segment != m_pcco_SourceUnderEdit)
-      {
-        if (b_Start)
-        {
-          v_EmitTag("\\{0>", m_pcco_TagFormatting);
-          v_Append("{\\v ");
-          v_EmitControls(pcco_Words);
-          return;
-        }
-        v_Append("}");
-        v_EmitTag(("<\\}" + std::to_string(pcco_Segment->n_GetSimilarity()) + "\\{>").c_str(), m_pcco_TagFormatting);
-        v_Append("\r\n");
-        return;
-      }
-      if (b_Start)
-      {
-        const CT_RTF_CoarseSegment* pcco_First = pcco_GetEdgeSegment(false);
-        if (pcco_First && pcco_First != pcco_Segment)
-          v_EmitParagraphBreak(true);
-        v_EmitTag("\\{0>", m_pcco_TagFormatting);
-        v_EmitParagraphBreak(false);
-        v_EmitKeptParagraph();
-        v_EmitUnit(m_n_SourceColor);
-        v_Append("{");
-        v_EmitControls(pcco_Words);
-        return;
-      }
-      v_Append(sac_SideEnd);
-      v_EmitKeptParagraph();
-      v_EmitTag(("<\\}" + std::to_string(pcco_Segment->n_GetSimilarity()) + "\\{>").c_str(), m_pcco_TagFormatting);
-      v_Append("\r\n");
-      v_EmitParagraphBreak(true);
-      v_EmitKeptParagraph();
-      v_EmitUnit(m_n_TargetColor);
-      return;
-    case CT_RTF_CoarseSegment::es_Target:
+  case CT_RTF_CoarseSegment::es_Virgin:
+    v_CloseFormatting();
+    v_Append(b_Start ? "\r\n{" : "}\r\n");
+    if (b_Start)
+      v_EmitControls(pcco_Words);
+    return;
+  case CT_RTF_CoarseSegment::es_Source:
+    v_CloseFormatting();
+    if (pcco_Segment != m_pcco_SourceUnderEdit)
     {
       if (b_Start)
       {
-        v_Append("{");
+        v_EmitTag("\\{0>", m_pcco_TagFormatting);
+        v_Append("{\\v ");
         v_EmitControls(pcco_Words);
         return;
       }
-      v_CloseFormatting();
-      if (pcco_Segment != m_pcco_TargetUnderEdit)
-      {
-        v_Append("}");
-        v_EmitTag("<0\\}", m_pcco_TagFormatting);
-        return;
-      }
-      v_Append(sac_SideEnd);
-      v_EmitKeptParagraph();
-      v_EmitTag("<0\\}", m_pcco_TagFormatting);
-      const CT_RTF_CoarseSegment* pcco_Last = pcco_GetEdgeSegment(true);
-      if (pcco_Last && pcco_Last != pcco_Segment)
-        v_EmitParagraphBreak(false);
+      v_Append("}");
+      v_EmitTag(("<\\}" + std::to_string(pcco_Segment->n_GetSimilarity()) + "\\{>").c_str(), m_pcco_TagFormatting);
+      v_Append("\r\n");
       return;
     }
-    default:
+    if (b_Start)
+    {
+      const CT_RTF_CoarseSegment* pcco_First = pcco_GetEdgeSegment(false);
+      if (pcco_First && pcco_First != pcco_Segment)
+        v_EmitParagraphBreak(true);
+      v_EmitTag("\\{0>", m_pcco_TagFormatting);
+      v_EmitParagraphBreak(false);
+      v_EmitKeptParagraph();
+      v_EmitUnit(m_n_SourceColor);
+      v_Append("{");
+      v_EmitControls(pcco_Words);
       return;
+    }
+    v_Append(sac_SideEnd);
+    v_EmitKeptParagraph();
+    v_EmitTag(("<\\}" + std::to_string(pcco_Segment->n_GetSimilarity()) + "\\{>").c_str(), m_pcco_TagFormatting);
+    v_Append("\r\n");
+    v_EmitParagraphBreak(true);
+    v_EmitKeptParagraph();
+    v_EmitUnit(m_n_TargetColor);
+    return;
+  case CT_RTF_CoarseSegment::es_Target:
+  {
+    if (b_Start)
+    {
+      v_Append("{");
+      v_EmitControls(pcco_Words);
+      return;
+    }
+    v_CloseFormatting();
+    if (pcco_Segment != m_pcco_TargetUnderEdit)
+    {
+      v_Append("}");
+      v_EmitTag("<0\\}", m_pcco_TagFormatting);
+      return;
+    }
+    v_Append(sac_SideEnd);
+    v_EmitKeptParagraph();
+    v_EmitTag("<0\\}", m_pcco_TagFormatting);
+    const CT_RTF_CoarseSegment* pcco_Last = pcco_GetEdgeSegment(true);
+    if (pcco_Last && pcco_Last != pcco_Segment)
+      v_EmitParagraphBreak(false);
+    return;
+  }
+  default:
+    return;
   }
 }
 

@@ -44,42 +44,42 @@ void CT_RTF_EmitFile::vv_EmitPosition(const CT_RTF_Position* pcco_Position)
   }
   switch (pcco_Segment->eo_GetType())
   {
-    case CT_RTF_CoarseSegment::es_Source:
-      v_CloseFormatting();
-      if (b_Start)
-      {
-        v_EmitTag("\\{0>", m_pcco_TagFormatting);
-        v_Append("{\\v ");
-        v_EmitControls(pcco_Words);
-        return;
-      }
-      v_Append("}", 1);
-      v_EmitTag(("<\\}" + std::to_string(pcco_Segment->n_GetSimilarity()) + "\\{>").c_str(), m_pcco_TagFormatting);
-      v_Append("\r\n", 2);
-      return;
-    case CT_RTF_CoarseSegment::es_Target:
-      if (b_Start)
-      {
-        v_Append("{", 1);
-        v_EmitControls(pcco_Words);
-        return;
-      }
-      v_CloseFormatting();
-      v_Append("}", 1);
-      v_EmitTag("<0\\}", m_pcco_TagFormatting);
-      return;
-    case CT_RTF_CoarseSegment::es_Virgin:
+  case CT_RTF_CoarseSegment::es_Source:
+    v_CloseFormatting();
+    if (b_Start)
     {
-      // Only a stretch with formatting and at least one item gets a group.
-      if (pcco_Words->n_GetItems() == 0 || pcco_Segment->n_InGetPosition(1) + 1 >= pcco_Segment->n_InGetPosition(2))
-        return;
-      v_CloseFormatting();
-      v_Append(b_Start ? "\r\n{" : "}\r\n");
-      if (b_Start)
-        v_EmitControls(pcco_Words);
+      v_EmitTag("\\{0>", m_pcco_TagFormatting);
+      v_Append("{\\v ");
+      v_EmitControls(pcco_Words);
       return;
     }
-    default:
+    v_Append("}", 1);
+    v_EmitTag(("<\\}" + std::to_string(pcco_Segment->n_GetSimilarity()) + "\\{>").c_str(), m_pcco_TagFormatting);
+    v_Append("\r\n", 2);
+    return;
+  case CT_RTF_CoarseSegment::es_Target:
+    if (b_Start)
+    {
+      v_Append("{", 1);
+      v_EmitControls(pcco_Words);
       return;
+    }
+    v_CloseFormatting();
+    v_Append("}", 1);
+    v_EmitTag("<0\\}", m_pcco_TagFormatting);
+    return;
+  case CT_RTF_CoarseSegment::es_Virgin:
+  {
+    // Only a stretch with formatting and at least one item gets a group.
+    if (pcco_Words->n_GetItems() == 0 || pcco_Segment->n_InGetPosition(1) + 1 >= pcco_Segment->n_InGetPosition(2))
+      return;
+    v_CloseFormatting();
+    v_Append(b_Start ? "\r\n{" : "}\r\n");
+    if (b_Start)
+      v_EmitControls(pcco_Words);
+    return;
+  }
+  default:
+    return;
   }
 }

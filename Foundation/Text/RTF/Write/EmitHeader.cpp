@@ -13,7 +13,10 @@
 
 namespace
 {
-unsigned sh_Known(const char* qccz_Name) { return CT_RTF_Control::sh_GetKnownControl(qccz_Name); }
+unsigned sh_Known(const char* qccz_Name)
+{
+  return CT_RTF_Control::sh_GetKnownControl(qccz_Name);
+}
 
 std::string o_Number(const char* qccz_Word, int i_Value)
 {

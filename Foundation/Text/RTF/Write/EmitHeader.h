@@ -70,8 +70,7 @@ class CT_RTF_StyleSheet;
 class QLX_TEXT_API CT_RTF_EmitHeader : public CT_RTF_Emit
 {
 public:
-  CT_RTF_EmitHeader(CT_Output& o_Output, const CT_RTF_Header* pcco_Header, int b_UsedFontsOnly,
-                    int b_UsedStylesOnly);
+  CT_RTF_EmitHeader(CT_Output& o_Output, const CT_RTF_Header* pcco_Header, int b_UsedFontsOnly, int b_UsedStylesOnly);
 
 protected:
   void vv_EmitFormattingItem(const CT_RTF_FormattingItem*) override {}
@@ -104,8 +103,7 @@ protected:
 class QLX_TEXT_API CT_RTF_EmitStyleSheet : public CT_RTF_Emit
 {
 public:
-  CT_RTF_EmitStyleSheet(CT_Output& o_Output, const CT_RTF_StyleSheet* pcco_Sheet, int b_OwnNotation,
-                        int b_UsedOnly);
+  CT_RTF_EmitStyleSheet(CT_Output& o_Output, const CT_RTF_StyleSheet* pcco_Sheet, int b_OwnNotation, int b_UsedOnly);
 
 private:
   void v_EmitRTF(const CT_RTF_Style* pcco_Style);

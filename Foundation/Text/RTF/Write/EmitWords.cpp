@@ -43,15 +43,17 @@ void sv_AppendUnicode(std::string& o_Out, char16_t u)
   o_Out += '?';
 }
 
-bool sb_IsPlain(char16_t u) { return u >= 0x20 && u <= 0x7F && u != '\\' && u != '{' && u != '}'; }
+bool sb_IsPlain(char16_t u)
+{
+  return u >= 0x20 && u <= 0x7F && u != '\\' && u != '{' && u != '}';
+}
 
 // The bytes of one character in the page, or false when the page has none.
 bool sb_Convert(char16_t u, uint32_t n_CodePage, std::string& o_Bytes)
 {
   o_Bytes.clear();
   bool b_UsedDefault = false;
-  return CT_CodePage::sb_FromUnicode(n_CodePage, &u, 1, o_Bytes, &b_UsedDefault) && !b_UsedDefault &&
-         !o_Bytes.empty();
+  return CT_CodePage::sb_FromUnicode(n_CodePage, &u, 1, o_Bytes, &b_UsedDefault) && !b_UsedDefault && !o_Bytes.empty();
 }
 }  // namespace
 
@@ -65,18 +67,18 @@ void CT_RTF_Emit::sv_EmitControlWord(CT_Output* pco_Output, unsigned h_Control, 
   bool b_Value = true;
   switch (pcco_Control->eo_GetType())
   {
-    case CT_RTF_Control::es_TypeDestination:
-      b_Value = i_Value != pcco_Control->i_GetDefault();
-      break;
-    case CT_RTF_Control::es_TypeFlag:
-    case CT_RTF_Control::es_TypeSymbol:
-      b_Value = false;
-      break;
-    case CT_RTF_Control::es_TypeToggle:
-      b_Value = i_Value == 0;
-      break;
-    default:
-      break;
+  case CT_RTF_Control::es_TypeDestination:
+    b_Value = i_Value != pcco_Control->i_GetDefault();
+    break;
+  case CT_RTF_Control::es_TypeFlag:
+  case CT_RTF_Control::es_TypeSymbol:
+    b_Value = false;
+    break;
+  case CT_RTF_Control::es_TypeToggle:
+    b_Value = i_Value == 0;
+    break;
+  default:
+    break;
   }
   if (b_Value)
     sv_AppendNumber(o_Word, i_Value);

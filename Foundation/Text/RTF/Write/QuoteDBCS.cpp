@@ -10,7 +10,10 @@ namespace
 {
 constexpr char sac_Hex[] = "0123456789abcdef";
 
-bool sb_IsRtfSyntax(unsigned char c) { return c == '\\' || c == '{' || c == '}'; }
+bool sb_IsRtfSyntax(unsigned char c)
+{
+  return c == '\\' || c == '{' || c == '}';
+}
 
 void sv_AppendEscape(std::string& o_Out, unsigned char c)
 {

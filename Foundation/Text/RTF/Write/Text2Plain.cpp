@@ -15,8 +15,8 @@ void CT_RTF_Text2Plain::v_Emit(const CT_RTF_Text* pcco_Text, unsigned n_From, un
   v_Text2Plain(pcco_Text, n_From, n_To, pco_Out, b_Groups, b_Contents);
 }
 
-void CT_RTF_Text2Plain::v_Text2Plain(const CT_RTF_Text* pcco_Text, unsigned n_From, unsigned n_To,
-                                     CT_UString* pco_Out, int b_Groups, int b_Contents) const
+void CT_RTF_Text2Plain::v_Text2Plain(const CT_RTF_Text* pcco_Text, unsigned n_From, unsigned n_To, CT_UString* pco_Out,
+                                     int b_Groups, int b_Contents) const
 {
   if (!pcco_Text)
     return;
@@ -25,12 +25,14 @@ void CT_RTF_Text2Plain::v_Text2Plain(const CT_RTF_Text* pcco_Text, unsigned n_Fr
   for (unsigned n = n_From < 1 ? 1 : n_From; n <= n_To; ++n)
   {
     const CT_RTF_Item* pcco = pcco_Text->pco_AtGetItem(n);
-    if (const auto* pcco_String = static_cast<const CT_RTF_StringItem*>(pcco->vpv_IsA(CT_RTF_StringItem::spcco_GetType())))
+    if (const auto* pcco_String =
+          static_cast<const CT_RTF_StringItem*>(pcco->vpv_IsA(CT_RTF_StringItem::spcco_GetType())))
     {
       pco_Out->v_Append(pcco_String->pco_GetString()->o_GetText());
       continue;
     }
-    if (const auto* pcco_Special = static_cast<const CT_RTF_SpecialItem*>(pcco->vpv_IsA(CT_RTF_SpecialItem::spcco_GetType())))
+    if (const auto* pcco_Special =
+          static_cast<const CT_RTF_SpecialItem*>(pcco->vpv_IsA(CT_RTF_SpecialItem::spcco_GetType())))
     {
       switch (pcco_Special->eo_GetID())
       {
@@ -63,9 +65,11 @@ void CT_RTF_Text2Plain::v_Text2Plain(const CT_RTF_Text* pcco_Text, unsigned n_Fr
         pcco_Nested = pcco_Field->pcco_GetResult(&n_First, &n_Last);
     if (!pcco_Nested && b_Contents)
     {
-      if (const auto* pcco_Entry = static_cast<const CT_RTF_ContentsEntry*>(pcco->vpv_IsA(CT_RTF_ContentsEntry::spcco_GetType())))
+      if (const auto* pcco_Entry =
+            static_cast<const CT_RTF_ContentsEntry*>(pcco->vpv_IsA(CT_RTF_ContentsEntry::spcco_GetType())))
         pcco_Nested = pcco_Entry->pcco_GetLevel(&n_First, &n_Last);
-      else if (const auto* pcco_Index = static_cast<const CT_RTF_IndexEntry*>(pcco->vpv_IsKindOf(CT_RTF_IndexEntry::spcco_GetType()));
+      else if (const auto* pcco_Index =
+                 static_cast<const CT_RTF_IndexEntry*>(pcco->vpv_IsKindOf(CT_RTF_IndexEntry::spcco_GetType()));
                pcco_Index && pcco_Index->n_GetLevels())
       {
         // From the start of level 1 to the end of the last level.
@@ -74,7 +78,8 @@ void CT_RTF_Text2Plain::v_Text2Plain(const CT_RTF_Text* pcco_Text, unsigned n_Fr
         pcco_Index->pcco_AtGetLevel(pcco_Index->n_GetLevels(), &n_Unused, &n_Last);
         pcco_Nested = pcco_Index->pcco_GetContent();
       }
-      else if (const auto* pcco_Note = static_cast<const CT_RTF_Note*>(pcco->vpv_IsKindOf(CT_RTF_Note::spcco_GetType())))
+      else if (const auto* pcco_Note =
+                 static_cast<const CT_RTF_Note*>(pcco->vpv_IsKindOf(CT_RTF_Note::spcco_GetType())))
       {
         pcco_Nested = pcco_Note->pcco_GetBodyContent(&n_First, &n_Last);
       }

@@ -128,15 +128,15 @@ constexpr VARTYPE san_BoolParam[] = {VT_BOOL};
 constexpr VARTYPE san_ObjectParam[] = {VT_DISPATCH};
 
 constexpr CT_AutoObject::st_Member sao_Members[] = {
-    {"Pid", DISPATCH_PROPERTYGET, {}, VT_I4, hr_Pid},
-    {"Name", DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT, {}, VT_BSTR, hr_Name},
-    {"Add", DISPATCH_METHOD, san_AddParams, VT_I4, hr_Add},
-    {"Fail", DISPATCH_METHOD, san_TextParam, VT_EMPTY, hr_Fail},
-    {"Disconnect", DISPATCH_METHOD, {}, VT_EMPTY, hr_Disconnect},
-    {"Twice", DISPATCH_METHOD, san_ByRefParam, VT_EMPTY, hr_Twice},
-    {"Child", DISPATCH_PROPERTYGET, {}, VT_DISPATCH, hr_Child},
-    {"Lock", DISPATCH_METHOD, san_BoolParam, VT_EMPTY, hr_Lock},
-    {"NameOf", DISPATCH_METHOD, san_ObjectParam, VT_BSTR, hr_NameOf},
+  {"Pid", DISPATCH_PROPERTYGET, {}, VT_I4, hr_Pid},
+  {"Name", DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT, {}, VT_BSTR, hr_Name},
+  {"Add", DISPATCH_METHOD, san_AddParams, VT_I4, hr_Add},
+  {"Fail", DISPATCH_METHOD, san_TextParam, VT_EMPTY, hr_Fail},
+  {"Disconnect", DISPATCH_METHOD, {}, VT_EMPTY, hr_Disconnect},
+  {"Twice", DISPATCH_METHOD, san_ByRefParam, VT_EMPTY, hr_Twice},
+  {"Child", DISPATCH_PROPERTYGET, {}, VT_DISPATCH, hr_Child},
+  {"Lock", DISPATCH_METHOD, san_BoolParam, VT_EMPTY, hr_Lock},
+  {"NameOf", DISPATCH_METHOD, san_ObjectParam, VT_BSTR, hr_NameOf},
 };
 
 CT_Probe::CT_Probe() : CT_AutoObject(sao_Members) {}
@@ -144,9 +144,8 @@ CT_Probe::CT_Probe() : CT_AutoObject(sao_Members) {}
 bool b_Register()
 {
   const std::string o_Self = std::filesystem::read_symlink("/proc/self/exe").string();
-  return SUCCEEDED(CT_ClassRegistry::shr_RegisterLocalServer(u"Quelix.AutoProbe", so_ProbeClsid,
-                                                              std::u16string(o_Self.begin(), o_Self.end()),
-                                                              u"/Automation"));
+  return SUCCEEDED(CT_ClassRegistry::shr_RegisterLocalServer(
+    u"Quelix.AutoProbe", so_ProbeClsid, std::u16string(o_Self.begin(), o_Self.end()), u"/Automation"));
 }
 }  // namespace
 
@@ -171,12 +170,12 @@ int main(int i_Argc, char** ppcz_Argv)
   if (CT_AutoServer::sb_StartedForAutomation(i_Argc, ppcz_Argv))
   {
     CoRegisterClassObject(
-        so_ProbeClsid,
-        [](CT_AutoObject** ppco) {
-          *ppco = new CT_Probe();
-          return S_OK;
-        },
-        &n_Cookie);
+      so_ProbeClsid,
+      [](CT_AutoObject** ppco) {
+        *ppco = new CT_Probe();
+        return S_OK;
+      },
+      &n_Cookie);
     if (!o_Server.b_ServeStartEndpoint())
       return 1;
   }

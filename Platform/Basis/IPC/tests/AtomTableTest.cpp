@@ -10,9 +10,8 @@ namespace
 {
 uint32_t n_TakeError()
 {
-  const uint32_t n = CT_ErrorManager::spco_ErrorManager->b_IsPending()
-                       ? CT_ErrorManager::spco_ErrorManager->n_GetErrorCode()
-                       : 0;
+  const uint32_t n =
+    CT_ErrorManager::spco_ErrorManager->b_IsPending() ? CT_ErrorManager::spco_ErrorManager->n_GetErrorCode() : 0;
   CT_ErrorManager::spco_ErrorManager->v_ClearError();
   return n;
 }

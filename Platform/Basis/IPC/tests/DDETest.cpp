@@ -17,11 +17,11 @@
 #include <vector>
 
 using link_test::CT_LinkFolderFixture;
-using link_test::n_TakeError;
 using link_test::CT_ScriptServer;
+using link_test::n_TakeError;
+using qlx_link::CT_LinkConnection;
 using qlx_link::et_Kind;
 using qlx_link::st_Message;
-using qlx_link::CT_LinkConnection;
 
 namespace
 {
@@ -30,7 +30,8 @@ std::string o_Text(const CT_Buffer& o)
   return std::string(static_cast<const char*>(o.pcv_GetData()), o.n_GetSize());
 }
 
-void v_ServeFor(unsigned n_Ms, const std::function<bool()>& pf_Done = [] { return false; })
+void v_ServeFor(
+  unsigned n_Ms, const std::function<bool()>& pf_Done = [] { return false; })
 {
   CT_PollLoop::spco_GetInstance()->b_RunUntil(pf_Done, n_Ms);
 }
@@ -160,13 +161,14 @@ protected:
   }
 
   std::function<void(uint32_t, const st_Message&)> m_pf_OnRequest;
-  qlx_link::CT_LinkService m_o_Peer{[this](uint32_t n_Id, const st_Message& so) {
-                                      if (so.e_Kind == et_Kind::et_Initiate)
-                                        m_o_Peer.b_Send(n_Id, st_Message{et_Kind::et_Ack, so.n_Sequence, "", "", 0, 0, false});
-                                      else
-                                        m_pf_OnRequest(n_Id, so);
-                                    },
-                                    [](uint32_t) {}};
+  qlx_link::CT_LinkService m_o_Peer{
+    [this](uint32_t n_Id, const st_Message& so) {
+      if (so.e_Kind == et_Kind::et_Initiate)
+        m_o_Peer.b_Send(n_Id, st_Message{et_Kind::et_Ack, so.n_Sequence, "", "", 0, 0, false});
+      else
+        m_pf_OnRequest(n_Id, so);
+    },
+    [](uint32_t) {}};
 };
 
 TEST_F(DDEScriptedPeer, ASilentServerTimesOutOnTheClock)

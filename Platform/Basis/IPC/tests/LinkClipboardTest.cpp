@@ -52,7 +52,8 @@ public:
       return et_Unavailable;  // as X when another program keeps the clipboard
     m_ao.clear();
     for (size_t i = 0; i < n; ++i)
-      m_ao[pso[i].n_Format].assign(static_cast<const char*>(pso[i].pcco_Data->pcv_GetData()), pso[i].pcco_Data->n_GetSize());
+      m_ao[pso[i].n_Format].assign(static_cast<const char*>(pso[i].pcco_Data->pcv_GetData()),
+                                   pso[i].pcco_Data->n_GetSize());
     return et_Ok;
   }
 

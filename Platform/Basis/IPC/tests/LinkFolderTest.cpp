@@ -11,7 +11,9 @@ namespace
 {
 unsigned n_Mode(const std::string& o_Path)
 {
-  struct stat so{};
+  struct stat so
+  {
+  };
   return lstat(o_Path.c_str(), &so) == 0 ? so.st_mode & 07777 : 0xFFFF;
 }
 

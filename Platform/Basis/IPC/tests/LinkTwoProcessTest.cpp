@@ -24,9 +24,9 @@
 #include <vector>
 
 using link_test::CT_LinkFolderFixture;
-using link_test::n_TakeError;
 using link_test::CT_PythonPeer;
 using link_test::CT_ScriptServer;
+using link_test::n_TakeError;
 
 namespace
 {
@@ -64,7 +64,8 @@ protected:
     auto pco = std::make_unique<CT_PythonPeer>(std::vector<std::string>{"server", qccz_Service}, o_Out("server"));
     const bool b_Up = CT_Clock::sb_WaitUntil(
       [&] {
-        std::unique_ptr<qlx_link::CT_LinkConnection> pco_Probe(qlx_link::CT_LinkConnection::spco_Connect("dde", qccz_Service));
+        std::unique_ptr<qlx_link::CT_LinkConnection> pco_Probe(
+          qlx_link::CT_LinkConnection::spco_Connect("dde", qccz_Service));
         CT_ErrorManager::spco_ErrorManager->v_ClearError();
         return pco_Probe != nullptr;
       },
@@ -80,16 +81,16 @@ TEST_F(LinkTwoProcess, ThePythonModuleHoldsAConversationWithTheProgram)
   ASSERT_TRUE(o_Server.b_IsRegistered());
   CT_PythonPeer o_Peer({"client-script", "QUELIX"}, o_Out("client"));
   EXPECT_EQ(ao_RunPeer(o_Peer, "client"), (std::vector<std::string>{
-                                             "initiate-refused error 29000",
-                                             "initiate-nodb error 29002",
-                                             "request ok cpp:Clear:1",
-                                             "request-nack error 0",
-                                             "request-nofuzzy error 29003",
-                                             "execute ok ",
-                                             "execute-refused error 0",
-                                             "poke ok ",
-                                             "done",
-                                           }));
+                                            "initiate-refused error 29000",
+                                            "initiate-nodb error 29002",
+                                            "request ok cpp:Clear:1",
+                                            "request-nack error 0",
+                                            "request-nofuzzy error 29003",
+                                            "execute ok ",
+                                            "execute-refused error 0",
+                                            "poke ok ",
+                                            "done",
+                                          }));
   EXPECT_EQ(o_Server.o_Poked, "Item=value");
   b_Serve([&] { return o_Server.an_Terminated.size() == 1; }, 5000);
   EXPECT_EQ(o_Server.an_Terminated.size(), 1u) << "the accepted conversation ended once";

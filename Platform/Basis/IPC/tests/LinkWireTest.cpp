@@ -56,8 +56,7 @@ TEST(LinkWire, GoldenFrames)
   st_Message so_Reply = so_Make(et_Kind::et_AtomReply, 1, "term");
   so_Reply.i_Result = 0xC001;
   so_Reply.b_HasText = true;
-  EXPECT_EQ(o_Hex(o_Frame(so_Reply)),
-            "13 00 00 00 01 0A 01 00 00 00 01 C0 00 00 01 04 00 00 00 74 65 72 6D");
+  EXPECT_EQ(o_Hex(o_Frame(so_Reply)), "13 00 00 00 01 0A 01 00 00 00 01 C0 00 00 01 04 00 00 00 74 65 72 6D");
 }
 
 TEST(LinkWire, EveryKindRoundTrips)
@@ -123,7 +122,8 @@ TEST(LinkWire, DecoderRefusesBrokenPayloads)
   for (const st_Case& so : aso_Cases)
   {
     st_Message so_Out;
-    EXPECT_FALSE(b_DecodePayload(reinterpret_cast<const unsigned char*>(so.o_Payload.data()), so.o_Payload.size(), &so_Out))
+    EXPECT_FALSE(
+      b_DecodePayload(reinterpret_cast<const unsigned char*>(so.o_Payload.data()), so.o_Payload.size(), &so_Out))
       << so.qccz_What;
   }
   st_Message so_Out;
