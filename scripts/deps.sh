@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   libicu-dev libgtest-dev libgmock-dev libbenchmark-dev libmimalloc-dev liburing-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   gettext libpcre2-dev units libexpat1-dev libgumbo-dev nlohmann-json3-dev
   python3 unrtf strace
   qt6-base-dev fonts-dejavu-core fonts-liberation2 fonts-ipafont-gothic xvfb xclip xdotool imagemagick
