@@ -25,6 +25,15 @@
 
 namespace
 {
+// The name an export of this machine's process i_Pid writes its target
+// under until it is complete ("<target>.<pid>@<host>.qlxpart").
+std::string so_PartName(const std::string& o_Target, long i_Pid)
+{
+  char ac[256] = {};
+  ::gethostname(ac, sizeof ac - 1);
+  return o_Target + "." + std::to_string(i_Pid) + "@" + ac + ".qlxpart";
+}
+
 namespace fs = std::filesystem;
 
 struct st_Run
@@ -1104,9 +1113,10 @@ TEST_F(TmTool, AnExportWritesEveryReadableUnitAndSweepsDeadParts)
   // Enough units that the data file opens from a snapshot: the damaged
   // record is met by the export's walk, not by the open.
   ASSERT_EQ(so_Tm({"import", "@tm", "-"}, so_Pairs(0, 1000, "Open")).i_Status, 0);
-  const std::string o_Live = "live.tmx." + std::to_string(::getpid()) + ".part";
-  for (const char* qccz : {"killed.tmx.999999999.part", "other.txt.999999998.part"})
-    sv_Write(m_o_Dir / qccz, "<tmx");
+  const std::string o_Live = so_PartName("live.tmx", ::getpid());
+  const std::string ao_Dead[] = {so_PartName("killed.tmx", 999999999), so_PartName("other.txt", 999999998)};
+  for (const std::string& o : ao_Dead)
+    sv_Write(m_o_Dir / o, "<tmx");
   sv_Write(m_o_Dir / o_Live, "<tmx");
   std::string o_Data = so_Read(m_o_Dir / "tm.tmq");
   const size_t n_At = o_Data.find("number 500.");
@@ -1125,8 +1135,8 @@ TEST_F(TmTool, AnExportWritesEveryReadableUnitAndSweepsDeadParts)
     ++n_Units;
   EXPECT_EQ(n_Units, 999u);
   EXPECT_EQ(o_Out.find("number 500."), std::string::npos);
-  EXPECT_FALSE(fs::exists(m_o_Dir / "killed.tmx.999999999.part"));
-  EXPECT_FALSE(fs::exists(m_o_Dir / "other.txt.999999998.part"));
+  for (const std::string& o : ao_Dead)
+    EXPECT_FALSE(fs::exists(m_o_Dir / o)) << o;
   EXPECT_TRUE(fs::exists(m_o_Dir / o_Live));
 }
 }  // namespace
