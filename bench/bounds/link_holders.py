@@ -21,8 +21,6 @@ this on a Release build.
 
 import argparse
 import os
-import shutil
-import signal
 import socket
 import struct
 import subprocess
@@ -87,14 +85,6 @@ class Pusher(threading.Thread):
                 return True
 
 
-def peak_mb(pid):
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1]) / 1024
-    return 0.0
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--server", required=True)
@@ -106,15 +96,9 @@ def main():
     parser.add_argument("--work", default=os.path.join(os.environ.get("TMPDIR", "/tmp"), "quelix-link-holders"))
     args = parser.parse_args()
     work = os.path.abspath(args.work)
-    os.makedirs(work, exist_ok=True)
-    os.environ["XDG_CONFIG_HOME"] = os.path.join(work, "config")
-    pairs, queries = link.read_load("pairs")
-    tm = link.copy_tm(link.build_tm(args.tm_tool, pairs, os.path.join(work, "tm-pairs")),
-                      os.path.join(work, "run-tm", "tm"))
-    run = os.path.join(work, "link")
-    shutil.rmtree(run, ignore_errors=True)
-    os.makedirs(run, 0o700)
-    os.environ["XDG_RUNTIME_DIR"] = run
+    built, queries = link.pairs_tm(args.tm_tool, work)
+    tm = link.copy_tm(built, os.path.join(work, "run-tm", "tm"))
+    link.fresh_link_folder(os.path.join(work, "link"))
 
     print("load: %s" % open("/proc/loadavg").read().strip())
     log_path = os.path.join(work, "server.out")
@@ -155,18 +139,13 @@ def main():
         up = server.poll() is None
         failed |= not up
         print("server up: %s; peak %.0f MB under --as=%s" % ("yes" if up else "NO (status %s)" % server.returncode,
-                                                              peak_mb(server.pid) if up else 0, args.cap))
+                                                              link.peak_mb(server.pid) if up else 0, args.cap))
         print("holders closed by the server: %d of %d; flooders closed: %d of %d" %
               (sum(p.closed_by_server() for p in holders), len(holders),
                sum(p.closed_by_server() for p in flooders), len(flooders)))
     finally:
         if server.poll() is None:
-            server.send_signal(signal.SIGTERM)
-            try:
-                server.wait(120)
-            except subprocess.TimeoutExpired:
-                server.kill()
-                server.wait()
+            link.stop(server)
     print("load: %s" % open("/proc/loadavg").read().strip())
     sys.exit(1 if failed else 0)
 

@@ -26,8 +26,6 @@ when a row misses its bound or a tool fails.
 import argparse
 import os
 import re
-import shutil
-import signal
 import subprocess
 import sys
 import time
@@ -74,20 +72,9 @@ def analyse(batch, tm, doc, work):
     return seconds, peak_kb / 1024, skipped, status
 
 
-def peak_mb(pid):
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1]) / 1024
-    return 0.0
-
-
 def link_open(server_tool, tm, rtf, work):
     """(seconds, server peak MB, reply, last status line) of one Open on a fresh server."""
-    run = os.path.join(work, "link")
-    shutil.rmtree(run, ignore_errors=True)
-    os.makedirs(run, 0o700)
-    os.environ["XDG_RUNTIME_DIR"] = run
+    link.fresh_link_folder(os.path.join(work, "link"))
     log_path = os.path.join(work, "server.out")
     server = subprocess.Popen([server_tool, "--user", "bench", tm], stdout=open(log_path, "w"),
                               stderr=subprocess.STDOUT)
@@ -97,17 +84,12 @@ def link_open(server_tool, tm, rtf, work):
         started = time.perf_counter()
         reply, _ = link.ask("Open#1", rtf)
         seconds = time.perf_counter() - started
-        peak = peak_mb(server.pid)
+        peak = link.peak_mb(server.pid)
         with open(log_path, encoding="utf-8", errors="replace") as f:
             said = [line.strip() for line in f if line.startswith("status")]
         return seconds, peak, reply, said[-1] if said else ""
     finally:
-        server.send_signal(signal.SIGTERM)
-        try:
-            server.wait(120)
-        except subprocess.TimeoutExpired:
-            server.kill()
-            server.wait()
+        link.stop(server)
 
 
 def main():
@@ -119,10 +101,7 @@ def main():
     parser.add_argument("--work", default=os.path.join(os.environ.get("TMPDIR", "/tmp"), "quelix-long-paragraph"))
     args = parser.parse_args()
     work = os.path.abspath(args.work)
-    os.makedirs(work, exist_ok=True)
-    os.environ["XDG_CONFIG_HOME"] = os.path.join(work, "config")
-    pairs, _ = link.read_load("pairs")
-    built = link.build_tm(args.tm_tool, pairs, os.path.join(work, "tm-pairs"))
+    built, _ = link.pairs_tm(args.tm_tool, work)
 
     print("load: %s" % open("/proc/loadavg").read().strip())
     print("%-6s %-8s %9s %9s  %-22s %s" % ("size", "road", "seconds", "peak MB", "result", "bound"))
