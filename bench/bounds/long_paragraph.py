@@ -32,6 +32,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+# The round-trip script is imported from the source tree: no compiled copy left there.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(ROOT, "bench", "link"))
 import open_round_trip as link  # noqa: E402
 
