@@ -9,6 +9,7 @@
 #include "BenchSupport.h"
 #include "TMBenchLoads.h"
 
+#include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Streams/Output.h"
@@ -188,6 +189,63 @@ void BM_ImportTMX(benchmark::State& state)
   state.counters["units"] = static_cast<double>(n_Units);
 }
 BENCHMARK(BM_ImportTMX)->Arg(10000)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The longest stretch of a large TMX import without a call of the engine's
+// message pump (the window repaints and takes keys only there): from the
+// start of the import to its first call, between calls, and from the last
+// call to the end. The pump is not limited in rate here, so the figure is
+// the engine's own: a window should not go longer than 250 ms unpainted.
+std::chrono::steady_clock::time_point so_LastPump;
+std::chrono::steady_clock::duration so_LongestGap;
+
+void sv_NotePump()
+{
+  const auto o_Now = std::chrono::steady_clock::now();
+  so_LongestGap = std::max(so_LongestGap, o_Now - so_LastPump);
+  so_LastPump = o_Now;
+}
+
+void BM_ImportPumpGap(benchmark::State& state)
+{
+  const size_t n_Units = sn_Units(state.range(0));
+  if (n_Units == 0)
+    return state.SkipWithError("no German catalogs installed");
+  const std::string o_File = so_WriteTMX(so_Folder(), n_Units);
+  CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+  double d_LongestMs = 0;
+  for (auto _ : state)
+  {
+    const std::filesystem::path o_TMFolder = so_Folder() / "gap";
+    std::filesystem::remove_all(o_TMFolder);
+    std::filesystem::create_directory(o_TMFolder);
+    const CT_WinFile o_Name((o_TMFolder / "tm").string().c_str());
+    const CT_UString o_User(u"bench");
+    CT_TranslationMemory o_TM(&o_Name, &o_User);
+    tm_test::sv_CreateEnglishTM(&o_TM);
+    st_TMExchangeSettings o_Settings;
+    o_Settings.i_Format = es_FormatTMX;
+    o_Settings.i_ExistingTUMode = 2;
+    o_Settings.i_LargeImport = 1;
+    o_Settings.o_File = CT_WinFile(o_File.c_str());
+    so_LongestGap = {};
+    CT_MatrixDatabase::sv_SetMessagePump(&sv_NotePump);
+    so_LastPump = std::chrono::steady_clock::now();
+    o_TM.v_Import(&o_Settings);
+    sv_NotePump();
+    CT_MatrixDatabase::sv_SetMessagePump(nullptr);
+    d_LongestMs = std::max(d_LongestMs, std::chrono::duration<double, std::milli>(so_LongestGap).count());
+    if (o_Errors.b_IsPending())
+    {
+      o_Errors.v_ClearError();
+      state.SkipWithError("the import failed");
+      break;
+    }
+    o_TM.vv_Close();
+  }
+  state.counters["longest_gap_ms"] = d_LongestMs;
+  state.counters["units"] = static_cast<double>(n_Units);
+}
+BENCHMARK(BM_ImportPumpGap)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // A shared (level 3) open of a TM whose last units a killed import left
 // without fuzzy-index rows: the open gives them their rows (the catch-up).
