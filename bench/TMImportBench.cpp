@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -149,6 +150,30 @@ size_t sn_Units(int64_t n_Arg)
   return std::min(n_All, static_cast<size_t>(sn_BenchSize(static_cast<int64_t>(n), 200)));
 }
 
+// A new English TM "tm" in the folder's subfolder qccz_Sub, made again empty.
+std::unique_ptr<CT_TranslationMemory> po_NewTM(const char* qccz_Sub)
+{
+  const std::filesystem::path o_TMFolder = so_Folder() / qccz_Sub;
+  std::filesystem::remove_all(o_TMFolder);
+  std::filesystem::create_directory(o_TMFolder);
+  const CT_WinFile o_Name((o_TMFolder / "tm").string().c_str());
+  const CT_UString o_User(u"bench");
+  auto po_TM = std::make_unique<CT_TranslationMemory>(&o_Name, &o_User);
+  tm_test::sv_CreateEnglishTM(po_TM.get());
+  return po_TM;
+}
+
+// The settings of a large TMX import of the file, overwriting (mode 2).
+st_TMExchangeSettings so_LargeImport(const std::string& o_File)
+{
+  st_TMExchangeSettings o_Settings;
+  o_Settings.i_Format = es_FormatTMX;
+  o_Settings.i_ExistingTUMode = 2;
+  o_Settings.i_LargeImport = 1;
+  o_Settings.o_File = CT_WinFile(o_File.c_str());
+  return o_Settings;
+}
+
 void BM_ImportTMX(benchmark::State& state)
 {
   const size_t n_Units = sn_Units(state.range(0));
@@ -159,18 +184,9 @@ void BM_ImportTMX(benchmark::State& state)
   for (auto _ : state)
   {
     state.PauseTiming();
-    const std::filesystem::path o_TMFolder = so_Folder() / "tm";
-    std::filesystem::remove_all(o_TMFolder);
-    std::filesystem::create_directory(o_TMFolder);
-    const CT_WinFile o_Name((o_TMFolder / "tm").string().c_str());
-    const CT_UString o_User(u"bench");
-    CT_TranslationMemory o_TM(&o_Name, &o_User);
-    tm_test::sv_CreateEnglishTM(&o_TM);
-    st_TMExchangeSettings o_Settings;
-    o_Settings.i_Format = es_FormatTMX;
-    o_Settings.i_ExistingTUMode = 2;
-    o_Settings.i_LargeImport = 1;
-    o_Settings.o_File = CT_WinFile(o_File.c_str());
+    const std::unique_ptr<CT_TranslationMemory> po_TM = po_NewTM("tm");
+    CT_TranslationMemory& o_TM = *po_TM;
+    const st_TMExchangeSettings o_Settings = so_LargeImport(o_File);
     state.ResumeTiming();
     o_TM.v_Import(&o_Settings);
     state.PauseTiming();
@@ -215,18 +231,9 @@ void BM_ImportPumpGap(benchmark::State& state)
   double d_LongestMs = 0;
   for (auto _ : state)
   {
-    const std::filesystem::path o_TMFolder = so_Folder() / "gap";
-    std::filesystem::remove_all(o_TMFolder);
-    std::filesystem::create_directory(o_TMFolder);
-    const CT_WinFile o_Name((o_TMFolder / "tm").string().c_str());
-    const CT_UString o_User(u"bench");
-    CT_TranslationMemory o_TM(&o_Name, &o_User);
-    tm_test::sv_CreateEnglishTM(&o_TM);
-    st_TMExchangeSettings o_Settings;
-    o_Settings.i_Format = es_FormatTMX;
-    o_Settings.i_ExistingTUMode = 2;
-    o_Settings.i_LargeImport = 1;
-    o_Settings.o_File = CT_WinFile(o_File.c_str());
+    const std::unique_ptr<CT_TranslationMemory> po_TM = po_NewTM("gap");
+    CT_TranslationMemory& o_TM = *po_TM;
+    const st_TMExchangeSettings o_Settings = so_LargeImport(o_File);
     so_LongestGap = {};
     CT_MatrixDatabase::sv_SetMessagePump(&sv_NotePump);
     so_LastPump = std::chrono::steady_clock::now();
