@@ -64,11 +64,7 @@ answer_box() {
   sleep 1
   step "$1"
   xdotool key Return
-  local _
-  for _ in $(seq 1 60); do
-    [ -z "$(other_window 1)" ] && break
-    sleep 0.5
-  done
+  others_gone 60 || fail "Enter left the box of $1 open"
 }
 
 drive() {

@@ -25,12 +25,7 @@ drive() {
   click 1073
   step dialog
   click 1
-  [ -n "$(await_window "^Open Import File$" 60 "$pid")" ] || { fail "Import's OK showed no file dialog"; stop_quelix; return; }
-  sleep 1
-  xdotool type --delay 20 "$work/pairs.txt"
-  xdotool key alt+t Home
-  xdotool key --repeat 6 --delay 150 Down
-  sleep 1
+  choose_file "Open Import File" "$work/pairs.txt" 6 || { stop_quelix; return; }
   xdotool key Return
   dialog_closed "the file was chosen" || { stop_quelix; return; }
   dialog=""
