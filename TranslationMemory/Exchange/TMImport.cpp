@@ -677,6 +677,7 @@ private:
     {
       m_ro_TM.v_FinishPartialAdds();
       QLX_RETURN_IF_ERROR();
+      CT_MatrixDatabase::sv_PumpMessages();
       // Units the rebuild dropped for giving no features were never
       // usable: invalid, not added.
       const unsigned n_Featureless = m_ro_TM.n_GetFeaturelessDrops();
@@ -694,6 +695,7 @@ private:
     }
     if (m_ro_TM.b_IsExclusive() && !b_CountAgrees(m_n_TUsBefore))
       return;
+    CT_MatrixDatabase::sv_PumpMessages();
     m_ro_TM.vv_Flush();
     QLX_RETURN_IF_ERROR();
     m_ro_TM.vv_Speak(nullptr, CT_MatrixDatabase::sn_NotifyImportDone, m_so.n_Read, m_so.n_Updated, m_so.n_Added,
@@ -752,7 +754,11 @@ private:
     if (!m_b_GroupOpen)
       return;
     m_b_GroupOpen = false;
+    // A group's commit writes and syncs its units: the windows are served
+    // before and after.
+    CT_MatrixDatabase::sv_PumpMessages();
     m_ro_TM.v_EndAddGroup();
+    CT_MatrixDatabase::sv_PumpMessages();
   }
 
   CT_TranslationMemory& m_ro_TM;
