@@ -107,6 +107,7 @@ public:
   static unsigned sn_SuggestAdditionalFeatures(unsigned n_Columns, unsigned n_Used, unsigned n_Recycled);
   unsigned vn_GetUsedColumns() override;
   bool vb_HoldFeatures(bool b_Hold) override;
+  bool vb_HoldFeaturesForReading(bool b_Hold) override;
 
   // ---- Rows
   uint32_t vn_Add(const CT_String* pcco_Text, uint32_t n_Reference) override;
