@@ -449,7 +449,7 @@ void CT_MatrixDatabase::vv_Open(et_Lock eo_Level, CT_Language::et_Primary eo_Pri
 void CT_MatrixDatabase::vv_Close()
 {
   m_o_IndexDamage.clear();
-  m_aeo_MatrixPrevious.clear();
+  m_aso_MatrixHolds.clear();
   if (m_pco_DataFile)
     m_pco_DataFile->vv_Close(1);
   if (m_pco_IdentityMap)
@@ -734,7 +734,15 @@ void CT_MatrixDatabase::vv_Lock(et_Lock eo_Level, int i_LockMatrix, int i_LockId
       v_UnlockDataFile();
       return;
     }
-    m_aeo_MatrixPrevious.push_back(eo_Previous);
+    // A list that cannot be held now is opened by each find as before,
+    // which then meets what stopped it here.
+    bool b_Words = eo_Level == CT_DatabaseFile::et_LockRead && eo_Previous == CT_DatabaseFile::et_LockNone;
+    if (b_Words && !m_pco_Matrix->vb_HoldFeaturesForReading(true))
+    {
+      b_Words = false;
+      o_Errors.v_ClearError();
+    }
+    m_aso_MatrixHolds.push_back({eo_Previous, b_Words});
   }
   if (i_LockIdentityMap != 0 && m_pco_IdentityMap)
   {
@@ -751,11 +759,20 @@ void CT_MatrixDatabase::vv_Lock(et_Lock eo_Level, int i_LockMatrix, int i_LockId
 
 void CT_MatrixDatabase::v_PopMatrixLock()
 {
-  if (m_aeo_MatrixPrevious.empty())
+  if (m_aso_MatrixHolds.empty())
     return;
-  const et_Lock eo_Previous = m_aeo_MatrixPrevious.back();
-  m_aeo_MatrixPrevious.pop_back();
-  v_UnlockMatrix(eo_Previous);
+  const st_MatrixHold so = m_aso_MatrixHolds.back();
+  m_aso_MatrixHolds.pop_back();
+  // A list that fails to let go must not hide the error of the operation.
+  if (so.b_Words && o_Errors.b_IsPending())
+  {
+    const CT_SavedError o_Saved;
+    m_pco_Matrix->vb_HoldFeaturesForReading(false);
+    o_Saved.v_Restore();
+  }
+  else if (so.b_Words)
+    m_pco_Matrix->vb_HoldFeaturesForReading(false);
+  v_UnlockMatrix(so.eo_Previous);
 }
 
 void CT_MatrixDatabase::vv_Unlock(int i_UnlockMatrix, int i_UnlockIdentityMap)

@@ -480,10 +480,18 @@ private:
                      unsigned* pn_Row);
   unsigned m_n_UnfinishedAdds = 0;
   unsigned m_n_FeaturelessDrops = 0;
+  // Each vv_Lock that holds the fuzzy index, innermost last: the index's
+  // level before it, and whether it took the index's word list for reading
+  // (a read lock taken from none: the finds under it read the list
+  // without opening it each time).
+  struct st_MatrixHold
+  {
+    et_Lock eo_Previous;
+    bool b_Words;
+  };
+  std::vector<st_MatrixHold> m_aso_MatrixHolds;
   // The open store group: its records in the order added, and the row the
   // next one carries.
-  // The fuzzy index's level before each vv_Lock that holds it, innermost last.
-  std::vector<et_Lock> m_aeo_MatrixPrevious;
   bool m_b_StoreGroup = false;
   std::vector<unsigned> m_an_StoreIds;
   unsigned m_n_StoreNextRow = 0;

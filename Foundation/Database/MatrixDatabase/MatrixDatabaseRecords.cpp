@@ -327,12 +327,26 @@ void CT_MatrixDatabase::v_EndStoreGroup()
   if (!o_Errors.b_IsPending() && po && !m_an_StoreIds.empty())
   {
     // Each record carries its row already (one after a record without
-    // features takes the right one alone). The word list is written row by
-    // row, as an add's is: others may be reading it.
+    // features takes the right one alone). The words the rows add reach the
+    // word list once, at the end, as an import's do: nobody reads the list
+    // without the fuzzy index, which the group holds for writing, and each
+    // row's numbers are secured before the row is stored, so a kill loses
+    // none that a row holds.
     unsigned n_Rows = m_n_StoreNextRow - static_cast<unsigned>(m_an_StoreIds.size()) - 1;
-    for (const unsigned n_Id : m_an_StoreIds)
-      if (!b_GiveRow(po.get(), n_Id, &n_Rows))
-        break;
+    if (m_pco_Matrix->vb_HoldFeatures(true))
+    {
+      bool b_Given = true;
+      for (auto it = m_an_StoreIds.begin(); b_Given && it != m_an_StoreIds.end(); ++it)
+        b_Given = b_GiveRow(po.get(), *it, &n_Rows);
+      if (b_Given)
+        m_pco_Matrix->vb_HoldFeatures(false);
+      else
+      {
+        const CT_SavedError o_Saved;
+        m_pco_Matrix->vb_HoldFeatures(false);
+        o_Saved.v_Restore();
+      }
+    }
   }
   m_an_StoreIds.clear();
   if (o_Errors.b_IsPending())
