@@ -146,6 +146,10 @@ unsigned sn_CountNames(const CT_TranslationMemory& ro_TM)
 // index named, when it is damaged or cannot be locked.
 bool sb_IdentityIndexSound(CT_TranslationMemory& ro_TM)
 {
+  // One a shared open found damaged is read from the data file, never
+  // written.
+  if (ro_TM.b_RefuseForIdentityDamage())
+    return false;
   ro_TM.vv_Lock(CT_DatabaseFile::et_LockRead, 0, 1);
   QLX_RETURN_IF_ERROR(false);
   const CT_IdentityMap* pcco_Map = ro_TM.pcco_GetIdentityMap();

@@ -450,6 +450,8 @@ void CT_MatrixDatabase::vv_Close()
 {
   m_o_IndexDamage.clear();
   m_aso_MatrixHolds.clear();
+  m_o_IdentityDamage.clear();
+  m_an_IdentityFromData.clear();
   if (m_pco_DataFile)
     m_pco_DataFile->vv_Close(1);
   if (m_pco_IdentityMap)
@@ -718,6 +720,11 @@ void CT_MatrixDatabase::vv_Lock(et_Lock eo_Level, int i_LockMatrix, int i_LockId
   // and finds in every mode.
   if ((eo_Level >= CT_DatabaseFile::et_LockWrite || (i_LockMatrix != 0 && m_pco_Matrix)) && b_RefuseForIndexDamage())
     return;
+  // A damaged identity index is read from the data file instead, and
+  // nothing is written under it.
+  const bool b_LockMap = i_LockIdentityMap != 0 && m_pco_IdentityMap;
+  if (b_LockMap && eo_Level >= CT_DatabaseFile::et_LockWrite && b_RefuseForIdentityDamage())
+    return;
   if (m_b_Exclusive)
     return;
   if (!b_Lock(eo_Level))
@@ -744,7 +751,7 @@ void CT_MatrixDatabase::vv_Lock(et_Lock eo_Level, int i_LockMatrix, int i_LockId
     }
     m_aso_MatrixHolds.push_back({eo_Previous, b_Words});
   }
-  if (i_LockIdentityMap != 0 && m_pco_IdentityMap)
+  if (b_LockMap && !b_IsIdentityDamaged())
   {
     m_pco_IdentityMap->v_Lock(eo_Level);
     if (o_Errors.b_IsPending())
@@ -781,7 +788,7 @@ void CT_MatrixDatabase::vv_Unlock(int i_UnlockMatrix, int i_UnlockIdentityMap)
     return;
   if (i_UnlockMatrix != 0 && m_pco_Matrix)
     v_PopMatrixLock();
-  if (i_UnlockIdentityMap != 0 && m_pco_IdentityMap)
+  if (i_UnlockIdentityMap != 0 && m_pco_IdentityMap && !b_IsIdentityDamaged())
     m_pco_IdentityMap->v_Unlock();
   v_UnlockDataFile();
   if (o_Errors.b_IsPending())

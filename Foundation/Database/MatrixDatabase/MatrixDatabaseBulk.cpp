@@ -225,6 +225,9 @@ void CT_MatrixDatabase::vv_Export(CT_MatrixRecord* pco_Record)
 
 bool CT_MatrixDatabase::b_IsFiled(const CT_String* pcco_Key, unsigned n_Reference)
 {
+  // A damaged index cannot tell; the data file answers for it meanwhile.
+  if (b_IsIdentityDamaged())
+    return true;
   // The list grows until it holds every record under the key.
   for (unsigned n_Capacity = 64;; n_Capacity *= 4)
   {

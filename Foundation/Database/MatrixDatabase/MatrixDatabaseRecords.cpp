@@ -222,7 +222,7 @@ bool CT_MatrixDatabase::b_GiveRow(CT_MatrixRecord* pco, unsigned n_Id, unsigned*
 
 void CT_MatrixDatabase::vv_AddRecord(CT_MatrixRecord* pco_Record)
 {
-  if (!b_Lock(CT_DatabaseFile::et_LockWrite))
+  if (b_RefuseForIdentityDamage() || !b_Lock(CT_DatabaseFile::et_LockWrite))
     return QLX_ADD_LOCATION();
   if (m_b_StoreGroup)
     return v_AddToStoreGroup(pco_Record);
@@ -358,7 +358,7 @@ void CT_MatrixDatabase::v_EndStoreGroup()
 
 void CT_MatrixDatabase::vv_DeleteRecord(CT_MatrixRecord* pco_Record)
 {
-  if (!b_Lock(CT_DatabaseFile::et_LockWrite))
+  if (b_RefuseForIdentityDamage() || !b_Lock(CT_DatabaseFile::et_LockWrite))
     return QLX_ADD_LOCATION();
   const unsigned n_Row = pco_Record->vn_GetMatrixRow();
   const unsigned n_Reference = pco_Record->n_GetReference();
@@ -404,7 +404,7 @@ void CT_MatrixDatabase::vv_DeleteRecord(CT_MatrixRecord* pco_Record)
 
 void CT_MatrixDatabase::vv_UpdateRecord(CT_MatrixRecord* pco_Record)
 {
-  if (!b_Lock(CT_DatabaseFile::et_LockWrite))
+  if (b_RefuseForIdentityDamage() || !b_Lock(CT_DatabaseFile::et_LockWrite))
     return QLX_ADD_LOCATION();
   pco_Record->vv_Update();
   if (o_Errors.b_IsPending())
@@ -414,7 +414,7 @@ void CT_MatrixDatabase::vv_UpdateRecord(CT_MatrixRecord* pco_Record)
 
 void CT_MatrixDatabase::vv_UpdateRecord(CT_MatrixRecord* pco_Record, unsigned n_Reference, unsigned n_Row)
 {
-  if (!b_Lock(CT_DatabaseFile::et_LockWrite))
+  if (b_RefuseForIdentityDamage() || !b_Lock(CT_DatabaseFile::et_LockWrite))
     return QLX_ADD_LOCATION();
   pco_Record->v_SetReference(n_Reference);
   pco_Record->vv_SetMatrixRow(n_Row);
@@ -426,7 +426,7 @@ void CT_MatrixDatabase::vv_UpdateRecord(CT_MatrixRecord* pco_Record, unsigned n_
 
 void CT_MatrixDatabase::vv_PartialAddRecord(CT_MatrixRecord* pco_Record, unsigned n_Row)
 {
-  if (b_RefuseForIndexDamage())
+  if (b_RefuseForIndexDamage() || b_RefuseForIdentityDamage())
     return;
   const unsigned n_Reference = pco_Record->vn_Add(n_Row);
   QLX_RETURN_IF_ERROR();
