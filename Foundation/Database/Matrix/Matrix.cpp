@@ -6,7 +6,6 @@
 #include "Foundation/Database/Database/UndoJournal.h"
 #include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/PersistentFeatureArray.h"
-#include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
 
@@ -28,6 +27,8 @@ constexpr size_t sn_ErrorTextLength = 511;
 constexpr uint32_t sn_NoMemory = 8;
 // Rows learnt between two calls of the message pump.
 constexpr uint32_t sn_PumpRows = 64;
+
+CT_Matrix::pf_MessagePump spf_Pump = nullptr;
 
 std::u16string so_Utf16(std::u16string_view o_Text)
 {
@@ -52,6 +53,17 @@ CT_Matrix::CT_Matrix(CT_Type* pco_Type)
 void CT_Matrix::sv_Init()
 {
   static CT_Matrix so_Prototype(&sco_Type);
+}
+
+void CT_Matrix::sv_SetMessagePump(pf_MessagePump pf_Pump)
+{
+  spf_Pump = pf_Pump;
+}
+
+void CT_Matrix::sv_PumpMessages()
+{
+  if (spf_Pump != nullptr)
+    spf_Pump();
 }
 
 CT_Matrix::~CT_Matrix()
@@ -517,7 +529,7 @@ uint32_t CT_Matrix::n_EndCombined()
     // The learning pass of a large TM takes seconds: the caller's windows
     // are kept alive meanwhile.
     if (n_Row % sn_PumpRows == 0)
-      CT_MatrixDatabase::sv_PumpMessages();
+      sv_PumpMessages();
     n_Row = n_AddLearn(an_Features.data(), n_Count, ab_UserRecord.data());
     if (n_Row == 0)
     {

@@ -59,6 +59,13 @@ public:
   // The type's prototype, made once by sv_Init (the module's start-up).
   explicit CT_Matrix(CT_Type* pco_Type);
   static void sv_Init();
+  // The message pump the long loops of the database's bulk operations call
+  // (the fuzzy index's learning pass among them), so that the program's
+  // windows stay alive; the program sets it (null: none). Calling it with
+  // none set does nothing.
+  using pf_MessagePump = void (*)();
+  static void sv_SetMessagePump(pf_MessagePump pf_Pump);
+  static void sv_PumpMessages();
   // Closes; a spill file still there is removed.
   virtual ~CT_Matrix();
   CT_Matrix(const CT_Matrix&) = delete;

@@ -160,7 +160,7 @@ public:
   static constexpr unsigned sn_LargeGermanRecords = 50000;
   // The message pump the bulk operations call after each record, so that
   // the windows stay alive; the program sets it (null: none).
-  using pf_MessagePump = void (*)();
+  using pf_MessagePump = void (*)();  // the same pump as CT_Matrix's
   static void sv_SetMessagePump(pf_MessagePump pf_Pump);
   // Calls the message pump once (nothing when none is set); for the
   // engine's own long loops.

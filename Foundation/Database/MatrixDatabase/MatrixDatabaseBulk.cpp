@@ -11,6 +11,7 @@
 #include "Foundation/Database/Database/SetGate.h"
 #include "Foundation/Database/IndexFile/MorvexIndexFile.h"
 #include "Foundation/Database/Matrix/SentenceMatrix.h"
+#include "Foundation/Database/Matrix/Matrix.h"
 #include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
 #include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -23,12 +24,9 @@ namespace
 {
 CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 
-CT_MatrixDatabase::pf_MessagePump spf_Pump = nullptr;
-
 void v_Pump()
 {
-  if (spf_Pump != nullptr)
-    spf_Pump();
+  CT_Matrix::sv_PumpMessages();
 }
 
 // The path of a data file's file, empty when it has none.
@@ -71,7 +69,7 @@ bool CT_MatrixDatabase::b_Recover()
 
 void CT_MatrixDatabase::sv_SetMessagePump(pf_MessagePump pf_Pump)
 {
-  spf_Pump = pf_Pump;
+  CT_Matrix::sv_SetMessagePump(pf_Pump);
 }
 
 void CT_MatrixDatabase::sv_PumpMessages()

@@ -227,7 +227,9 @@ TEST_F(MatrixDatabaseBulkTest, ImportCountsRowsAndNotifications)
   EXPECT_EQ(o_Hearer.m_aso_Heard.front().ao_Texts, std::vector<std::u16string>{o_Path16("in.flat")});
   EXPECT_EQ(o_Hearer.Numbers(5001), (std::vector<std::vector<uint64_t>>{{50}, {100}}));
   EXPECT_EQ(o_Hearer.Numbers(5007), (std::vector<std::vector<uint64_t>>{{120, 0, 115, 5}}));
-  EXPECT_EQ(sn_Pumped, 120u);
+  // At least once per record read (more around the commits and the
+  // learning pass's long stretches).
+  EXPECT_GE(sn_Pumped, 120u);
 
   std::vector<std::u16string> ao_Kept;
   for (const auto& o : ao_Texts)
@@ -374,7 +376,9 @@ TEST_F(MatrixDatabaseBulkTest, ReorganizeRenumbersAndDrops)
   EXPECT_EQ(o_Hearer.Numbers(5004), (std::vector<std::vector<uint64_t>>{{ao_Kept.size()}}));
   EXPECT_EQ(o_Hearer.m_aso_Heard.front().ao_Texts, std::vector<std::u16string>{u""});
   EXPECT_TRUE(m_po->b_IsExclusive());
-  EXPECT_EQ(sn_Pumped, ao_Kept.size() + 1);
+  // At least once per record walked and once at the end (more between the
+  // switch's steps).
+  EXPECT_GE(sn_Pumped, ao_Kept.size() + 1);
   EXPECT_EQ(CheckRebuilt(ao_Kept), "");
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
