@@ -199,10 +199,11 @@ TEST_F(RTFParseFinishTest, StyleWordsInShapeText)
     const char* qccz_Written;
   } aso[] = {
     {"\\pard\\plain x{\\sp{\\sn name}{\\sv {\\b v}}}\\par",
-     "{S \\s0: [p:\\pard0]}/\\cf2/ \"x\" {\\sp: {\\sn: \"name\"} {\\sv: \"v\"/\\cf2\\b1/}} <ParagraphBreak>",
+     "{S \\s0: [p:\\pard0]}/\\cf2/ \"x\" {\\sp: {\\sn: \"name\"/\\cf2/}/\\cf2/ {\\sv: \"v\"/\\cf2\\b1/}/\\cf2/} "
+     "<ParagraphBreak>",
      "\\pard \\plain \\cf2 x{\\sp {\\sn name}{\\sv v}}\\par "},
     {"\\pard\\plain x{\\sp{\\sn \\cf1 name}}\\par",
-     "{S \\s0: [p:\\pard0]}/\\cf2/ \"x\" {\\sp: {\\sn: \"name\"/\\cf1/}} <ParagraphBreak>",
+     "{S \\s0: [p:\\pard0]}/\\cf2/ \"x\" {\\sp: {\\sn: \"name\"/\\cf1/}/\\cf2/} <ParagraphBreak>",
      "\\pard \\plain \\cf2 x{\\sp {\\sn name}}\\par "},
   };
   for (const auto& so : aso)
@@ -212,6 +213,20 @@ TEST_F(RTFParseFinishTest, StyleWordsInShapeText)
     CT_MemoryOutput o_Written;
     CT_RTF_Emit(o_Written).vv_Emit(&o_Text, 1, o_Text.n_GetItems());
     EXPECT_EQ(std::string(o_Written.o_GetBytes()), so.qccz_Written) << so.qccz_Rtf;
+  }
+
+  // A paragraph written without words of its own ("\plain" alone) takes the
+  // style's on reading. A shape's text, written bare, reads back holding
+  // them, so it holds them from the first reading on: what is read is
+  // written and read again alike.
+  for (const char* qccz : {"\\pard \\plain x{\\sp {\\sn name}{\\sv v}}\\par ",
+                           "\\pard \\plain x{\\shp {\\*\\shpinst {\\sp {\\sn name}{\\sv v}}}}\\par "})
+  {
+    CT_RTF_Text o_Text;
+    const std::string o_Items = o_Read(qccz, &o_Text, po.get());
+    CT_MemoryOutput o_Written;
+    CT_RTF_Emit(o_Written).vv_Emit(&o_Text, 1, o_Text.n_GetItems());
+    EXPECT_EQ(o_Read(o_Written.o_GetBytes(), po.get()), o_Items) << qccz;
   }
 }
 

@@ -7,32 +7,20 @@
 #include "Foundation/Text/RTF/Model/Group.h"
 #include "Foundation/Text/RTF/Model/Items.h"
 #include "Foundation/Text/RTF/Model/Note.h"
+#include "Foundation/Text/RTF/Model/ShapeWords.h"
 #include "Foundation/Text/RTF/Model/Text.h"
 #include "Foundation/Text/RTF/Model/Unit.h"
 #include "Foundation/Text/RTF/Write/StyleNumbers.h"
 #include "Platform/Basis/Streams/Output.h"
 #include "Platform/Basis/Strings/String.h"
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 
 namespace
 {
 unsigned sh_Known(const char* qccz_Name)
 {
   return CT_RTF_Control::sh_GetKnownControl(qccz_Name);
-}
-
-// The destinations of a drawing object and its properties: their content
-// is names and values, where a formatting group would hide the object from
-// a reader.
-bool sb_IsShapeProperty(unsigned h_Control)
-{
-  static const unsigned ash_Words[] = {sh_Known("shp"),     sh_Known("shpgrp"),    sh_Known("shpinst"),
-                                       sh_Known("sp"),      sh_Known("sn"),        sh_Known("sv"),
-                                       sh_Known("shppict"), sh_Known("nonshppict")};
-  return h_Control != 0 && std::find(std::begin(ash_Words), std::end(ash_Words), h_Control) != std::end(ash_Words);
 }
 }  // namespace
 
