@@ -19,9 +19,12 @@ constexpr unsigned sn_AnySubBelow = 3;
 constexpr unsigned sn_DateLength = 63;
 
 // The date forms people type besides the program's own: "31.12.2027"
-// (day first, dots) and "12/31/2027" (month first, slashes), each number
-// of one or two digits and a four-digit year, as "2027-12-31"; any other
-// text unchanged.
+// (day first, dots) and, with slashes, "12/31/2027" or "31/12/2027", each
+// number of one or two digits and a four-digit year, as "2027-12-31"; any
+// other text unchanged. Slashes are written month first in some countries
+// and day first in others, so a slash date is read only where the numbers
+// say which is the day (one above 12, or both equal): "05/06/2027" stays
+// as typed and is refused as no date, never taken for the wrong month.
 std::u16string so_ProgramDate(std::u16string_view o_Text)
 {
   while (!o_Text.empty() && o_Text.front() == u' ')
@@ -45,8 +48,22 @@ std::u16string so_ProgramDate(std::u16string_view o_Text)
     if (!b_Digits || n_Part != 2 || ao_Parts[0].empty() || ao_Parts[0].size() > 2 || ao_Parts[1].empty() ||
         ao_Parts[1].size() > 2 || ao_Parts[2].size() != 4)
       continue;
-    const std::u16string& ro_Day = u_Separator == u'.' ? ao_Parts[0] : ao_Parts[1];
-    const std::u16string& ro_Month = u_Separator == u'.' ? ao_Parts[1] : ao_Parts[0];
+    bool b_DayFirst = u_Separator == u'.';
+    if (u_Separator == u'/')
+    {
+      const auto si_Number = [](const std::u16string& ro) {
+        int i = 0;
+        for (const char16_t u : ro)
+          i = i * 10 + (u - u'0');
+        return i;
+      };
+      const int i_First = si_Number(ao_Parts[0]), i_Second = si_Number(ao_Parts[1]);
+      if (i_First != i_Second && i_First <= 12 && i_Second <= 12)
+        break;
+      b_DayFirst = i_First > 12;
+    }
+    const std::u16string& ro_Day = b_DayFirst ? ao_Parts[0] : ao_Parts[1];
+    const std::u16string& ro_Month = b_DayFirst ? ao_Parts[1] : ao_Parts[0];
     return ao_Parts[2] + u'-' + ro_Month + u'-' + ro_Day;
   }
   return std::u16string(o_Text);

@@ -4,6 +4,7 @@
 #include "Foundation/Text/RTF/Model/Formatting.h"
 #include "Foundation/Text/RTF/Model/Items.h"
 #include "Foundation/Text/RTF/Model/Text.h"
+#include "TranslationMemory/FormatWords.h"
 #include "TranslationMemory/TranslationMemory.h"
 
 #include <vector>
@@ -118,6 +119,10 @@ unsigned CT_RTF_FormatSubstitute::n_Substitute(const CT_RTF_Text* pcco_Document,
     ++i;
     ++j;
   }
+  // A plain TU source has no formatting of its own to find in the target:
+  // the formatted words are placed by their text instead.
+  if (m_n_Count != 0 && m_pco_C != nullptr && CT_RTF_FormatWords::sb_IsPlain(m_pcco_B))
+    m_n_Count = CT_RTF_FormatWords::sn_Carry(m_pcco_A, m_pcco_B, m_pco_C, pco_TM);
   return m_n_Count;
 }
 

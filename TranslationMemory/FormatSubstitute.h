@@ -16,6 +16,11 @@
 // from the ended text's last formatting counts one. The last item of A (the
 // end of the segment) is never compared.
 //
+// A TU source without any formatting gives the walk nothing to find in the
+// target; when it counted differences there, the formatted words of the
+// document source are placed in the target by their text instead
+// (FormatWords.h), and the count is what could not be placed.
+//
 // n_Substitute returns the count; with a null target nothing is changed and
 // only the differences are counted. Costs: O(|A| x |B|) at worst (each
 // re-alignment searches B from its place), O(|A| + |B|) for texts that stay

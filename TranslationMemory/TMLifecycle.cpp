@@ -96,10 +96,11 @@ int CT_TranslationMemory::n_GetAccessLevel(const CT_String* pcco_Password)
 
 unsigned CT_TranslationMemory::n_GetTUCount() const
 {
-  const CT_IdentityMap* pcco_Map = pcco_GetIdentityMap();
-  if (pcco_Map == nullptr)
+  if (pcco_GetIdentityMap() == nullptr)
     return 0;
-  const unsigned n = pcco_Map->pcco_GetIndexFile()->vn_GetKeyCount();
+  // Counting changes nothing the caller sees: a damaged identity index is
+  // counted in the data file, whose keys are read again when it grew.
+  const unsigned n = const_cast<CT_TranslationMemory*>(this)->n_CountIdentity();
   QLX_RETURN_IF_ERROR(0);
   return n;
 }
@@ -178,10 +179,19 @@ void CT_TranslationMemory::v_Open(int i_Level, const CT_String* pcco_Password)
     m_h_InUse = CT_ShareLock::sh_HoldInUse(CT_WinFile::so_GetSystemPath(pcco_Data->vpcco_GetFile()->o_GetPath()));
   bool b_LoggedOn = false;
   v_OpenSteps(i_Level, pcco_Password, &b_LoggedOn);
+  // A damaged identity index is found before anything reads it: exact
+  // lookups and the count then come from the data file.
+  if (!so_Errors.b_IsPending())
+    v_CheckIdentity(false);
   // What a killed writer left is mended (or, for a reader that cannot,
   // left to the next writer) before the TM is used.
   if (!so_Errors.b_IsPending())
     v_SettleAfterOpen(i_Level);
+  // Keys a killed writer left unfiled are filed now where the open may
+  // write; a key count that still differs from the records' is answered
+  // for by the data file.
+  if (!so_Errors.b_IsPending())
+    v_CheckIdentity(true);
   if (!so_Errors.b_IsPending())
   {
     // Exports into the TM's folder that a kill stopped leave part files.

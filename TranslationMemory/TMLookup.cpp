@@ -369,7 +369,7 @@ std::unique_ptr<CT_MatrixHits> CT_TranslationMemory::po_SearchIdentity(const CT_
   for (;;)
   {
     po_Hits = std::make_unique<CT_MatrixHits>(n_Capacity);
-    *pn_Count = pcco_Key != nullptr && sb_HasFiles(this) ? pcco_GetIdentityMap()->n_Search(po_Hits.get(), pcco_Key) : 0;
+    *pn_Count = pcco_Key != nullptr && sb_HasFiles(this) ? n_SearchIdentity(po_Hits.get(), pcco_Key) : 0;
     if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
     {
       QLX_ADD_LOCATION();

@@ -33,10 +33,22 @@ void CT_TranslationMemory::v_Create(CT_Language::et_Primary eo_Primary, CT_Langu
   v_Open(si_LevelSuperuser, &o_Password);
 }
 
-bool CT_TranslationMemory::b_WritesNothing() const
+void CT_TranslationMemory::v_OpenPastDamage(int i_Level, const CT_String* pcco_Password)
+{
+  if (auto* pco_File = dynamic_cast<CT_MorvexDataFile*>(pcco_GetDataFile()))
+    pco_File->pcco_GetRecordManager()->v_SetReadPastDamage(true);
+  v_Open(i_Level, pcco_Password);
+}
+
+bool CT_TranslationMemory::b_IsDataDamaged() const
 {
   const auto* pcco_File = dynamic_cast<const CT_MorvexDataFile*>(pcco_GetDataFile());
-  return (pcco_File && pcco_File->pcco_GetRecordManager()->b_IsDamaged()) || b_IsIndexDamaged();
+  return pcco_File && pcco_File->pcco_GetRecordManager()->b_IsDamaged();
+}
+
+bool CT_TranslationMemory::b_WritesNothing() const
+{
+  return b_IsDataDamaged() || b_IsIndexDamaged();
 }
 
 void CT_TranslationMemory::v_SettleAfterOpen(int i_Level)

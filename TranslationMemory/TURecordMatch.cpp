@@ -11,6 +11,7 @@
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Streams/Output.h"
 #include "TranslationMemory/FormatSubstitute.h"
+#include "TranslationMemory/FormatWords.h"
 #include "TranslationMemory/TMOptions.h"
 #include "TranslationMemory/ShellServices.h"
 #include "TranslationMemory/TUMatch.h"
@@ -255,6 +256,18 @@ unsigned CT_TURecord::n_EvaluateMatch(const CT_RTF_Text* pco_DocumentText, int i
     const unsigned f = CT_RTF_FormatSubstitute().n_Substitute(pcco_Source, pcco_FoundSource, &m_o_TargetText, m_pco_TM);
     QLX_RETURN_IF_ERROR(0);
     pso_Match->n_Formatting = f * pcso_TM->n_Formatting;
+  }
+  else if (pco_Found->pc_GetTargetSegment() != nullptr)
+  {
+    // A fuzzy match carries the formatted words its target shares with the
+    // document source; it pays no formatting penalty, its value shows the
+    // difference already.
+    const CT_RTF_Text* pcco_Source = pco_GetSourceText();
+    const CT_RTF_Text* pcco_FoundSource = pco_Found->pco_GetSourceText();
+    pco_GetTargetText();
+    QLX_RETURN_IF_ERROR(0);
+    if (CT_RTF_FormatWords::sb_IsPlain(pcco_FoundSource))
+      CT_RTF_FormatWords::sn_Carry(pcco_Source, pcco_FoundSource, &m_o_TargetText, m_pco_TM);
   }
 
   const unsigned a = n_AutoSubstitute(pco_Found, pco_Diff);

@@ -193,7 +193,9 @@ public:
   // Whether the data file's mode bits forbid writing (a missing file counts
   // as read-only).
   bool b_IsFileReadOnly() const;
-  // The number of TUs: the keys of the identity index.
+  // The number of TUs: the keys of the identity index, or the data file's
+  // records that have a key when the index is damaged
+  // (CT_MatrixDatabase::b_IsIdentityDamaged).
   unsigned n_GetTUCount() const;
   int i_GetOpenedLevel() const { return m_i_OpenedLevel; }
   int i_GetGrantedLevel() const { return m_i_GrantedLevel; }
@@ -557,6 +559,13 @@ public:
   // stays open with that error pending, so that its records can be read
   // and its indexes rebuilt (TMRecovery.cpp).
   void v_OpenForRepair(int i_Level, const CT_String* pcco_Password);
+  // Opens at the level as v_Open does, but a data file damaged anywhere
+  // (its newest records included) is read past its damage, every record
+  // whose own entry checks, instead of being refused; b_IsDataDamaged then
+  // says so, and the TM writes nothing (b_WritesNothing). For an export
+  // that writes every readable unit.
+  void v_OpenPastDamage(int i_Level, const CT_String* pcco_Password);
+  bool b_IsDataDamaged() const;
   // Imports the settings' file in the format of its code (0, 1, 2, 3, 5,
   // 6, 8; another is refused with 50007 and nothing is opened) through
   // v_ImportRecords.

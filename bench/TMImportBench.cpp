@@ -9,6 +9,7 @@
 #include "BenchSupport.h"
 #include "TMBenchLoads.h"
 
+#include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Streams/Output.h"
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -148,6 +150,30 @@ size_t sn_Units(int64_t n_Arg)
   return std::min(n_All, static_cast<size_t>(sn_BenchSize(static_cast<int64_t>(n), 200)));
 }
 
+// A new English TM "tm" in the folder's subfolder qccz_Sub, made again empty.
+std::unique_ptr<CT_TranslationMemory> po_NewTM(const char* qccz_Sub)
+{
+  const std::filesystem::path o_TMFolder = so_Folder() / qccz_Sub;
+  std::filesystem::remove_all(o_TMFolder);
+  std::filesystem::create_directory(o_TMFolder);
+  const CT_WinFile o_Name((o_TMFolder / "tm").string().c_str());
+  const CT_UString o_User(u"bench");
+  auto po_TM = std::make_unique<CT_TranslationMemory>(&o_Name, &o_User);
+  tm_test::sv_CreateEnglishTM(po_TM.get());
+  return po_TM;
+}
+
+// The settings of a large TMX import of the file, overwriting (mode 2).
+st_TMExchangeSettings so_LargeImport(const std::string& o_File)
+{
+  st_TMExchangeSettings o_Settings;
+  o_Settings.i_Format = es_FormatTMX;
+  o_Settings.i_ExistingTUMode = 2;
+  o_Settings.i_LargeImport = 1;
+  o_Settings.o_File = CT_WinFile(o_File.c_str());
+  return o_Settings;
+}
+
 void BM_ImportTMX(benchmark::State& state)
 {
   const size_t n_Units = sn_Units(state.range(0));
@@ -158,18 +184,9 @@ void BM_ImportTMX(benchmark::State& state)
   for (auto _ : state)
   {
     state.PauseTiming();
-    const std::filesystem::path o_TMFolder = so_Folder() / "tm";
-    std::filesystem::remove_all(o_TMFolder);
-    std::filesystem::create_directory(o_TMFolder);
-    const CT_WinFile o_Name((o_TMFolder / "tm").string().c_str());
-    const CT_UString o_User(u"bench");
-    CT_TranslationMemory o_TM(&o_Name, &o_User);
-    tm_test::sv_CreateEnglishTM(&o_TM);
-    st_TMExchangeSettings o_Settings;
-    o_Settings.i_Format = es_FormatTMX;
-    o_Settings.i_ExistingTUMode = 2;
-    o_Settings.i_LargeImport = 1;
-    o_Settings.o_File = CT_WinFile(o_File.c_str());
+    const std::unique_ptr<CT_TranslationMemory> po_TM = po_NewTM("tm");
+    CT_TranslationMemory& o_TM = *po_TM;
+    const st_TMExchangeSettings o_Settings = so_LargeImport(o_File);
     state.ResumeTiming();
     o_TM.v_Import(&o_Settings);
     state.PauseTiming();
@@ -188,6 +205,54 @@ void BM_ImportTMX(benchmark::State& state)
   state.counters["units"] = static_cast<double>(n_Units);
 }
 BENCHMARK(BM_ImportTMX)->Arg(10000)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The longest stretch of a large TMX import without a call of the engine's
+// message pump (the window repaints and takes keys only there): from the
+// start of the import to its first call, between calls, and from the last
+// call to the end. The pump is not limited in rate here, so the figure is
+// the engine's own: a window should not go longer than 250 ms unpainted.
+std::chrono::steady_clock::time_point so_LastPump;
+std::chrono::steady_clock::duration so_LongestGap;
+
+void sv_NotePump()
+{
+  const auto o_Now = std::chrono::steady_clock::now();
+  so_LongestGap = std::max(so_LongestGap, o_Now - so_LastPump);
+  so_LastPump = o_Now;
+}
+
+void BM_ImportPumpGap(benchmark::State& state)
+{
+  const size_t n_Units = sn_Units(state.range(0));
+  if (n_Units == 0)
+    return state.SkipWithError("no German catalogs installed");
+  const std::string o_File = so_WriteTMX(so_Folder(), n_Units);
+  CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
+  double d_LongestMs = 0;
+  for (auto _ : state)
+  {
+    const std::unique_ptr<CT_TranslationMemory> po_TM = po_NewTM("gap");
+    CT_TranslationMemory& o_TM = *po_TM;
+    const st_TMExchangeSettings o_Settings = so_LargeImport(o_File);
+    so_LongestGap = {};
+    CT_MatrixDatabase::sv_SetMessagePump(&sv_NotePump);
+    so_LastPump = std::chrono::steady_clock::now();
+    o_TM.v_Import(&o_Settings);
+    sv_NotePump();
+    CT_MatrixDatabase::sv_SetMessagePump(nullptr);
+    d_LongestMs = std::max(d_LongestMs, std::chrono::duration<double, std::milli>(so_LongestGap).count());
+    if (o_Errors.b_IsPending())
+    {
+      o_Errors.v_ClearError();
+      state.SkipWithError("the import failed");
+      break;
+    }
+    o_TM.vv_Close();
+  }
+  state.counters["longest_gap_ms"] = d_LongestMs;
+  state.counters["units"] = static_cast<double>(n_Units);
+}
+BENCHMARK(BM_ImportPumpGap)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // A shared (level 3) open of a TM whose last units a killed import left
 // without fuzzy-index rows: the open gives them their rows (the catch-up).

@@ -63,13 +63,13 @@ fi
 cat <<'TEXT'
 
 == Not there yet
-Quelix is a desktop program now (quelix): it creates, opens and closes TMs
-with their logon, runs the TM, options and tool dialogs (Analyse, Translate,
-Clean up, Trademark check, Concordance) and serves the word-processor link
-and the automation objects; LibreOffice Writer's macros translate against
-it (tried headless and in a window). Not yet tried end to end: scripts
-attaching to the running program. From the command line: qlx-tm (TMs:
+Quelix is a desktop program (quelix): it creates, opens and closes TMs with
+their logon, runs the TM, options and tool dialogs (Analyse, Translate,
+Clean up, Trademark check, Concordance) in English and German, serves the
+word-processor link and the automation objects; LibreOffice Writer's macros
+translate a document against it. From the command line: qlx-tm (TMs:
 create, import, look up, export, check, salvage), qlx-batch (count,
 analyse, translate, clean up, trademark check) and qlx-batch-job (job
-files of all four tools).
+files of all four tools). What is still missing is listed in the README
+under "Not there yet".
 TEXT

@@ -172,8 +172,10 @@ TEST_F(SheetTMSetupTest, GeneralReadsTheUsualDateForms)
     {"day first with dots", u"31.12.2027", sn_Date(2027, 12, 31, 0)},
     {"month first with slashes", u"12/31/2027", sn_Date(2027, 12, 31, 0)},
     {"one digit, blanks around", u" 1.2.2028 ", sn_Date(2028, 2, 1, 0)},
-    {"one digit with slashes", u"2/1/2028", sn_Date(2028, 2, 1, 0)},
-    {"day first with slashes", u"31/12/2027", 0},
+    {"day first with slashes", u"31/12/2027", sn_Date(2027, 12, 31, 0)},
+    {"one digit with slashes, the day above 12", u"2/13/2028", sn_Date(2028, 2, 13, 0)},
+    {"slashes, day and month equal", u"5/05/2028", sn_Date(2028, 5, 5, 0)},
+    {"slashes, day or month either way", u"05/06/2027", 0},
     {"a two-digit year", u"31.12.27", 0},
     {"a dot too many", u"31.12.2027.", 0},
   };

@@ -179,8 +179,8 @@ public:
   // caption is given (null: empty). Nothing without an error.
   static void sv_ShowErrorLocations(HWND h_Owner, const char16_t* qcuz_Caption);
 
-  // The dialog language's lines: a usable module shows its language's name,
-  // a module with a problem the problem's text with its file name. A
+  // The dialog language's lines: a usable module shows its language's name
+  // in the dialog language in force, a module with a problem the problem's text with its file name. A
   // Japanese module is left out without a Japanese-capable font. The
   // entries line up with *pan_Records (indexes into the module list).
   static std::vector<CT_UString> sao_LanguageLines(const std::vector<st_LocalizeModule>& ro_Modules,

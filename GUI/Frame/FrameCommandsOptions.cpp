@@ -16,6 +16,7 @@
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/LVPanes.h"
 #include "GUI/Shell/LVSettings.h"
+#include "GUI/Shell/LVText.h"
 #include "GUI/Panes/LVUI.h"
 #include "GUI/Panes/Localize.h"
 #include "GUI/Shell/LumivarServer.h"
@@ -36,6 +37,30 @@ namespace
 {
 // The build number the version text ends with.
 constexpr int si_BuildNumber = 78;
+
+// The languages dialog-language modules come in, each named by a text of the
+// dialog language in force, so that the list reads "Deutsch" under German
+// and "German" under English. Other languages show the locale table's name.
+struct st_LanguageName
+{
+  unsigned n_Primary;
+  unsigned n_Text;
+};
+constexpr st_LanguageName sao_LanguageNames[] = {{0x07, 62490}, {0x09, 62491}, {0x0A, 62492}, {0x0C, 62493},
+                                                 {0x10, 62494}, {0x11, 62495}, {0x13, 62496}};
+
+void sv_LanguageName(CT_UString* pco_Out, unsigned n_Language)
+{
+  const unsigned n_Primary = n_Language & 0x3FF;
+  for (const st_LanguageName& ro : sao_LanguageNames)
+    if (ro.n_Primary == n_Primary)
+    {
+      sv_LV_LoadText(pco_Out, ro.n_Text);
+      if (!pco_Out->vb_IsEmpty())
+        return;
+    }
+  CT_Language::sv_MakeLanguageString(pco_Out, n_Primary, n_Language >> 10);
+}
 }  // namespace
 
 void CT_LV_FrameCommands::OnProperties()
@@ -157,7 +182,7 @@ std::vector<CT_UString> CT_LV_FrameCommands::sao_LanguageLines(const std::vector
     {
       if ((ro.n_Language & 0x3FF) == sn_JapanesePrimary && !b_JapaneseFont)
         continue;
-      CT_Language::sv_MakeLanguageString(&o_Line, ro.n_Language & 0x3FF, ro.n_Language >> 10);
+      sv_LanguageName(&o_Line, ro.n_Language);
     }
     else
       CT_Localize::sv_GetStateText(&o_Line, ro, false);

@@ -93,9 +93,29 @@ bool CT_TMFile::b_Keeps(unsigned n_Field) const
 
 // ---- writing under a temporary name
 
-// "<name>.<pid>.part" files: exports into that folder that a kill stopped,
-// of any target name. A live process's file (another export under way,
-// this process's own included) stays.
+namespace
+{
+constexpr std::string_view so_PartExtension = ".qlxpart";
+
+std::string so_HostName()
+{
+  char ac[256] = {};
+  if (::gethostname(ac, sizeof ac - 1) != 0)
+    return "localhost";
+  return ac;
+}
+}  // namespace
+
+std::string CT_TMFile::so_PartName(const std::string& o_Target, long i_Pid)
+{
+  return o_Target + "." + std::to_string(i_Pid) + "@" + so_HostName() + std::string(so_PartExtension);
+}
+
+// Removes, in the folder of o_Target (a system path), the part files that
+// processes of this machine left: exports into that folder that a kill
+// stopped, of any target name. A live process's file (another export under
+// way, this process's own included) stays, and so does one written by
+// another machine into a shared folder (its process cannot be asked).
 void CT_TMFile::sv_RemoveDeadParts(const std::string& o_Target)
 {
   const size_t n_Slash = o_Target.find_last_of('/');
@@ -103,15 +123,18 @@ void CT_TMFile::sv_RemoveDeadParts(const std::string& o_Target)
   DIR* pso_Folder = ::opendir(o_Folder.c_str());
   if (pso_Folder == nullptr)
     return;
+  const std::string o_Here = "@" + so_HostName() + std::string(so_PartExtension);
   while (const dirent* pcso = ::readdir(pso_Folder))
   {
+    // "<target>.<pid>@<host>.qlxpart" with this machine's host name.
     const std::string o_Name = pcso->d_name;
-    if (o_Name.size() <= 5 || o_Name.compare(o_Name.size() - 5, 5, ".part") != 0)
+    if (o_Name.size() <= o_Here.size() || o_Name.compare(o_Name.size() - o_Here.size(), o_Here.size(), o_Here) != 0)
       continue;
-    const size_t n_Dot = o_Name.find_last_of('.', o_Name.size() - 6);
+    const size_t n_End = o_Name.size() - o_Here.size();
+    const size_t n_Dot = o_Name.find_last_of('.', n_End - 1);
     if (n_Dot == std::string::npos || n_Dot == 0)
       continue;
-    const std::string o_Pid = o_Name.substr(n_Dot + 1, o_Name.size() - n_Dot - 6);
+    const std::string o_Pid = o_Name.substr(n_Dot + 1, n_End - n_Dot - 1);
     if (o_Pid.empty() || o_Pid.find_first_not_of("0123456789") != std::string::npos || o_Pid.size() > 9)
       continue;
     const pid_t i_Pid = static_cast<pid_t>(std::strtol(o_Pid.c_str(), nullptr, 10));
@@ -127,10 +150,8 @@ void CT_TMFile::vv_Create(unsigned n_Size, unsigned n_Block, unsigned n_Flags)
   QLX_RETURN_IF_ERROR();
   *pco_GetWinFile() = m_o_Target;
   sv_RemoveDeadParts(CT_WinFile::so_GetSystemPath(m_o_Target.o_GetPath()));
-  std::string o_Suffix = ".";
-  o_Suffix += std::to_string(getpid());
-  o_Suffix += ".part";
-  pco_GetWinFile()->v_AppendToPath(CT_UString(std::u16string(o_Suffix.begin(), o_Suffix.end())));
+  const std::string o_Suffix = so_PartName("", ::getpid());
+  pco_GetWinFile()->v_AppendToPath(CT_UString(CT_WinFile::so_FromUtf8(o_Suffix)));
   m_b_Writing = true;
   CT_FlatDataFile::vv_Create(n_Size, n_Block, n_Flags);
   QLX_RETURN_IF_ERROR();

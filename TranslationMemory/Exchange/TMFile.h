@@ -16,13 +16,15 @@
 // The base itself reads nothing and writes nothing. Every other operation
 // (open, close, flush, the file object) is the flat data file's, except
 // that a file made by vv_Create is written under a temporary name in the
-// target's folder ("<target>.<pid>.part"): v_CommitOutput closes it and
+// target's folder ("<target>.<pid>@<host>.qlxpart"): v_CommitOutput closes it and
 // renames it over the target, and a vv_Close before that removes it. So a
 // failed export never leaves a file that looks complete, and an older file
 // of the target's name stays as it was. A part file whose process is gone
-// (a killed export) is removed by the next vv_Create of a target in its
-// folder, whatever that target's name, and by the next open of a TM in its
-// folder (sv_RemoveDeadParts).
+// (a killed export on this machine) is removed by the next vv_Create of a
+// target in its folder, whatever that target's name, and by the next open
+// of a TM in its folder (sv_RemoveDeadParts). The name is ours alone: a
+// user's "report.2024.part" is never taken for one, and a part file another
+// machine writes into a shared folder stays.
 //
 // The helpers shared by the readers: v_BeginUnit stamps a fresh unit with
 // the time and the import's user; b_SetAttributeValues and
@@ -204,8 +206,11 @@ public:
   // Closes the written file and renames it over the target.
   void v_CommitOutput();
   // Removes the part files of the folder of o_InFolder (a system path of a
-  // file in it) whose process is gone; a live process's stay.
+  // file in it) written on this machine by a process that is gone; a live
+  // process's stay, and so do another machine's.
   static void sv_RemoveDeadParts(const std::string& o_InFolder);
+  // The part file's name for a target written by process i_Pid here.
+  static std::string so_PartName(const std::string& o_Target, long i_Pid);
   // The file the export writes to or the import reads (the target's name).
   const CT_WinFile* pcco_GetTarget() const { return &m_o_Target; }
 

@@ -146,6 +146,10 @@ unsigned sn_CountNames(const CT_TranslationMemory& ro_TM)
 // index named, when it is damaged or cannot be locked.
 bool sb_IdentityIndexSound(CT_TranslationMemory& ro_TM)
 {
+  // One a shared open found damaged is read from the data file, never
+  // written.
+  if (ro_TM.b_RefuseForIdentityDamage())
+    return false;
   ro_TM.vv_Lock(CT_DatabaseFile::et_LockRead, 0, 1);
   QLX_RETURN_IF_ERROR(false);
   const CT_IdentityMap* pcco_Map = ro_TM.pcco_GetIdentityMap();
@@ -677,6 +681,7 @@ private:
     {
       m_ro_TM.v_FinishPartialAdds();
       QLX_RETURN_IF_ERROR();
+      CT_MatrixDatabase::sv_PumpMessages();
       // Units the rebuild dropped for giving no features were never
       // usable: invalid, not added.
       const unsigned n_Featureless = m_ro_TM.n_GetFeaturelessDrops();
@@ -694,6 +699,7 @@ private:
     }
     if (m_ro_TM.b_IsExclusive() && !b_CountAgrees(m_n_TUsBefore))
       return;
+    CT_MatrixDatabase::sv_PumpMessages();
     m_ro_TM.vv_Flush();
     QLX_RETURN_IF_ERROR();
     m_ro_TM.vv_Speak(nullptr, CT_MatrixDatabase::sn_NotifyImportDone, m_so.n_Read, m_so.n_Updated, m_so.n_Added,
@@ -752,7 +758,11 @@ private:
     if (!m_b_GroupOpen)
       return;
     m_b_GroupOpen = false;
+    // A group's commit writes and syncs its units: the windows are served
+    // before and after.
+    CT_MatrixDatabase::sv_PumpMessages();
     m_ro_TM.v_EndAddGroup();
+    CT_MatrixDatabase::sv_PumpMessages();
   }
 
   CT_TranslationMemory& m_ro_TM;

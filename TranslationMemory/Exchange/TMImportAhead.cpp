@@ -94,8 +94,13 @@ void CT_ImportAhead::v_ReadBatch()
   // Without views a unit is read in its turn: nothing is gained ahead.
   const size_t n_Size = m_apo_Builders.empty() ? 1 : sn_Batch;
   ro.ao.reserve(n_Size);
+  // Reading a batch is the caller's own work: its windows are served
+  // meanwhile (the first batches of a large file take seconds).
   while (ro.ao.size() < n_Size && !m_b_ReadEnd)
+  {
+    CT_MatrixDatabase::sv_PumpMessages();
     v_Read(&ro.ao.emplace_back());
+  }
   if (m_apo_Builders.empty())
     return;
   ro.ao_Spent = std::move(m_ao_Spent);

@@ -156,7 +156,7 @@ TEST_F(ExchangeProcess, KilledExportLeavesAWholeFile)
     }
     // What a killed export wrote under its temporary name goes.
     for (const auto& o_Entry : std::filesystem::directory_iterator(m_o_Folder))
-      if (o_Entry.path().extension() == ".part")
+      if (o_Entry.path().extension() == ".qlxpart")
         std::filesystem::remove(o_Entry.path());
   }
   EXPECT_EQ(n_Old + n_New, 12u);

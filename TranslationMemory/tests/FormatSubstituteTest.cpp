@@ -78,6 +78,19 @@ TEST(FormatSubstitute, Cases)
     // "more" differs), and nothing past the TU source is read.
     {"Say {\\b hello}{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} and {\\i more} words .",
      "Say {\\b hello}{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}", "x", 1, nullptr, nullptr},
+    // A plain TU source: the formatted words go to the same words of the
+    // target, in another case where the target capitalises them; a run over
+    // the whole source formats the whole target.
+    {"Open {\\b Quelix} and {\\i K2} now", "Open Quelix and K2 now", "K2 und Quelix jetzt", 0,
+     "{S \\s:} \"K2\"/\\i1/ \" und \" \"Quelix\"/\\b1/ \" jetzt\"", nullptr},
+    {"The {\\b scanner} works", "The scanner works", "Der Scanner geht", 0,
+     "{S \\s:} \"Der \" \"Scanner\"/\\b1/ \" geht\"", nullptr},
+    {"{\\i Say hello now}.", "Say hello now.", "Sag hallo jetzt.", 0, "{S \\s:} \"Sag hallo jetzt.\"/\\i1/", nullptr},
+    // Words the target does not hold, holds twice, or holds only inside a
+    // longer word cannot be placed: each counts, the target stays.
+    {"Say {\\b hello} now", "Say hello now", "Sag hallo jetzt", 1, nullptr, nullptr},
+    {"Open {\\b Quelix} now", "Open Quelix now", "Quelix, Quelix", 1, nullptr, nullptr},
+    {"Open {\\b Lix} now", "Open Lix now", "Quelix jetzt", 1, nullptr, nullptr},
   };
   for (const auto& so : aso_Cases)
   {

@@ -2,6 +2,8 @@
 // lookup either reports the damage or answers rightly, never a silent "no
 // match"; the checks a repair runs find every damage, and the rebuild
 // mends it. The word list ("mwf"): damage costs its words, not the TM.
+// The identity index ("iix"): a shared open answers exact lookups and the
+// count from the data file, says so, and changes nothing.
 #include "TMFileTestSupport.h"
 
 #include "Foundation/Database/Database/DatabaseError.h"
@@ -138,6 +140,72 @@ TEST_F(TMDamage, TableFileDamageIsReportedOrHarmlessFoundByTheCheckAndRebuilt)
     for (const auto& [o_Name, o_Content] : o_Set)
       sv_WriteFile(o_Path(o_Name.c_str()), o_Content);
   }
+}
+
+// A damaged identity index neither fails a shared open nor lies: the
+// exact lookup and the count come from the data file, the damage is named,
+// and a change is refused with every file left as it was.
+TEST_F(TMDamage, DamagedIdentityIndexIsAnsweredForByTheDataFile)
+{
+  // The index of four keys: a 256-byte header, the page table, then the
+  // one page of keys at 16256 (its used count, then key and reference).
+  const struct
+  {
+    const char* qccz_Name;
+    std::function<void(std::string&)> f_Damage;
+  } aso_Cases[] = {
+    {"none", [](std::string&) {}},
+    {"header zeroed", [](std::string& o) { std::fill_n(o.begin(), 256, '\0'); }},
+    {"key page zeroed", [](std::string& o) { std::fill(o.begin() + 16256, o.end(), '\0'); }},
+    {"key count raised", [](std::string& o) { sv_Patch(o, 80, 5, 4); }},
+    {"page table emptied", [](std::string& o) { std::fill_n(o.begin() + 256, 16, '\0'); }},
+  };
+  const std::string o_Index = o_Path("tm.iix");
+  const std::string o_Sound = so_ReadFile(o_Index);
+  ASSERT_GT(o_Sound.size(), 16256u);
+  for (const auto& so : aso_Cases)
+  {
+    std::string o_Bytes = o_Sound;
+    so.f_Damage(o_Bytes);
+    sv_WriteFile(o_Index, o_Bytes);
+    const std::map<std::string, std::string> o_Before = o_Files();
+    for (const int i_Level : {1, 2, 3})
+    {
+      const std::string o_Where = std::string(so.qccz_Name) + ", level " + std::to_string(i_Level);
+      auto po = po_Open(u"ben", i_Level, "su");
+      ASSERT_EQ(sn_Error(), 0u) << o_Where;
+      EXPECT_EQ(po->b_IsIdentityDamaged(), !o_Bytes.empty() && o_Bytes != o_Sound) << o_Where;
+      EXPECT_EQ(po->n_GetTUCount(), 4u) << o_Where;
+      EXPECT_EQ(sn_Error(), 0u) << o_Where;
+      for (unsigned n = 0; n < 4; ++n)
+      {
+        auto* pco_Document = new CT_TURecord(po.get());
+        pco_Document->v_SetSourceSegment(saqccz_Sources[n]);
+        CT_TUMatch o_Match(pco_Document, new CT_TURecord(po.get()));
+        CT_MatrixHits o_Hits(10);
+        ASSERT_EQ(po->n_FindExact(&o_Match, &o_Hits, 100, 5), 1u) << o_Where << ", unit " << n + 1;
+        EXPECT_EQ(o_Hits.n_GetReferenceAt(1), n + 1) << o_Where;
+        EXPECT_EQ(sn_Error(), 0u) << o_Where;
+      }
+      if (i_Level == 3 && po->b_IsIdentityDamaged())
+      {
+        sn_AddTU(po.get(), "A unit the damaged index must not take.", "Ziel.");
+        EXPECT_EQ(sn_Error(), CT_DatabaseError::sn_Damaged) << o_Where;
+        so_Errors.v_ClearError();
+      }
+      po->vv_Close();
+      so_Errors.v_ClearError();
+    }
+    if (o_Bytes != o_Sound)
+    {
+      std::map<std::string, std::string> o_After = o_Files();
+      // A reader's logon stamp is the one change allowed: in the data file.
+      o_After.erase("tm.tmq");
+      for (const auto& [o_Name, o_Content] : o_After)
+        EXPECT_EQ(o_Content, o_Before.at(o_Name)) << so.qccz_Name << ": " << o_Name;
+    }
+  }
+  sv_WriteFile(o_Index, o_Sound);
 }
 
 // A sound TM passes both checks, and they hold after units are deleted.

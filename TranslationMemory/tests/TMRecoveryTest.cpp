@@ -230,8 +230,8 @@ TEST_F(TMRecovery, ExportRemovesTheDeadExportsPartFiles)
 {
   auto po = po_Create(u"anna", {"su"});
   sn_AddTU(po.get(), "Export me.", "Exportiere mich.");
-  const std::string o_Dead = o_Path("out.tmx.99999999.part");
-  const std::string o_Live = o_Path("out.tmx.1.part");
+  const std::string o_Dead = CT_TMFile::so_PartName(o_Path("out.tmx"), 99999999);
+  const std::string o_Live = CT_TMFile::so_PartName(o_Path("out.tmx"), 1);
   sv_WriteFile(o_Dead, "<tmx");
   sv_WriteFile(o_Live, "<tmx");
   st_TMExchangeSettings so;
@@ -246,17 +246,26 @@ TEST_F(TMRecovery, ExportRemovesTheDeadExportsPartFiles)
 
 // The next open of a TM sweeps the dead part files of its folder too, of
 // any target name, so that a killed export's part does not wait for the
-// next export to the same folder.
+// next export to the same folder. Only part files are touched: a user's
+// file that merely ends in a number and ".part", and a part file another
+// machine is writing into a shared folder, stay.
 TEST_F(TMRecovery, OpenRemovesTheDeadExportsPartFilesOfItsFolder)
 {
   po_Create(u"anna", {"su"})->vv_Close();
-  const std::string o_Dead = o_Path("report.tmx.99999999.part");
-  const std::string o_Live = o_Path("out.tmx.1.part");
+  const std::string o_Dead = CT_TMFile::so_PartName(o_Path("report.tmx"), 99999999);
+  const std::string ao_Kept[] = {
+    CT_TMFile::so_PartName(o_Path("out.tmx"), 1),         // a live process's
+    o_Path("report.99999999.part"),                       // the user's own
+    o_Path("out.tmx.99999999@another-host.qlxpart"),      // another machine's
+    o_Path("out.tmx.99999999@another-host.qlxpart.txt"),  // not a part file at all
+  };
   sv_WriteFile(o_Dead, "<tmx");
-  sv_WriteFile(o_Live, "<tmx");
+  for (const std::string& o : ao_Kept)
+    sv_WriteFile(o, "<tmx");
   auto po = po_Open(u"ben", 2, "");
   EXPECT_EQ(sn_Error(), 0u);
   EXPECT_FALSE(std::filesystem::exists(o_Dead));
-  EXPECT_TRUE(std::filesystem::exists(o_Live));
+  for (const std::string& o : ao_Kept)
+    EXPECT_TRUE(std::filesystem::exists(o)) << o;
 }
 }  // namespace

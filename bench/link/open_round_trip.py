@@ -125,6 +125,22 @@ def build_tm(tm_tool, pairs, folder):
     return tm
 
 
+def pairs_tm(tm_tool, work):
+    """(the committed pairs' TM built under the work folder, its queries),
+    with the settings of the work folder, not the user's."""
+    os.makedirs(work, exist_ok=True)
+    os.environ["XDG_CONFIG_HOME"] = os.path.join(work, "config")
+    pairs, queries = read_load("pairs")
+    return build_tm(tm_tool, pairs, os.path.join(work, "tm-pairs")), queries
+
+
+def fresh_link_folder(run):
+    """An empty private link folder, the one this process and its servers use."""
+    shutil.rmtree(run, ignore_errors=True)
+    os.makedirs(run, 0o700)
+    os.environ["XDG_RUNTIME_DIR"] = run
+
+
 def copy_tm(tm, to):
     os.makedirs(os.path.dirname(to), exist_ok=True)
     for ext in TM_FILES:
@@ -173,6 +189,25 @@ def wait_ready(log_path, proc, seconds):
                 return True
         time.sleep(0.1)
     return False
+
+
+def stop(server):
+    """Ends a link server as a user would (SIGTERM: the TM closed properly)."""
+    server.send_signal(signal.SIGTERM)
+    try:
+        server.wait(120)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        server.wait()
+
+
+def peak_mb(pid):
+    """A running process's peak resident memory (VmHWM), in MB."""
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
 
 
 def main():
@@ -225,12 +260,7 @@ def main():
             if written is None:
                 sys.exit("open_round_trip: SetCloseOpenGet answered %d for %r" % (reply, asked[n]))
     finally:
-        server.send_signal(signal.SIGTERM)
-        try:
-            server.wait(120)
-        except subprocess.TimeoutExpired:
-            server.kill()
-            server.wait()
+        stop(server)
 
     print("load %s (%s), %d requests of about %d words" % (load, os.path.basename(pairs), requests, WORDS))
     print("%-8s %6s %10s %10s" % ("", "n", "median ms", "p99 ms"))

@@ -4,7 +4,8 @@
 # lookup a process of its own: open, log on, look up, close), all at once
 # on one TM of about 4,000 units. For each level the table gives the median
 # and the largest wall time per lookup, the lookups that failed (exit code
-# not 0) and how many bytes the data file grew per lookup.
+# not 0) and how many bytes the data file grew per lookup, and beside them
+# the bound each level is held to; the exit status is 1 when one is missed.
 #
 # Usage: bench/lookup/parallel_levels.sh QLX_TM [RUNS]
 #        QLX_TM  the qlx-tm program
@@ -52,7 +53,11 @@ worker() {  # level process
 }
 
 uptime
-printf "%-6s %10s %10s %9s %12s\n" level median_s max_s failed growth_B
+printf "%-6s %10s %10s %9s %12s  %s\n" level median_s max_s failed growth_B bound
+# The bound: no lookup fails, the data file does not grow, and the median of
+# levels 2 and 3 is within twice that of level 1 (the first level measured).
+base=
+missed=0
 for level in $LEVELS; do
   # A first lookup makes the user's record; its growth is not counted.
   "$QLX_TM" lookup "$TM" --level "$level" -- "warm up" > /dev/null 2>&1
@@ -62,11 +67,17 @@ for level in $LEVELS; do
   done
   wait
   after=$(stat -c %s "$TM")
-  cat "$RUNS"/times-"$level"-*.txt | sort -n | awk -v level="$level" -v grown=$((after - before)) '
+  row=$(cat "$RUNS"/times-"$level"-*.txt | sort -n | awk -v level="$level" -v grown=$((after - before)) -v base="$base" '
     { t[NR] = $1; if ($2 != 0) ++failed }
     END {
       median = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-      printf "%-6s %10.3f %10.3f %5d/%-3d %12.1f\n", level, median, t[NR], failed, NR, grown / NR
-    }'
+      ok = failed == 0 && grown == 0 && (base == "" || median <= 2 * base)
+      printf "%-6s %10.3f %10.3f %5d/%-3d %12.1f  %s %s\n", level, median, t[NR], failed, NR, grown / NR,
+             base == "" ? "none failed, 0 B:" : sprintf("<= %.3f s, none failed, 0 B:", 2 * base), ok ? "ok" : "MISSED"
+    }')
+  echo "$row"
+  [[ $row == *MISSED ]] && missed=1
+  [[ -n $base ]] || base=$(awk '{ print $2 }' <<< "$row")
 done
 uptime
+exit $missed

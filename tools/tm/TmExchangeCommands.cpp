@@ -446,7 +446,9 @@ int sn_Export(const std::vector<std::string>& ao_Arguments)
   }
   const std::string o_Shown = o_Target == "-" ? std::string("standard output") : o_Target;
   CT_Watch o_Watch(sb_ShowProgress(so));
-  auto po = spo_Open(so, CT_TranslationMemory::si_LevelReadOnly, &o_Watch);
+  // A damaged data file costs its damaged records, not the export: the
+  // readable ones are written and the damage reported.
+  auto po = spo_Open(so, CT_TranslationMemory::si_LevelReadOnly, &o_Watch, true);
   if (const int i = sn_ReportError(so.ao_Positional[0]))
     return i;
   st_TempFile o_Stdout;
@@ -501,11 +503,15 @@ int sn_Export(const std::vector<std::string>& ao_Arguments)
                  o_Refusals.n_NotExported);
   if (o_Refusals.n_Damaged != 0)
     std::fprintf(o_Target == "-" ? stderr : stdout, "; damaged records stepped over %u", o_Refusals.n_Damaged);
+  // Damage met as the TM opened: its records are not in the walk at all.
+  const bool b_OpenedPastDamage = po->b_IsDataDamaged();
+  if (b_OpenedPastDamage)
+    std::fprintf(o_Target == "-" ? stderr : stdout, "; the records lost to the data file's damage not among them");
   std::fprintf(o_Target == "-" ? stderr : stdout, "\n");
   po->vv_Close();
   if (const int i = sn_ReportError(so.ao_Positional[0]))
     return i;
-  if (o_Refusals.n_Damaged != 0)
+  if (o_Refusals.n_Damaged != 0 || b_OpenedPastDamage)
   {
     std::fprintf(stderr,
                  "qlx-tm: %s: the TM's data file is damaged: every readable unit is exported, the damaged "

@@ -111,9 +111,12 @@ void sv_Evaluate(CT_TranslationMemory* pco_TM, CT_TUMatch* pco_Match, const CT_M
 // A fuzzy index behind its data file (an import killed before its
 // rebuild) lacks rows for the newest units, so fuzzy lookups miss them. An
 // open that may write has given them their rows already; a reader cannot,
-// and says so on standard error before it answers.
+// and says so on standard error before it answers. A damaged identity
+// index, answered for by the data file, is named there too.
 int sn_WarnIfBehind(CT_TranslationMemory* pco_TM, const std::string& o_Path)
 {
+  if (const std::string o_Identity = so_IdentityDamage(pco_TM, o_Path); !o_Identity.empty())
+    std::fprintf(stderr, "qlx-tm: warning: %s: %s\n", o_Path.c_str(), o_Identity.c_str());
   // A damaged fuzzy index is refused by the fuzzy lookup itself.
   if (pco_TM->b_IsIndexDamaged())
     return si_Done;

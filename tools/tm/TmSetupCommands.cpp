@@ -241,6 +241,8 @@ int sn_Info(const std::vector<std::string>& ao_Arguments)
     else if (!po->b_HasRowChecks())
       std::printf("Fuzzy index: table file without row checks (older format; the next rebuild adds them)\n");
   }
+  if (const std::string o_Identity = so_IdentityDamage(po.get(), o_Path); !o_Identity.empty())
+    std::printf("Identity index: %s\n", o_Identity.c_str());
   const unsigned n_Behind = po->b_IsIndexDamaged() ? 0 : po->n_GetRowsBehind();
   if (const int i = sn_ReportError(o_Path))
     return i;

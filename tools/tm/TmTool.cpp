@@ -197,6 +197,19 @@ void sv_WarnIfWordListWorn(const CT_TranslationMemory* pcco_TM)
                          "from its data file\n");
 }
 
+std::string so_IdentityDamage(const CT_TranslationMemory* pcco_TM, const std::string& o_Path)
+{
+  if (!pcco_TM->b_IsIdentityDamaged())
+    return std::string();
+  std::string o_Cause = so_Utf8(pcco_TM->o_GetIdentityDamage());
+  if (!o_Cause.empty() && o_Cause.back() == '.')
+    o_Cause.pop_back();
+  return "the identity index (.iix) is damaged (" + o_Cause +
+         "): exact lookups and the unit count are answered from the data file, more slowly, and every change is "
+         "refused until `qlx-tm check " +
+         o_Path + "` rebuilds it";
+}
+
 bool sb_Parse(const std::vector<std::string>& ao, const std::vector<std::string>& ao_Options,
               const std::vector<std::string>& ao_Flags, st_Arguments* pso)
 {
@@ -301,12 +314,16 @@ std::unique_ptr<CT_TranslationMemory> spo_NewTM(const std::string& o_Path, const
   return std::make_unique<CT_TranslationMemory>(&o_Name, &o_UserName);
 }
 
-std::unique_ptr<CT_TranslationMemory> spo_Open(const st_Arguments& so, int i_Level, CT_Watch* pco_Watch)
+std::unique_ptr<CT_TranslationMemory> spo_Open(const st_Arguments& so, int i_Level, CT_Watch* pco_Watch,
+                                               bool b_PastDamage)
 {
   auto po = spo_NewTM(so.ao_Positional[0], so_UserName(so.o_Last("user")));
   po->vv_AddListener(pco_Watch);
   const CT_UString o_Password(CT_WinFile::so_FromUtf8(so.o_Last("password")));
-  po->v_Open(i_Level, &o_Password);
+  if (b_PastDamage)
+    po->v_OpenPastDamage(i_Level, &o_Password);
+  else
+    po->v_Open(i_Level, &o_Password);
   return po;
 }
 

@@ -84,6 +84,9 @@ bool sb_WordListWorn(const CT_TranslationMemory* pcco_TM);
 // After a lookup: on a worn word list, a warning on standard error that
 // fuzzy hits may be missing and how to mend it; the answer stands.
 void sv_WarnIfWordListWorn(const CT_TranslationMemory* pcco_TM);
+// On a damaged identity index, what it costs and how to mend it (one
+// sentence without the program's prefix); empty when the index is sound.
+std::string so_IdentityDamage(const CT_TranslationMemory* pcco_TM, const std::string& o_Path);
 // Text of any string as UTF-8.
 std::string so_Utf8(const CT_String* pcco_Text);
 std::string so_Utf8(std::u16string_view o_Text);
@@ -95,7 +98,10 @@ std::unique_ptr<CT_TranslationMemory> spo_NewTM(const std::string& o_Path, const
 class CT_Watch;
 // Opens the TM at the level with the --password and --user options; the
 // watch (kept by the caller until the TM is gone) listens from the start.
-std::unique_ptr<CT_TranslationMemory> spo_Open(const st_Arguments& so, int i_Level, CT_Watch* pco_Watch);
+// With b_PastDamage a damaged data file is read past its damage
+// (CT_TranslationMemory::v_OpenPastDamage) instead of refused.
+std::unique_ptr<CT_TranslationMemory> spo_Open(const st_Arguments& so, int i_Level, CT_Watch* pco_Watch,
+                                               bool b_PastDamage = false);
 
 // Listens to a TM: the progress of imports, exports and reorganisations as
 // a line on standard error at most once a second (on a terminal, or

@@ -125,6 +125,13 @@ public:
     (void)b_Hold;
     return true;
   }
+  // Holds those files for reading over a run of finds
+  // (CT_MatrixEncoder::vb_HoldForReading); true here.
+  virtual bool vb_HoldFeaturesForReading(bool b_Hold)
+  {
+    (void)b_Hold;
+    return true;
+  }
 
 protected:
   // Both buffers of n entries.

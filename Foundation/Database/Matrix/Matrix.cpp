@@ -6,6 +6,7 @@
 #include "Foundation/Database/Database/UndoJournal.h"
 #include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/PersistentFeatureArray.h"
+#include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
 
@@ -25,6 +26,8 @@ CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 constexpr size_t sn_ErrorTextLength = 511;
 // Not enough memory, as the system reports it.
 constexpr uint32_t sn_NoMemory = 8;
+// Rows learnt between two calls of the message pump.
+constexpr uint32_t sn_PumpRows = 64;
 
 std::u16string so_Utf16(std::u16string_view o_Text)
 {
@@ -511,6 +514,10 @@ uint32_t CT_Matrix::n_EndCombined()
   unsigned n_Count = 0;
   while (o_Spill.b_Read(&n_Count, an_Features.data(), unsigned(an_Features.size()), ab_UserRecord.data()))
   {
+    // The learning pass of a large TM takes seconds: the caller's windows
+    // are kept alive meanwhile.
+    if (n_Row % sn_PumpRows == 0)
+      CT_MatrixDatabase::sv_PumpMessages();
     n_Row = n_AddLearn(an_Features.data(), n_Count, ab_UserRecord.data());
     if (n_Row == 0)
     {

@@ -368,7 +368,7 @@ void CT_MatrixImp::v_ChangeUserRecord(uint32_t n_Row, const void* pv_UserRecord)
   v_WriteRowRecord(n_Row, n_WeightSum, pv_UserRecord);
 }
 
-uint32_t CT_MatrixImp::n_FindBadRowRecord() noexcept
+uint32_t CT_MatrixImp::n_FindBadRowRecord()
 {
   if (!b_HasRowChecks())
     return 0;

@@ -234,7 +234,7 @@ public:
   // The first row whose record fails its check, 0 when every one passes or
   // the pair has no checks: one read of the table file. Never throws for
   // damage (a read that fails counts as the row it was reading).
-  uint32_t n_FindBadRowRecord() noexcept;
+  uint32_t n_FindBadRowRecord();
   // Appends n_Row to the lists of the columns (each below the column count,
   // else 22; distinct, which is the caller's duty), counting and storing each
   // list; returns the weight sum: the widths of the lists as they were when

@@ -158,6 +158,11 @@ bool CT_SentenceMatrix::vb_HoldFeatures(bool b_Hold)
   return !m_po_Encoder || m_po_Encoder->vb_HoldNumbers(b_Hold);
 }
 
+bool CT_SentenceMatrix::vb_HoldFeaturesForReading(bool b_Hold)
+{
+  return !m_po_Encoder || m_po_Encoder->vb_HoldForReading(b_Hold);
+}
+
 // The word list beside the pair, by its name: a matrix that was never
 // opened has no encoder to remove or move it, and a TM is deleted or
 // renamed through such an object.

@@ -53,7 +53,11 @@ class QLX_DATABASE_API CT_SentenceMatrix : public CT_DatabaseMatrix
 public:
   static constexpr unsigned sn_MaxFeatures = 512;
   static constexpr unsigned sn_UserRecordSize = 8;
-  static constexpr unsigned sn_CacheSize = 0x10000;
+  // The page cache of each of the index's two files: pages are made as
+  // they are read, so a small index costs what it reads; a find walks
+  // posting lists across the whole table, and a cache smaller than it reads
+  // the same pages again at every find.
+  static constexpr unsigned sn_CacheSize = 0x800000;
   // The least extra room a word encoder's matrix gets at creation, and the
   // step of n_SuggestAdditionalFeatures.
   static constexpr unsigned sn_FeatureStep = 0x8000;
@@ -107,6 +111,7 @@ public:
   static unsigned sn_SuggestAdditionalFeatures(unsigned n_Columns, unsigned n_Used, unsigned n_Recycled);
   unsigned vn_GetUsedColumns() override;
   bool vb_HoldFeatures(bool b_Hold) override;
+  bool vb_HoldFeaturesForReading(bool b_Hold) override;
 
   // ---- Rows
   uint32_t vn_Add(const CT_String* pcco_Text, uint32_t n_Reference) override;

@@ -449,7 +449,9 @@ void CT_MatrixDatabase::vv_Open(et_Lock eo_Level, CT_Language::et_Primary eo_Pri
 void CT_MatrixDatabase::vv_Close()
 {
   m_o_IndexDamage.clear();
-  m_aeo_MatrixPrevious.clear();
+  m_aso_MatrixHolds.clear();
+  m_o_IdentityDamage.clear();
+  m_an_IdentityFromData.clear();
   if (m_pco_DataFile)
     m_pco_DataFile->vv_Close(1);
   if (m_pco_IdentityMap)
@@ -718,6 +720,11 @@ void CT_MatrixDatabase::vv_Lock(et_Lock eo_Level, int i_LockMatrix, int i_LockId
   // and finds in every mode.
   if ((eo_Level >= CT_DatabaseFile::et_LockWrite || (i_LockMatrix != 0 && m_pco_Matrix)) && b_RefuseForIndexDamage())
     return;
+  // A damaged identity index is read from the data file instead, and
+  // nothing is written under it.
+  const bool b_LockMap = i_LockIdentityMap != 0 && m_pco_IdentityMap;
+  if (b_LockMap && eo_Level >= CT_DatabaseFile::et_LockWrite && b_RefuseForIdentityDamage())
+    return;
   if (m_b_Exclusive)
     return;
   if (!b_Lock(eo_Level))
@@ -734,9 +741,17 @@ void CT_MatrixDatabase::vv_Lock(et_Lock eo_Level, int i_LockMatrix, int i_LockId
       v_UnlockDataFile();
       return;
     }
-    m_aeo_MatrixPrevious.push_back(eo_Previous);
+    // A list that cannot be held now is opened by each find as before,
+    // which then meets what stopped it here.
+    bool b_Words = eo_Level == CT_DatabaseFile::et_LockRead && eo_Previous == CT_DatabaseFile::et_LockNone;
+    if (b_Words && !m_pco_Matrix->vb_HoldFeaturesForReading(true))
+    {
+      b_Words = false;
+      o_Errors.v_ClearError();
+    }
+    m_aso_MatrixHolds.push_back({eo_Previous, b_Words});
   }
-  if (i_LockIdentityMap != 0 && m_pco_IdentityMap)
+  if (b_LockMap && !b_IsIdentityDamaged())
   {
     m_pco_IdentityMap->v_Lock(eo_Level);
     if (o_Errors.b_IsPending())
@@ -751,11 +766,20 @@ void CT_MatrixDatabase::vv_Lock(et_Lock eo_Level, int i_LockMatrix, int i_LockId
 
 void CT_MatrixDatabase::v_PopMatrixLock()
 {
-  if (m_aeo_MatrixPrevious.empty())
+  if (m_aso_MatrixHolds.empty())
     return;
-  const et_Lock eo_Previous = m_aeo_MatrixPrevious.back();
-  m_aeo_MatrixPrevious.pop_back();
-  v_UnlockMatrix(eo_Previous);
+  const st_MatrixHold so = m_aso_MatrixHolds.back();
+  m_aso_MatrixHolds.pop_back();
+  // A list that fails to let go must not hide the error of the operation.
+  if (so.b_Words && o_Errors.b_IsPending())
+  {
+    const CT_SavedError o_Saved;
+    m_pco_Matrix->vb_HoldFeaturesForReading(false);
+    o_Saved.v_Restore();
+  }
+  else if (so.b_Words)
+    m_pco_Matrix->vb_HoldFeaturesForReading(false);
+  v_UnlockMatrix(so.eo_Previous);
 }
 
 void CT_MatrixDatabase::vv_Unlock(int i_UnlockMatrix, int i_UnlockIdentityMap)
@@ -764,7 +788,7 @@ void CT_MatrixDatabase::vv_Unlock(int i_UnlockMatrix, int i_UnlockIdentityMap)
     return;
   if (i_UnlockMatrix != 0 && m_pco_Matrix)
     v_PopMatrixLock();
-  if (i_UnlockIdentityMap != 0 && m_pco_IdentityMap)
+  if (i_UnlockIdentityMap != 0 && m_pco_IdentityMap && !b_IsIdentityDamaged())
     m_pco_IdentityMap->v_Unlock();
   v_UnlockDataFile();
   if (o_Errors.b_IsPending())

@@ -83,7 +83,19 @@
 // every change (records, partial adds, imports, a reorganisation) is
 // refused with 32002, naming the fuzzy index and the cause. So nothing is
 // written into a set whose index is damaged; a rebuild opens it for
-// repair instead. Ownership: the set owns the record database, data
+// repair instead.
+//
+// A damaged identity index is found by a shared open (v_CheckIdentity: an
+// index that does not open or does not read whole, then, once what a
+// killed writer left is settled, one whose key count is not the data
+// file's record count). The data file then
+// answers for it: each record's identity key is made again from its
+// source in one walk, hashed into a list in memory (walked anew when the
+// data file's record count changes), and exact searches and the count
+// come from that list (n_SearchIdentity, n_CountIdentity); the damage is
+// kept for the caller to report (b_IsIdentityDamaged), and a write lock
+// that takes the identity index (every record change) is refused with
+// 31005 naming it. A repair's open rebuilds it. Ownership: the set owns the record database, data
 // file, identity map and fuzzy index objects. One thread per object; other
 // processes are kept apart by the file locks.
 #pragma once
@@ -382,6 +394,21 @@ public:
   // and returns true when the index is damaged; false (nothing set)
   // otherwise.
   bool b_RefuseForIndexDamage();
+  // A damaged identity index (see the top): the check of a shared open, the
+  // damage found (empty when none), and the searches and count that stand
+  // in for the index's own. n_SearchIdentity works under the caller's read
+  // lock, as CT_IdentityMap::n_Search does, and stores at most the list's
+  // capacity.
+  // b_Count false: whether the index opens and reads whole; true: whether
+  // it holds a key for each record. Nothing once damage is found.
+  void v_CheckIdentity(bool b_Count);
+  bool b_IsIdentityDamaged() const { return !m_o_IdentityDamage.empty(); }
+  const std::u16string& o_GetIdentityDamage() const { return m_o_IdentityDamage; }
+  unsigned n_SearchIdentity(CT_MatrixHits* pco_Hits, const CT_String* pcco_Key);
+  unsigned n_CountIdentity();
+  // Sets 31005 naming the identity index and returns true when it is
+  // damaged; false (nothing set) otherwise.
+  bool b_RefuseForIdentityDamage();
   // Whether an error of an open means that the file is missing, not of
   // this program or damaged (rather than held by others, or out of reach).
   static bool sb_IsDamage(uint32_t n_Code);
@@ -480,10 +507,18 @@ private:
                      unsigned* pn_Row);
   unsigned m_n_UnfinishedAdds = 0;
   unsigned m_n_FeaturelessDrops = 0;
+  // Each vv_Lock that holds the fuzzy index, innermost last: the index's
+  // level before it, and whether it took the index's word list for reading
+  // (a read lock taken from none: the finds under it read the list
+  // without opening it each time).
+  struct st_MatrixHold
+  {
+    et_Lock eo_Previous;
+    bool b_Words;
+  };
+  std::vector<st_MatrixHold> m_aso_MatrixHolds;
   // The open store group: its records in the order added, and the row the
   // next one carries.
-  // The fuzzy index's level before each vv_Lock that holds it, innermost last.
-  std::vector<et_Lock> m_aeo_MatrixPrevious;
   bool m_b_StoreGroup = false;
   std::vector<unsigned> m_an_StoreIds;
   unsigned m_n_StoreNextRow = 0;
@@ -511,6 +546,15 @@ private:
   const CT_TokenArray* m_pcco_QueryTokens = nullptr;
   CT_DatabaseMatrix::st_QueryKey m_so_QueryKey;
   std::u16string m_o_IndexDamage;
+  // The identity index's damage, and the data file's keys standing in for
+  // it (hash << 32 | record id, sorted) with the record count they were
+  // read at.
+  std::u16string m_o_IdentityDamage;
+  std::vector<uint64_t> m_an_IdentityFromData;
+  unsigned m_n_IdentityRecords = 0;
+  // Reads the data file's keys into m_an_IdentityFromData, under the
+  // caller's read lock.
+  void v_ReadIdentityFromData();
   CT_Database::et_Type m_eo_DatabaseType = CT_Database::et_RecordDatabase;
   CT_DatabaseMatrix::et_Type m_eo_MatrixType = CT_DatabaseMatrix::et_SentenceMatrix;
   CT_Language::et_Primary m_eo_Primary{};

@@ -225,6 +225,9 @@ void CT_MatrixDatabase::vv_Export(CT_MatrixRecord* pco_Record)
 
 bool CT_MatrixDatabase::b_IsFiled(const CT_String* pcco_Key, unsigned n_Reference)
 {
+  // A damaged index cannot tell; the data file answers for it meanwhile.
+  if (b_IsIdentityDamaged())
+    return true;
   // The list grows until it holds every record under the key.
   for (unsigned n_Capacity = 64;; n_Capacity *= 4)
   {
@@ -341,7 +344,9 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   unsigned n_Row = 1;
   pco_Target->m_pco_DataFile->vv_BeginGroup();
   v_RebuildWalk(pco_Target, pco_Record, n_IndexedRows, &n_Row);
+  v_Pump();
   pco_Target->m_pco_DataFile->vv_EndGroup();
+  v_Pump();
   if (o_Errors.b_IsPending())
     return v_Abandon();
   // What was derived from the last record (its tokens: for a long segment
@@ -356,6 +361,7 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   vv_Speak(nullptr, sn_NotifyLoadStart, u"");
   if (CT_ReorganizeMarker::sb_Step("end build"))
     pco_Matrix->vn_EndCombined();
+  v_Pump();
   // Stamped into the target, not into this set after the switch: a switch
   // left to the next open (sn_SwitchPending below) or finished by another
   // process's open keeps the stamp too.
@@ -365,6 +371,7 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
     pco_Target->vv_Close();
   if (o_Errors.b_IsPending())
     return v_Abandon();
+  v_Pump();
 
   // 7. The switch: this set closes, the target's files and the folder are
   // synced, the marker turns to "switching", each target file is renamed
@@ -391,6 +398,7 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
       return;
     }
   }
+  v_Pump();
   vv_Open(CT_DatabaseFile::et_LockExclusive, m_eo_Primary, m_eo_Sub);
   QLX_RETURN_IF_ERROR();
 

@@ -222,7 +222,7 @@ bool CT_MatrixDatabase::b_GiveRow(CT_MatrixRecord* pco, unsigned n_Id, unsigned*
 
 void CT_MatrixDatabase::vv_AddRecord(CT_MatrixRecord* pco_Record)
 {
-  if (!b_Lock(CT_DatabaseFile::et_LockWrite))
+  if (b_RefuseForIdentityDamage() || !b_Lock(CT_DatabaseFile::et_LockWrite))
     return QLX_ADD_LOCATION();
   if (m_b_StoreGroup)
     return v_AddToStoreGroup(pco_Record);
@@ -327,12 +327,26 @@ void CT_MatrixDatabase::v_EndStoreGroup()
   if (!o_Errors.b_IsPending() && po && !m_an_StoreIds.empty())
   {
     // Each record carries its row already (one after a record without
-    // features takes the right one alone). The word list is written row by
-    // row, as an add's is: others may be reading it.
+    // features takes the right one alone). The words the rows add reach the
+    // word list once, at the end, as an import's do: nobody reads the list
+    // without the fuzzy index, which the group holds for writing, and each
+    // row's numbers are secured before the row is stored, so a kill loses
+    // none that a row holds.
     unsigned n_Rows = m_n_StoreNextRow - static_cast<unsigned>(m_an_StoreIds.size()) - 1;
-    for (const unsigned n_Id : m_an_StoreIds)
-      if (!b_GiveRow(po.get(), n_Id, &n_Rows))
-        break;
+    if (m_pco_Matrix->vb_HoldFeatures(true))
+    {
+      bool b_Given = true;
+      for (auto it = m_an_StoreIds.begin(); b_Given && it != m_an_StoreIds.end(); ++it)
+        b_Given = b_GiveRow(po.get(), *it, &n_Rows);
+      if (b_Given)
+        m_pco_Matrix->vb_HoldFeatures(false);
+      else
+      {
+        const CT_SavedError o_Saved;
+        m_pco_Matrix->vb_HoldFeatures(false);
+        o_Saved.v_Restore();
+      }
+    }
   }
   m_an_StoreIds.clear();
   if (o_Errors.b_IsPending())
@@ -344,7 +358,7 @@ void CT_MatrixDatabase::v_EndStoreGroup()
 
 void CT_MatrixDatabase::vv_DeleteRecord(CT_MatrixRecord* pco_Record)
 {
-  if (!b_Lock(CT_DatabaseFile::et_LockWrite))
+  if (b_RefuseForIdentityDamage() || !b_Lock(CT_DatabaseFile::et_LockWrite))
     return QLX_ADD_LOCATION();
   const unsigned n_Row = pco_Record->vn_GetMatrixRow();
   const unsigned n_Reference = pco_Record->n_GetReference();
@@ -390,7 +404,7 @@ void CT_MatrixDatabase::vv_DeleteRecord(CT_MatrixRecord* pco_Record)
 
 void CT_MatrixDatabase::vv_UpdateRecord(CT_MatrixRecord* pco_Record)
 {
-  if (!b_Lock(CT_DatabaseFile::et_LockWrite))
+  if (b_RefuseForIdentityDamage() || !b_Lock(CT_DatabaseFile::et_LockWrite))
     return QLX_ADD_LOCATION();
   pco_Record->vv_Update();
   if (o_Errors.b_IsPending())
@@ -400,7 +414,7 @@ void CT_MatrixDatabase::vv_UpdateRecord(CT_MatrixRecord* pco_Record)
 
 void CT_MatrixDatabase::vv_UpdateRecord(CT_MatrixRecord* pco_Record, unsigned n_Reference, unsigned n_Row)
 {
-  if (!b_Lock(CT_DatabaseFile::et_LockWrite))
+  if (b_RefuseForIdentityDamage() || !b_Lock(CT_DatabaseFile::et_LockWrite))
     return QLX_ADD_LOCATION();
   pco_Record->v_SetReference(n_Reference);
   pco_Record->vv_SetMatrixRow(n_Row);
@@ -412,7 +426,7 @@ void CT_MatrixDatabase::vv_UpdateRecord(CT_MatrixRecord* pco_Record, unsigned n_
 
 void CT_MatrixDatabase::vv_PartialAddRecord(CT_MatrixRecord* pco_Record, unsigned n_Row)
 {
-  if (b_RefuseForIndexDamage())
+  if (b_RefuseForIndexDamage() || b_RefuseForIdentityDamage())
     return;
   const unsigned n_Reference = pco_Record->vn_Add(n_Row);
   QLX_RETURN_IF_ERROR();

@@ -125,7 +125,7 @@ bool CT_MatrixDatabase::b_ReadLastRecord(CT_MatrixRecord* pco, unsigned* pn_Row,
 
 void CT_MatrixDatabase::v_SettleAfterKill(bool b_Write)
 {
-  if (!m_pco_DataFile || !m_pco_IdentityMap || !m_pco_Matrix || b_IsIndexDamaged())
+  if (!m_pco_DataFile || !m_pco_IdentityMap || !m_pco_Matrix || b_IsIndexDamaged() || b_IsIdentityDamaged())
     return;
   const std::unique_ptr<CT_MatrixRecord> po = vpo_NewRecord();
   if (!po)

@@ -221,6 +221,46 @@ TEST_F(WordListTest, ArraysOfWords)
   EXPECT_EQ(po->n_GetNrEntries(), 3u);
 }
 
+// A list held for reading keeps its file open over look-ups, lets other
+// readers in, and a write inside goes to the file and comes back to reading.
+TEST_F(WordListTest, ReadingHoldKeepsTheFileAcrossLookups)
+{
+  auto po = Create();
+  po->v_SetOffset(9);
+  ASSERT_EQ(po->n_LookupInsert("fox"), 10u);
+  const auto b_Open = [&] { return po->pcco_GetFile()->b_IsOpen(); };
+  ASSERT_TRUE(po->b_StartReading());
+  EXPECT_TRUE(b_Open());
+  EXPECT_EQ(po->n_Lookup("fox"), 10u);
+  EXPECT_EQ(po->eo_GetLockLevel(), CT_DatabaseFile::et_LockRead);
+  auto po_Other = New();
+  po_Other->v_Open(CT_DatabaseFile::et_LockRead);
+  po_Other->v_SetOffset(9);
+  EXPECT_EQ(po_Other->n_Lookup("fox"), 10u);
+  // A run and an insert inside.
+  EXPECT_TRUE(po->b_StartBulkProcessing(CT_DatabaseFile::et_LockRead));
+  EXPECT_TRUE(po->b_EndBulkProcessing());
+  EXPECT_EQ(po->n_LookupInsert("dog"), 11u);
+  EXPECT_EQ(po->eo_GetLockLevel(), CT_DatabaseFile::et_LockRead);
+  EXPECT_TRUE(b_Open());
+  EXPECT_EQ(po_Other->n_Lookup("dog"), 11u);
+  EXPECT_TRUE(po->b_EndReading());
+  EXPECT_FALSE(b_Open());
+  EXPECT_EQ(po->eo_GetLockLevel(), CT_DatabaseFile::et_LockNone);
+  EXPECT_FALSE(sb_Pending());
+
+  // A resident list holds its file already: the hold changes nothing.
+  po.reset();
+  po_Other.reset();
+  auto po_Resident = New();
+  po_Resident->v_Open(CT_DatabaseFile::et_LockExclusive);
+  ASSERT_TRUE(po_Resident->b_IsResident());
+  EXPECT_TRUE(po_Resident->b_StartReading());
+  EXPECT_TRUE(po_Resident->b_EndReading());
+  EXPECT_EQ(po_Resident->eo_GetLockLevel(), CT_DatabaseFile::et_LockExclusive);
+  EXPECT_FALSE(sb_Pending());
+}
+
 TEST_F(WordListTest, LetterRangeOfMoreThan64IsRefused)
 {
   struct st_Case

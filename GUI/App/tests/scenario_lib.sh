@@ -151,6 +151,29 @@ other_window() {
   echo "$found"
 }
 
+# Waits up to $1 half-seconds until the program shows no window beside the
+# main window and the dialog in use; false when one stays.
+others_gone() {
+  local _
+  for _ in $(seq 1 "$1"); do
+    [ -z "$(other_window 1)" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+
+# In the file dialog titled $1 (waited for) the file $2 is typed and the
+# type $3 entries below the first chosen by keys; Enter is left to the
+# caller. False, with a failure, when the dialog does not come.
+choose_file() {
+  [ -n "$(await_window "^$1\$" 60 "$pid")" ] || { fail "no file dialog \"$1\""; return 1; }
+  sleep 1
+  xdotool type --delay 20 "$2"
+  xdotool key alt+t Home
+  [ "$3" = 0 ] || xdotool key --repeat "$3" --delay 150 Down
+  sleep 1
+}
+
 # File, Open of the TM $1 (a path typed into the file dialog), its Exclusive
 # box ticked by its access key when $2 is "exclusive"; false, with a
 # failure, when the title does not come to name the TM.
@@ -236,12 +259,7 @@ dialogs_on_screen() {
     on_screen "$shown" "${QLX_SCREEN%x*}" "${QLX_SCREEN#*x}" ||
       fail "\"$(xdotool getwindowname "$shown")\" (menu keys $keys) lies at $X,$Y size ${WIDTH}x$HEIGHT, off the screen"
     xdotool key Escape
-    local _
-    for _ in $(seq 1 20); do
-      [ -z "$(other_window 1)" ] && break
-      sleep 0.5
-    done
-    [ -z "$(other_window 1)" ] || { fail "Esc did not leave the window of $keys"; xdotool key Escape; sleep 1; }
+    others_gone 20 || { fail "Esc did not leave the window of $keys"; xdotool key Escape; sleep 1; }
   done
   exit_by_menu "$pid" "after the dialogs"
 }

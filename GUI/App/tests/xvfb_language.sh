@@ -122,8 +122,9 @@ start 2
 import -window root "$shots/09-restarted.png"
 menu_bar "$shots/09-restarted.png" "$shots/bar-restarted.png"
 differ "$shots/bar-german.png" "$shots/bar-restarted.png" && fail "after the restart the menu bar is not the German one"
+# The German list names the languages in German: "Deutsch", then "Englisch".
 if language_dialog "alt+e s" "Dialogsprache" "10-dialogsprache.png"; then
-  xdotool key Up
+  xdotool key Down
   sleep 0.5
   xdotool key Return
   sleep 2

@@ -275,7 +275,8 @@ TEST_F(Analyse, KeepsTheSharedTMOpenForTheJobBesideAReader)
     if (n_Units++ == 0)
       return;
     const std::set<std::string> ao = sao_OpenFiles(o_Folder);
-    n_HeldOpen += ao.count("tm.tmq") + ao.count("tm.iix") + ao.count("tm.mdf") + ao.count("tm.mtf") == 4;
+    n_HeldOpen +=
+      ao.count("tm.tmq") + ao.count("tm.iix") + ao.count("tm.mdf") + ao.count("tm.mtf") + ao.count("tm.mwf") == 5;
     const CT_WinFile o_Name(o_Path("tm").c_str());
     const CT_UString o_User(u"reader");
     CT_TranslationMemory o_Reader(&o_Name, &o_User);
@@ -290,8 +291,9 @@ TEST_F(Analyse, KeepsTheSharedTMOpenForTheJobBesideAReader)
   EXPECT_EQ(n_HeldOpen, n_Units - 1);
   EXPECT_EQ(n_Read, n_Units - 1);
   EXPECT_EQ(po->rco_GetTMHold().n_GetTakes(), 1u);
-  // Held no more after the run: the indexes are closed.
+  // Held no more after the run: the indexes and the word list are closed.
   EXPECT_EQ(sao_OpenFiles(o_Folder).count("tm.iix"), 0u);
+  EXPECT_EQ(sao_OpenFiles(o_Folder).count("tm.mwf"), 0u);
 }
 
 TEST_F(Analyse, TotalsAbove32BitsOfPercent)

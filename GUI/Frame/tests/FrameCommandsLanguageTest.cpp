@@ -1,11 +1,18 @@
 // The Dialog Language command: its lines (a module with a problem shows
-// the problem, a Japanese module needs a font that writes Japanese) and the
-// warning when the chosen module cannot be used, the choice still stored.
+// the problem, a Japanese module needs a font that writes Japanese), the
+// warning when the chosen module cannot be used, the choice still stored,
+// and the switch to German and back, after which every dialog and text
+// comes in the chosen language.
 #include "GUI/Frame/tests/FrameCommandsTestSupport.h"
 
+#include "GUI/Frame/FramePanes.h"
 #include "GUI/Panes/Localize.h"
+#include "GUI/Shell/LVText.h"
 
+#include "Foundation/Interface/Dialog.h"
 #include "Platform/Basis/Locale/FontBackend.h"
+#include "Platform/MFC/Dialog.h"
+#include "Platform/Win32/Dialog/Dialog.h"
 
 #include <cstring>
 
@@ -106,5 +113,123 @@ TEST_F(FrameCommandsLanguageTest, AModuleOfAnotherBuildWarnsAndTheChoiceIsStillS
   // The resources stay the program's own.
   EXPECT_EQ(CT_LV_Globals::spco_GetGlobals()->h_GetResourceHandle(),
             CT_LV_Globals::spco_GetGlobals()->h_GetInstanceHandle());
+}
+
+class FrameCommandsGermanTest : public FrameCommandsLanguageTest
+{
+protected:
+  void SetUp() override
+  {
+    FrameCommandsLanguageTest::SetUp();
+    std::filesystem::create_directory(m_o_Folder / "lng");
+    std::filesystem::copy_file(QUELIX_LNG_GERMAN, m_o_Folder / "lng" / "QuelixDEU.lng");
+    st_LocalizeParameters so;
+    so.o_ProgramPath = CT_WinFile::so_FromUtf8(o_Path("quelix"));
+    CT_Localize::sv_SetParameters(so);
+    m_po_Modules = std::make_unique<CT_LV_FramePanes>(m_po_UI.get());
+    m_po_Commands->v_SetLanguageModules(m_po_Modules.get());
+  }
+  void TearDown() override
+  {
+    // The program's own resources again for the tests that follow.
+    AfxSetResourceHandle(nullptr);
+    CT_LV_Globals::spco_GetGlobals()->v_SetResourceHandle(nullptr);
+    CT_Dialog::sv_SetResource(nullptr);
+    m_po_Modules.reset();
+    FrameCommandsLanguageTest::TearDown();
+  }
+
+  // Chooses the line that reads o_Line in the Dialog Language command.
+  void v_Choose(const std::string& o_Line)
+  {
+    m_po_Commands->n_LanguageChoice = 0;
+    ASSERT_TRUE(b_Run(C::sn_DialogLanguage));
+    const std::vector<std::string>& ao = m_po_Commands->ao_LanguageLines;
+    const auto it = std::find(ao.begin(), ao.end(), o_Line);
+    ASSERT_NE(it, ao.end()) << o_Line;
+    m_po_Commands->n_LanguageChoice = static_cast<unsigned>(it - ao.begin() + 1);
+    ASSERT_TRUE(b_Run(C::sn_DialogLanguage));
+  }
+
+  // Opens the dialog as the commands would (a sheet's page inside the main
+  // window) and gives its caption and the text of one control.
+  std::pair<std::string, std::string> so_Texts(const WCHAR* qcuz_Template, int i_Control)
+  {
+    CDialog o_Dialog(qcuz_Template);
+    EXPECT_TRUE(o_Dialog.Create(qcuz_Template, m_pco_Window));
+    WCHAR auz[256] = {};
+    GetWindowTextW(o_Dialog.m_hWnd, auz, 256);
+    std::pair<std::string, std::string> o(so_Narrow(reinterpret_cast<const char16_t*>(auz)), "");
+    GetDlgItemTextW(o_Dialog.m_hWnd, i_Control, auz, 256);
+    o.second = so_Narrow(reinterpret_cast<const char16_t*>(auz));
+    o_Dialog.DestroyWindow();
+    return o;
+  }
+  static std::string o_Text(unsigned n_Id)
+  {
+    CT_UString o;
+    sv_LV_LoadText(&o, n_Id);
+    return so_Narrow(o.o_GetText());
+  }
+
+  std::unique_ptr<CT_LV_FramePanes> m_po_Modules;
+};
+
+// Dialogs of several groups (the languages, TM import, maintenance, the TM
+// options' first page), the info pane's labels, status texts and the
+// messages: German after the switch, English again after the switch back.
+TEST_F(FrameCommandsGermanTest, EveryDialogAndTextFollowsTheSwitchAndTheSwitchBack)
+{
+  struct st_Case
+  {
+    const WCHAR* qcuz_Template;
+    int i_Control;
+    std::pair<std::string, std::string> o_English, o_German;
+  };
+  const st_Case ao_Dialogs[] = {
+    {MAKEINTRESOURCEW(161), IDCANCEL, {"Dialog Language", "Cancel"}, {"Dialogsprache", "Abbrechen"}},
+    {reinterpret_cast<const WCHAR*>(u"TMImport"),
+     1061,
+     {"Import", "Kee&p Oldest"},
+     {"Importieren", "Ä&lteste behalten"}},
+    {reinterpret_cast<const WCHAR*>(u"Maintenance"),
+     1206,
+     {"Translation Memory Maintenance", "&Begin Search"},
+     {"Translation-Memory-Wartung", "&Suche starten"}},
+    {MAKEINTRESOURCEW(154), 1053, {"General", "Display &Time"}, {"Allgemein", "&Zeit anzeigen"}},
+  };
+  struct st_TextCase
+  {
+    unsigned n_Id;
+    const char* qccz_English;
+    const char* qccz_German;
+  };
+  const st_TextCase ao_Texts[] = {
+    {4098, "Created on:", "Erstellt am:"},  // an info pane label
+    {4021, "Import finished successfully. %ld TUs read: %ld updated, %ld added, %ld invalid.",
+     "Import erfolgreich beendet. %ld Einheiten gelesen: %ld aktualisiert, %ld hinzugefügt, %ld ungültig."},
+    {6103,
+     "The TM's fuzzy index %s cannot be used (%s): fuzzy lookups and changes are refused until qlx-tm check on "
+     "the TM rebuilds its indexes.",
+     "Der Fuzzy-Index %s des TM ist nicht verwendbar (%s): Fuzzy-Suchen und Änderungen werden abgelehnt, bis "
+     "qlx-tm check die Indizes des TM neu aufbaut."},
+  };
+  const auto v_Expect = [&](bool b_German) {
+    for (const st_Case& ro : ao_Dialogs)
+      EXPECT_EQ(so_Texts(ro.qcuz_Template, ro.i_Control), b_German ? ro.o_German : ro.o_English)
+        << reinterpret_cast<uintptr_t>(ro.qcuz_Template);
+    for (const st_TextCase& ro : ao_Texts)
+      EXPECT_EQ(o_Text(ro.n_Id), b_German ? ro.qccz_German : ro.qccz_English) << ro.n_Id;
+  };
+
+  m_po_Settings->n_DialogLanguage = 0x0409;
+  v_Expect(false);
+  // The languages are named in the language in force.
+  v_Choose("German");
+  EXPECT_EQ(m_po_Settings->n_DialogLanguage, 0x0407u);
+  v_Expect(true);
+  v_Choose("Englisch");
+  EXPECT_EQ(m_po_Settings->n_DialogLanguage, 0x0409u);
+  v_Expect(false);
 }
 }  // namespace

@@ -239,13 +239,15 @@ TEST_F(LocalizeTest, SwitchesMenusKeysToolBarHelpAndResources)
   EXPECT_EQ(std::u16string(m_o_App.m_pszHelpFilePath), so_Path("lng/QuelixDEU.hlp"));
   EXPECT_EQ(std::string(CT_LV_Globals::spco_GetGlobals()->qccz_GetHelpFilePath()),
             (m_o_Folder / "lng/QuelixDEU.hlp").string());
-  // Texts the module has come from it; a text or dialog it lacks is the
-  // program's own, so nothing shows empty and every dialog still opens.
+  // Texts and dialogs the module has come from it; a resource it lacks (the
+  // panes' pictures, the same in every language) is the program's own, so
+  // nothing shows empty.
   EXPECT_NE(std::u16string(CT_LoadString::sqcuz_FindString(h_German, 62501)).find(u"kann nicht geladen"),
             std::u16string::npos);
-  EXPECT_EQ(CT_LoadString::sqcuz_FindString(h_German, 4000), CT_LoadString::sqcuz_FindString(nullptr, 4000));
-  EXPECT_NE(CT_LoadString::sqcuz_FindString(h_German, 4000), nullptr);
   EXPECT_NE(FindResourceW(h_German, MAKEINTRESOURCEW(172), RT_DIALOG), nullptr);
+  EXPECT_NE(FindResourceW(h_German, reinterpret_cast<const WCHAR*>(u"DRAWING"), RT_BITMAP), nullptr);
+  EXPECT_EQ(FindResourceW(h_German, reinterpret_cast<const WCHAR*>(u"DRAWING"), RT_BITMAP),
+            FindResourceW(nullptr, reinterpret_cast<const WCHAR*>(u"DRAWING"), RT_BITMAP));
 
   // Without its help the switch answers false; the module stays in force.
   fs::remove(m_o_Folder / "lng/QuelixDEU.hlp");

@@ -26,6 +26,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -529,6 +530,72 @@ TEST_F(LumivarServer, LibreOfficeShowsTheTarget)
   std::ifstream o_In(o_Work + "/out/pasted.txt", std::ios::binary);
   const std::string o_Text((std::istreambuf_iterator<char>(o_In)), std::istreambuf_iterator<char>());
   EXPECT_NE(o_Text.find("Im Drucker ist kein Papier."), std::string::npos) << o_Text;
+}
+
+namespace
+{
+// The part of a written unit after the source's marker: the match value and
+// the target, the cursor marker taken out.
+std::string so_TargetPart(const std::string& o_Written)
+{
+  const size_t n = o_Written.find("<\\}");
+  std::string o = n == std::string::npos ? std::string() : o_Written.substr(n);
+  if (const size_t n_Cursor = o.find(so_Cursor); n_Cursor != std::string::npos)
+    o.erase(n_Cursor, so_Cursor.size());
+  return o;
+}
+}  // namespace
+
+// Sentences whose words are bold or italic against TUs stored without
+// formatting: what Open answers, the formatting of the target written back,
+// and what Close then stores.
+TEST_F(LumivarServer, FormattedWordsReachTheTarget)
+{
+  const struct st_Case
+  {
+    const char* qccz_Name;
+    std::string o_Body;   // the sentence in the document
+    std::string o_Plain;  // the same without formatting (the TU's source)
+    int i_Reply;
+    unsigned n_Value;            // in the marker
+    const char* qccz_Formatted;  // a pattern of the target part: the word in the formatting, or null for none
+    unsigned n_TUsAfterClose;    // under the source's words
+  } aso_Cases[] = {
+    // The word stands in the target too (capitalised there): it takes the
+    // bold, the match stays exact and Close adds nothing.
+    {"bold word also in the target", "The {\\b scanner} is out of order.", "The scanner is out of order.", -3, 100,
+     "\\\\b[^a-z][^{}]*Scanner", 1},
+    // The target has no such word: the unit answers as a formatting
+    // difference (99, not exact) and the plain target comes in; Close keeps
+    // the formatted sentence as a TU of its own.
+    {"italic whole sentence", "{\\i The printer is out of paper.}", "The printer is out of paper.", -3, 100,
+     "\\\\i[^a-z][^{}]*Im Drucker ist kein Papier", 1},
+    {"bold word not in the target", "The printer is out of {\\b paper}.", "The printer is out of paper.", -2, 99,
+     nullptr, 2},
+    {"fuzzy with a bold word", "The {\\b scanner} is out of order today.", "The scanner is out of order today.", -2, 0,
+     "\\\\b[^a-z][^{}]*Scanner", 1},
+  };
+  for (const st_Case& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Name);
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    sv_Put(o_Document("\\pard " + so_Cursor + so.o_Body + "\\par"));
+    EXPECT_EQ(m_po_Server->i_Open(true, nullptr), so.i_Reply);
+    const std::string o_Written = so_Clipboard();
+    const std::string o_Target = so_TargetPart(o_Written);
+    if (so.n_Value != 0)
+    {
+      EXPECT_NE(o_Target.find("<\\}" + std::to_string(so.n_Value) + "\\{>"), std::string::npos) << o_Target;
+    }
+    if (so.qccz_Formatted != nullptr)
+      EXPECT_TRUE(std::regex_search(o_Target, std::regex(so.qccz_Formatted))) << o_Target;
+    else
+      EXPECT_FALSE(std::regex_search(o_Target, std::regex("\\\\[bi][^a-z]"))) << o_Target;
+    // Close stores the target as it came in.
+    sv_Put(o_Written);
+    EXPECT_EQ(m_po_Server->i_Close(true), -1) << "error " << sn_PendingError();
+    EXPECT_EQ(an_TUsOf(o_Source(so.o_Plain)).size(), so.n_TUsAfterClose);
+  }
 }
 
 TEST_F(LumivarServer, MacroVersion)

@@ -14,11 +14,13 @@ target's end) and the field with Next Placeable; then the notes' own texts
 are walked. The
 document is saved as RTF and cleaned up with the batch tool. Afterwards
 every paragraph has the style, list and borders it had, every note is
-there with its German text, the field stands between single blanks, and
-the TM holds its pairs plus exactly the pairs the walk stored; opened in
-another copy, the sentence stored with its footnote brings the note into
-the target. The same with two copies of the guide walked in turn, unit by
-unit, and with the program restarted while a unit is open.
+there with its German text, the field stands between single blanks, the
+bold and italic words of exact sentences are bold and italic in the
+German text, and the TM holds its pairs plus exactly the pairs the walk
+stored (an exact sentence with a formatted word adds no second TU);
+opened in another copy, the sentence stored with its footnote brings the
+note into the target. The same with two copies of the guide walked in
+turn, unit by unit, and with the program restarted while a unit is open.
 
 Exit status 77 (skipped) without soffice, a Python with the UNO bridge or
 LibreOffice's Python script provider.
@@ -55,6 +57,9 @@ GUIDE = [
     ("Text body", "", ["Our office closes", ("endnote", "Ask the office for details."), " at noon on Fridays."]),
     ("Text body", "", [("table", "CPU time limit exceeded", "File size limit reached")]),
     ("Text body", "", ["Premature end of regular expression"]),
+    # Exact sentences with a formatted word their targets hold as well.
+    ("Text body", "", ["cannot get effective ", ("bold", "UID")]),
+    ("Text body", "", ["Name or ", ("italic", "service"), " not known"]),
 ]
 
 # What the translator does in a unit, by the start of its source: nothing
@@ -90,6 +95,8 @@ ADDED = {
     ("Ask the office for details.", "Fragen Sie im Büro nach."),
 }
 NOTES = {"footnote": ["Gleitkommaausnahme"], "endnote": ["Fragen Sie im Büro nach."]}
+# The formatted words of the exact sentences, as the delivered document has them.
+FORMATTED = [("UID", "bold"), ("Service", "italic")]
 FIELD_LINE = "Dies ist Seite 1 des Handbuchs."
 
 
@@ -151,6 +158,24 @@ def notes(document):
     found = {}
     for kind, supplier in (("footnote", document.getFootnotes()), ("endnote", document.getEndnotes())):
         found[kind] = [supplier.getByIndex(i).getString() for i in range(supplier.getCount())]
+    return found
+
+
+def formatted_words(document):
+    """(text, "bold" or "italic") of every bold or italic portion."""
+    bold = uno.getConstantByName("com.sun.star.awt.FontWeight.BOLD")
+    italic = uno.Enum("com.sun.star.awt.FontSlant", "ITALIC")
+    found = []
+    for p in paragraphs(document):
+        portions = p.createEnumeration()
+        while portions.hasMoreElements():
+            portion = portions.nextElement()
+            if portion.TextPortionType != "Text" or not portion.getString().strip():
+                continue
+            if portion.CharWeight >= bold:
+                found.append((portion.getString().strip(), "bold"))
+            if portion.CharPosture == italic:
+                found.append((portion.getString().strip(), "italic"))
     return found
 
 
@@ -325,6 +350,9 @@ class Run:
             check("%s: every paragraph keeps its style, list and borders" % name, looks(clean) == expected_looks,
                   "\n%s\n%s" % (looks(clean), expected_looks))
             check("%s: every note is there with its translated text" % name, notes(clean) == NOTES, notes(clean))
+            words = formatted_words(clean)
+            check("%s: the exact sentences keep their bold and italic words" % name,
+                  all(word in words for word in FORMATTED), words)
             field = [p for p in paragraphs(clean) if p.getString().startswith("Dies ist Seite")]
             check("%s: the field stands between single blanks" % name,
                   len(field) == 1 and field[0].getString() == FIELD_LINE and has_field(field[0]), text)

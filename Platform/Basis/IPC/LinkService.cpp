@@ -15,6 +15,7 @@ struct CT_LinkService::st_Connection
   bool b_Readable = true;  // what the reactor watches it for
   bool b_Writable = false;
   uint64_t n_LastActive = 0;  // the service's tick of its accept or last message
+  bool b_HasSpoken = false;   // a message came on it
 };
 
 CT_LinkService::CT_LinkService(pf_Message pf_OnMessage, pf_Closed pf_OnClosed)
@@ -85,6 +86,7 @@ void CT_LinkService::v_Serve(const std::shared_ptr<st_Connection>& pco_Conn)
     while (m_ao_Connections.count(pco_Conn->n_Id) != 0 && !pco_Link->b_Overrun() && pco_Link->b_Next(&so_Message))
     {
       pco_Conn->n_LastActive = ++m_n_Tick;
+      pco_Conn->b_HasSpoken = true;
       m_pf_OnMessage(pco_Conn->n_Id, so_Message);
     }
     pco_Conn->b_InCallback = false;
@@ -134,9 +136,15 @@ void CT_LinkService::v_KeepWithinBound()
 
 void CT_LinkService::v_DropQuietest()
 {
+  // A connection that never spoke goes before one that did (a client
+  // that only holds a place before a word processor's link that is idle
+  // while its translator reads); among equals the one quiet longest.
+  const auto sb_Before = [](const st_Connection& ro1, const st_Connection& ro2) {
+    return ro1.b_HasSpoken != ro2.b_HasSpoken ? !ro1.b_HasSpoken : ro1.n_LastActive < ro2.n_LastActive;
+  };
   const st_Connection* pcco_Quietest = nullptr;
   for (const auto& [n_Id, pco_Conn] : m_ao_Connections)
-    if (!pco_Conn->b_InCallback && (pcco_Quietest == nullptr || pco_Conn->n_LastActive < pcco_Quietest->n_LastActive))
+    if (!pco_Conn->b_InCallback && (pcco_Quietest == nullptr || sb_Before(*pco_Conn, *pcco_Quietest)))
       pcco_Quietest = pco_Conn.get();
   if (pcco_Quietest != nullptr)
     v_Close(pcco_Quietest->n_Id);

@@ -25,8 +25,9 @@
 // allowed is within it alone.
 //
 // A service keeps at most sn_MaxConnections connections: one accepted
-// beyond them takes the place of the connection that has been quiet
-// longest (no message handed on since), whose client sees it close.
+// beyond them takes the place of a connection that never spoke, else of
+// the one that has been quiet longest (no message handed on since), whose
+// client sees it close.
 //
 // Connections are numbered from 1. One thread (the reactor's).
 #pragma once
@@ -80,7 +81,8 @@ private:
   // Drops the connections that have held bytes longest while all hold more
   // than sn_MaxHeld.
   void v_KeepWithinBound();
-  // Drops the connection quiet longest (none whose callback runs).
+  // Drops the connection quiet longest of those that never spoke, else of
+  // all (none whose callback runs).
   void v_DropQuietest();
 
   pf_Message m_pf_OnMessage;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -25,6 +26,15 @@
 
 namespace
 {
+// The name an export of this machine's process i_Pid writes its target
+// under until it is complete ("<target>.<pid>@<host>.qlxpart").
+std::string so_PartName(const std::string& o_Target, long i_Pid)
+{
+  char ac[256] = {};
+  ::gethostname(ac, sizeof ac - 1);
+  return o_Target + "." + std::to_string(i_Pid) + "@" + ac + ".qlxpart";
+}
+
 namespace fs = std::filesystem;
 
 struct st_Run
@@ -958,6 +968,88 @@ TEST_F(TmTool, AnImportIntoADamagedTMStopsOrStoresEveryUnit)
   }
 }
 
+// A damaged identity index costs no exact match and no unit of the count:
+// a shared lookup and info answer from the data file and name the damage
+// and its repair, and check rebuilds the index.
+TEST_F(TmTool, ADamagedIdentityIndexIsAnsweredForByTheDataFile)
+{
+  const std::string o_Pairs = so_Pairs(0, 1000, "Open");
+  ASSERT_EQ(so_Tm({"create", "@tm", "en-US", "de-DE"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"import", "@tm", "-"}, o_Pairs).i_Status, 0);
+  std::vector<std::string> ao_Sources;
+  std::string o_Queries;
+  for (size_t n_At = 0; n_At < o_Pairs.size(); n_At = o_Pairs.find('\n', n_At) + 1)
+  {
+    ao_Sources.push_back(o_Pairs.substr(n_At, o_Pairs.find('\t', n_At) - n_At));
+    o_Queries += ao_Sources.back() + "\n";
+  }
+  std::map<std::string, std::string> o_Healthy;
+  for (const std::string& o : sao_TMFiles)
+    o_Healthy[o] = so_Read(m_o_Dir / ("tm." + o));
+  // The index: a 256-byte header (key count at 80), the page table, then
+  // the one page of keys from 16256 (its used count, then 8-byte entries).
+  const auto f_Zero = [](size_t n_At) {
+    return [n_At](std::string& o) { std::fill_n(o.begin() + n_At, std::min<size_t>(4096, o.size() - n_At), '\0'); };
+  };
+  const auto f_Flip = [](size_t n_At, char c_Bit) { return [=](std::string& o) { o[n_At] ^= c_Bit; }; };
+  const struct
+  {
+    const char* qccz_Name;
+    std::function<void(std::string&)> f_Damage;
+    bool b_Named;  // false: the bytes changed are not read (free room)
+  } aso_Cases[] = {
+    {"header zeroed", f_Zero(0), true},
+    {"page table zeroed", f_Zero(12288), true},
+    {"a run of keys zeroed", f_Zero(16384), true},
+    {"the last keys zeroed", f_Zero(20480), true},
+    {"free room of the page zeroed", f_Zero(24576), false},
+    {"key count flipped", f_Flip(80, 0x01), true},
+    {"used count flipped", f_Flip(16256, 0x08), true},
+  };
+  for (const auto& so_Case : aso_Cases)
+  {
+    for (const auto& [o_Extension, o_Bytes] : o_Healthy)
+      sv_Write(m_o_Dir / ("tm." + o_Extension), o_Bytes);
+    std::string o_Index = o_Healthy["iix"];
+    so_Case.f_Damage(o_Index);
+    sv_Write(m_o_Dir / "tm.iix", o_Index);
+    const std::string o_Where = so_Case.qccz_Name;
+
+    const st_Run so_Info = so_Tm({"info", "@tm"});
+    EXPECT_EQ(so_Info.i_Status, 0) << o_Where << "\n" << so_Info.o_Err;
+    EXPECT_NE(so_Info.o_Out.find("Translation units: 1000;"), std::string::npos) << o_Where << "\n" << so_Info.o_Out;
+    const st_Run so_Lookup =
+      so_Tm({"lookup", "@tm", "--batch", "-", "--out", "@rows.tsv", "--level", "2", "--minimum", "100"}, o_Queries);
+    EXPECT_EQ(so_Lookup.i_Status, 0) << o_Where << "\n" << so_Lookup.o_Err;
+    std::istringstream o_Rows(so_Read(m_o_Dir / "rows.tsv"));
+    std::string o_Row;
+    std::getline(o_Rows, o_Row);
+    unsigned n_Exact = 0;
+    while (std::getline(o_Rows, o_Row))
+    {
+      std::vector<std::string> ao_Fields;
+      for (std::istringstream o_Fields(o_Row); std::getline(o_Fields, ao_Fields.emplace_back(), '\t');)
+        ;
+      n_Exact += ao_Fields.size() > 4 && ao_Fields[1] == ao_Fields[2] && ao_Fields[4] == "100" ? 1 : 0;
+    }
+    EXPECT_EQ(n_Exact, 1000u) << o_Where;
+    const bool b_Named =
+      so_Info.o_Out.find("Identity index: the identity index (.iix) is damaged") != std::string::npos;
+    EXPECT_EQ(b_Named, so_Case.b_Named) << o_Where << "\n" << so_Info.o_Out;
+    if (!so_Case.b_Named)
+      continue;
+    EXPECT_NE(so_Info.o_Out.find("`qlx-tm check"), std::string::npos) << o_Where << "\n" << so_Info.o_Out;
+    EXPECT_NE(so_Lookup.o_Err.find("warning: " + (m_o_Dir / "tm").string() + ": the identity index (.iix) is damaged"),
+              std::string::npos)
+      << o_Where << "\n"
+      << so_Lookup.o_Err;
+    EXPECT_EQ(so_Tm({"check", "@tm"}).i_Status, 1) << o_Where;
+    const st_Run so_Mended = so_Tm({"info", "@tm"});
+    EXPECT_EQ(so_Mended.o_Out.find("Identity index:"), std::string::npos) << o_Where << "\n" << so_Mended.o_Out;
+    EXPECT_NE(so_Mended.o_Out.find("Translation units: 1000;"), std::string::npos) << o_Where;
+  }
+}
+
 // One changed bit anywhere in a row record of the fuzzy index's table file
 // (16 bytes a row: weight, unit, token count, reserved, row check) is
 // named by info, refused by the fuzzy lookup that meets it (never "0
@@ -1094,39 +1186,63 @@ TEST_F(TmTool, AnImportThatStoresNothingWritesNothing)
   EXPECT_EQ(n_TUs("@tm"), 9u);
 }
 
-// An export steps over a damaged record of the data file: every readable
-// unit is written, the damage named, and the export ends with status 1.
-// It also removes the part files that killed exports left in its folder,
-// whatever their names, and keeps those of live processes.
+// An export steps over damaged records of the data file, whether its walk
+// meets one or the open does (a small TM replays its newest records as it
+// opens): every readable unit is written, the damage named, and the export
+// ends with status 1. It also removes the part files that killed exports
+// left in its folder, whatever their names, and keeps those of live
+// processes.
 TEST_F(TmTool, AnExportWritesEveryReadableUnitAndSweepsDeadParts)
 {
-  ASSERT_EQ(so_Tm({"create", "@tm", "en-US", "de-DE"}).i_Status, 0);
-  // Enough units that the data file opens from a snapshot: the damaged
-  // record is met by the export's walk, not by the open.
-  ASSERT_EQ(so_Tm({"import", "@tm", "-"}, so_Pairs(0, 1000, "Open")).i_Status, 0);
-  const std::string o_Live = "live.tmx." + std::to_string(::getpid()) + ".part";
-  for (const char* qccz : {"killed.tmx.999999999.part", "other.txt.999999998.part"})
-    sv_Write(m_o_Dir / qccz, "<tmx");
-  sv_Write(m_o_Dir / o_Live, "<tmx");
-  std::string o_Data = so_Read(m_o_Dir / "tm.tmq");
-  const size_t n_At = o_Data.find("number 500.");
-  ASSERT_NE(n_At, std::string::npos);
-  o_Data[n_At] = 'N';
-  sv_Write(m_o_Dir / "tm.tmq", o_Data);
+  const struct
+  {
+    unsigned n_Units;      // in the TM
+    unsigned n_Damaged;    // the unit whose record is damaged
+    const char* qccz_Out;  // a piece of the summary line
+  } aso_Cases[] = {
+    // Enough units that the data file opens from a snapshot: the damaged
+    // record is met by the export's walk.
+    {1000, 500, "damaged records stepped over 1"},
+    {20, 19, "the records lost to the data file's damage not among them"},
+  };
+  for (const auto& so_Case : aso_Cases)
+  {
+    const std::string o_Where = std::to_string(so_Case.n_Units) + " units";
+    fs::remove_all(m_o_Dir);
+    fs::create_directories(m_o_Dir);
+    ASSERT_EQ(so_Tm({"create", "@tm", "en-US", "de-DE"}).i_Status, 0);
+    ASSERT_EQ(so_Tm({"import", "@tm", "-"}, so_Pairs(0, so_Case.n_Units, "Open")).i_Status, 0);
+    const std::string o_Live = so_PartName("live.tmx", ::getpid());
+    const std::string ao_Dead[] = {so_PartName("killed.tmx", 999999999), so_PartName("other.txt", 999999998)};
+    for (const std::string& o : ao_Dead)
+      sv_Write(m_o_Dir / o, "<tmx");
+    sv_Write(m_o_Dir / o_Live, "<tmx");
+    std::string o_Data = so_Read(m_o_Dir / "tm.tmq");
+    const std::string o_Lost = "number " + std::to_string(so_Case.n_Damaged) + ".";
+    const size_t n_At = o_Data.find(o_Lost);
+    ASSERT_NE(n_At, std::string::npos);
+    o_Data[n_At] = 'N';
+    sv_Write(m_o_Dir / "tm.tmq", o_Data);
 
-  const st_Run so = so_Tm({"export", "@tm", "@out.tmx"});
-  EXPECT_EQ(so.i_Status, 1) << so.o_Err;
-  EXPECT_NE(so.o_Out.find("exported 999 of 999 records"), std::string::npos) << so.o_Out;
-  EXPECT_NE(so.o_Out.find("damaged records stepped over 1"), std::string::npos) << so.o_Out;
-  EXPECT_NE(so.o_Err.find("a damaged record of the TM stepped over"), std::string::npos) << so.o_Err;
-  const std::string o_Out = so_Read(m_o_Dir / "out.tmx");
-  size_t n_Units = 0;
-  for (size_t n = o_Out.find("<tu "); n != std::string::npos; n = o_Out.find("<tu ", n + 1))
-    ++n_Units;
-  EXPECT_EQ(n_Units, 999u);
-  EXPECT_EQ(o_Out.find("number 500."), std::string::npos);
-  EXPECT_FALSE(fs::exists(m_o_Dir / "killed.tmx.999999999.part"));
-  EXPECT_FALSE(fs::exists(m_o_Dir / "other.txt.999999998.part"));
-  EXPECT_TRUE(fs::exists(m_o_Dir / o_Live));
+    const st_Run so = so_Tm({"export", "@tm", "@out.tmx"});
+    const std::string o_Count = std::to_string(so_Case.n_Units - 1);
+    EXPECT_EQ(so.i_Status, 1) << o_Where << "\n" << so.o_Err;
+    EXPECT_NE(so.o_Out.find("exported " + o_Count + " of " + o_Count + " records"), std::string::npos)
+      << o_Where << "\n"
+      << so.o_Out;
+    EXPECT_NE(so.o_Out.find(so_Case.qccz_Out), std::string::npos) << o_Where << "\n" << so.o_Out;
+    EXPECT_NE(so.o_Err.find("the TM's data file is damaged: every readable unit is exported"), std::string::npos)
+      << o_Where << "\n"
+      << so.o_Err;
+    const std::string o_Out = so_Read(m_o_Dir / "out.tmx");
+    size_t n_Units = 0;
+    for (size_t n = o_Out.find("<tu "); n != std::string::npos; n = o_Out.find("<tu ", n + 1))
+      ++n_Units;
+    EXPECT_EQ(n_Units, so_Case.n_Units - 1) << o_Where;
+    EXPECT_EQ(o_Out.find(o_Lost), std::string::npos) << o_Where;
+    for (const std::string& o : ao_Dead)
+      EXPECT_FALSE(fs::exists(m_o_Dir / o)) << o_Where << ": " << o;
+    EXPECT_TRUE(fs::exists(m_o_Dir / o_Live)) << o_Where;
+  }
 }
 }  // namespace

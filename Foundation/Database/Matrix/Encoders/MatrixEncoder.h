@@ -145,6 +145,14 @@ public:
     (void)b_Hold;
     return true;
   }
+  // Holds the encoder's own files for reading over a run of finds (b_Hold
+  // false ends it), so that each find's key does not open them again.
+  // False with the error pending when they cannot be read.
+  virtual bool vb_HoldForReading(bool b_Hold)
+  {
+    (void)b_Hold;
+    return true;
+  }
 
   // Marks the target tokens that match the source sentence and returns
   // their match value (see MatrixEncoder.cpp for the scoring): the table is

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 #include <string_view>
+#include <utility>
 
 namespace
 {
@@ -736,6 +737,21 @@ bool CT_WordListDB::b_EndHolding()
   return b_ReleaseLock(eo_None);
 }
 
+bool CT_WordListDB::b_StartReading()
+{
+  if (b_HoldsFile() || m_b_Bulk || m_eo_Level != eo_None)
+    return true;
+  m_b_Reading = b_ObtainLock(eo_Read);
+  return m_b_Reading;
+}
+
+bool CT_WordListDB::b_EndReading()
+{
+  if (!std::exchange(m_b_Reading, false) || m_b_Bulk || m_b_Held)
+    return true;
+  return b_ReleaseLock(eo_None);
+}
+
 // ---- Create, open, close
 
 void CT_WordListDB::v_Create(char c_Low, char c_High, const CT_CompList* pcco_Seed, int i_Resident, int i_Wide,
@@ -872,6 +888,7 @@ void CT_WordListDB::v_Set()
   m_b_Worn = false;
   m_b_Resident = false;
   m_b_Held = false;
+  m_b_Reading = false;
   m_eo_Level = eo_None;
   m_b_Bulk = false;
   m_eo_BulkLevel = eo_None;

@@ -245,6 +245,17 @@ public:
   // the lock cannot be had (with its error pending).
   bool b_StartHolding();
   bool b_EndHolding();
+  // Holds the file for reading over many look-ups (a fuzzy index held for
+  // reading across a job's finds): opened and its header read once, its
+  // lexicons kept, where each look-up would open the file and read the
+  // header again. Writers wait meanwhile, as they wait for the index. A
+  // run, a hold or a write inside passes through as it would without it
+  // (a write takes the write lock and comes back to reading). Nothing to
+  // do when the list is held already (resident, a run, a hold, a lock);
+  // b_EndReading lets the file go only when b_StartReading took it. False
+  // with the error pending when the file cannot be read.
+  bool b_StartReading();
+  bool b_EndReading();
 
   // The owner's bytes (the single byte 0xFF after creation).
   bool b_SetUserSegment(const CT_Buffer* pcco_Segment);
@@ -362,7 +373,8 @@ private:
   unsigned m_n_Corrupt = 0;
   bool m_b_Worn = false;
   bool m_b_Resident = false;
-  bool m_b_Held = false;  // b_StartHolding: the file held for writing
+  bool m_b_Held = false;     // b_StartHolding: the file held for writing
+  bool m_b_Reading = false;  // b_StartReading took the read lock
   et_Lock m_eo_Level = CT_DatabaseFile::et_LockNone;
   bool m_b_Bulk = false;
   et_Lock m_eo_BulkLevel = CT_DatabaseFile::et_LockNone;

@@ -108,6 +108,16 @@ bool CT_WordMatrixEncoder::vb_HoldNumbers(bool b_Hold)
   return false;
 }
 
+bool CT_WordMatrixEncoder::vb_HoldForReading(bool b_Hold)
+{
+  if (!m_po_List || !m_po_List->b_IsInitialized())
+    return true;
+  if (b_Hold ? m_po_List->b_StartReading() : m_po_List->b_EndReading())
+    return true;
+  QLX_ADD_LOCATION();
+  return false;
+}
+
 void CT_WordMatrixEncoder::vv_DeleteFiles()
 {
   if (m_po_List)

@@ -198,6 +198,7 @@ public:
   void vv_Flush() override;
   void vv_SecureNumbers() override;
   bool vb_HoldNumbers(bool b_Hold) override;
+  bool vb_HoldForReading(bool b_Hold) override;
   void vv_DeleteFiles() override;
   // The word list file takes the new name with its own extension (an open
   // list is written, closed and opened again there).

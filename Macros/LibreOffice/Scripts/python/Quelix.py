@@ -69,7 +69,7 @@ LIST_STYLE = ("NumberingStyleName", "NumberingRules")
 # The verbs that look a unit up, and those that leave the document as it
 # is (their reply is no paragraph to paste).
 SEARCHES = ("Open", "SetCloseOpenGet", "Search", "MainSegment")
-WRITES_NOTHING = ("MainSegment", "Search#0")
+WRITES_NOTHING = ("MainSegment",)
 # An open unit's source and target, and a sub-segment's opening tag.
 UNIT_PARTS = re.compile(r"\{0>(.*?)<\}\d*\{>(.*?)(<0\}|$)", re.S)
 SUB_SEGMENT = re.compile(r"\{(\d+)>")
@@ -130,7 +130,16 @@ def own_properties(paragraph, names):
     """The paragraph's style and the properties set on it directly, by name."""
     direct = uno.Enum("com.sun.star.beans.PropertyState", "DIRECT_VALUE")
     states = paragraph.getPropertyStates(names)
-    own = {name: paragraph.getPropertyValue(name) for name, state in zip(names, states) if state == direct}
+    own = {}
+    for name, state in zip(names, states):
+        if state != direct:
+            continue
+        try:
+            own[name] = paragraph.getPropertyValue(name)
+        except Exception:
+            # A property Writer lists but will not give (an unsupported
+            # value in this paragraph) is left to the paste; the verb goes on.
+            pass
     own["ParaStyleName"] = paragraph.getPropertyValue("ParaStyleName")
     return own
 
@@ -143,7 +152,12 @@ def give_properties(paragraph, names, own):
     states = paragraph.getPropertyStates(names)
     for name, state in zip(names, states):
         if state == direct and name not in own:
-            paragraph.setPropertyToDefault(name)
+            try:
+                paragraph.setPropertyToDefault(name)
+            except Exception:
+                # One that has no default of its own stays as the paste set
+                # it: the document and the TM stay in step either way.
+                pass
     # The list style first: it brings its numbering rules, which the list
     # membership (ListId, level) then refers to.
     for name in sorted(own, key=lambda name: name not in LIST_STYLE):

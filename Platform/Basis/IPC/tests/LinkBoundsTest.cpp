@@ -290,18 +290,23 @@ TEST_F(LinkBounds, TheQuietestConnectionMakesRoom)
   CT_ScriptServer o_Server("Quelix");
   ASSERT_TRUE(o_Server.b_IsRegistered());
   std::vector<int> ai_Fds;
-  for (size_t n = 0; n + 1 < CT_LinkService::sn_MaxConnections; ++n)
-  {
-    const int i_Fd = i_Connect("Quelix");
-    ASSERT_GE(i_Fd, 0) << "client " << n;
-    ai_Fds.push_back(i_Fd);
-  }
-  // The first client speaks: the second is now the quietest.
+  // The first client speaks before the others arrive: it is the quietest
+  // by time, but a client that never spoke (the second, the quietest of
+  // those) goes first, so a translator's idle word-processor link is not
+  // pushed out by connections that only hold a place.
+  ai_Fds.push_back(i_Connect("Quelix"));
+  ASSERT_GE(ai_Fds[0], 0);
   bool b_Spoke = false;
   o_Server.pf_OnRequest = [&](uint32_t, const std::string&) { return b_Spoke = true; };
   const std::string o_Ask = o_Requests(1);
   ASSERT_EQ(send(ai_Fds[0], o_Ask.data(), o_Ask.size(), MSG_NOSIGNAL), static_cast<ssize_t>(o_Ask.size()));
   ASSERT_TRUE(b_Serve([&] { return b_Spoke; }, 10000));
+  for (size_t n = 1; n + 1 < CT_LinkService::sn_MaxConnections; ++n)
+  {
+    const int i_Fd = i_Connect("Quelix");
+    ASSERT_GE(i_Fd, 0) << "client " << n;
+    ai_Fds.push_back(i_Fd);
+  }
   // One more fills the service; the next takes the quietest one's place.
   ai_Fds.push_back(i_Connect("Quelix"));
   for (size_t n = 0; n < ai_Fds.size(); ++n)
@@ -313,7 +318,8 @@ TEST_F(LinkBounds, TheQuietestConnectionMakesRoom)
   CT_Buffer o_Reply;
   EXPECT_TRUE(o_Client.b_DDERequest(h, "Clear", 10000, &o_Reply)) << "the client that arrived last";
   for (size_t n = 0; n < ai_Fds.size(); ++n)
-    EXPECT_EQ(b_ClosedByServer(ai_Fds[n]), n == 1) << "client " << n << " (the second is the quietest)";
+    EXPECT_EQ(b_ClosedByServer(ai_Fds[n]), n == 1)
+      << "client " << n << " (the second is the quietest that never spoke)";
   o_Client.v_DDETerminate(h);
   for (int i_Fd : ai_Fds)
     close(i_Fd);
