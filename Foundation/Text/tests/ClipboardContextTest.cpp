@@ -243,9 +243,8 @@ TEST(ClipboardContextTest, AUnitShownOpenIsClosedAgainAndWritesTheSameBytes)
   // Closed now: the unit inline again, no box, no break.
   const st_Result so_Closed = so_Request(&o, so_First.o_Written, false, 0, 0);
   EXPECT_EQ(o_Compact(o_Body(so_Closed.o_Written)),
-            "\\pard \\plain {\\f0\\fs24 One }{tag {0>}{\\v {\\cf1\\lang1024\\fs24\\f0 Hello.}}{tag <}90{>}"
-            "{[^]{\\cf2\\lang1031\\fs24\\f0 HELLO.}}{tag <0}}{\\f0\\fs24  two }{tag {0>}{\\v \\f0\\fs24 {\\v Good.}}"
-            "{tag <}80{>}{\\f0\\fs24 Gut.}{tag <0}}{\\f0\\fs24  three.}{\\f0\\fs24 \\par }");
+            "\\pard \\plain {One }{tag {0>}{\\v {\\cf1\\lang1024 Hello.}}{tag <}90{>}{[^]{\\cf2\\lang1031 HELLO.}}"
+            "{tag <0}}{ two }{tag {0>}{\\v {\\v Good.}}{tag <}80{>}{Gut.}{tag <0}}{ three.}\\par ");
   // The cursor moved into the other unit while this one is shown open.
   std::string o_Other = so_First.o_Written;
   o_Other.erase(o_Other.find(sacc_Cursor), std::string(sacc_Cursor).size());

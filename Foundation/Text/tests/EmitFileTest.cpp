@@ -170,7 +170,7 @@ TEST(RTFEmitFileTest, DrawingObjectsGetNoFormattingGroupsInside)
     o_Written(&o_Text, nullptr),
     "\r\n\\pard \\plain \\f1\\fs20 \r\n{\\shp \r\n{\\*\\shpinst \\shpleft0 \r\n{\\sp \r\n{\\sn \r\nshapeType}"
     "\r\n{\\sv \r\n75}}\r\n{\\sp \r\n{\\sn \r\npib}\r\n{\\sv \r\n{\\pict \\pngblip \r\n89504e}}}}}\r\nLogo.\\par "
-    "\\pard \\plain \\fs24\\b \r\n{\\shp \r\n{\\*\\shpinst \r\n{\\sp \r\n{\\sn \r\nshapeType}\r\n{\\sv \r\n202}}"
-    "\r\n{\\shptxt \\pard \\plain \\fs24\\i \r\nBox.\\par }}}\r\n"
+    "\\pard \\plain \\b \r\n{\\shp \r\n{\\*\\shpinst \r\n{\\sp \r\n{\\sn \r\nshapeType}\r\n{\\sv \r\n202}}"
+    "\r\n{\\shptxt \\pard \\plain \\i \r\nBox.\\par }}}\r\n"
     "\r\n{\\*\\shppict \r\n{\\pict \\pngblip \r\n0a}}\r\n{\\nonshppict \r\n{\\pict \\wmetafile8 \r\n0b}}\r\nText.\\par ");
 }

@@ -1,5 +1,6 @@
 // The file contexts and the generic context: documents walked paragraph by
 // paragraph and unit by unit, and written back.
+#include "Foundation/Text/RTF/Model/Style.h"
 #include "Foundation/Text/RTF/Segment/BuildCoarse.h"
 #include "Foundation/Text/tests/FileContextFixture.h"
 #include "Foundation/Text/tests/FileContextWalk.h"
@@ -276,6 +277,40 @@ TEST(FileContextWalk, MarkerErrorsInTheErrorStyle)
   const std::regex o_Mark("\\\\cs30\\\\cf6 \\\\'(ab|bb)");
   EXPECT_EQ(std::distance(std::sregex_iterator(o_Written.begin(), o_Written.end(), o_Mark), std::sregex_iterator()), 2)
     << o_Written;
+}
+
+// A document whose styles were renumbered while it was worked on (as a
+// memory's style sheet does: character styles take its numbers, paragraph
+// styles move past them) and which gained a style under a number the
+// document uses is written back with its own numbers; the gained style gets
+// a free one. A paragraph after \plain keeps its style's font and size.
+TEST(FileContextWalk, StylesWrittenBackWithTheDocumentsNumbers)
+{
+  CT_Folder o_Folder;
+  const std::string o_Rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times;}{\\f1 Arial;}}"
+                            "{\\stylesheet{\\s0\\fs20 Normal;}{\\s1\\sbasedon0\\snext0\\f1\\fs32 Heading;}"
+                            "{\\*\\cs2\\b Strong;}}\n"
+                            "\\pard\\plain \\s1 Title\\par\n\\pard\\plain Body {\\cs2\\b word} here.\\par}";
+  v_WriteFile(o_Folder.o_Path("in.rtf"), o_Rtf);
+  const st_Walk so =
+    so_Walk(o_Folder.o_Path("in.rtf"), o_Folder.o_Path("out.rtf"), 1, v_Leave, [](CT_RTFFileContext* pco) {
+      const unsigned h_S = CT_RTF_Control::sh_GetKnownControl("s");
+      const unsigned h_CS = CT_RTF_Control::sh_GetKnownControl("cs");
+      CT_RTF_StyleSheet* pco_Sheet = pco->pco_GetNewHeader()->pco_GetStyleSheet();
+      pco_Sheet->pco_GetStyle(u"Heading")->v_SetStyleControlValue(h_S, 9);
+      pco_Sheet->pco_GetStyle(u"Strong")->v_SetStyleControlValue(h_CS, 7);
+      auto* pco_Added = new CT_RTF_Style;
+      pco_Added->v_SetName(u"Added", 5);
+      pco_Added->v_SetStyleControlValue(h_CS, 1);
+      pco_Sheet->v_AtTakeStyle(0, pco_Added);
+    });
+  ASSERT_EQ(so.n_Error, 0u);
+  const std::string o_Written = o_ReadFile(o_Folder.o_Path("out.rtf"));
+  EXPECT_EQ(o_Written, "{\\rtf1 \\ansi\\deff0\\deflang0 \r\n{\\fonttbl \r\n{\\f0 \\fcharset0 Times;}\r\n"
+                       "{\\f1 \\fcharset0 Arial;}}\r\n{\\stylesheet \r\n{\\s0 \\fs20 Normal;}\r\n"
+                       "{\\s1 \\sbasedon0\\snext0 \\f1\\fs32 Heading;}\r\n{\\cs2 \\b Strong;}\r\n{\\cs10 Added;}}\r\n"
+                       "\r\n\r\n\\pard\\s1 \\plain \\f1\\fs32 \r\nTitle\\par \r\n\\pard \\plain \\fs20 \r\nBody \r\n"
+                       "{\\cs2\\b word\r\n} here.\\par }");
 }
 
 // The generic context over texts in memory.

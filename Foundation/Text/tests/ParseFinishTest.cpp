@@ -118,9 +118,9 @@ TEST_F(RTFParseFinishTest, NoteAndAnnotationReferences)
     // around the note, the literal one repeated at the head of the note.
     {"\\pard ready{{\\super \\chftn{\\*\\footnote \\chftn\\pard\\plain A laser printer.}}}. Close\\par",
      "\"ready\" {FN \\footnote ref(<NoteReference>/\\super1/): {S \\s0: [?:\\s0]}/\\fs20\\f1/ <NoteReference> "
-     "{S \\s0: [p:\\pard0]}/\\f1\\fs24/ \"A laser printer.\"}/\\super1/ \". Close\" <ParagraphBreak>"},
+     "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"A laser printer.\"}/\\super1/ \". Close\" <ParagraphBreak>"},
     {"\\pard here{{\\super *{\\*\\footnote *\\pard\\plain Custom mark.}}} and more\\par",
-     "\"here\" {FN \\footnote ref(\"*\"/\\super1/): {S \\s0: [?:\\s0]}/\\fs20\\f1/ \"*\" {S \\s0: [p:\\pard0]}/\\f1\\fs24/ "
+     "\"here\" {FN \\footnote ref(\"*\"/\\super1/): {S \\s0: [?:\\s0]}/\\fs20\\f1/ \"*\" {S \\s0: [p:\\pard0]}/\\fs20\\f1/ "
      "\"Custom mark.\"}/\\super1/ \" and more\" <ParagraphBreak>"},
     // \chftn moves alone.
     {"\\pard x\\chftn{\\footnote \\pard\\chftn body}{\\cs15 12}\\par",
@@ -173,7 +173,7 @@ TEST_F(RTFParseFinishTest, HoistedFormatting)
   // a bold paragraph mark stays without bold.
   const st_Case aso[] = {
     {"x{\\b y\\par}", "{S \\s:} \"x\" \"y\"/\\b1/ <ParagraphBreak>/\\b1/"},
-    {"\\plain x{\\b\\i y\\par}", "{S \\s:}/\\fs24/ \"x\" \"y\"/\\b1\\i1/ <ParagraphBreak>/\\b1\\i1/"},
+    {"\\plain x{\\b\\i y\\par}", "{S \\s:} \"x\" \"y\"/\\b1\\i1/ <ParagraphBreak>/\\b1\\i1/"},
     // What all items hold is still hoisted.
     {"{\\b x}{\\b y\\par}", "{S \\s:}/\\b1/ \"xy\" <ParagraphBreak>"},
     // An entry holding only words stands in the formatting around it, as
@@ -199,13 +199,12 @@ TEST_F(RTFParseFinishTest, StyleWordsInShapeText)
     const char* qccz_Written;
   } aso[] = {
     {"\\pard\\plain x{\\sp{\\sn name}{\\sv {\\b v}}}\\par",
-     "{S \\s0: [p:\\pard0]}/\\cf2\\f0\\fs24/ \"x\" {\\sp: {\\sn: \"name\"/\\cf2\\f0\\fs24/}/\\cf2\\f0\\fs24/ "
-     "{\\sv: \"v\"/\\cf2\\f0\\fs24\\b1/}/\\cf2\\f0\\fs24/} <ParagraphBreak>",
-     "\\pard \\plain \\cf2\\f0\\fs24 x{\\sp {\\sn name}{\\sv v}}\\par "},
-    {"\\pard\\plain x{\\sp{\\sn \\cf1 name}}\\par",
-     "{S \\s0: [p:\\pard0]}/\\cf2\\f0\\fs24/ \"x\" {\\sp: {\\sn: \"name\"/\\f0\\fs24\\cf1/}/\\cf2\\f0\\fs24/} "
+     "{S \\s0: [p:\\pard0]}/\\cf2/ \"x\" {\\sp: {\\sn: \"name\"/\\cf2/}/\\cf2/ {\\sv: \"v\"/\\cf2\\b1/}/\\cf2/} "
      "<ParagraphBreak>",
-     "\\pard \\plain \\cf2\\f0\\fs24 x{\\sp {\\sn name}}\\par "},
+     "\\pard \\plain \\cf2 x{\\sp {\\sn name}{\\sv v}}\\par "},
+    {"\\pard\\plain x{\\sp{\\sn \\cf1 name}}\\par",
+     "{S \\s0: [p:\\pard0]}/\\cf2/ \"x\" {\\sp: {\\sn: \"name\"/\\cf1/}/\\cf2/} <ParagraphBreak>",
+     "\\pard \\plain \\cf2 x{\\sp {\\sn name}}\\par "},
   };
   for (const auto& so : aso)
   {
@@ -214,6 +213,20 @@ TEST_F(RTFParseFinishTest, StyleWordsInShapeText)
     CT_MemoryOutput o_Written;
     CT_RTF_Emit(o_Written).vv_Emit(&o_Text, 1, o_Text.n_GetItems());
     EXPECT_EQ(std::string(o_Written.o_GetBytes()), so.qccz_Written) << so.qccz_Rtf;
+  }
+
+  // A paragraph written without words of its own ("\plain" alone) takes the
+  // style's on reading. A shape's text, written bare, reads back holding
+  // them, so it holds them from the first reading on: what is read is
+  // written and read again alike.
+  for (const char* qccz : {"\\pard \\plain x{\\sp {\\sn name}{\\sv v}}\\par ",
+                           "\\pard \\plain x{\\shp {\\*\\shpinst {\\sp {\\sn name}{\\sv v}}}}\\par "})
+  {
+    CT_RTF_Text o_Text;
+    const std::string o_Items = o_Read(qccz, &o_Text, po.get());
+    CT_MemoryOutput o_Written;
+    CT_RTF_Emit(o_Written).vv_Emit(&o_Text, 1, o_Text.n_GetItems());
+    EXPECT_EQ(o_Read(o_Written.o_GetBytes(), po.get()), o_Items) << qccz;
   }
 }
 

@@ -36,9 +36,10 @@ TEST_F(RTFParseParagraphTest, FormattingScopesAndToggles)
     // ... where it does, the off value is kept.
     {"\\pard\\s2\\b x\\b0 y\\par",
      "{S \\s2: [p:\\pard0 \\s2]}/\\b1\\fs28\\f1/ \"x\" \"y\"/\\b0/ <ParagraphBreak>/\\b0/"},
-    // \plain brings the default font and size back (f1 is the paragraph's).
-    {"\\pard\\f0\\fs40 x\\plain y\\par",
-     "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"x\"/\\f0\\fs40/ \"y\"/\\fs24/ <ParagraphBreak>/\\fs24/"},
+    // \plain gives the text back to the paragraph style: no font or size
+    // of its own, so the style's size stays (not 12 pt, not the default font).
+    {"\\pard\\f0\\fs40 x\\plain y\\par", "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"x\"/\\f0\\fs40/ \"y\" <ParagraphBreak>"},
+    {"\\pard\\plain \\s1 Heading\\par", "{S \\s1: [p:\\pard0 \\s1]}/\\fs28\\f1/ \"Heading\" <ParagraphBreak>"},
     // Runs that differ only in editing-session ids and equal \fcs words read
     // as one string, as the same sentence written plainly.
     {"\\pard{\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\insrsid1 The }{\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 "
@@ -55,10 +56,10 @@ TEST_F(RTFParseParagraphTest, FormattingScopesAndToggles)
   for (const st_Case& so : aso)
     EXPECT_EQ(o_Read(so.qccz_Rtf, po.get()), so.qccz_Items) << so.qccz_Rtf;
 
-  // A default font the font table lacks: \plain names it by its own number,
-  // not as font 0, whose code page the text was not read in.
+  // A default font the font table lacks: after \plain the text is read in
+  // the document's code page, not in that of font 0.
   const auto po_NoDefault = po_Header("{\\rtf1\\ansi\\ansicpg1251\\deff5{\\fonttbl{\\f0\\froman\\fcharset0 Times;}}}");
-  EXPECT_EQ(o_Read("x\\plain \\'e9", po_NoDefault.get()), "{S \\s:} \"x\" \"\u0439\"/\\f5\\fs24/");
+  EXPECT_EQ(o_Read("\\f0 x\\plain \\'e9", po_NoDefault.get()), "{S \\s:} \"x\"/\\f0/ \"\u0439\"");
 }
 
 TEST_F(RTFParseParagraphTest, ParagraphEndsAndDestinations)

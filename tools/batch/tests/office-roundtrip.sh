@@ -1,10 +1,9 @@
 #!/bin/sh
 # Documents a word processor made, and real HTML pages, through Translate
 # with an empty TM and then Clean up: the word processor shows each result
-# as it showed the original. Pages: its HTML and text exports equal. RTF
-# documents: its text export equal, and in its HTML export the same
-# pictures and the same fonts of every style, western, Asian and complex
-# scripts. Skipped (77) without LibreOffice.
+# as it showed the original, its HTML and text exports equal (styles with
+# their numbers and fonts, pictures, sizes after \plain). Skipped (77)
+# without LibreOffice.
 #   office-roundtrip.sh QLX_BATCH QLX_TM FOLDER
 # The documents: a guide with a floating picture, headings in a sans font,
 # styles with fonts for Asian and complex scripts, a table, a footnote and
@@ -64,18 +63,11 @@ for side in before after; do
   (cd $side && office --convert-to "html:HTML (StarWriter)" --outdir html $documents &&
      office --convert-to "txt:Text (encoded):UTF8" --outdir text $documents)
 done
-# The pictures and the style fonts of an HTML export.
-shown() { grep -o '<img[^>]*>' "$1"; grep -o '^[^{]*{ *font-family: "[^"]*"' "$1" | sort; }
 for document in $documents; do
   name=${document%.*}
   [ -s "before/html/$name.html" ] && [ -s "before/text/$name.txt" ] || { fail "$document: LibreOffice exported nothing"; continue; }
   cmp -s "before/text/$name.txt" "after/text/$name.txt" || fail "$document: text export differs"
-  case $document in
-    *.html) diff "before/html/$name.html" "after/html/$name.html" > differences || fail "$document: HTML export differs: $(head -20 differences)" ;;
-    *) [ -n "$(shown "before/html/$name.html")" ] || fail "$document: no picture or style font in the export"
-       shown "before/html/$name.html" > shown-before && shown "after/html/$name.html" > shown-after
-       diff shown-before shown-after > differences || fail "$document: pictures or style fonts differ: $(head -20 differences)" ;;
-  esac
+  diff "before/html/$name.html" "after/html/$name.html" > differences || fail "$document: HTML export differs: $(head -20 differences)"
 done
 echo "$(echo $documents | wc -w) documents"
 [ $failures = 0 ] && echo "round trips equal in LibreOffice"

@@ -41,6 +41,9 @@
 // Writing: every paragraph, changed or not, goes to a body file when the
 // next one is read; the body file has no name (CT_File::v_OpenUnnamed, in
 // the output's folder), so the system frees it however the process ends.
+// Styles keep the document's own numbers in what is written, whatever the
+// new header renumbered (StyleNumbers.h: a style the new header gained
+// keeps its number unless the document uses it).
 // vv_Close writes "{\rtf1 ", the new header (which may have gained fonts
 // and styles meanwhile), the body and "}" into a temporary file
 // "$QLX<8 hex digits>.$" in the output's folder, flushes it to the device
@@ -67,6 +70,7 @@
 
 #include "Foundation/Text/RTF/Contexts/TextContext.h"
 #include "Foundation/Text/RTF/Contexts/TextContextReader.h"
+#include "Foundation/Text/RTF/Write/StyleNumbers.h"
 #include "Platform/Basis/Files/WinFile.h"
 
 class CT_File;
@@ -238,6 +242,8 @@ private:
   void v_Release();
 
   CT_RTFContext m_o_Reader;
+  // The document's own style numbers for the new header's (see Writing).
+  CT_RTF_StyleNumbers m_o_StyleNumbers{pco_GetOldHeader(), pco_GetNewHeader()};
   int32_t m_b_InDocument = 0;
   int32_t m_b_InSection = 0;
   int32_t m_b_AtEnd = 0;  // the last paragraph has been read

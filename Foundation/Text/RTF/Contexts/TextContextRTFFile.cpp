@@ -86,6 +86,7 @@ void CT_RTFFileContext::vv_Open(CT_File* pco_Input, CT_File* pco_Output, int b_F
   }
   pco_GetNewHeader()->pco_GetText()->v_Set();
   pco_GetNewHeader()->v_Set(pco_Old);
+  m_o_StyleNumbers = CT_RTF_StyleNumbers(pco_Old, pco_GetNewHeader());
   v_SetText(nullptr);
   m_o_Reader.v_SetUpAll(1, this);
 }
@@ -130,7 +131,7 @@ void CT_RTFFileContext::v_WriteText(const CT_RTF_Text* pcco_Text)
   if (!pco_GetOutputFile())
     return;
   CT_FileOutput o_Output(pco_GetBodyFile());
-  CT_RTF_EmitFile(o_Output, pcco_Text, 1, pcco_Text->n_GetItems(), pcco_GetTagFormatting());
+  CT_RTF_EmitFile(o_Output, pcco_Text, 1, pcco_Text->n_GetItems(), pcco_GetTagFormatting(), &m_o_StyleNumbers);
   o_Output.vv_Close();
   if (sb_Pending())
     QLX_ADD_LOCATION();
@@ -159,7 +160,7 @@ void CT_RTFFileContext::v_Assemble(int b_UsedFontsOnly, int b_UsedStylesOnly)
   {
     CT_FileOutput o_Output(&o_Whole);
     o_Output.vv_Append("{\\rtf1 ", 7);
-    CT_RTF_EmitHeader(o_Output, pco_GetNewHeader(), b_UsedFontsOnly, b_UsedStylesOnly);
+    CT_RTF_EmitHeader(o_Output, pco_GetNewHeader(), b_UsedFontsOnly, b_UsedStylesOnly, &m_o_StyleNumbers);
     o_Output.vv_Close();
     if (sb_Pending())
       QLX_ADD_LOCATION();

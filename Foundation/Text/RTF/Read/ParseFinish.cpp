@@ -5,6 +5,7 @@
 #include "Foundation/Text/RTF/Model/Header.h"
 #include "Foundation/Text/RTF/Model/Items.h"
 #include "Foundation/Text/RTF/Model/Note.h"
+#include "Foundation/Text/RTF/Model/ShapeWords.h"
 #include "Foundation/Text/RTF/Read/ParagraphWords.h"
 #include "Foundation/Text/RTF/Read/ParseParagraph.h"
 #include "Foundation/Text/RTF/Model/Style.h"
@@ -288,14 +289,24 @@ void v_UnbuildWithContents(CT_RTF_Text* pco_Text, unsigned n_From, unsigned n_To
 // and the writer writes every item on top of the paragraph's words: such an
 // item would take the words it lacks on reading back. It is given them here,
 // its own words applied after them, so it reads back as it stands; an item
-// read from written text holds them already and is unchanged.
+// read from written text holds them already and is unchanged. An item
+// without words elsewhere takes what is in force around it, as written; in
+// a shape property, though, it is written bare right after the paragraph's
+// words ("\plain" resets the formatting, the style's words are not put in
+// force), so it reads back holding them and takes them here too.
 void v_GiveParagraphWords(CT_RTF_Text* pco_Text, unsigned n_From, const CT_RTF_Formatting* pcco_Paragraph)
 {
-  std::vector<std::pair<CT_RTF_Text*, unsigned>> ao_Work = {{pco_Text, n_From}};
-  while (!ao_Work.empty())
+  struct st_Work
   {
-    auto [pco, n_Start] = ao_Work.back();
-    ao_Work.pop_back();
+    CT_RTF_Text* pco_Text;
+    unsigned n_From;
+    bool b_Bare;  // the content of a shape property
+  };
+  std::vector<st_Work> aso_Work = {{pco_Text, n_From, false}};
+  while (!aso_Work.empty())
+  {
+    const auto [pco, n_Start, b_Bare] = aso_Work.back();
+    aso_Work.pop_back();
     const bool b_Nested = pco != pco_Text;
     for (unsigned n = n_Start; n <= pco->n_GetItems(); ++n)
     {
@@ -306,11 +317,10 @@ void v_GiveParagraphWords(CT_RTF_Text* pco_Text, unsigned n_From, const CT_RTF_F
         const bool b_Whole = pcco_Word && (pcco_Word->eo_GetContent() == CT_RTF_Control::es_ContentNone ||
                                            pcco_Word->eo_GetContent() == CT_RTF_Control::es_ContentText);
         if (b_Whole)
-          ao_Work.push_back({pco_Group->pcco_GetContent(), 1});
+          aso_Work.push_back({pco_Group->pcco_GetContent(), 1, sb_IsShapeProperty(pco_Group->h_GetControl())});
       }
-      // An item without words takes what is in force around it, as written.
       auto* pco_Formatted = b_Nested ? pco_AsKind<CT_RTF_FormattingItem>(pco_Item) : nullptr;
-      if (!pco_Formatted || pco_Formatted->pco_GetFormatting()->pcco_GetControls()->n_GetItems() == 0)
+      if (!pco_Formatted || (!b_Bare && pco_Formatted->pco_GetFormatting()->pcco_GetControls()->n_GetItems() == 0))
         continue;
       CT_RTF_Formatting o_Whole(pcco_Paragraph, 0);
       o_Whole.v_Take(pco_Formatted->pco_GetFormatting());

@@ -466,21 +466,14 @@ bool CT_RTF_ParseParagraph::b_BuildCharacterControl(const st_Token* pcso)
     }
   }
   m_o_Formatting.n_TakeMeltItem(eo_Action, h, i_Value, nullptr);
-  if (h == so.h_Plain)
-  {
-    const CT_RTF_Controls* pcco_Pairs = m_o_Formatting.pcco_GetControls();
-    if (!pcco_Pairs->n_GetItem(so.h_F, nullptr) && m_pco_NewHeader)
-    {
-      // The default font's own number, as \f would store it: the parser's
-      // font is 0 when the font table lacks the default font, and \f0 may
-      // name a font of another code page than the one the text is read in.
-      const int i_DEFF = m_pco_NewHeader->i_GetDEFF();
-      v_SetFont(i_DEFF);
-      m_o_Formatting.n_TakeItem(so.h_F, i_DEFF, nullptr);
-    }
-    if (!pcco_Pairs->n_GetItem(so.h_FS, nullptr))
-      m_o_Formatting.n_TakeItem(so.h_FS, 24, nullptr);
-  }
+  // \plain hands character formatting back to the paragraph style (or the
+  // document's defaults where no style says otherwise): the font and size
+  // stay out of the running formatting, so that the style's own reach the
+  // text and nothing explicit is written where the source had none. The
+  // text after it is read in the default font's code page (the document's
+  // when the font table lacks the default font).
+  if (h == so.h_Plain && m_pco_NewHeader)
+    v_SetFont(m_pco_NewHeader->i_GetDEFF());
   return true;
 }
 

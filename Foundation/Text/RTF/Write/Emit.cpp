@@ -7,31 +7,20 @@
 #include "Foundation/Text/RTF/Model/Group.h"
 #include "Foundation/Text/RTF/Model/Items.h"
 #include "Foundation/Text/RTF/Model/Note.h"
+#include "Foundation/Text/RTF/Model/ShapeWords.h"
 #include "Foundation/Text/RTF/Model/Text.h"
 #include "Foundation/Text/RTF/Model/Unit.h"
+#include "Foundation/Text/RTF/Write/StyleNumbers.h"
 #include "Platform/Basis/Streams/Output.h"
 #include "Platform/Basis/Strings/String.h"
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 
 namespace
 {
 unsigned sh_Known(const char* qccz_Name)
 {
   return CT_RTF_Control::sh_GetKnownControl(qccz_Name);
-}
-
-// The destinations of a drawing object and its properties: their content
-// is names and values, where a formatting group would hide the object from
-// a reader.
-bool sb_IsShapeProperty(unsigned h_Control)
-{
-  static const unsigned ash_Words[] = {sh_Known("shp"),     sh_Known("shpgrp"),    sh_Known("shpinst"),
-                                       sh_Known("sp"),      sh_Known("sn"),        sh_Known("sv"),
-                                       sh_Known("shppict"), sh_Known("nonshppict")};
-  return h_Control != 0 && std::find(std::begin(ash_Words), std::end(ash_Words), h_Control) != std::end(ash_Words);
 }
 }  // namespace
 
@@ -44,6 +33,32 @@ void CT_RTF_Emit::v_Append(const char* qcc_Bytes, size_t n_Length)
 void CT_RTF_Emit::v_Append(const char* qccz_Bytes)
 {
   v_Append(qccz_Bytes, std::strlen(qccz_Bytes));
+}
+
+int CT_RTF_Emit::i_StyleNumber(int i_Number) const
+{
+  return m_pco_StyleNumbers != nullptr ? m_pco_StyleNumbers->i_Written(i_Number) : i_Number;
+}
+
+void CT_RTF_Emit::v_EmitControlWord(unsigned h_Control, int i_Value)
+{
+  if (m_pco_StyleNumbers != nullptr && CT_RTF_StyleNumbers::sb_IsStyleWord(h_Control))
+    i_Value = m_pco_StyleNumbers->i_Written(i_Value);
+  sv_EmitControlWord(m_pco_Output, h_Control, i_Value);
+}
+
+void CT_RTF_Emit::v_EmitControls(const CT_RTF_Controls* pcco_Controls)
+{
+  if (m_pco_StyleNumbers == nullptr || pcco_Controls->n_GetItems() == 0)
+    return sv_EmitControls(m_pco_Output, pcco_Controls);
+  for (unsigned n = 1; n <= pcco_Controls->n_GetItems(); ++n)
+  {
+    unsigned h_Control = 0;
+    int i_Value = 0;
+    pcco_Controls->v_AtGetItem(n, &h_Control, &i_Value);
+    v_EmitControlWord(h_Control, i_Value);
+  }
+  v_Append(" ", 1);
 }
 
 void CT_RTF_Emit::vv_Emit(const CT_RTF_Text* pcco_Text, unsigned n_From, unsigned n_To)

@@ -42,7 +42,8 @@
 //   - toggle: "\name0" when the value is 0, else "\name";
 //   - value and every other type: "\name<value>".
 // Values are decimal with a minus sign when negative; no blank follows. An
-// unknown handle writes nothing.
+// unknown handle writes nothing. A writer given a style map (StyleNumbers.h)
+// writes the style numbers of its items as the map gives them.
 // A control list (sv_EmitControls) is every pair in its order as a control
 // word, then one blank; an empty list writes nothing, not even the blank.
 // sv_EmitCharacterCode writes "\'hh" (low 8 bits, lower-case hex);
@@ -93,6 +94,7 @@ class CT_RTF_Paragraph;
 class CT_RTF_Position;
 class CT_RTF_Section;
 class CT_RTF_SpecialItem;
+class CT_RTF_StyleNumbers;
 class CT_RTF_StringItem;
 class CT_RTF_Text;
 
@@ -141,8 +143,14 @@ protected:
 
   void v_Append(const char* qcc_Bytes, size_t n_Length);
   void v_Append(const char* qccz_Bytes);
-  void v_EmitControls(const CT_RTF_Controls* pcco_Controls) { sv_EmitControls(m_pco_Output, pcco_Controls); }
-  void v_EmitControlWord(unsigned h_Control, int i_Value) { sv_EmitControlWord(m_pco_Output, h_Control, i_Value); }
+  // The control words as the static writers write them, with the style
+  // numbers the writer's style map gives (StyleNumbers.h) when it has one.
+  void v_EmitControls(const CT_RTF_Controls* pcco_Controls);
+  void v_EmitControlWord(unsigned h_Control, int i_Value);
+  // Style numbers from now on written as the map gives them (null: as they
+  // stand); the caller keeps the map.
+  void v_SetStyleNumbers(CT_RTF_StyleNumbers* pco_StyleNumbers) { m_pco_StyleNumbers = pco_StyleNumbers; }
+  int i_StyleNumber(int i_Number) const;
   void v_EmitText(const char16_t* qcu_Text, size_t n_Length, uint32_t n_CodePage)
   {
     sv_EmitText(m_pco_Output, qcu_Text, n_Length, n_CodePage);
@@ -172,5 +180,6 @@ private:
   CT_Output* m_pco_Output;
   const CT_RTF_Text* m_pcco_Text = nullptr;
   const CT_RTF_Formatting* m_pcco_Open = nullptr;
+  CT_RTF_StyleNumbers* m_pco_StyleNumbers = nullptr;
   bool m_b_Bare = false;  // inside a drawing object's property destinations
 };

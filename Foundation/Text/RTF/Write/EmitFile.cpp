@@ -8,9 +8,10 @@
 #include <string>
 
 CT_RTF_EmitFile::CT_RTF_EmitFile(CT_Output& o_Output, const CT_RTF_Text* pcco_Text, unsigned n_From, unsigned n_To,
-                                 const CT_RTF_Formatting* pcco_TagFormatting)
+                                 const CT_RTF_Formatting* pcco_TagFormatting, CT_RTF_StyleNumbers* pco_StyleNumbers)
   : CT_RTF_Emit(o_Output), m_pcco_TagFormatting(pcco_TagFormatting)
 {
+  v_SetStyleNumbers(pco_StyleNumbers);
   v_Append("\r\n", 2);
   vv_Emit(pcco_Text, n_From, n_To);
   if (CT_ErrorManager::spco_ErrorManager->b_IsPending())

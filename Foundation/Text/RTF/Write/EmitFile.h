@@ -35,10 +35,11 @@
 class QLX_TEXT_API CT_RTF_EmitFile : public CT_RTF_Emit
 {
 public:
-  // pcco_TagFormatting: the words every marker stands in (null: none); the
-  // caller keeps it.
+  // pcco_TagFormatting: the words every marker stands in (null: none);
+  // pco_StyleNumbers: the style numbers to write (StyleNumbers.h; null: as
+  // the items have them). The caller keeps both.
   CT_RTF_EmitFile(CT_Output& o_Output, const CT_RTF_Text* pcco_Text, unsigned n_From, unsigned n_To,
-                  const CT_RTF_Formatting* pcco_TagFormatting);
+                  const CT_RTF_Formatting* pcco_TagFormatting, CT_RTF_StyleNumbers* pco_StyleNumbers = nullptr);
 
 protected:
   void vv_EmitPosition(const CT_RTF_Position* pcco_Position) override;

@@ -64,10 +64,11 @@ std::set<int> so_StyleFonts(const CT_RTF_StyleSheet* pcco_Sheet)
 }  // namespace
 
 CT_RTF_EmitHeader::CT_RTF_EmitHeader(CT_Output& o_Output, const CT_RTF_Header* pcco_Header, int b_UsedFontsOnly,
-                                     int b_UsedStylesOnly)
+                                     int b_UsedStylesOnly, CT_RTF_StyleNumbers* pco_StyleNumbers)
   : CT_RTF_Emit(o_Output), m_pcco_Header(pcco_Header), m_b_UsedFontsOnly(b_UsedFontsOnly != 0),
-    m_b_UsedStylesOnly(b_UsedStylesOnly != 0)
+    m_b_UsedStylesOnly(b_UsedStylesOnly != 0), m_pco_StyleNumbers(pco_StyleNumbers)
 {
+  v_SetStyleNumbers(pco_StyleNumbers);
   if (pcco_Header->h_GetCharacterSet() != 0)
     v_EmitControlWord(pcco_Header->h_GetCharacterSet(), 0);
   // 1 stands for "not read"; a real page is above it.
@@ -94,7 +95,8 @@ void CT_RTF_EmitHeader::vv_EmitGroup(const CT_RTF_Group* pcco_Group)
     CT_RTF_EmitFontTable(ro_GetOutput(), m_pcco_Header->pco_GetFontTable(), m_b_UsedFontsOnly,
                          m_pcco_Header->pco_GetStyleSheet());
   else if (h_Control == sh_StyleSheet && m_pcco_Header->pco_GetStyleSheet() != nullptr)
-    CT_RTF_EmitStyleSheet(ro_GetOutput(), m_pcco_Header->pco_GetStyleSheet(), 0, m_b_UsedStylesOnly);
+    CT_RTF_EmitStyleSheet(ro_GetOutput(), m_pcco_Header->pco_GetStyleSheet(), 0, m_b_UsedStylesOnly,
+                          m_pco_StyleNumbers);
   else if (h_Control == sh_FileTable && m_pcco_Header->pco_GetFileTable() != nullptr)
     CT_RTF_EmitFileTable(ro_GetOutput(), m_pcco_Header->pco_GetFileTable());
   else
@@ -146,9 +148,10 @@ CT_RTF_EmitFontTable::CT_RTF_EmitFontTable(CT_Output& o_Output, const CT_RTF_Fon
 }
 
 CT_RTF_EmitStyleSheet::CT_RTF_EmitStyleSheet(CT_Output& o_Output, const CT_RTF_StyleSheet* pcco_Sheet,
-                                             int b_OwnNotation, int b_UsedOnly)
+                                             int b_OwnNotation, int b_UsedOnly, CT_RTF_StyleNumbers* pco_StyleNumbers)
   : CT_RTF_Emit(o_Output)
 {
+  v_SetStyleNumbers(pco_StyleNumbers);
   v_Append("\r\n{\\stylesheet ");
   for (unsigned n = 1; n <= pcco_Sheet->n_GetStyles(); ++n)
   {
@@ -165,7 +168,7 @@ CT_RTF_EmitStyleSheet::CT_RTF_EmitStyleSheet(CT_Output& o_Output, const CT_RTF_S
 
 void CT_RTF_EmitStyleSheet::v_EmitRTF(const CT_RTF_Style* pcco_Style)
 {
-  const std::string o_Open = "\r\n{" + o_KindWord(pcco_Style->h_GetControl(), pcco_Style->i_GetNumber());
+  const std::string o_Open = "\r\n{" + o_KindWord(pcco_Style->h_GetControl(), i_StyleNumber(pcco_Style->i_GetNumber()));
   v_Append(o_Open.data(), o_Open.size());
   v_EmitWhole(this, pcco_Style->pcco_GetOtherText());
   v_EmitWhole(this, pcco_Style->pcco_GetOnText());
@@ -185,7 +188,8 @@ void CT_RTF_EmitStyleSheet::v_EmitPart(const char* qccz_Open, const CT_RTF_Text*
 
 void CT_RTF_EmitStyleSheet::v_EmitOwn(const CT_RTF_Style* pcco_Style)
 {
-  const std::string o_Open = "\r\n{\\St " + o_KindWord(pcco_Style->h_GetControl(), pcco_Style->i_GetNumber());
+  const std::string o_Open =
+    "\r\n{\\St " + o_KindWord(pcco_Style->h_GetControl(), i_StyleNumber(pcco_Style->i_GetNumber()));
   v_Append(o_Open.data(), o_Open.size());
   v_EmitWhole(this, pcco_Style->pcco_GetOtherText());
   v_EmitPart("{\\StB ", pcco_Style->pcco_GetOnText());

@@ -45,7 +45,9 @@
 //                           "{\StD " description "}" when not empty,
 //                           "{\StN " name "}", "}";
 //                         then "}". Name and description are in the style's
-//                         code page.
+//                         code page. Given a style map (StyleNumbers.h), the
+//                         header and sheet writers write every style number
+//                         as the map gives it.
 // CT_RTF_EmitFileTable    CR LF, "{\filetbl ", then per file CR LF,
 //                         "{\file ", the entry's items, "}"; then "}".
 //
@@ -70,7 +72,10 @@ class CT_RTF_StyleSheet;
 class QLX_TEXT_API CT_RTF_EmitHeader : public CT_RTF_Emit
 {
 public:
-  CT_RTF_EmitHeader(CT_Output& o_Output, const CT_RTF_Header* pcco_Header, int b_UsedFontsOnly, int b_UsedStylesOnly);
+  // pco_StyleNumbers: the style numbers to write (StyleNumbers.h; null: as
+  // the sheet has them); the caller keeps it.
+  CT_RTF_EmitHeader(CT_Output& o_Output, const CT_RTF_Header* pcco_Header, int b_UsedFontsOnly, int b_UsedStylesOnly,
+                    CT_RTF_StyleNumbers* pco_StyleNumbers = nullptr);
 
 protected:
   void vv_EmitFormattingItem(const CT_RTF_FormattingItem*) override {}
@@ -80,6 +85,7 @@ private:
   const CT_RTF_Header* m_pcco_Header;
   bool m_b_UsedFontsOnly;
   bool m_b_UsedStylesOnly;
+  CT_RTF_StyleNumbers* m_pco_StyleNumbers;
 };
 
 class QLX_TEXT_API CT_RTF_EmitColorTable : public CT_RTF_Emit
@@ -103,7 +109,8 @@ protected:
 class QLX_TEXT_API CT_RTF_EmitStyleSheet : public CT_RTF_Emit
 {
 public:
-  CT_RTF_EmitStyleSheet(CT_Output& o_Output, const CT_RTF_StyleSheet* pcco_Sheet, int b_OwnNotation, int b_UsedOnly);
+  CT_RTF_EmitStyleSheet(CT_Output& o_Output, const CT_RTF_StyleSheet* pcco_Sheet, int b_OwnNotation, int b_UsedOnly,
+                        CT_RTF_StyleNumbers* pco_StyleNumbers = nullptr);
 
 private:
   void v_EmitRTF(const CT_RTF_Style* pcco_Style);
