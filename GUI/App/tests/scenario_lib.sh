@@ -179,7 +179,14 @@ choose_file() {
 # failure, when the title does not come to name the TM.
 open_tm() {
   menu f o
-  [ -n "$(await_window "^Open Translation Memory$" 120 "$pid")" ] || { fail "File, Open showed no file dialog"; return 1; }
+  # On a loaded machine the first keys can come before the window takes the
+  # keyboard; the menu is then closed and chosen once more, as a user would.
+  if [ -z "$(await_window "^Open Translation Memory$" 120 "$pid")" ]; then
+    xdotool key Escape Escape
+    sleep 1
+    menu f o
+    [ -n "$(await_window "^Open Translation Memory$" 120 "$pid")" ] || { fail "File, Open showed no file dialog"; return 1; }
+  fi
   sleep 1
   xdotool type --delay 20 "$1"
   [ "${2:-}" != exclusive ] || xdotool key alt+e
