@@ -94,7 +94,7 @@ std::u16string so_Lower(std::u16string_view o)
 }
 
 // The places where the word stands as whole words in the text.
-std::vector<size_t> an_Find(std::u16string_view o_Text, std::u16string_view o_Word)
+std::vector<size_t> san_Find(std::u16string_view o_Text, std::u16string_view o_Word)
 {
   std::vector<size_t> an;
   for (size_t d = o_Text.find(o_Word); d != std::u16string_view::npos; d = o_Text.find(o_Word, d + 1))
@@ -111,17 +111,17 @@ std::vector<size_t> an_Find(std::u16string_view o_Text, std::u16string_view o_Wo
 
 // The one place of the word in the text, the same letters first, then in
 // another case; npos when there is none or more than one.
-size_t n_FindOnce(std::u16string_view o_Text, std::u16string_view o_Word)
+size_t sn_FindOnce(std::u16string_view o_Text, std::u16string_view o_Word)
 {
-  std::vector<size_t> an = an_Find(o_Text, o_Word);
+  std::vector<size_t> an = san_Find(o_Text, o_Word);
   if (an.empty())
-    an = an_Find(so_Lower(o_Text), so_Lower(o_Word));
+    an = san_Find(so_Lower(o_Text), so_Lower(o_Word));
   return an.size() == 1 ? an.front() : std::u16string_view::npos;
 }
 
 // The formatted runs of the document source: neighbouring text items of
 // one formatting that holds a control word.
-std::vector<st_Run> ao_Runs(const st_Reading& so)
+std::vector<st_Run> sao_Runs(const st_Reading& so)
 {
   std::vector<st_Run> ao;
   for (const st_Piece& so_Piece : so.ao_Pieces)
@@ -203,7 +203,7 @@ unsigned CT_RTF_FormatWords::sn_Carry(const CT_RTF_Text* pcco_Document, const CT
   // The stretches of the target placed so far, as [start, end).
   std::vector<std::pair<size_t, size_t>> ao_Used;
   unsigned n_Count = 0;
-  for (const st_Run& so_Run : ao_Runs(so_Document))
+  for (const st_Run& so_Run : sao_Runs(so_Document))
   {
     size_t n_Start = so_Run.n_Start, n_End = so_Run.n_End;
     sv_Trim(so_Document.o_Text, &n_Start, &n_End);
@@ -227,12 +227,12 @@ unsigned CT_RTF_FormatWords::sn_Carry(const CT_RTF_Text* pcco_Document, const CT
       continue;
     }
     const std::u16string_view o_Word = std::u16string_view(so_Document.o_Text).substr(n_Start, n_End - n_Start);
-    const size_t n_At = n_FindOnce(so_Target.o_Text, o_Word);
+    const size_t n_At = sn_FindOnce(so_Target.o_Text, o_Word);
     bool b_Free = n_At != std::u16string_view::npos;
     for (const auto& [n_UsedStart, n_UsedEnd] : ao_Used)
       b_Free = b_Free && (n_At + o_Word.size() <= n_UsedStart || n_At >= n_UsedEnd);
-    if (!b_Free || an_Find(so_Document.o_Text, o_Word).size() != 1 ||
-        n_FindOnce(so_Source.o_Text, o_Word) == std::u16string_view::npos)
+    if (!b_Free || san_Find(so_Document.o_Text, o_Word).size() != 1 ||
+        sn_FindOnce(so_Source.o_Text, o_Word) == std::u16string_view::npos)
     {
       ++n_Count;
       continue;

@@ -15,6 +15,7 @@
 #include "Platform/Basis/IPC/DDEServices.h"
 #include "Platform/Basis/IPC/LinkSocket.h"
 #include "Platform/Basis/IPC/tests/PrivateRuntime.h"
+#include "Platform/Basis/IPC/tests/ProcFiles.h"
 #include "Platform/Basis/Settings/Registry.h"
 #include "Platform/Basis/Time/Clock.h"
 
@@ -400,8 +401,7 @@ TEST_F(GlossariaTwoProcess, TheTerminologyProgramStartsOnDemandOnceAGlossaryIsNa
   // (a path of this test's own).
   for (const auto& o_Entry : std::filesystem::directory_iterator("/proc"))
   {
-    std::ifstream o_CommandLine(o_Entry.path() / "cmdline");
-    const std::string o((std::istreambuf_iterator<char>(o_CommandLine)), std::istreambuf_iterator<char>());
+    const std::string o = link_test::so_ReadProcFile(o_Entry.path() / "cmdline");
     if (o.find("Glossaria") != std::string::npos && o.find(m_o_File) != std::string::npos)
       kill(std::atoi(o_Entry.path().filename().c_str()), SIGKILL);
   }

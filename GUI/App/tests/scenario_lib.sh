@@ -38,6 +38,14 @@ stop_quelix() {
   wait "$pid" 2> /dev/null
 }
 
+# The titles of the program's windows on the screen, separated by "; ".
+shown_titles() {
+  local window
+  for window in $(xdotool search --onlyvisible --pid "$pid" 2> /dev/null); do
+    printf '"%s"; ' "$(xdotool getwindowname "$window" 2> /dev/null)"
+  done
+}
+
 # The main window's title.
 main_title() { xdotool getwindowname "$main"; }
 
@@ -180,12 +188,17 @@ choose_file() {
 open_tm() {
   menu f o
   # On a loaded machine the first keys can come before the window takes the
-  # keyboard; the menu is then closed and chosen once more, as a user would.
+  # keyboard; the user then clicks File in the menu bar and chooses Open.
   if [ -z "$(await_window "^Open Translation Memory$" 120 "$pid")" ]; then
     xdotool key Escape Escape
     sleep 1
-    menu f o
-    [ -n "$(await_window "^Open Translation Memory$" 120 "$pid")" ] || { fail "File, Open showed no file dialog"; return 1; }
+    open_menu "$pid" mousemove --window "$main" 20 8 click 1
+    xdotool key o
+    if [ -z "$(await_window "^Open Translation Memory$" 120 "$pid")" ]; then
+      step no-open-dialog
+      fail "File, Open showed no file dialog (the program shows: $(shown_titles))"
+      return 1
+    fi
   fi
   sleep 1
   xdotool type --delay 20 "$1"

@@ -137,7 +137,7 @@ main_window() {
   local pid=$1 window _
   window=$(await_window "${2:-^ MORVEX Lumivar}" 960 "$pid")
   if [ -n "$window" ]; then
-    for _ in $(seq 1 480); do
+    for _ in $(seq 1 240); do
       [ "$(xdotool search --onlyvisible --pid "$pid" 2> /dev/null | wc -l)" -le 1 ] && break
       sleep 0.5
     done

@@ -126,9 +126,13 @@ expect() {
   grep -q -- "$1" "$doc" || failures+=$'\n'"FAIL: the translated document lacks $2"
 }
 expect '\\cf2\\lang1024 $' "the source in blue"
-expect 'cs1\\v\\f1\\fs24\\sub\\cf12 \\{0>}' "the opening marker"
-expect 'cs1\\v\\f1\\fs24\\sub\\cf12 <\\}100\\{>}' "the 100% marker"
-expect 'cs1\\v\\f1\\fs24\\sub\\cf12 <\\}[7-9][0-9]\\{>}' "a fuzzy marker"
+# The marker style keeps the number the document's sheet leaves it (style
+# numbers of all kinds share one range).
+mark=$(grep -o 'cs[0-9]* \\v\\f1\\fs24\\sub\\cf12 quelixMark;' "$doc" | head -1 | cut -d' ' -f1)
+[ -n "$mark" ] || failures+=$'\n'"FAIL: the translated document's style sheet lacks the marker style"
+expect "${mark:-cs}\\\\v\\\\f1\\\\fs24\\\\sub\\\\cf12 \\\\{0>}" "the opening marker"
+expect "${mark:-cs}\\\\v\\\\f1\\\\fs24\\\\sub\\\\cf12 <\\\\}100\\\\{>}" "the 100% marker"
+expect "${mark:-cs}\\\\v\\\\f1\\\\fs24\\\\sub\\\\cf12 <\\\\}[7-9][0-9]\\\\{>}" "a fuzzy marker"
 expect '\\f1 \\fmodern\\fprq1 \\fcharset0 Courier New;' "Courier New for the markers"
 expect '\\red128\\green0\\blue128;' "dark magenta at 12 of the colour table"
 for target in "Mit einem Status beenden, der Erfolg signalisiert." \

@@ -7,6 +7,7 @@
 #include "Foundation/Lingua/SpellChecker/WordSpellChecker.h"
 #include "Platform/Automation/ClassRegistry.h"
 #include "Platform/Basis/IPC/tests/PrivateRuntime.h"
+#include "Platform/Basis/IPC/tests/ProcFiles.h"
 #include "Platform/Basis/Settings/Registry.h"
 #include "Platform/Basis/tests/FileTestFolder.h"
 
@@ -81,12 +82,6 @@ std::pair<std::string, int> o_Run(const std::string& qco_Command)
 const std::string so_RunMark = "QLX_WORDSPELL_TEST_RUN";
 const std::string so_RunValue = std::to_string(::getpid());
 
-std::string o_ReadProc(const fs::path& o_File)
-{
-  std::ifstream o_In(o_File, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(o_In)), std::istreambuf_iterator<char>());
-}
-
 // Processes of this test program's making whose command line holds the text.
 int n_Processes(const std::string& qco_Text)
 {
@@ -95,9 +90,10 @@ int n_Processes(const std::string& qco_Text)
   for (const fs::directory_entry& qco_Entry : fs::directory_iterator("/proc"))
   {
     if (qco_Entry.path().filename() == so_RunValue ||
-        o_ReadProc(qco_Entry.path() / "cmdline").find(qco_Text) == std::string::npos)
+        link_test::so_ReadProcFile(qco_Entry.path() / "cmdline").find(qco_Text) == std::string::npos)
       continue;
-    if ((std::string(1, '\0') + o_ReadProc(qco_Entry.path() / "environ")).find(o_Mark) != std::string::npos)
+    if ((std::string(1, '\0') + link_test::so_ReadProcFile(qco_Entry.path() / "environ")).find(o_Mark) !=
+        std::string::npos)
       ++n_Found;
   }
   return n_Found;
