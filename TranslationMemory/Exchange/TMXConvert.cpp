@@ -1,8 +1,10 @@
 #include "TranslationMemory/Exchange/TMXConvert.h"
 
 #include "Foundation/Text/RTF/Write/Emit.h"
+#include "Foundation/Text/RTF/Write/EmitDatabase.h"
 #include "Foundation/Text/RTF/Write/EmitHeader.h"
 #include "Foundation/Text/RTF/Model/Header.h"
+#include "Foundation/Text/RTF/Model/Group.h"
 #include "Foundation/Text/RTF/Model/Style.h"
 #include "Foundation/Text/RTF/Model/Text.h"
 #include "Foundation/Text/RTF/Write/Text2Plain.h"
@@ -87,6 +89,126 @@ void sv_AddProp(CT_TMXHeader* pco_Header, std::u16string_view o_Type, const CT_U
   if (o_Value.vn_GetLength() != 0)
     pco_Header->ao_Props.emplace_back(o_Type, o_Value.o_GetText());
 }
+
+// Appends stored code to the variant as a placeholder, joined to one that
+// ends the content, so that a run of codes is one <ph>.
+void sv_AddCode(CT_TMXTUV* pco_Variant, std::u16string_view o_Code)
+{
+  if (o_Code.empty())
+    return;
+  if (!pco_Variant->apco_Content.empty())
+    if (auto* pco_Last = pco_IsA<CT_TMXPh>(pco_Variant->apco_Content.back().get()))
+      return pco_Last->o_Text.v_Append(o_Code);
+  CT_TMXPh o_Part;
+  o_Part.o_Text.v_Set(o_Code.data(), o_Code.size());
+  pco_Variant->v_AddContent(&o_Part);
+}
+
+// The length of a sub-segment marker at the start of the text ("{N>" opens
+// a sub-segment, "<N}" closes it, "<}N{>" parts two of its texts), else 0.
+size_t sn_MarkerLength(std::u16string_view o)
+{
+  const auto n_Digits = [&](size_t n) {
+    size_t m = n;
+    while (m < o.size() && o[m] >= u'0' && o[m] <= u'9')
+      ++m;
+    return m - n;
+  };
+  const auto b_At = [&](size_t n, std::u16string_view o_Text) { return o.substr(n, o_Text.size()) == o_Text; };
+  if (b_At(0, u"<}"))
+  {
+    const size_t n = n_Digits(2);
+    return n != 0 && b_At(2 + n, u"{>") ? 4 + n : 0;
+  }
+  if (o.empty() || (o[0] != u'{' && o[0] != u'<'))
+    return 0;
+  const size_t n = n_Digits(1);
+  return n != 0 && 1 + n < o.size() && o[1 + n] == (o[0] == u'{' ? u'>' : u'}') ? 2 + n : 0;
+}
+
+// Appends plain text to the variant, each sub-segment marker in it as the
+// stored code it came from (its braces escaped).
+void sv_AddText(CT_TMXTUV* pco_Variant, std::u16string_view o_Text)
+{
+  size_t n_Start = 0;
+  for (size_t n = 0; n < o_Text.size();)
+  {
+    const size_t n_Marker = sn_MarkerLength(o_Text.substr(n));
+    if (n_Marker == 0)
+    {
+      ++n;
+      continue;
+    }
+    if (n > n_Start)
+      pco_Variant->v_AddText(o_Text.substr(n_Start, n - n_Start));
+    std::u16string o_Code;
+    for (const char16_t u : o_Text.substr(n, n_Marker))
+    {
+      if (u == u'{' || u == u'}')
+        o_Code += u'\\';
+      o_Code += u;
+    }
+    sv_AddCode(pco_Variant, o_Code);
+    n += n_Marker;
+    n_Start = n;
+  }
+  if (n_Start < o_Text.size())
+    pco_Variant->v_AddText(o_Text.substr(n_Start));
+}
+
+// The stored code of one item, 8-bit bytes above 0x7F as hex escapes (which
+// read back as the same characters), so that a placeholder is ASCII.
+std::u16string so_StoredCode(const CT_RTF_Text* pcco_Text, unsigned n_Item)
+{
+  CT_MemoryOutput o_Out;
+  CT_RTF_EmitDatabase(o_Out, pcco_Text, n_Item, n_Item, 0);
+  static constexpr char sac_Hex[] = "0123456789abcdef";
+  std::u16string o_Code;
+  for (const char c : o_Out.o_GetBytes())
+  {
+    const auto n = static_cast<unsigned char>(c);
+    if (n < 0x80)
+      o_Code += static_cast<char16_t>(n);
+    else
+      o_Code += {u'\\', u'\'', static_cast<char16_t>(sac_Hex[n >> 4]), static_cast<char16_t>(sac_Hex[n & 15])};
+  }
+  return o_Code;
+}
+
+// Sets the segment of the language from a variant of the program's own TMX
+// whose placeholders hold stored code: the text parts in the stored form of
+// plain text, the codes as they are (printable ASCII; any other character
+// as text, so that no control character or 0 byte enters stored text).
+void sv_SetCodedSegment(CT_TURecord* pco_Record, const CT_TMXTUV* pcco_Variant, unsigned n_Primary, unsigned n_Sub)
+{
+  const uint32_t n_CodePage = CT_LocaleInfo::sn_GetDefaultANSICodePage(sn_LocaleOf(n_Primary, n_Sub));
+  CT_MemoryOutput o_Bytes;
+  for (const auto& pco_Part : pcco_Variant->apco_Content)
+  {
+    const std::u16string_view o_Text = pco_Part->o_Text.o_GetText();
+    if (pco_IsA<CT_TMXText>(pco_Part.get()) != nullptr)
+      CT_RTF_Emit::sv_EmitStoredText(&o_Bytes, o_Text.data(), o_Text.size(), n_CodePage);
+    else if (pco_IsA<CT_TMXPh>(pco_Part.get()) != nullptr)
+      for (const char16_t u : o_Text)
+      {
+        if (u >= 0x20 && u < 0x80)
+        {
+          const char c = static_cast<char>(u);
+          o_Bytes.vv_Append(&c, 1);
+        }
+        else
+          CT_RTF_Emit::sv_EmitStoredText(&o_Bytes, &u, 1, n_CodePage);
+      }
+  }
+  const std::string o_Stored(o_Bytes.o_GetBytes());
+  pco_Record->v_SetSegment(o_Stored.c_str(), n_Primary, n_Sub, true);
+}
+
+bool sb_HasCode(const CT_TMXTUV* pcco_Variant)
+{
+  return std::any_of(pcco_Variant->apco_Content.begin(), pcco_Variant->apco_Content.end(),
+                     [](const auto& pco) { return pco_IsA<CT_TMXPh>(pco.get()) != nullptr; });
+}
 }  // namespace
 
 unsigned CT_TURecordConverter::sn_LocalToUniversal(unsigned n_Local)
@@ -97,6 +219,15 @@ unsigned CT_TURecordConverter::sn_LocalToUniversal(unsigned n_Local)
 unsigned CT_TURecordConverter::sn_UniversalToLocal(unsigned n_Universal)
 {
   return sn_Clamp(int64_t{n_Universal} - CT_Time::si_GetStandardOffset());
+}
+
+bool CT_TURecordConverter::sb_KeepsCodes(const CT_TMXHeader* pcco_Header)
+{
+  // The document converter writes bilingual files under the same tool
+  // name, with the document's markup in its placeholders: its own format
+  // name and data type tell them apart.
+  return pcco_Header != nullptr && pcco_Header->o_CreationTool.o_GetText() == so_CreationTool &&
+         pcco_Header->o_OTmf.o_GetText() == so_Format && pcco_Header->n_DataType == CT_TMXHeader::eo_DataPlainText;
 }
 
 bool CT_TURecordConverter::b_CollectTMXText(const CT_TMXTUV* pcco_Variant, CT_UString* pco_Text)
@@ -110,8 +241,9 @@ bool CT_TURecordConverter::b_CollectTMXText(const CT_TMXTUV* pcco_Variant, CT_US
   return true;
 }
 
-bool CT_TURecordConverter::b_TMXToTURecord(const CT_TMXTU* pcco_Unit, const CT_TMXHeader*, CT_TURecord* pco_Record,
-                                           int i_CheckSubLanguages, std::vector<const CT_TMXTUV*>* papcco_Skipped)
+bool CT_TURecordConverter::b_TMXToTURecord(const CT_TMXTU* pcco_Unit, const CT_TMXHeader* pcco_Header,
+                                           CT_TURecord* pco_Record, int i_CheckSubLanguages,
+                                           std::vector<const CT_TMXTUV*>* papcco_Skipped)
 {
   const CT_Time* apcco_Dates[] = {&pcco_Unit->o_CreationDate, &pcco_Unit->o_ChangeDate, &pcco_Unit->o_LastUsageDate};
   for (size_t n = 0; n < 3; ++n)
@@ -125,6 +257,7 @@ bool CT_TURecordConverter::b_TMXToTURecord(const CT_TMXTU* pcco_Unit, const CT_T
     pco_Record->n_SetSystemField(CT_TURecord::es_UsageCount, pcco_Unit->n_UsageCount);
 
   const CT_TranslationMemory* pcco_TM = pco_Record->pco_GetTM();
+  const bool b_OwnCodes = sb_KeepsCodes(pcco_Header);
   bool b_SourceTaken = false;
   CT_UString o_Text;
   for (const auto& pco_Variant : pcco_Unit->apco_Variants)
@@ -149,7 +282,10 @@ bool CT_TURecordConverter::b_TMXToTURecord(const CT_TMXTU* pcco_Unit, const CT_T
         papcco_Skipped->push_back(pco_Variant.get());
       continue;
     }
-    CT_TMFile::sv_SetPlainSegment(pco_Record, o_Text.o_GetText(), n_Primary, n_Sub);
+    if (b_OwnCodes && sb_HasCode(pco_Variant.get()))
+      sv_SetCodedSegment(pco_Record, pco_Variant.get(), n_Primary, n_Sub);
+    else
+      CT_TMFile::sv_SetPlainSegment(pco_Record, o_Text.o_GetText(), n_Primary, n_Sub);
     QLX_RETURN_IF_ERROR(false);
   }
   return true;
@@ -176,10 +312,29 @@ bool CT_TURecordConverter::b_SegmentToTMX(CT_TURecord* pco_Record, CT_TMXTUV* pc
   QLX_RETURN_IF_ERROR(false);
   if (o_Text.n_GetItems() < 2)
     return false;
-  CT_UString o_Plain;
-  CT_RTF_Text2Plain().v_Emit(&o_Text, 2, 0, &o_Plain, 0, 0);
-  QLX_RETURN_IF_ERROR(false);
-  pco_Variant->v_AddText(o_Plain.o_GetText());
+  // Text as plain text; a group (field, note, picture, tag) and a
+  // sub-segment marker as a placeholder holding its stored code, which an
+  // import of the program's own TMX puts back, so that the segment
+  // survives the round trip as the TM looks it up.
+  CT_UString o_Plain, o_Part;
+  const CT_RTF_Text2Plain o_Writer;
+  for (unsigned n = 2; n <= o_Text.n_GetItems(); ++n)
+  {
+    const CT_RTF_Item* pcco_Item = o_Text.pco_AtGetItem(n);
+    if (pcco_Item->vpv_IsKindOf(CT_RTF_Group::spcco_GetType()) == nullptr)
+    {
+      o_Writer.v_Emit(&o_Text, n, n, &o_Part, 0, 0);
+      o_Plain.v_Append(o_Part.o_GetText());
+      continue;
+    }
+    sv_AddText(pco_Variant, o_Plain.o_GetText());
+    o_Plain.vv_Clear();
+    sv_AddCode(pco_Variant, so_StoredCode(&o_Text, n));
+  }
+  sv_AddText(pco_Variant, o_Plain.o_GetText());
+  // A segment without text keeps an empty text part, as a reader expects.
+  if (pco_Variant->apco_Content.empty())
+    pco_Variant->v_AddText(u"");
   return true;
 }
 
@@ -262,7 +417,7 @@ bool CT_TURecordConverter::b_TMToTMXHeader(CT_TranslationMemory* pco_TM, CT_TMXH
   pco_Header->o_CreationTool = so_CreationTool;
   pco_Header->o_CreationToolVersion = CT_UString(sqccz_GetVersionString());
   pco_Header->n_SegType = CT_TMXHeader::eo_SegSentence;
-  pco_Header->o_OTmf = u"Quelix 2.0 Format";
+  pco_Header->o_OTmf = so_Format;
   pco_Header->n_AdminLang = sn_LocaleOf(CT_Language::eo_English, CT_Language::eo_SubDefault);
   pco_Header->n_SrcLang = CT_Language::sn_MakeLanguageID(pcso->so_Source.n_Primary, pcso->so_Source.n_Sub);
   std::u16string o_Code;

@@ -7,9 +7,12 @@
 // with its value names in ascending value order joined by ", ", each text
 // field a prop "Txt::<name>"; the source segment becomes a variant with the
 // source mark, each target segment of the TM a variant in the TM's target
-// order. A segment travels as plain text: the stored text parsed and turned
-// into its plain-text view. A user number the TM cannot name leaves that id
-// out; the unit is still converted.
+// order. A segment travels as plain text (the stored text parsed and turned
+// into its plain-text view), with each group (field, note, picture, tag)
+// and each sub-segment marker as a <ph> holding its stored code, so that a
+// segment comes back from the program's own file as the TM looks it up. A
+// user number the TM cannot name leaves that id out; the unit is still
+// converted.
 //
 // Import (b_TMXToTURecord): the unit's dates (back from UTC), ids (entered
 // in the TM's user list when new) and a usage count other than 0; then each
@@ -17,6 +20,8 @@
 // only. The variant's text (text parts; inline parts dropped with their
 // content) becomes stored segment text in its language's ANSI code page:
 // backslashes and braces escaped, characters the page lacks kept as \uN.
+// In the program's own file (sb_KeepsCodes) the <ph> parts are stored code
+// and are put back between the text parts as they are.
 // Props are left to the caller (the exchange file reads Att:: and Txt::).
 //
 // Errors: the sticky error; failing steps add their location and answer
@@ -41,6 +46,12 @@ class CT_TURecordConverter
 public:
   // The creation tool of the program's own TMX headers.
   static constexpr std::u16string_view so_CreationTool = u"MORVEX Lumivar for Windows";
+  // Their o-tmf.
+  static constexpr std::u16string_view so_Format = u"Quelix 2.0 Format";
+
+  // True for a header of the program's own TMX, whose <ph> parts hold
+  // stored code that an import puts back; another tool's codes are dropped.
+  static bool sb_KeepsCodes(const CT_TMXHeader* pcco_Header);
 
   static bool b_TURecordToTMX(CT_TURecord* pco_Record, CT_TranslationMemory* pco_TM, CT_TMXTU* pco_Unit);
   // The record's segment of the language as a variant with the source mark
@@ -49,8 +60,9 @@ public:
   static bool b_SegmentToTMX(CT_TURecord* pco_Record, CT_TMXTUV* pco_Variant, int i_Source, unsigned n_Primary,
                              unsigned n_Sub);
   // With check sub-languages off, a variant's sub-language is taken as 1
-  // (any variant of the language). The header is not consulted: the parser
-  // has set the source marks from it. Variants with text in a language the
+  // (any variant of the language). The header (may be null) only tells
+  // whether <ph> parts are stored code (sb_KeepsCodes); the parser has set
+  // the source marks from it. Variants with text in a language the
   // TM does not hold are appended to *papcco_Skipped when given.
   static bool b_TMXToTURecord(const CT_TMXTU* pcco_Unit, const CT_TMXHeader* pcco_Header, CT_TURecord* pco_Record,
                               int i_CheckSubLanguages, std::vector<const CT_TMXTUV*>* papcco_Skipped = nullptr);

@@ -183,7 +183,9 @@ void CT_TMXFile::v_NoteLosses(const CT_TMXTU* pcco_Unit, const std::vector<const
     m_ao_UnitNotes.push_back(
       {CT_ExchangeReport::es_SkippedLanguage, "variant in " + o_Code + " skipped: not a language of the TM"});
   }
-  // Inline markup of the variants taken: dropped with its content.
+  // Inline markup of the variants taken: dropped with its content, but for
+  // the stored code of the program's own file.
+  const bool b_OwnCodes = CT_TURecordConverter::sb_KeepsCodes(m_pcco_Header);
   std::string o_Kinds;
   for (const auto& pco_Variant : pcco_Unit->apco_Variants)
   {
@@ -192,6 +194,8 @@ void CT_TMXFile::v_NoteLosses(const CT_TMXTU* pcco_Unit, const std::vector<const
     for (const auto& pco_Part : pco_Variant->apco_Content)
     {
       const char* qccz_Kind = sqccz_InlineKind(pco_Part.get());
+      if (b_OwnCodes && pco_IsA<CT_TMXPh>(pco_Part.get()) != nullptr)
+        continue;
       if (qccz_Kind != nullptr && o_Kinds.find(std::string("<") + qccz_Kind + ">") == std::string::npos)
         o_Kinds += std::string(o_Kinds.empty() ? "" : ", ") + "<" + qccz_Kind + ">";
     }

@@ -259,6 +259,57 @@ TEST_F(TMXConvert, RecordSurvivesTheRoundTrip)
   EXPECT_EQ(so_BytesOf(o_Back), so_BytesOf(o_Record));
 }
 
+// Fields, notes, tags and sub-segment markers travel as placeholders of
+// stored code: the program's own file gives the segment back byte for
+// byte, so that it is looked up as before; another tool's placeholders (and
+// the document converter's) are dropped as ever.
+TEST_F(TMXConvert, CodesTravelAsPlaceholdersOfStoredCode)
+{
+  const struct
+  {
+    const char* qccz_Stored;
+    const char* qccz_Variant;  // so_DumpVariant of the source variant
+    const char* qccz_Foreign;  // stored back from another tool's file
+  } ao_Cases[] = {
+    {"Printed on {\\field {\\fldinst DATE}}.", "{S en-US:Printed on |ph({\\field {\\fldinst DATE}})|.}",
+     "Printed on ."},
+    {"Open the tray\\{1>\\chftn{\\footnote \\chftn fn}<1\\} now.",
+     "{S en-US:Open the tray|ph(\\{1>\\chftn{\\footnote \\chftn fn}<1\\})| now.}", "Open the tray now."},
+    {"See {\\field {\\*\\fldinst HYPERLINK \"http://e.org\"}{\\fldrslt the caf\\'e9}}",
+     "{S en-US:See |ph({\\field {\\*\\fldinst HYPERLINK \"http://e.org\"}{\\fldrslt the caf\\'e9}})}", "See "},
+    // Braces that make no marker stay text.
+    {"50 \\{%\\} and \\{x>", "{S en-US:50 {%} and {x>}", "50 \\{%\\} and \\{x>"},
+  };
+  const auto po_TM = spo_MakeExchangeTM();
+  CT_TMXHeader o_Own;
+  ASSERT_TRUE(CT_TURecordConverter::b_TMToTMXHeader(po_TM.get(), &o_Own));
+  // The document converter's bilingual file: the same tool, the page's
+  // markup in its placeholders.
+  CT_TMXHeader o_Bilingual = o_Own;
+  o_Bilingual.o_OTmf = u"Quelix";
+  o_Bilingual.n_DataType = CT_TMXHeader::eo_DataHTML;
+  for (const auto& so : ao_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Stored);
+    CT_TURecord o_Record(po_TM.get());
+    sv_SetSegment(&o_Record, so.qccz_Stored, CT_Language::eo_English, CT_Language::eo_EnglishUS);
+    CT_TMXTU o_Unit;
+    ASSERT_TRUE(CT_TURecordConverter::b_TURecordToTMX(&o_Record, po_TM.get(), &o_Unit));
+    ASSERT_EQ(o_Unit.apco_Variants.size(), 1u);
+    EXPECT_EQ(so_DumpVariant(*o_Unit.apco_Variants[0]), so.qccz_Variant);
+    CT_TURecord o_Back(po_TM.get());
+    ASSERT_TRUE(CT_TURecordConverter::b_TMXToTURecord(&o_Unit, &o_Own, &o_Back, 0));
+    EXPECT_STREQ(o_Back.pc_GetSourceSegment(), so.qccz_Stored);
+    for (const CT_TMXHeader* pcco_Header :
+         {static_cast<const CT_TMXHeader*>(nullptr), static_cast<const CT_TMXHeader*>(&o_Bilingual)})
+    {
+      CT_TURecord o_Foreign(po_TM.get());
+      ASSERT_TRUE(CT_TURecordConverter::b_TMXToTURecord(&o_Unit, pcco_Header, &o_Foreign, 0));
+      EXPECT_STREQ(o_Foreign.pc_GetSourceSegment(), so.qccz_Foreign);
+    }
+  }
+}
+
 TEST_F(TMXConvert, TMSetupBecomesTheHeader)
 {
   v_SetTZ("UTC0");

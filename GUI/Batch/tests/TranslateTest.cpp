@@ -3,10 +3,12 @@
 // terms, the glossary stand-ins.
 #include "DocumentToolSupport.h"
 
+#include "GUI/Batch/FileAnalyze.h"
 #include "GUI/Batch/FileTranslate.h"
 #include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
 #include "Platform/Basis/Locale/Language.h"
+#include "TranslationMemory/Exchange/ExchangeFormats.h"
 #include "TranslationMemory/TMSetup.h"
 
 namespace
@@ -322,5 +324,56 @@ TEST_F(Translate, TermsWithoutTerminologyProgramEndTheRunBeforeItStarts)
     CT_ErrorManager::spco_ErrorManager->v_ClearError();
   }
   EXPECT_EQ(so_ReadFile(o_Document), o_Before);
+}
+// A translator's round trip: Analyse exports the sentences the TM lacks,
+// the translator fills in the targets (keeping the placeholders), the file
+// is imported, and Translate then translates every sentence of the
+// document, the footnote's included, keeping the footnote and the fields.
+TEST_F(Translate, UnknownSegmentsExportedTranslatedAndImportedTranslateEverySentence)
+{
+  const std::string o_Document = o_CopyDocument("translate/footnote-field.rtf", "doc.rtf");
+  const std::string o_Export = o_Path("unknown.tmx");
+  {
+    CT_LV_FileAnalyze o_Analyse(m_po_Error.get(), m_po_Settings.get(), &m_o_Set);
+    sv_Run(&o_Analyse, {o_Document}, o_Path("analyse.log"), "Analyse");
+    ASSERT_EQ(sn_PendingError(), 0u);
+    o_Analyse.v_ExportUnknownPhrases(74, CT_UString(CT_WinFile::so_FromUtf8(o_Export)), es_FormatTMX);
+    ASSERT_EQ(sn_PendingError(), 0u);
+  }
+  // Each target: the source with "DE: " before it, placeholders kept.
+  std::string o_Tmx = so_ReadFile(o_Export);
+  // The footnote's markers and the fields as placeholders, not as text.
+  EXPECT_NE(o_Tmx.find("Open the tray<ph>\\{1&gt;"), std::string::npos) << o_Tmx;
+  EXPECT_NE(o_Tmx.find("Printed on <ph>{\\field"), std::string::npos) << o_Tmx;
+  const std::string o_Source = "<tuv xml:lang=\"en-US\"><seg>", o_NoTarget = "<seg>n/a</seg>";
+  unsigned n_Units = 0;
+  for (size_t n = 0; (n = o_Tmx.find(o_Source, n)) != std::string::npos; ++n_Units)
+  {
+    n += o_Source.size();
+    const std::string o_Segment = o_Tmx.substr(n, o_Tmx.find("</seg>", n) - n);
+    const size_t n_Target = o_Tmx.find(o_NoTarget, n);
+    ASSERT_NE(n_Target, std::string::npos);
+    o_Tmx.replace(n_Target, o_NoTarget.size(), "<seg>DE: " + o_Segment + "</seg>");
+  }
+  EXPECT_EQ(n_Units, 5u) << o_Tmx;
+  sv_WriteFile(o_Export, o_Tmx);
+  sv_Import(pco_TM(), o_Export);
+  ASSERT_EQ(sn_PendingError(), 0u);
+
+  auto po = po_Run({o_Document});
+  const CT_LV_TranslateCounter* pcco = po->pcco_GetTranslateCounter();
+  EXPECT_EQ(sn_Count(pcco->m_o_JobTranslated), 5u);
+  EXPECT_EQ(sn_Count(pcco->m_o_JobTranslated), sn_Count(pcco->m_o_Job));
+  // Each translation stands after its hidden source, fields and footnote in
+  // it; the footnote's text is translated where the footnote now stands.
+  const std::string o_Body = this->o_Body(o_Document);
+  const std::string o_Hit = "<\\}100\\{>}\r\n{\\lang1031 \r\nDE: ";
+  for (const char* qccz : {"Open the tray\r\n{\\plain \\cs1\\v\\f1\\fs24\\sub\\cf12 \\{1>}{\\super \\chftn{\\footnote ",
+                           "Use plain paper only.}", "Printed on \r\n{\\field \r\n{\\*\\fldinst \r\nDATE",
+                           "Ask \r\n{\\field \r\n{\\*\\fldinst \r\nHYPERLINK \"http://example.org\"}\r\n{\\fldrslt "
+                           "\r\nthe office}}\r\n for toner.}",
+                           "The toner lasts a year.}"})
+    EXPECT_NE(o_Body.find(o_Hit + qccz), std::string::npos) << qccz << "\n" << o_Body;
+  EXPECT_EQ(n_ReadAgain(o_Document), 5u);
 }
 }  // namespace
