@@ -24,15 +24,10 @@ std::string o_Number(const char* qccz_Word, int i_Value)
 }
 
 // "\name" with the number, the way kind words stand in a style entry.
-// Every kind but a paragraph style's (\cs, \ds, \ts) is a destination a
-// reader may not know, so it stands behind \* as word processors write it.
 std::string o_KindWord(unsigned h_Kind, int i_Number)
 {
   const CT_RTF_Control* pcco_Kind = CT_RTF_Control::spcco_GetControl(h_Kind);
-  if (pcco_Kind == nullptr)
-    return std::string();
-  const std::string o_Word = o_Number(pcco_Kind->qccz_GetText(), i_Number) + " ";
-  return h_Kind == sh_Known("s") ? o_Word : "\\*" + o_Word;
+  return pcco_Kind != nullptr ? o_Number(pcco_Kind->qccz_GetText(), i_Number) + " " : std::string();
 }
 
 void v_EmitWhole(CT_RTF_Emit* pco_Emit, const CT_RTF_Text* pcco_Text)
