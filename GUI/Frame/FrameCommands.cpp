@@ -82,14 +82,11 @@ void CT_LV_FrameCommands::OnUpdateAlways(CCmdUI* pco_UI)
   pco_UI->Enable(TRUE);
 }
 
-// A command of the File, Settings, Options or Tools menu that is always
-// there: refused while busy mode greys its menu.
-void CT_LV_FrameCommands::OnUpdateFileAlways(CCmdUI* pco_UI)
-{
-  sv_Enable(pco_UI, !b_Busy());
-}
-
-void CT_LV_FrameCommands::OnUpdateOptionsAlways(CCmdUI* pco_UI)
+// A command that is always there but refused in busy mode: those of the
+// File, Settings, Options and Tools menus (busy mode greys the menu), and
+// those that would call into the TM or the link, or hold the long operation
+// still behind a modal box, from a menu that stays open.
+void CT_LV_FrameCommands::OnUpdateIdle(CCmdUI* pco_UI)
 {
   sv_Enable(pco_UI, !b_Busy());
 }
@@ -136,9 +133,10 @@ void CT_LV_FrameCommands::OnUpdateHistory(CCmdUI* pco_UI)
             m_so_Frame.pco_UI != nullptr && m_so_Frame.pco_UI->pcco_GetHistory(n_Position) != nullptr && !b_Busy());
 }
 
+// Showing the translation shows the current match again from the TM.
 void CT_LV_FrameCommands::OnUpdateShowTranslation(CCmdUI* pco_UI)
 {
-  pco_UI->Enable(TRUE);
+  sv_Enable(pco_UI, !b_Busy());
   pco_UI->SetCheck(m_so_Frame.pco_Settings && m_so_Frame.pco_Settings->i_ShowTranslation ? 1 : 0);
 }
 
@@ -184,16 +182,16 @@ void CT_LV_FrameCommands::OnUpdateMatchButton(CCmdUI* pco_UI)
     pco_Button = pco_UI->m_nID == sn_PreviousMatch ? pco->pco_GetPreviousButton()
                  : pco_UI->m_nID == sn_NextMatch   ? pco->pco_GetNextButton()
                                                    : pco->pco_GetValueButton();
-  sv_Enable(pco_UI, pco_Button != nullptr && IsWindowEnabled(pco_Button->h_GetWindow()));
+  sv_Enable(pco_UI, pco_Button != nullptr && IsWindowEnabled(pco_Button->h_GetWindow()) && !b_Busy());
 }
 
 // clang-format off
 BEGIN_MESSAGE_MAP(CT_LV_FrameCommands, CCmdTarget)
   // File
   ON_COMMAND(sn_New, OnNew)
-  ON_UPDATE_COMMAND_UI(sn_New, OnUpdateFileAlways)
+  ON_UPDATE_COMMAND_UI(sn_New, OnUpdateIdle)
   ON_COMMAND(sn_Open, OnOpen)
-  ON_UPDATE_COMMAND_UI(sn_Open, OnUpdateFileAlways)
+  ON_UPDATE_COMMAND_UI(sn_Open, OnUpdateIdle)
   ON_COMMAND(sn_Close, OnClose)
   ON_UPDATE_COMMAND_UI(sn_Close, OnUpdateTMOpenMenu)
   ON_COMMAND(sn_Properties, OnProperties)
@@ -209,7 +207,7 @@ BEGIN_MESSAGE_MAP(CT_LV_FrameCommands, CCmdTarget)
   ON_COMMAND(sn_Maintenance, OnMaintenance)
   ON_UPDATE_COMMAND_UI(sn_Maintenance, OnUpdateMaintenance)
   ON_COMMAND(sn_Exit, OnExit)
-  ON_UPDATE_COMMAND_UI(sn_Exit, OnUpdateFileAlways)
+  ON_UPDATE_COMMAND_UI(sn_Exit, OnUpdateIdle)
   ON_COMMAND_RANGE(sn_FirstHistory, sn_LastHistory, OnHistory)
   ON_UPDATE_COMMAND_UI(sn_FirstHistory, OnUpdateHistory)
   ON_UPDATE_COMMAND_UI(sn_FirstHistory + 1, OnUpdateHistory)
@@ -225,9 +223,9 @@ BEGIN_MESSAGE_MAP(CT_LV_FrameCommands, CCmdTarget)
   ON_COMMAND_RANGE(sn_NonTranslatable, sn_NonTranslatable, OnTool)
   ON_UPDATE_COMMAND_UI(sn_NonTranslatable, OnUpdateTMOpenMenu)
   ON_COMMAND(sn_Userid, OnUserid)
-  ON_UPDATE_COMMAND_UI(sn_Userid, OnUpdateFileAlways)
+  ON_UPDATE_COMMAND_UI(sn_Userid, OnUpdateIdle)
   ON_COMMAND(sn_DialogLanguage, OnDialogLanguage)
-  ON_UPDATE_COMMAND_UI(sn_DialogLanguage, OnUpdateFileAlways)
+  ON_UPDATE_COMMAND_UI(sn_DialogLanguage, OnUpdateIdle)
   // View
   ON_COMMAND(sn_ShowTranslation, OnShowTranslation)
   ON_UPDATE_COMMAND_UI(sn_ShowTranslation, OnUpdateShowTranslation)
@@ -245,11 +243,11 @@ BEGIN_MESSAGE_MAP(CT_LV_FrameCommands, CCmdTarget)
   ON_UPDATE_COMMAND_UI(sn_PinOnTop, OnUpdatePinOnTop)
   // Options
   ON_COMMAND(sn_TMOptions, OnTMOptions)
-  ON_UPDATE_COMMAND_UI(sn_TMOptions, OnUpdateOptionsAlways)
+  ON_UPDATE_COMMAND_UI(sn_TMOptions, OnUpdateIdle)
   ON_COMMAND(sn_TermOptions, OnTermOptions)
-  ON_UPDATE_COMMAND_UI(sn_TermOptions, OnUpdateOptionsAlways)
+  ON_UPDATE_COMMAND_UI(sn_TermOptions, OnUpdateIdle)
   ON_COMMAND(sn_TextColours, OnTextColours)
-  ON_UPDATE_COMMAND_UI(sn_TextColours, OnUpdateOptionsAlways)
+  ON_UPDATE_COMMAND_UI(sn_TextColours, OnUpdateIdle)
   ON_COMMAND(sn_TermRecognition, OnTermRecognition)
   ON_UPDATE_COMMAND_UI(sn_TermRecognition, OnUpdateTermRecognition)
   ON_COMMAND(sn_MachineTranslation, OnMachineTranslation)
@@ -268,7 +266,7 @@ BEGIN_MESSAGE_MAP(CT_LV_FrameCommands, CCmdTarget)
   ON_COMMAND(sn_HelpTopics, OnHelpTopics)
   ON_UPDATE_COMMAND_UI(sn_HelpTopics, OnUpdateAlways)
   ON_COMMAND(sn_About, OnAbout)
-  ON_UPDATE_COMMAND_UI(sn_About, OnUpdateAlways)
+  ON_UPDATE_COMMAND_UI(sn_About, OnUpdateIdle)
   // Match buttons, steps and the rest
   ON_COMMAND(sn_PreviousMatch, OnPreviousMatch)
   ON_UPDATE_COMMAND_UI(sn_PreviousMatch, OnUpdateMatchButton)
@@ -277,13 +275,13 @@ BEGIN_MESSAGE_MAP(CT_LV_FrameCommands, CCmdTarget)
   ON_COMMAND(sn_NextMatch, OnNextMatch)
   ON_UPDATE_COMMAND_UI(sn_NextMatch, OnUpdateMatchButton)
   ON_COMMAND_RANGE(sn_TermNext, sn_TermPrevious, OnTermStep)
-  ON_UPDATE_COMMAND_UI(sn_TermNext, OnUpdateAlways)
-  ON_UPDATE_COMMAND_UI(sn_TermPrevious, OnUpdateAlways)
+  ON_UPDATE_COMMAND_UI(sn_TermNext, OnUpdateIdle)
+  ON_UPDATE_COMMAND_UI(sn_TermPrevious, OnUpdateIdle)
   ON_COMMAND_RANGE(sn_PlaceableNext, sn_PlaceablePrevious, OnPlaceableStep)
-  ON_UPDATE_COMMAND_UI(sn_PlaceableNext, OnUpdateAlways)
-  ON_UPDATE_COMMAND_UI(sn_PlaceablePrevious, OnUpdateAlways)
+  ON_UPDATE_COMMAND_UI(sn_PlaceableNext, OnUpdateIdle)
+  ON_UPDATE_COMMAND_UI(sn_PlaceablePrevious, OnUpdateIdle)
   ON_COMMAND(sn_ErrorLocation, OnErrorLocation)
-  ON_UPDATE_COMMAND_UI(sn_ErrorLocation, OnUpdateAlways)
+  ON_UPDATE_COMMAND_UI(sn_ErrorLocation, OnUpdateIdle)
   ON_COMMAND(sn_TestFont, OnTestFont)
   ON_UPDATE_COMMAND_UI(sn_TestFont, OnUpdateAlways)
 END_MESSAGE_MAP()

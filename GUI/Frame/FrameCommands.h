@@ -243,7 +243,7 @@ private:
   CT_TranslationMemory* pco_MainTM() const;
   static void sv_Enable(CCmdUI* pco_UI, bool b_On) { pco_UI->Enable(b_On ? TRUE : FALSE); }
   void OnUpdateAlways(CCmdUI* pco_UI);
-  void OnUpdateFileAlways(CCmdUI* pco_UI);
+  void OnUpdateIdle(CCmdUI* pco_UI);
   void OnUpdateTMOpen(CCmdUI* pco_UI);
   void OnUpdateTMOpenMenu(CCmdUI* pco_UI);
   void OnUpdateSuperuser(CCmdUI* pco_UI);
@@ -258,7 +258,6 @@ private:
   void OnUpdateTermRecognition(CCmdUI* pco_UI);
   void OnUpdateMachineTranslation(CCmdUI* pco_UI);
   void OnUpdateMatchButton(CCmdUI* pco_UI);
-  void OnUpdateOptionsAlways(CCmdUI* pco_UI);
 
   // ---- TM commands (FrameCommandsTM.cpp)
   void OnNew();

@@ -8,8 +8,13 @@
 // so that the main window refuses to close meanwhile. The word-processor
 // link is held busy as well (its requests are refused at once), and the
 // engine's loops empty the message queue every sn_PumpEveryMs at most: the
-// windows repaint, the status line shows the progress, and a key pressed
-// meanwhile is answered by the window that has it.
+// windows repaint, timers run and the status line shows the progress, but
+// the user's keys and clicks to the program's windows are dropped, so that
+// no pane, accelerator or dialog re-enters the TM while it is written. The
+// menu bar still opens by its keys (a key pressed meanwhile is answered at
+// once); of the View and Help menus, which stay enabled, only the commands
+// that change the layout or open the help run, the others are refused by
+// their busy rule (FrameCommands.cpp).
 //
 // Reorganise builds the new files under a free "$QLX<8 hex digits>.TMQ"
 // name in the TM's own folder, so that the engine's switch of the rebuilt
@@ -59,7 +64,7 @@ void sv_PumpWhileBusy()
   if (so_Now - so_LastPump < std::chrono::milliseconds(CT_LV_FrameCommands::sn_PumpEveryMs))
     return;
   so_LastPump = so_Now;
-  QLX_PumpPending();
+  QLX_PumpPendingWithoutInput();
 }
 
 // Busy mode for a scope: on at construction, off at the end however the

@@ -151,6 +151,8 @@ INT_PTR CPropertySheet::DoModal()
   PROPSHEETHEADERW so_Header = m_psh;
   so_Header.dwFlags = (m_psh.dwFlags | PSH_PROPSHEETPAGE | PSH_USECALLBACK) & ~PSH_MODELESS;
   so_Header.pfnCallback = &CPropertySheet::si_Callback;
+  // The sheet's own buttons speak the resource module's language.
+  so_Header.hInstance = AfxGetResourceHandle();
   so_Header.pszCaption = m_o_Caption.c_str();
   so_Header.nPages = static_cast<UINT>(ao_Pages.size());
   so_Header.ppsp = ao_Pages.empty() ? nullptr : ao_Pages.data();

@@ -12,9 +12,12 @@
 #include "Foundation/Interface/Dialog.h"
 #include "Platform/Basis/Locale/FontBackend.h"
 #include "Platform/MFC/Dialog.h"
+#include "Platform/MFC/PropertySheet.h"
+#include "Platform/Win32/CommonDialog/FileDialog.h"
 #include "Platform/Win32/Dialog/Dialog.h"
 
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -165,6 +168,57 @@ protected:
     o_Dialog.DestroyWindow();
     return o;
   }
+  // The own buttons of a property sheet run as the commands run one (OK,
+  // Cancel, Apply) and of the file dialog (Open, Cancel, Help), read once
+  // they show; each is left by Cancel.
+  std::vector<std::string> ao_OwnButtons()
+  {
+    std::vector<std::string> ao;
+    const auto v_Read = [&ao](HWND h_Dialog, std::initializer_list<int> ai_Ids) {
+      WCHAR auz[64] = {};
+      for (int i_Id : ai_Ids)
+      {
+        GetDlgItemTextW(h_Dialog, i_Id, auz, 64);
+        ao.push_back(so_Narrow(reinterpret_cast<const char16_t*>(auz)));
+      }
+      PostMessageW(h_Dialog, WM_COMMAND, IDCANCEL, 0);
+    };
+    class CT_Page : public CPropertyPage
+    {
+    public:
+      explicit CT_Page(const std::function<void(HWND)>& pf_Shown) : CPropertyPage(154), m_pf_Shown(pf_Shown) {}
+      BOOL OnSetActive() override
+      {
+        m_pf_Shown(::GetParent(m_hWnd));
+        return CPropertyPage::OnSetActive();
+      }
+
+    private:
+      std::function<void(HWND)> m_pf_Shown;
+    };
+    CT_Page o_Page([&](HWND h_Sheet) { v_Read(h_Sheet, {IDOK, IDCANCEL, ID_APPLY_NOW}); });
+    CPropertySheet o_Sheet(u"Sheet", m_pco_Window);
+    o_Sheet.AddPage(&o_Page);
+    EXPECT_EQ(o_Sheet.DoModal(), IDCANCEL);
+
+    static std::function<void(HWND)> spf_Hooked;
+    spf_Hooked = [&](HWND h_Dialog) { v_Read(h_Dialog, {IDOK, IDCANCEL, pshHelp}); };
+    std::u16string o_File(260, u'\0');
+    OPENFILENAMEW so{};
+    so.lStructSize = sizeof so;
+    so.hwndOwner = m_pco_Window->m_hWnd;
+    so.hInstance = AfxGetResourceHandle();
+    so.lpstrFile = o_File.data();
+    so.nMaxFile = static_cast<DWORD>(o_File.size());
+    so.Flags = OFN_ENABLEHOOK | OFN_SHOWHELP;
+    so.lpfnHook = [](HWND h_Hook, UINT n_Message, WPARAM, LPARAM) -> UINT_PTR {
+      if (n_Message == WM_INITDIALOG)
+        spf_Hooked(::GetParent(h_Hook));
+      return 0;
+    };
+    EXPECT_FALSE(GetOpenFileNameW(&so));
+    return ao;
+  }
   static std::string o_Text(unsigned n_Id)
   {
     CT_UString o;
@@ -220,6 +274,9 @@ TEST_F(FrameCommandsGermanTest, EveryDialogAndTextFollowsTheSwitchAndTheSwitchBa
         << reinterpret_cast<uintptr_t>(ro.qcuz_Template);
     for (const st_TextCase& ro : ao_Texts)
       EXPECT_EQ(o_Text(ro.n_Id), b_German ? ro.qccz_German : ro.qccz_English) << ro.n_Id;
+    const std::vector<std::string> ao_English = {"OK", "Cancel", "&Apply", "&Open", "Cancel", "&Help"};
+    const std::vector<std::string> ao_German = {"OK", "Abbrechen", "Ü&bernehmen", "Ö&ffnen", "Abbrechen", "&Hilfe"};
+    EXPECT_EQ(ao_OwnButtons(), b_German ? ao_German : ao_English);
   };
 
   m_po_Settings->n_DialogLanguage = 0x0409;

@@ -8,6 +8,8 @@
 #include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
 #include "GUI/Shell/BusyFlag.h"
 #include "Platform/Win32/Testing/TestApp.h"
+#include "Platform/Win32/User/Input.h"
+#include "Platform/Win32/User/Paint.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "TranslationMemory/Exchange/TMFile.h"
 #include "TranslationMemory/Exchange/TMXFile.h"
@@ -186,8 +188,10 @@ TEST_F(FrameCommandsMaintainTest, ImportRunsInBusyModeAndKeepsTheChoicesInTheSet
 }
 
 // A long import serves the windows as it goes: a message posted before it
-// is handled before the import ends, the progress is told, and the
-// word-processor link is refused meanwhile. The engine's pump is gone after.
+// is handled and a window painted before the import ends, the progress is
+// told, and the word-processor link is refused meanwhile; keys and clicks
+// to the windows are dropped, so none reaches a pane that would search the
+// TM being written. The engine's pump is gone after.
 TEST_F(FrameCommandsMaintainTest, ALongImportKeepsTheWindowsServedAndTheLinkBusy)
 {
   v_MakeTM();
@@ -201,9 +205,10 @@ TEST_F(FrameCommandsMaintainTest, ALongImportKeepsTheWindowsServedAndTheLinkBusy
   CT_LV_BusyFlag o_Link;
   CT_LV_Globals::spco_GetGlobals()->v_SetBusyFlag(&o_Link);
   CT_MessageLog o_Log(u"QlxImportServed");
-  const HWND h_Window =
-    CreateWindowExW(0, o_Log.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  const HWND h_Window = CreateWindowExW(0, o_Log.qcuz_GetClass(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr,
+                                        nullptr, nullptr, nullptr);
   CT_Win32TestApp::sv_PumpUntilIdle();
+  o_Log.v_Clear();
   const auto b_Served = [&] {
     const std::vector<UINT> an = o_Log.an_Numbers(h_Window);
     return std::find(an.begin(), an.end(), static_cast<UINT>(WM_USER)) != an.end();
@@ -222,9 +227,18 @@ TEST_F(FrameCommandsMaintainTest, ALongImportKeepsTheWindowsServedAndTheLinkBusy
     pso->o_File = CT_WinFile(o_File.c_str());
     pso->i_Format = es_FormatTSV;
     PostMessageW(h_Window, WM_USER, 0, 0);
+    PostMessageW(h_Window, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(h_Window, WM_CHAR, 'a', 1);
+    PostMessageW(h_Window, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    PostMessageW(h_Window, WM_LBUTTONUP, 0, 0);
+    InvalidateRect(h_Window, nullptr, FALSE);
     return true;
   };
   ASSERT_TRUE(b_Run(C::sn_Import));
+  const std::vector<UINT> an_Heard = o_Log.an_Numbers(h_Window);
+  EXPECT_NE(std::find(an_Heard.begin(), an_Heard.end(), static_cast<UINT>(WM_PAINT)), an_Heard.end());
+  for (const UINT n_Input : {WM_KEYDOWN, WM_CHAR, WM_LBUTTONDOWN, WM_LBUTTONUP})
+    EXPECT_EQ(std::find(an_Heard.begin(), an_Heard.end(), n_Input), an_Heard.end()) << n_Input;
   CT_LV_Globals::spco_GetGlobals()->v_SetBusyFlag(nullptr);
   EXPECT_FALSE(sb_Pending());
   EXPECT_EQ(pco_Main()->n_GetTUCount(), 401u);

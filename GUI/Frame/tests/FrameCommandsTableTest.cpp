@@ -37,7 +37,7 @@ constexpr st_Rule sao_Rules[] = {
   {C::sn_NonTranslatable, "011110"},
   {C::sn_Userid, "111110"},
   {C::sn_DialogLanguage, "111110"},
-  {C::sn_ShowTranslation, "111111"},
+  {C::sn_ShowTranslation, "111110"},  // shows the match again from the TM
   {C::sn_BigWindows, "111111"},
   {C::sn_ToggleMenu, "111111"},
   {C::sn_FirstZoom, "111111"},
@@ -53,13 +53,13 @@ constexpr st_Rule sao_Rules[] = {
   {C::sn_TrademarkCheck, "011110"},
   {C::sn_Concordance, "011110"},
   {C::sn_HelpTopics, "111111"},
-  {C::sn_About, "111111"},
+  {C::sn_About, "111110"},          // a modal box would hold the operation still
   {C::sn_PreviousMatch, "000000"},  // no hits
   {C::sn_MatchValue, "000000"},
   {C::sn_NextMatch, "000000"},
-  {C::sn_ErrorLocation, "111111"},
-  {C::sn_PlaceableNext, "111111"},
-  {C::sn_TermPrevious, "111111"},
+  {C::sn_ErrorLocation, "111110"},
+  {C::sn_PlaceableNext, "111110"},
+  {C::sn_TermPrevious, "111110"},
 };
 
 class FrameCommandsTableTest : public FrameCommandsTest

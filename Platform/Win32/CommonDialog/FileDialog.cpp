@@ -3,6 +3,7 @@
 #include "Platform/Win32/CommonDialog/FileDialogInt.h"
 
 #include "Platform/Win32/Controls/Controls.h"
+#include "Platform/Win32/OwnTexts.h"
 #include "Platform/Win32/User/Window.h"
 
 #include <QDir>
@@ -19,17 +20,17 @@ constexpr const WCHAR* kqcuz_RunProp = u"QlxFileDialogRun";
 constexpr UINT kn_InitDone = WM_USER + 90;  // posted: the hook hears CDN_INITDONE once the dialog runs
 
 const DLGITEMTEMPLATE kao_Items[] = {
-  {WS_VISIBLE, 0, 7, 8, 45, 10, stc4, WC_STATIC, u"Look &in:"},
+  {WS_VISIBLE, 0, 7, 8, 45, 10, stc4, WC_STATIC, nullptr},
   {WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 55, 6, 160, 100, cmb2, WC_COMBOBOX, nullptr},
   {WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 0, 7, 24, 266, 88, lst1, WC_LISTBOX, nullptr},
-  {WS_VISIBLE, 0, 7, 120, 50, 10, stc3, WC_STATIC, u"File &name:"},
+  {WS_VISIBLE, 0, 7, 120, 50, 10, stc3, WC_STATIC, nullptr},
   {WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 60, 118, 155, 12, edt1, WC_EDIT, nullptr},
-  {WS_VISIBLE, 0, 7, 136, 50, 10, stc2, WC_STATIC, u"Files of &type:"},
+  {WS_VISIBLE, 0, 7, 136, 50, 10, stc2, WC_STATIC, nullptr},
   {WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 60, 134, 155, 100, cmb1, WC_COMBOBOX, nullptr},
-  {WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 60, 152, 155, 10, chx1, WC_BUTTON, u"Open as &read-only"},
-  {WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 223, 117, 50, 14, IDOK, WC_BUTTON, u"&Open"},
-  {WS_VISIBLE | WS_TABSTOP, 0, 223, 133, 50, 14, IDCANCEL, WC_BUTTON, u"Cancel"},
-  {WS_VISIBLE | WS_TABSTOP, 0, 223, 149, 50, 14, pshHelp, WC_BUTTON, u"&Help"},
+  {WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 60, 152, 155, 10, chx1, WC_BUTTON, nullptr},
+  {WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 223, 117, 50, 14, IDOK, WC_BUTTON, nullptr},
+  {WS_VISIBLE | WS_TABSTOP, 0, 223, 133, 50, 14, IDCANCEL, WC_BUTTON, nullptr},
+  {WS_VISIBLE | WS_TABSTOP, 0, 223, 149, 50, 14, pshHelp, WC_BUTTON, nullptr},
 };
 
 std::u16string o_Text(HWND h_Window)
@@ -159,9 +160,22 @@ void CT_FileDialogRun::v_Init(HWND h_Dialog)
 {
   m_h_Dialog = h_Dialog;
   const st_FileRequest& ro = m_ro_Request;
-  SetWindowTextW(h_Dialog, !ro.o_Title.empty() ? ro.o_Title.c_str() : ro.b_Save ? u"Save As" : u"Open");
-  if (ro.b_Save)
-    SetDlgItemTextW(h_Dialog, IDOK, u"&Save");
+  // The dialog's own texts speak the language of the caller's module.
+  const HINSTANCE h_Texts = ro.h_Texts;
+  const std::u16string o_Title =
+    !ro.o_Title.empty() ? ro.o_Title : o_OwnText(h_Texts, ro.b_Save ? es_TextFileSaveTitle : es_TextFileOpenTitle);
+  SetWindowTextW(h_Dialog, o_Title.c_str());
+  const std::pair<int, et_OwnText> ao_Texts[] = {
+    {stc4, es_TextFileLookIn},
+    {stc3, es_TextFileName},
+    {stc2, es_TextFileType},
+    {chx1, es_TextFileReadOnly},
+    {IDOK, ro.b_Save ? es_TextFileSave : es_TextFileOpen},
+    {IDCANCEL, es_TextFileCancel},
+    {pshHelp, es_TextFileHelp},
+  };
+  for (const auto& [i_Id, e_Text] : ao_Texts)
+    SetDlgItemTextW(h_Dialog, i_Id, o_OwnText(h_Texts, e_Text).c_str());
   for (const st_FilterItem& ro_Item : ro.ao_Filters)
     SendDlgItemMessageW(h_Dialog, cmb1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ro_Item.o_Description.c_str()));
   const DWORD n_Index = ro.n_FilterIndex >= 1 && ro.n_FilterIndex <= ro.ao_Filters.size() ? ro.n_FilterIndex : 1;

@@ -49,6 +49,9 @@
 // button) and CDN_FILEOK. It reaches the dialog through its parent and the
 // CDM_* messages below.
 //
+// The dialog's own buttons, labels and default titles are the texts of the
+// record's hInstance module, in its language (OwnTexts.h).
+//
 // Cancel, Esc or the close box answer FALSE with CommDlgExtendedError 0.
 // The process's current folder is never changed (OFN_NOCHANGEDIR always).
 // GUI thread only; the dialog is modal (its owner disabled while it runs).

@@ -117,6 +117,7 @@ BOOL b_Run(Record* pso_Ofn, bool b_Save)
   st_FileRequest o_Request;
   o_Request.b_Save = b_Save;
   o_Request.h_Owner = pso_Ofn->hwndOwner;
+  o_Request.h_Texts = pso_Ofn->hInstance;
   for (const auto& [qc_Description, qc_Patterns] : ao_FilterPairs<Char>(pso_Ofn->lpstrFilter))
     o_Request.ao_Filters.push_back(st_FilterItem{o_Wide(qc_Description), ao_SplitPatterns(o_Wide(qc_Patterns))});
   o_Request.n_FilterIndex = pso_Ofn->nFilterIndex;

@@ -28,6 +28,8 @@ struct st_FileRequest
 {
   bool b_Save = false;
   HWND h_Owner = nullptr;
+  // The module the dialog's own texts come from (OwnTexts.h).
+  HINSTANCE h_Texts = nullptr;
   std::vector<st_FilterItem> ao_Filters;
   DWORD n_FilterIndex = 1;
   std::u16string o_InitialFile;

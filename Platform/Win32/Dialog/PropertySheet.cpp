@@ -3,6 +3,7 @@
 #include "Platform/Win32/Dialog/PropertySheet.h"
 
 #include "Platform/Win32/Dialog/DialogInt.h"
+#include "Platform/Win32/OwnTexts.h"
 
 #include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/SystemTables.h"
@@ -143,17 +144,21 @@ HWND CT_Sheet::h_Create()
   ao_Items.push_back({WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, kn_Margin, kn_Margin, n_TabCx, n_TabCy,
                       static_cast<WORD>(ID_PSTAB), WC_TABCONTROLW, nullptr});
   short n_X = static_cast<short>(n_SheetCx - n_Buttons * (kn_ButtonCx + kn_Margin));
-  auto v_Button = [&](int i_Id, const WCHAR* qcuz_Text, DWORD n_Style) {
+  // The buttons speak the language of the module the sheet comes from.
+  std::vector<std::u16string> ao_Texts;
+  ao_Texts.reserve(4);
+  auto v_Button = [&](int i_Id, et_OwnText e_Text, DWORD n_Style) {
+    ao_Texts.push_back(o_OwnText(m_o_Header.hInstance, e_Text));
     ao_Items.push_back({WS_VISIBLE | WS_TABSTOP | n_Style, 0, n_X, n_ButtonY, kn_ButtonCx, kn_ButtonCy,
-                        static_cast<WORD>(i_Id), WC_BUTTON, qcuz_Text});
+                        static_cast<WORD>(i_Id), WC_BUTTON, ao_Texts.back().c_str()});
     n_X = static_cast<short>(n_X + kn_ButtonCx + kn_Margin);
   };
-  v_Button(IDOK, u"OK", BS_DEFPUSHBUTTON);
-  v_Button(IDCANCEL, u"Cancel", BS_PUSHBUTTON);
+  v_Button(IDOK, es_TextSheetOk, BS_DEFPUSHBUTTON);
+  v_Button(IDCANCEL, es_TextSheetCancel, BS_PUSHBUTTON);
   if (b_Apply)
-    v_Button(ID_APPLY_NOW, u"&Apply", BS_PUSHBUTTON | WS_DISABLED);
+    v_Button(ID_APPLY_NOW, es_TextSheetApply, BS_PUSHBUTTON | WS_DISABLED);
   if (b_Help)
-    v_Button(IDHELP, u"Help", BS_PUSHBUTTON);
+    v_Button(IDHELP, es_TextSheetHelp, BS_PUSHBUTTON);
   std::u16string o_Caption = m_o_Header.pszCaption != nullptr ? m_o_Header.pszCaption : u"";
   if ((m_o_Header.dwFlags & PSH_PROPTITLE) != 0)
     o_Caption = u"Properties for " + o_Caption;

@@ -7,8 +7,9 @@
 // page, the page's pszTitle or its template's title), the pages, and the
 // buttons IDOK "OK", IDCANCEL "Cancel", ID_APPLY_NOW "&Apply" (left out with
 // PSH_NOAPPLYNOW; disabled until a page sends PSM_CHANGED) and IDHELP
-// "Help" (with PSH_HASHELP; enabled for a page with PSP_HASHELP). A page
-// reaches them through its parent (GetDlgItem(GetParent(page), IDOK)).
+// "Help" (with PSH_HASHELP; enabled for a page with PSP_HASHELP), their
+// texts those of the header's hInstance module in its language (OwnTexts.h).
+// A page reaches them through its parent (GetDlgItem(GetParent(page), IDOK)).
 //
 // A page is a child dialog made from its template when it is first shown
 // (pResource with PSP_DLGINDIRECT, else the DIALOG resource pszTemplate of

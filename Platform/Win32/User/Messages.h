@@ -206,6 +206,13 @@ QLX_WIN32_API DWORD GetTickCount();
 // included) until nothing is left; never waits. A WM_QUIT met is posted
 // again and ends the pump; the answer is false then, else true.
 QLX_WIN32_API bool QLX_PumpPending();
+// QLX_PumpPending for a long operation that must not be re-entered: paints,
+// timers, posted messages and ready sockets are served, but the user's
+// keys and mouse input to the program's windows are dropped. System keys
+// get only the default handling (a menu of the bar opens, Alt+F4 asks the
+// top-level window to close), so the menus stay reachable and the owner's
+// command rules decide what a chosen item may do.
+QLX_WIN32_API bool QLX_PumpPendingWithoutInput();
 // A modal loop: takes and dispatches messages while pf_Continue answers
 // true (asked before every message). On WM_QUIT the quit is posted again for
 // the loop outside and the answer is false; else true.

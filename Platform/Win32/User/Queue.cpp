@@ -350,7 +350,22 @@ DWORD GetTickCount()
   return static_cast<DWORD>(CT_Clock::sn_GetTicks());
 }
 
-bool QLX_PumpPending()
+namespace
+{
+bool b_IsSystemKey(UINT n_Message)
+{
+  return n_Message == WM_SYSKEYDOWN || n_Message == WM_SYSKEYUP || n_Message == WM_SYSCHAR;
+}
+
+// The user's input: keys, characters and the mouse (moves as well, which
+// can start a window's own hover work).
+bool b_IsUserInput(UINT n_Message)
+{
+  return (n_Message >= WM_KEYFIRST && n_Message <= WM_KEYLAST) ||
+         (n_Message >= WM_MOUSEFIRST && n_Message <= WM_MOUSELAST);
+}
+
+bool b_Pump(bool b_HoldInput)
 {
   MSG so_Msg;
   while (PeekMessageW(&so_Msg, nullptr, 0, 0, PM_REMOVE))
@@ -360,10 +375,34 @@ bool QLX_PumpPending()
       PostQuitMessage(static_cast<int>(so_Msg.wParam));
       return false;
     }
+    if (b_HoldInput && b_IsUserInput(so_Msg.message))
+    {
+      // A system key gets the default handling alone (the menu bar opens,
+      // Alt+F4 asks the top-level window to close); no procedure of the
+      // program hears it. Every other input goes unanswered.
+      if (b_IsSystemKey(so_Msg.message) && so_Msg.hwnd != nullptr && pso_Find(so_Msg.hwnd) != nullptr)
+      {
+        TranslateMessage(&so_Msg);
+        const CT_Run o_Run(so_Msg.hwnd, so_Msg.message);
+        DefWindowProcW(so_Msg.hwnd, so_Msg.message, so_Msg.wParam, so_Msg.lParam);
+      }
+      continue;
+    }
     TranslateMessage(&so_Msg);
     DispatchMessageW(&so_Msg);
   }
   return true;
+}
+}  // namespace
+
+bool QLX_PumpPending()
+{
+  return b_Pump(false);
+}
+
+bool QLX_PumpPendingWithoutInput()
+{
+  return b_Pump(true);
 }
 
 bool QLX_RunModalLoop(const std::function<bool()>& pf_Continue)

@@ -23,9 +23,15 @@ st_Window::~st_Window()
   delete pco_Widget;
 }
 
+// Never destroyed: a process that ends by exit() with windows still there
+// (Qt ends so when the display's connection breaks, from inside any loop)
+// would otherwise free the records, and with them the widgets, while Qt
+// still tells widgets of the change, and leave any later static destructor
+// that destroys a window a freed table to look it up in. The normal end
+// destroys every window before the application goes (Application.cpp).
 st_State& so_State()
 {
-  static st_State so_The;
+  static st_State& so_The = *new st_State;
   return so_The;
 }
 

@@ -12,6 +12,7 @@
 #include "Platform/Win32/Testing/MenuDriver.h"
 #include "Platform/Win32/Testing/TestInput.h"
 #include "Platform/Win32/User/Input.h"
+#include "Platform/Win32/User/Paint.h"
 #include "Platform/Win32/User/QtBridge.h"
 #include "Platform/Win32/User/SystemTables.h"
 
@@ -35,6 +36,7 @@
 #include <vector>
 
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 namespace
 {
@@ -318,6 +320,43 @@ TEST_F(Menus, KeysOpenTheBarsPopUps)
     v_Pump();
     EXPECT_FALSE(CT_MenuDriver::sb_PopupOpen());
   }
+}
+
+// The pump of a long operation drops the user's keys and clicks, so that no
+// window procedure re-enters the operation, but keeps posted messages and
+// paint moving; the menu keys still open the bar's pop-ups.
+TEST_F(Menus, APumpWithoutInputDropsKeysAndClicksButTheMenuKeysOpenThePopUps)
+{
+  const std::set<UINT> an_Input = {WM_KEYDOWN,   WM_KEYUP,       WM_CHAR,      WM_SYSKEYDOWN,
+                                   WM_SYSKEYUP,  WM_SYSCHAR,     WM_MOUSEMOVE, WM_LBUTTONDOWN,
+                                   WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEWHEEL};
+  CT_TestInput::sv_Key(Qt::Key_A);
+  CT_TestInput::sv_Key(Qt::Key_Return);
+  CT_TestInput::sv_Click(m_h_Top, 20, 20);
+  CT_TestInput::sv_Click(m_h_Top, 30, 30, Qt::RightButton);
+  CT_TestInput::sv_Wheel(m_h_Top, 20, 20, 1);
+  PostMessageW(m_h_Top, WM_USER, 0, 0);
+  InvalidateRect(m_h_Top, nullptr, FALSE);
+  EXPECT_TRUE(QLX_PumpPendingWithoutInput());
+  EXPECT_THAT(ao_Of(an_Input), IsEmpty());
+  EXPECT_EQ(ao_Of({WM_USER}).size(), 1u);
+  EXPECT_EQ(ao_Of({WM_PAINT}).size(), 1u);
+  // Dropped, not kept for later: the ordinary pump finds nothing of them.
+  v_Pump();
+  EXPECT_THAT(ao_Of(an_Input), IsEmpty());
+
+  CT_TestInput::sv_Key(Qt::Key_E, Qt::AltModifier);
+  QLX_PumpPendingWithoutInput();
+  v_Pump();
+  EXPECT_THAT(ao_Of(an_Input), IsEmpty());
+  EXPECT_THAT(CT_MenuDriver::sao_PopupItems(), ElementsAre(QString("Undo"), QString("Wrap")));
+  EndMenu();
+  v_Pump();
+
+  // The same key through the ordinary pump reaches the window.
+  CT_TestInput::sv_Key(Qt::Key_A);
+  v_Pump();
+  EXPECT_EQ(ao_Of({WM_KEYDOWN}).size(), 1u);
 }
 
 TEST_F(Menus, WindowDestroyedWhileItsPopUpOpensLeavesNothingBehind)

@@ -2,12 +2,15 @@
 // its procedure may do to it meanwhile.
 #include "Harness.h"
 
+#include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/QtBridge.h"
 #include "Platform/Win32/User/Window.h"
 
 #include <QWidget>
 
 #include <gmock/gmock.h>
+
+#include <cstdlib>
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -221,4 +224,59 @@ TEST_F(WindowLife, AWindowOnItsWayOutTakesNoNewChildren)
   DestroyWindow(h_Parent);
   EXPECT_EQ(o_Context.h_Made, nullptr);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+}
+
+namespace
+{
+// An object of static storage that still holds a window when the process
+// exits (as an application object or a singleton may): constructed before
+// the window table, it is destroyed after it.
+struct st_HeldAtExit
+{
+  HWND h_Window = nullptr;
+  ~st_HeldAtExit()
+  {
+    if (h_Window != nullptr)
+      DestroyWindow(h_Window);
+  }
+};
+st_HeldAtExit so_HeldAtExit;
+
+// Leaves windows of every kind (a child's child, an owned window with the
+// focus, the owner disabled as under a modal dialog) and exits.
+[[noreturn]] void v_ExitWithWindows()
+{
+  WNDCLASSW so_Class{};
+  so_Class.lpfnWndProc = DefWindowProcW;
+  so_Class.lpszClassName = u"QlxLeftAtExit";
+  RegisterClassW(&so_Class);
+  const auto h_Make = [](const char16_t* qcuz_Name, DWORD n_Style, HWND h_Parent) {
+    return CreateWindowExW(0, u"QlxLeftAtExit", qcuz_Name, n_Style | WS_VISIBLE, 0, 0, 200, 100, h_Parent, nullptr,
+                           nullptr, nullptr);
+  };
+  const HWND h_Top = h_Make(u"top", WS_OVERLAPPEDWINDOW, nullptr);
+  const HWND h_Child = h_Make(u"child", WS_CHILD, h_Top);
+  h_Make(u"grandchild", WS_CHILD, h_Child);
+  const HWND h_Owned = h_Make(u"owned", WS_POPUP | WS_CAPTION, h_Top);
+  const HWND h_Field = h_Make(u"field", WS_CHILD, h_Owned);
+  EnableWindow(h_Top, FALSE);
+  SetFocus(h_Field);
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  so_HeldAtExit.h_Window = h_Child;
+  std::exit(0);
+}
+}  // namespace
+
+// A process may end with its windows still there: Qt calls exit() when the
+// display's connection breaks, from inside whatever loop runs then. Static
+// teardown neither frees the windows under a widget that is still told of
+// a change nor leaves a later destructor a freed table to look windows up
+// in.
+TEST_F(WindowLife, ExitWithWindowsStillThereEndsCleanly)
+{
+  // A process of its own: a forked one would lack the threads of the tests
+  // before, and the leak check at its exit would take what they hold for
+  // leaks.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(v_ExitWithWindows(), ::testing::ExitedWithCode(0), "");
 }

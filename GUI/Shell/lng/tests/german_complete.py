@@ -23,7 +23,7 @@ ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file
 # The program's own scripts and tables whose texts a user sees.
 ENGLISH = [
     "Dialogs/*.rc", "Dialogs/*.str", "GUI/Frame/*.str", "GUI/Panes/*.rc", "GUI/Shell/*.str",
-    "TranslationMemory/*.str", "Foundation/Interface/*.str",
+    "TranslationMemory/*.str", "Foundation/Interface/*.str", "Platform/Win32/*.str",
 ]
 GERMAN = ["GUI/Shell/lng/deu/*.rc", "GUI/Shell/lng/deu/*.str"]
 
