@@ -123,7 +123,10 @@ void CT_TMFile::sv_RemoveDeadParts(const std::string& o_Target)
   DIR* pso_Folder = ::opendir(o_Folder.c_str());
   if (pso_Folder == nullptr)
     return;
-  const std::string o_Here = "@" + so_HostName() + std::string(so_PartExtension);
+  // Built by appending: "@" + std::string trips GCC 12's -Wrestrict at -O3.
+  std::string o_Here = "@";
+  o_Here += so_HostName();
+  o_Here += so_PartExtension;
   while (const dirent* pcso = ::readdir(pso_Folder))
   {
     // "<target>.<pid>@<host>.qlxpart" with this machine's host name.

@@ -64,6 +64,11 @@ void CT_DatabaseFile::sv_Sleep(unsigned n_Milliseconds)
   CT_Clock::sv_Sleep(n_Milliseconds);
 }
 
+uint64_t CT_DatabaseFile::sn_GetTicks()
+{
+  return CT_Clock::sn_GetTicks();
+}
+
 CT_DatabaseDataFile::CT_DatabaseDataFile(CT_Type* pco_Type) : CT_DatabaseFile(nullptr)
 {
   pco_Type->v_SetPrototype(this);

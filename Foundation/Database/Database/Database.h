@@ -17,10 +17,12 @@
 // v_ReleaseLock:
 //   1. A lock at or below the level held only counts up; nothing reopens.
 //   2. Otherwise the file is opened again at the level asked. A sharing
-//      violation (error 32) is cleared, followed by a sleep of the given
+//      violation (error 32) is cleared, followed by a wait of the given
 //      milliseconds on the process clock (CT_Clock), and tried again, up to
 //      `tries` attempts in all; any other failure returns false with its
-//      error pending.
+//      error pending. A file that can be woken when its holder lets go
+//      (b_TakeLock's b_Wait) tries again at each wake within the attempt's
+//      milliseconds, so the attempts still span the same time.
 //   3. On success the level becomes the one asked and the count 1, also
 //      when a weaker lock was held before.
 //   4. When every attempt met a sharing violation: error 31001 with the
@@ -42,6 +44,7 @@
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 
+#include <cstdint>
 #include <functional>
 #include <type_traits>
 
@@ -112,8 +115,19 @@ public:
 protected:
   // The lock contract above, for implementations: b_Open opens the file at
   // a level (leaving error 32 on a sharing violation), v_CloseFile closes it.
+  // b_Wait(ms) waits at most ms after a sharing violation: true when woken
+  // early for another try, false when the time ran out; the first form
+  // sleeps.
   template <class F_Open>
-  bool b_TakeLock(et_Lock eo_Level, unsigned n_Tries, unsigned n_Milliseconds, F_Open b_Open);
+  bool b_TakeLock(et_Lock eo_Level, unsigned n_Tries, unsigned n_Milliseconds, F_Open b_Open)
+  {
+    return b_TakeLock(eo_Level, n_Tries, n_Milliseconds, b_Open, [](unsigned n_Ms) {
+      sv_Sleep(n_Ms);
+      return false;
+    });
+  }
+  template <class F_Open, class F_Wait>
+  bool b_TakeLock(et_Lock eo_Level, unsigned n_Tries, unsigned n_Milliseconds, F_Open b_Open, F_Wait b_Wait);
   template <class F_Close>
   void v_ReleaseLock(F_Close v_CloseFile);
   // Runs f under a lock of the level (sn_LockTries at sn_LockWaitMs) and
@@ -137,6 +151,7 @@ protected:
   // Whether the pending error is a sharing violation; if so it is cleared.
   static bool sb_TakeSharingViolation();
   static void sv_Sleep(unsigned n_Milliseconds);
+  static uint64_t sn_GetTicks();
 
 private:
   CT_Database* m_pco_Database;
@@ -144,8 +159,9 @@ private:
   int m_i_LockCount = 0;
 };
 
-template <class F_Open>
-bool CT_DatabaseFile::b_TakeLock(et_Lock eo_Level, unsigned n_Tries, unsigned n_Milliseconds, F_Open b_Open)
+template <class F_Open, class F_Wait>
+bool CT_DatabaseFile::b_TakeLock(et_Lock eo_Level, unsigned n_Tries, unsigned n_Milliseconds, F_Open b_Open,
+                                 F_Wait b_Wait)
 {
   if (m_eo_Lock >= eo_Level)
   {
@@ -154,14 +170,19 @@ bool CT_DatabaseFile::b_TakeLock(et_Lock eo_Level, unsigned n_Tries, unsigned n_
   }
   for (unsigned n_Try = 0; n_Try < n_Tries; ++n_Try)
   {
-    if (b_Open(eo_Level))
+    const uint64_t n_End = sn_GetTicks() + n_Milliseconds;
+    for (bool b_Woken = true; b_Woken;)
     {
-      v_SetLock(eo_Level, 1);
-      return true;
+      if (b_Open(eo_Level))
+      {
+        v_SetLock(eo_Level, 1);
+        return true;
+      }
+      if (!sb_TakeSharingViolation())
+        return b_LockFailed();
+      const uint64_t n_Now = sn_GetTicks();
+      b_Woken = n_Now <= n_End && b_Wait(static_cast<unsigned>(n_End - n_Now));
     }
-    if (!sb_TakeSharingViolation())
-      return b_LockFailed();
-    sv_Sleep(n_Milliseconds);
   }
   v_SetLockError();
   return b_LockFailed();

@@ -1,9 +1,12 @@
 #include "Foundation/Database/Database/MorvexDataFile.h"
 
+#include "Foundation/Database/Database/LockWake.h"
 #include "Foundation/Database/Database/SetGate.h"
+#include "Platform/Basis/Files/ShareLock.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 
+#include <optional>
 #include <vector>
 
 QLX_DEFINE_TYPE(CT_MorvexDataFile, CT_DatabaseDataFile)
@@ -77,20 +80,38 @@ bool CT_MorvexDataFile::vb_Lock(et_Lock eo_Level, unsigned n_Tries, unsigned n_M
   const bool b_Queues =
     eo_GetLock() == et_LockNone && !CT_SetGate::sb_IsShutHere(o_Path) && !CT_LockQueue::sb_IsHeldHere(o_Path);
   CT_LockQueue o_Queue(o_Path);
-  const bool b_Locked = b_TakeLock(eo_Level, n_Tries, n_Milliseconds, [&](et_Lock eo) {
-    if (b_Queues && !o_Queue.b_MayTry())
+  // Made at the first wait: a lock that is had at once pays nothing for it.
+  std::optional<CT_LockWake> oo_Wake;
+  const auto b_Wait = [&](unsigned n_Ms) {
+    // A queuing lock without a ticket (no queue file could be made) sleeps:
+    // such waiters would wake each other with their tries.
+    if (b_Queues && !o_Queue.b_HasTicket())
     {
-      o_Queue.b_Take();
-      CT_FileSystem::sv_SetWindowsError(CT_FileSystem::sn_SharingViolation, o_Path);
+      sv_Sleep(n_Ms);
       return false;
     }
-    if (b_OpenAt(eo))
-      return true;
-    const st_Error* pso = o_Errors.pso_GetError();
-    if (b_Queues && pso && pso->n_Code == CT_FileSystem::sn_SharingViolation)
-      o_Queue.b_Take();
-    return false;
-  });
+    if (!oo_Wake)
+      oo_Wake.emplace(o_Path, CT_ShareLock::sn_Read | (eo_Level == et_LockRead ? 0 : CT_ShareLock::sn_Write),
+                      eo_Level == et_LockRead ? CT_ShareLock::sn_Read : 0);
+    return oo_Wake->b_Wait(n_Ms, b_Queues ? &o_Queue : nullptr);
+  };
+  const bool b_Locked = b_TakeLock(
+    eo_Level, n_Tries, n_Milliseconds,
+    [&](et_Lock eo) {
+      if (b_Queues && !o_Queue.b_MayTry())
+      {
+        o_Queue.b_Take();
+        CT_FileSystem::sv_SetWindowsError(CT_FileSystem::sn_SharingViolation, o_Path);
+        return false;
+      }
+      if (b_OpenAt(eo))
+        return true;
+      const st_Error* pso = o_Errors.pso_GetError();
+      if (b_Queues && pso && pso->n_Code == CT_FileSystem::sn_SharingViolation)
+        o_Queue.b_Take();
+      return false;
+    },
+    b_Wait);
   v_CountHeld();
   return b_Locked;
 }

@@ -26,7 +26,9 @@
 // Waiters are served in arrival order: a lock taken afresh waits its turn
 // behind the locks of other objects and processes that began waiting
 // before it (CT_LockQueue, docs/formats/lock-queue.md); its deferred tries
-// count as sharing violations. A holder raising its level, a process that
+// count as sharing violations. A waiting lock is woken when a holder lets
+// go or the ticket ahead leaves (CT_LockWake), within the same tries and
+// time. A holder raising its level, a process that
 // already holds the data file through another object (the same file by
 // device and inode), and the process holding the set's gate shut, do not
 // queue.

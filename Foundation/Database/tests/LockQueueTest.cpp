@@ -1,6 +1,7 @@
 // The queue of a data file's lock: waiters are served in the order they
-// began to wait, so back-to-back writers cannot keep a reader out, and a
-// killed waiter's ticket blocks nobody.
+// began to wait, so back-to-back writers cannot keep a reader out, a
+// killed waiter's ticket blocks nobody, and a waiter is woken when the lock
+// it waits for is let go.
 #include "Foundation/Database/Database/LockQueue.h"
 
 #include "Foundation/Database/Database/DatabaseError.h"
@@ -15,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,6 +97,43 @@ protected:
     }
     char c = 0;
     const bool b_Ready = i_Pid > 0 && ::read(ah[0], &c, 1) == 1 && c == 't';
+    ::close(ah[0]);
+    ::close(ah[1]);
+    return b_Ready ? i_Pid : -1;
+  }
+
+  // A child that holds a lock of the level until n_Waiters tickets were
+  // taken in the queue, then unlocks and exits, or dies by SIGKILL (the
+  // kernel closing its files). Returns once the child holds the lock.
+  pid_t i_Holding(CT_DatabaseFile::et_Lock eo_Level, bool b_Killed, unsigned n_Waiters = 1) const
+  {
+    int ah[2];
+    if (::pipe(ah) != 0)
+      return -1;
+    const pid_t i_Pid = ::fork();
+    if (i_Pid == 0)
+    {
+      auto po = po_Open();
+      const char c = (*po)->vb_Lock(eo_Level, 1, 0) ? 'h' : 'n';
+      if (::write(ah[1], &c, 1) != 1 || c != 'h')
+        ::_exit(2);
+      // The queue file is as long as its highest slot taken.
+      const std::string o_Queue = CT_LockQueue::so_QueuePath(m_o_Data);
+      const auto n_Wanted = static_cast<off_t>(8 + 8 * n_Waiters);
+      if (!CT_Clock::sb_WaitUntil(
+            [&] {
+              struct stat so;
+              return ::stat(o_Queue.c_str(), &so) == 0 && so.st_size >= n_Wanted;
+            },
+            30000, 1))
+        ::_exit(3);
+      if (b_Killed)
+        ::raise(SIGKILL);
+      (*po)->vv_Unlock();
+      ::_exit(0);
+    }
+    char c = 0;
+    const bool b_Ready = i_Pid > 0 && ::read(ah[0], &c, 1) == 1 && c == 'h';
     ::close(ah[0]);
     ::close(ah[1]);
     return b_Ready ? i_Pid : -1;
@@ -294,4 +333,72 @@ TEST_F(LockQueue, HolderOfTheFileDoesNotQueueBehindItsWaiters)
   ASSERT_EQ(::waitpid(i_Writer, &i_Status, 0), i_Writer);
   EXPECT_EQ(i_Status, 0);
   EXPECT_EQ(sn_TakeError(), 0u);
+}
+
+// A lock that waits is woken when the holder lets go, also when the holder
+// is killed, not at its next try: the waiter's interval here is far longer
+// than the whole test may take. Rows: the holder's level, the waiter's, and
+// whether the holder unlocks or dies.
+TEST_F(LockQueue, WaiterIsWokenWhenTheHolderLetsGo)
+{
+  struct st_Case
+  {
+    CT_DatabaseFile::et_Lock eo_Holder;
+    CT_DatabaseFile::et_Lock eo_Waiter;
+    bool b_Killed;
+  };
+  constexpr st_Case aso_Cases[] = {
+    {CT_DatabaseFile::et_LockWrite, CT_DatabaseFile::et_LockRead, false},
+    {CT_DatabaseFile::et_LockRead, CT_DatabaseFile::et_LockWrite, false},
+    {CT_DatabaseFile::et_LockWrite, CT_DatabaseFile::et_LockWrite, true},
+    {CT_DatabaseFile::et_LockRead, CT_DatabaseFile::et_LockExclusive, true},
+  };
+  constexpr unsigned sn_IntervalMs = 60000;
+  for (const st_Case& so : aso_Cases)
+  {
+    const pid_t i_Holder = i_Holding(so.eo_Holder, so.b_Killed);
+    ASSERT_GT(i_Holder, 0);
+    auto po = po_Open();
+    const uint64_t n_Start = CT_Clock::sn_GetTicks();
+    EXPECT_TRUE((*po)->vb_Lock(so.eo_Waiter, 2, sn_IntervalMs)) << sn_TakeError();
+    EXPECT_LT(CT_Clock::sn_GetTicks() - n_Start, sn_IntervalMs / 2) << so.eo_Holder << " " << so.eo_Waiter;
+    (*po)->vv_Unlock();
+    int i_Status = -1;
+    ASSERT_EQ(::waitpid(i_Holder, &i_Status, 0), i_Holder);
+    EXPECT_EQ(so.b_Killed ? WTERMSIG(i_Status) : WEXITSTATUS(i_Status), so.b_Killed ? SIGKILL : 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(o_Path("memory.queue")));
+}
+
+// Waiters in the queue are woken in turn: a writer that queued first gets
+// the lock when the holder lets go, and a reader behind it when the writer
+// is done, each long before its interval.
+TEST_F(LockQueue, QueuedWaitersAreWokenInTurn)
+{
+  constexpr unsigned sn_IntervalMs = 60000;
+  const pid_t i_Holder = i_Holding(CT_DatabaseFile::et_LockRead, false, 2);
+  ASSERT_GT(i_Holder, 0);
+  const pid_t i_Writer = ::fork();
+  ASSERT_GE(i_Writer, 0);
+  if (i_Writer == 0)
+  {
+    auto po = po_Open();
+    const bool b_Locked = (*po)->vb_Lock(CT_DatabaseFile::et_LockWrite, 2, sn_IntervalMs);
+    if (b_Locked)
+      (*po)->vv_Unlock();
+    ::_exit(b_Locked ? 0 : 1);
+  }
+  // The writer queued behind the holder; the reader now queues behind it.
+  ASSERT_TRUE(CT_Clock::sb_WaitUntil([&] { return !CT_LockQueue(m_o_Data).b_MayTry(); }, 5000, 1));
+  auto po = po_Open();
+  const uint64_t n_Start = CT_Clock::sn_GetTicks();
+  EXPECT_TRUE((*po)->vb_Lock(CT_DatabaseFile::et_LockRead, 2, sn_IntervalMs)) << sn_TakeError();
+  EXPECT_LT(CT_Clock::sn_GetTicks() - n_Start, sn_IntervalMs / 2);
+  (*po)->vv_Unlock();
+  for (const pid_t i_Pid : {i_Holder, i_Writer})
+  {
+    int i_Status = -1;
+    ASSERT_EQ(::waitpid(i_Pid, &i_Status, 0), i_Pid);
+    EXPECT_EQ(i_Status, 0);
+  }
 }

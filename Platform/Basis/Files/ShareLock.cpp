@@ -46,6 +46,22 @@ bool b_IsMarkedElsewhere(int h_File, uint64_t n_Offset, bool* pb_Failed)
   return so_Lock.l_type != F_UNLCK;
 }
 
+// Whether another open description holds a mark that an open with these
+// bits would conflict with: one of its accesses that another open refuses,
+// or an access of another open that it refuses.
+bool b_Conflicts(int h_File, unsigned n_Access, unsigned n_Share, bool* pb_Failed)
+{
+  static constexpr unsigned an_Bits[] = {CT_ShareLock::sn_Read, CT_ShareLock::sn_Write, CT_ShareLock::sn_Delete};
+  for (unsigned n = 0; n < 3 && !*pb_Failed; ++n)
+  {
+    if (((n_Access & an_Bits[n]) != 0 &&
+         b_IsMarkedElsewhere(h_File, CT_ShareLock::sn_MarkBase + sn_DenyOffset + n, pb_Failed)) ||
+        ((n_Share & an_Bits[n]) == 0 && b_IsMarkedElsewhere(h_File, CT_ShareLock::sn_MarkBase + n, pb_Failed)))
+      return true;
+  }
+  return false;
+}
+
 void v_DropMarks(int h_File)
 {
   const int i_Errno = errno;
@@ -70,14 +86,7 @@ bool CT_ShareLock::sb_Acquire(int h_File, unsigned n_Access, unsigned n_Share, c
     }
   }
   bool b_Failed = false;
-  bool b_Conflict = false;
-  for (unsigned n = 0; n < 3 && !b_Conflict && !b_Failed; ++n)
-  {
-    // Someone refuses what we want, or has what we refuse.
-    b_Conflict =
-      ((n_Access & an_Bits[n]) != 0 && b_IsMarkedElsewhere(h_File, sn_MarkBase + sn_DenyOffset + n, &b_Failed)) ||
-      ((n_Share & an_Bits[n]) == 0 && b_IsMarkedElsewhere(h_File, sn_MarkBase + n, &b_Failed));
-  }
+  const bool b_Conflict = b_Conflicts(h_File, n_Access, n_Share, &b_Failed);
   if (!b_Conflict && !b_Failed)
     return true;
   v_DropMarks(h_File);
@@ -120,6 +129,12 @@ bool CT_ShareLock::sb_IsOpenElsewhere(const std::string& o_Path)
   const bool b_Open = ::fcntl(h_File, F_OFD_GETLK, &so_Lock) == 0 && so_Lock.l_type != F_UNLCK;
   ::close(h_File);
   return b_Open;
+}
+
+bool CT_ShareLock::sb_WouldConflict(int h_File, unsigned n_Access, unsigned n_Share)
+{
+  bool b_Failed = false;
+  return b_Conflicts(h_File, n_Access, n_Share, &b_Failed) || b_Failed;
 }
 
 int CT_ShareLock::sh_HoldInUse(const std::string& o_Path)

@@ -66,6 +66,11 @@ public:
   // mark has it: any of its marks is held. False for a file that cannot be
   // opened or looked at. A look, no more: an open may begin right after it.
   static bool sb_IsOpenElsewhere(const std::string& o_Path);
+  // Whether an open with these bits would meet a conflict now, tested
+  // through h_File, which must hold no marks of its own (so that it can
+  // watch a file without being one of its opens). A look, no more; true
+  // when the test itself fails.
+  static bool sb_WouldConflict(int h_File, unsigned n_Access, unsigned n_Share);
   // Marks o_Path as in use for as long as the returned descriptor stays
   // open (the caller closes it): for a user that keeps no file open between
   // its operations. The mark refuses nothing to any open; only
