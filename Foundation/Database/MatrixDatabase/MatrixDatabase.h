@@ -244,12 +244,12 @@ public:
   // processes, stored as one. The begin takes the set's write lock with
   // waiting (vv_Lock: data file, fuzzy index and identity map, so that the
   // files stay open throughout), gives a killed writer's partial adds their
-  // rows, and opens an add group; inside it vv_AddRecord writes the record
+  // rows, and opens an add group; inside it vv_AddRecord refuses a record
+  // without features (32013, as outside a group), else writes the record
   // with the next row and files its key, and leaves the fuzzy-index row for
   // the end. The end commits the records, then the keys (v_EndAddGroup),
   // then adds the rows of the group's records in the order they were
-  // added (one without features goes, as a rebuild drops it), and releases
-  // the lock. A kill before the commits leaves nothing of the group; after
+  // added, and releases the lock. A kill before the commits leaves nothing of the group; after
   // them, records past the rows, which the next add rows. A group that
   // ends with an error pending is dropped whole. Inside the group a find
   // sees the group's records by their keys (exact), not in the fuzzy
@@ -531,6 +531,10 @@ private:
                     CT_KVTMatrix::et_ScoringMode eo_Mode);
   // The fuzzy-index row of the record: added with its tokens, else its text.
   uint32_t n_AddRow(const CT_MatrixRecord* pcco_Record, unsigned n_Reference);
+  // Whether the record gives the key its row takes (CT_DatabaseMatrix::vb_HasKey),
+  // under the caller's fuzzy-index write lock; false with 32013 (or
+  // another error) pending.
+  bool b_HasKey(const CT_MatrixRecord* pcco_Record);
   void v_DeleteRow(const CT_MatrixRecord* pcco_Record, unsigned n_Row);
   // Runs f under the fuzzy index's lock of that level; false with the
   // error pending when the lock or f failed.
