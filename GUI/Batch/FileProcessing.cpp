@@ -409,6 +409,11 @@ bool CT_LV_FileProcessing::b_Prepare()
   }
   if (m_n_Type != QuelixBatch::et_TypeRTF)
   {
+    // A conversion may take long: the TM is not held through it (the
+    // analysis holds it from document to document otherwise); the first
+    // unit walked takes it again.
+    v_EndHold(false);
+    QLX_RETURN_IF_ERROR(false);
     m_n_ListedSize = n_Size;
     if (!b_ConvertToRTF() || !CT_FileSystem::sb_GetSize(m_o_Working.o_GetPath(), &n_Size))
     {

@@ -329,10 +329,11 @@ private:
   bool m_b_SubDocument = false;                   // the current document came from a file table
   std::vector<std::u16string> m_ao_SubDocuments;  // the file table of the document just opened
   std::set<std::u16string> m_ao_Processed;        // documents walked in this run
-  // The TM held across units: for the whole run in mode 0 (nothing else
-  // of the run writes it), else for the walk of a document, so that a
-  // document is written back only after what its units stored is in the
-  // TM, and the TM is free while documents are mapped onto it.
+  // The TM held across units: in mode 0 (nothing else of the run writes
+  // it) from document to document, but not through a document's
+  // conversion to RTF; else for the walk of a document, so that a document
+  // is written back only after what its units stored is in the TM, and the
+  // TM is free while documents are converted and mapped onto it.
   CT_LV_TMHold m_o_Hold;
   st_LV_Counts m_aso_BeforeGroup[2];        // the stored counts (document, job) when the store group was taken
   std::unique_ptr<st_Error> m_po_RunError;  // the error that ended the run early, pending again at its end
