@@ -2,8 +2,10 @@
 // that the TM's files are opened once for many units rather than once for
 // every lookup and every write.
 //
-//   reading  the TM's read lock (data file, fuzzy index and identity map:
-//            CT_MatrixDatabase::vv_Lock), which every other reader shares;
+//   reading  the TM's read lock (data file and identity map, and the fuzzy
+//            index unless it is damaged: CT_MatrixDatabase::vv_Lock), which
+//            every other reader shares; also for a job that stores into a
+//            TM opened read-only, whose every store refuses itself (50001);
 //   storing  a store group of the TM (CT_MatrixDatabase::v_BeginStoreGroup):
 //            its write lock, and the new TUs and rewrites of the units
 //            committed together when the group ends, whole or not at all.
