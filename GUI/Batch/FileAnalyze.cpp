@@ -89,6 +89,23 @@ void sv_SweepDeadAnalysisTMs(const CT_String& o_Name)
   for (const fs::path& ro : ao_Dead)
     fs::remove(ro, o_Error);
 }
+
+// The segments are tokenized by the analysis TM's tools and looked up in
+// the job's TM with those tokens: a kept analysis TM of another source
+// language than the job's TM is another TM's, refused rather than used.
+bool sb_OtherSource(const CT_TranslationMemory& ro_Kept, const CT_TranslationMemory& ro_Job)
+{
+  return ro_Kept.n_GetSourcePrimary() != ro_Job.n_GetSourcePrimary() ||
+         ro_Kept.n_GetSourceSub() != ro_Job.n_GetSourceSub();
+}
+
+void sv_RefuseOtherSource(const CT_UString& o_Name)
+{
+  so_Errors.v_SetError(CT_FileSystem::sn_AccessDenied,
+                       u"%s is the analysis TM of a TM of another source language: the job does not use it",
+                       o_Name.qcuz_GetString());
+  QLX_ADD_LOCATION();
+}
 }  // namespace
 
 CT_LV_FileAnalyze::CT_LV_FileAnalyze(CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, CT_TMSet* pco_TMSet)
@@ -157,6 +174,9 @@ void CT_LV_FileAnalyze::v_PrepareAnalysisTM(CT_Forum* pco_Listener, bool b_UsePr
     if (pcco_Data == nullptr || !CT_FileSystem::sb_IsExistent(pcco_Data->vpcco_GetFile()->o_GetPath()))
       return v_PrepareAnalysisTM(pco_Listener, false);
     po->v_ReadSetupRecord();
+    // Looked at before it is opened: an open writes its logon.
+    if (!so_Errors.b_IsPending() && sb_OtherSource(*po, *pco_Job))
+      return sv_RefuseOtherSource(m_o_AnalysisName);
     if (!so_Errors.b_IsPending())
     {
       const CT_CString o_Password(po->pcso_GetSetup()->ac_SuperuserPassword);
@@ -166,6 +186,12 @@ void CT_LV_FileAnalyze::v_PrepareAnalysisTM(CT_Forum* pco_Listener, bool b_UsePr
     m_po_AnalysisTM = std::move(po);
   }
   m_b_Previous = b_UsePrevious && m_po_AnalysisTM;
+  if (m_b_Previous && sb_OtherSource(*m_po_AnalysisTM, *pco_Job))
+  {
+    const CT_UString o_Name(m_po_AnalysisTM->pcco_GetFile()->o_GetPath());
+    v_DeleteAnalysisTM();
+    return sv_RefuseOtherSource(o_Name);
+  }
   if (!m_b_Previous)
   {
     // A named analysis TM that this job has not made yet is another's: it
@@ -292,7 +318,8 @@ unsigned CT_LV_FileAnalyze::n_BestValue()
   CT_TUMatch* pco_Match = m_po_LookupMatch.get();
   pco_Match->v_Reset();
   // The segment as the repetition test parsed and tokenized it: the
-  // analysis TM has the job TM's setup, so its tokens are the job TM's.
+  // analysis TM has the job TM's source language (a kept one of another is
+  // refused), so its tokens are the job TM's.
   pco_Match->v_SwapDocuments(m_po_Match.get());
   struct st_Return
   {

@@ -73,7 +73,9 @@ public:
   // when nobody did). With b_UsePrevious and an analysis TM from an earlier
   // run (of this job, or the named one on disk) that TM is kept, its
   // segments counting as 100% matches; else a new one is made (the old
-  // one's files deleted). The listener (may be null) and the job hear the
+  // one's files deleted); a kept one of another source language than the
+  // job's TM is refused (the job's TM may have changed since, or the named
+  // one be another TM's). The listener (may be null) and the job hear the
   // analysis TM. On an error no analysis TM is left.
   void v_PrepareAnalysisTM(CT_Forum* pco_Listener, bool b_UsePrevious);
   // The analysis TM's TUs that occurred at least n_Minimum times (usage

@@ -112,6 +112,10 @@ protected:
   void vv_WriteTotals(bool b_File) override;
   // With the TM updated, the units run in store groups of the TM.
   bool vb_StoresInTM() const override { return m_n_Update == es_UpdateTM; }
+  st_LV_Counts* vpso_StoredCounts(bool b_Job) override
+  {
+    return b_Job ? &m_o_Counter.m_o_JobUpdated : &m_o_Counter.m_o_FileUpdated;
+  }
 
 private:
   enum et_Outcome

@@ -353,7 +353,7 @@ void CT_LV_FileProcessing::v_ProcessFiles(const char* qccz_Title, bool b_StopOnS
   v_WriteTime();
   v_WriteLog("\r\n" + std::string(80, '=') + "\r\n\r\n");
   v_CloseLogs();
-  m_o_Hold.v_Release();
+  v_EndHold(false);
   vv_EndJob();
   m_b_Running = false;
   if (m_po_RunError)
@@ -409,6 +409,11 @@ bool CT_LV_FileProcessing::b_Prepare()
   }
   if (m_n_Type != QuelixBatch::et_TypeRTF)
   {
+    // A conversion may take long: the TM is not held through it (the
+    // analysis holds it from document to document otherwise); the first
+    // unit walked takes it again.
+    v_EndHold(false);
+    QLX_RETURN_IF_ERROR(false);
     m_n_ListedSize = n_Size;
     if (!b_ConvertToRTF() || !CT_FileSystem::sb_GetSize(m_o_Working.o_GetPath(), &n_Size))
     {
@@ -533,8 +538,29 @@ bool CT_LV_FileProcessing::b_Walk()
 {
   const bool b_Walked = b_WalkParagraphs();
   if (m_n_Mode != es_ModeAnalyse || !b_Walked)
-    m_o_Hold.v_Release();
+    v_EndHold(false);
   return b_Walked && !pco_Errors()->b_IsPending();
+}
+
+void CT_LV_FileProcessing::v_HoldUnit()
+{
+  const bool b_Taking = !m_o_Hold.b_IsHeld();
+  m_o_Hold.v_BeforeUnit(m_pco_TM, vb_StoresInTM());
+  if (!b_Taking || !m_o_Hold.b_IsStoring())
+    return;
+  for (bool b_Job : {false, true})
+    if (const st_LV_Counts* pcso = vpso_StoredCounts(b_Job))
+      m_aso_BeforeGroup[b_Job ? 1 : 0] = *pcso;
+}
+
+void CT_LV_FileProcessing::v_EndHold(bool b_AfterUnit)
+{
+  if (b_AfterUnit ? m_o_Hold.b_AfterUnit() : m_o_Hold.b_Release())
+    return;
+  // The group's units were counted as stored, one by one: none of them is.
+  for (bool b_Job : {false, true})
+    if (st_LV_Counts* pso = vpso_StoredCounts(b_Job))
+      *pso = m_aso_BeforeGroup[b_Job ? 1 : 0];
 }
 
 bool CT_LV_FileProcessing::b_WalkParagraphs()
@@ -572,11 +598,11 @@ bool CT_LV_FileProcessing::b_WalkParagraphs()
       {
         if (m_f_Pump)
           m_f_Pump();
-        m_o_Hold.v_BeforeUnit(m_pco_TM, vb_StoresInTM());
+        v_HoldUnit();
         QLX_RETURN_IF_ERROR(false);
         vv_ProcessSegment(m_po_Context->pco_GetSource(), m_po_Context->pco_GetTarget());
         QLX_RETURN_IF_ERROR(false);
-        m_o_Hold.v_AfterUnit();
+        v_EndHold(true);
         QLX_RETURN_IF_ERROR(false);
         vv_Speak(nullptr, sn_NotifySegmentDone, static_cast<const void*>(pco_Counter));
         if (std::exchange(b_First, false))

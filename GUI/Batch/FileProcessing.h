@@ -181,6 +181,14 @@ protected:
   // Whether the tool's units store in the TM: they then run in store
   // groups of the TM, else under its read lock (TMHold.h).
   virtual bool vb_StoresInTM() const { return false; }
+  // The counts the tool adds up for the units it stores in the TM (of the
+  // document, of the job; null: none): a store group whose commit fails
+  // takes back what its units added.
+  virtual st_LV_Counts* vpso_StoredCounts(bool b_Job)
+  {
+    (void)b_Job;
+    return nullptr;
+  }
 
   // Counts one segment's tokens into a block (Counter.h gives what each
   // count holds): the segments count becomes 1; each token counts by its
@@ -263,6 +271,11 @@ private:
   bool b_Open();
   bool b_Walk();
   bool b_WalkParagraphs();
+  // The hold on the TM taken before a unit, ended after one (b_AfterUnit)
+  // or for good (b_Release); a store group whose commit fails takes the
+  // stored counts back to what they were when it was taken.
+  void v_HoldUnit();
+  void v_EndHold(bool b_AfterUnit);
   bool b_Finish();
   // Holds the pending error of a skipped document, tells the listeners and
   // writes both logs, and removes what the document left behind; a lock
@@ -316,10 +329,12 @@ private:
   bool m_b_SubDocument = false;                   // the current document came from a file table
   std::vector<std::u16string> m_ao_SubDocuments;  // the file table of the document just opened
   std::set<std::u16string> m_ao_Processed;        // documents walked in this run
-  // The TM held across units: for the whole run in mode 0 (nothing else
-  // of the run writes it), else for the walk of a document, so that a
-  // document is written back only after what its units stored is in the
-  // TM, and the TM is free while documents are mapped onto it.
+  // The TM held across units: in mode 0 (nothing else of the run writes
+  // it) from document to document, but not through a document's
+  // conversion to RTF; else for the walk of a document, so that a document
+  // is written back only after what its units stored is in the TM, and the
+  // TM is free while documents are converted and mapped onto it.
   CT_LV_TMHold m_o_Hold;
+  st_LV_Counts m_aso_BeforeGroup[2];        // the stored counts (document, job) when the store group was taken
   std::unique_ptr<st_Error> m_po_RunError;  // the error that ended the run early, pending again at its end
 };

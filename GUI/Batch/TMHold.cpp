@@ -37,30 +37,36 @@ void CT_LV_TMHold::v_BeforeUnit(CT_TranslationMemory* pco_TM, bool b_Store)
       CT_WinFile::so_GetSystemPath(pco_TM->pcco_GetDataFile()->vpcco_GetFile()->o_GetPath()));
 }
 
-void CT_LV_TMHold::v_AfterUnit()
+bool CT_LV_TMHold::b_AfterUnit()
 {
   if (m_pco_TM == nullptr)
-    return;
+    return true;
   ++m_n_Units;
   const bool b_GroupDone =
     m_b_Store && (m_n_Units >= sn_GroupUnits || CT_Clock::now() - m_o_Taken >= std::chrono::milliseconds(sn_GroupMs));
-  if (b_GroupDone || b_SomeoneWaits())
-    v_Release();
+  return !(b_GroupDone || b_SomeoneWaits()) || b_Release();
 }
 
-void CT_LV_TMHold::v_Release()
+bool CT_LV_TMHold::b_Release()
 {
   CT_TranslationMemory* pco_TM = std::exchange(m_pco_TM, nullptr);
   if (pco_TM == nullptr)
-    return;
+    return true;
   const CT_SavedError o_Saved;
   if (m_b_Store)
+  {
     pco_TM->v_EndStoreGroup();
+    // The commit failed: none of the group's units is stored, and that is
+    // the error told, over a unit's own.
+    if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+      return false;
+  }
   else
     pco_TM->vv_Unlock(m_b_Matrix ? 1 : 0, 1);
   // The unit's failure, when there was one, is the error told; else the
-  // group's.
+  // unlock's.
   o_Saved.v_Restore();
+  return true;
 }
 
 bool CT_LV_TMHold::b_SomeoneWaits()

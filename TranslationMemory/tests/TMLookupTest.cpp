@@ -4,6 +4,7 @@
 #include "TURecordTestSupport.h"
 
 #include "TMFileTestSupport.h"
+#include "Foundation/Database/Matrix/SentenceMatrix.h"
 #include "TranslationMemory/TUMatch.h"
 
 #include <string>
@@ -325,6 +326,50 @@ TEST_F(TMLookup, ExactScoresEveryTUOfTheKey)
   for (unsigned n = 2; n <= 10; ++n)
     EXPECT_EQ(o_Hits.n_GetScoreAt(n), 99u);
   EXPECT_EQ(m_po_TM->n_FindExact(po.get(), &o_Hits, 70, 3), 3u);
+  EXPECT_EQ(sn_Error(), 0u);
+}
+
+// A store group refuses a TU without features for the fuzzy index
+// (punctuation only) when it is added, as an add outside a group does, rather than
+// taking it and dropping it at the group's end; the TUs beside it are
+// stored with their rows and found again after a reopen.
+TEST_F(TMLookup, StoreGroupRefusesATUWithoutFeaturesAndKeepsTheRest)
+{
+  const struct
+  {
+    const char* qccz_Source;
+    bool b_Stored;
+  } aso_Units[] = {
+    {"Open the file.", true},  {"...", false}, {"Close the window.", true}, {"... !!! ---", false},
+    {"Print the page.", true},
+  };
+  const unsigned n_TUs = m_po_TM->n_GetTUCount();
+  m_po_TM->v_BeginStoreGroup();
+  ASSERT_EQ(sn_Error(), 0u);
+  for (const auto& so : aso_Units)
+  {
+    CT_TURecord o(m_po_TM.get());
+    o.v_SetSourceSegment(so.qccz_Source);
+    o.v_SetTargetSegment("Ziel");
+    m_po_TM->vv_AddRecord(&o);
+    EXPECT_EQ(sn_Error(), so.b_Stored ? 0u : CT_SentenceMatrix::sn_ErrorNoFeatures) << so.qccz_Source;
+    so_Errors.v_ClearError();
+  }
+  m_po_TM->v_EndStoreGroup();
+  ASSERT_EQ(sn_Error(), 0u);
+
+  m_po_TM->vv_Close();
+  const CT_UString o_NoPassword;
+  m_po_TM->v_Open(CT_TranslationMemory::si_LevelReadWrite, &o_NoPassword);
+  ASSERT_EQ(sn_Error(), 0u);
+  EXPECT_EQ(m_po_TM->n_GetTUCount(), n_TUs + 3);
+  EXPECT_EQ(m_po_TM->n_GetRows(), m_po_TM->n_GetTUCount());
+  for (const auto& so : aso_Units)
+  {
+    auto po = po_Match(so.qccz_Source);
+    CT_MatrixHits o_Hits(10);
+    EXPECT_EQ(m_po_TM->n_FindExact(po.get(), &o_Hits, 70, 5), so.b_Stored ? 1u : 0u) << so.qccz_Source;
+  }
   EXPECT_EQ(sn_Error(), 0u);
 }
 

@@ -58,6 +58,14 @@ uint32_t CT_DatabaseMatrix::vn_Add(const CT_TokenArray*, uint32_t)
 {
   return 0;
 }
+bool CT_DatabaseMatrix::vb_HasKey(const CT_String*)
+{
+  return true;
+}
+bool CT_DatabaseMatrix::vb_HasKey(const CT_TokenArray*)
+{
+  return true;
+}
 void CT_DatabaseMatrix::vv_Delete(const CT_String*, uint32_t) {}
 void CT_DatabaseMatrix::vv_Delete(const CT_TokenArray*, uint32_t) {}
 void CT_DatabaseMatrix::vv_AddStatistic(const CT_String*) {}

@@ -62,6 +62,11 @@ public:
                        et_MatrixSource eo_Source);
   virtual uint32_t vn_Add(const CT_String* pcco_Text, uint32_t n_Reference);
   virtual uint32_t vn_Add(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference);
+  // Whether the sentence gives the key an add takes (words new to the word
+  // list get their numbers, as an add gives them), without adding a row;
+  // false with the add's error pending (32013: no features). True here.
+  virtual bool vb_HasKey(const CT_String* pcco_Text);
+  virtual bool vb_HasKey(const CT_TokenArray* pcco_Tokens);
   virtual void vv_Delete(const CT_String* pcco_Text, uint32_t n_Row);
   virtual void vv_Delete(const CT_TokenArray* pcco_Tokens, uint32_t n_Row);
   virtual void vv_AddStatistic(const CT_String* pcco_Text);

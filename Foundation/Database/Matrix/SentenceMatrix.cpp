@@ -425,6 +425,22 @@ uint32_t CT_SentenceMatrix::vn_Add(const CT_TokenArray* pcco_Tokens, uint32_t n_
   });
 }
 
+bool CT_SentenceMatrix::vb_HasKey(const CT_String* pcco_Text)
+{
+  if (x_OnText(pcco_Text, false, [&](const CT_TokenArray* pcco) { return vb_HasKey(pcco); }))
+    return true;
+  n_NoKey();
+  return false;
+}
+
+bool CT_SentenceMatrix::vb_HasKey(const CT_TokenArray* pcco_Tokens)
+{
+  if (n_Key(pcco_Tokens) != 0)
+    return true;
+  n_NoKey();
+  return false;
+}
+
 void CT_SentenceMatrix::vv_Delete(const CT_String* pcco_Text, uint32_t n_Row)
 {
   x_OnText(pcco_Text, 0, [&](const CT_TokenArray* pcco) {

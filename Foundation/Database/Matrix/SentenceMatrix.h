@@ -116,6 +116,8 @@ public:
   // ---- Rows
   uint32_t vn_Add(const CT_String* pcco_Text, uint32_t n_Reference) override;
   uint32_t vn_Add(const CT_TokenArray* pcco_Tokens, uint32_t n_Reference) override;
+  bool vb_HasKey(const CT_String* pcco_Text) override;
+  bool vb_HasKey(const CT_TokenArray* pcco_Tokens) override;
   // The sentence must be the one added with the row.
   void vv_Delete(const CT_String* pcco_Text, uint32_t n_Row) override;
   void vv_Delete(const CT_TokenArray* pcco_Tokens, uint32_t n_Row) override;

@@ -230,7 +230,8 @@ public:
   // no fuzzy-index row (the caller adds rows itself or needs none).
   virtual void vv_PartialAddRecord(CT_MatrixRecord* pco_Record, unsigned n_Row);
   // The partial adds and record updates made between the two calls form
-  // one group, for a set held exclusively: the data file commits its
+  // one group (an import's batches on a set held exclusively, and the adds
+  // of a store group on a shared one): the data file commits its
   // writes together (CT_DatabaseDataFile::vv_BeginGroup), and then the
   // identity map its keys (CT_IdentityMap::v_BeginGroup). So a kill inside
   // the group leaves none of its records, or, between the two commits, its
@@ -244,14 +245,16 @@ public:
   // processes, stored as one. The begin takes the set's write lock with
   // waiting (vv_Lock: data file, fuzzy index and identity map, so that the
   // files stay open throughout), gives a killed writer's partial adds their
-  // rows, and opens an add group; inside it vv_AddRecord writes the record
+  // rows, and opens an add group; inside it vv_AddRecord refuses a record
+  // without features (32013, as outside a group), else writes the record
   // with the next row and files its key, and leaves the fuzzy-index row for
   // the end. The end commits the records, then the keys (v_EndAddGroup),
   // then adds the rows of the group's records in the order they were
-  // added (one without features goes, as a rebuild drops it), and releases
-  // the lock. A kill before the commits leaves nothing of the group; after
+  // added, and releases the lock. A kill before the commits leaves nothing of the group; after
   // them, records past the rows, which the next add rows. A group that
-  // ends with an error pending is dropped whole. Inside the group a find
+  // ends with an error pending is dropped whole; an error while its rows
+  // are added (after the commits) leaves the records not yet rowed past
+  // the rows, for the next add or store group to row. Inside the group a find
   // sees the group's records by their keys (exact), not in the fuzzy
   // index. No nesting; the begin leaves nothing held on an error.
   void v_BeginStoreGroup();
@@ -481,15 +484,19 @@ private:
   // whether its identity key is filed, and its id (when asked); false when
   // there is none (or with the error pending).
   bool b_ReadLastRecord(CT_MatrixRecord* pco, unsigned* pn_Row, bool* pb_Filed, unsigned* pn_Id = nullptr);
-  // Gives every record past the fuzzy index's rows (the partial adds of a
-  // large import killed before its rebuild) its row, in the order they
+  // Gives every record without a row or past the fuzzy index's rows (the
+  // partial adds of a large import killed before its rebuild, the records
+  // of a store group stopped before their rows) its row, in the order they
   // were added; one without features goes. Under the caller's data-file
-  // write lock, with a record object to read with; false with the error
-  // pending.
+  // write lock, with a record object to read with; b_RowPartialAdds takes
+  // the fuzzy index's write lock itself, b_RowPartialAddsLocked runs under
+  // the caller's. False with the error pending.
   bool b_RowPartialAdds(CT_MatrixRecord* pco);
   bool b_RowPartialAddsLocked(CT_MatrixRecord* pco);
   // vv_AddRecord inside a store group, under its data-file lock (released
-  // here): the record with the next row, and its key.
+  // here): a record without features refused (32013), else the record
+  // with the next row, and its key; its fuzzy-index row comes at the
+  // group's end.
   void v_AddToStoreGroup(CT_MatrixRecord* pco_Record);
   // Gives the record n_Id the row *pn_Rows + 1 (written into it first when
   // it carries another) and counts it, or deletes it when it has no
@@ -531,6 +538,10 @@ private:
                     CT_KVTMatrix::et_ScoringMode eo_Mode);
   // The fuzzy-index row of the record: added with its tokens, else its text.
   uint32_t n_AddRow(const CT_MatrixRecord* pcco_Record, unsigned n_Reference);
+  // Whether the record gives the key its row takes (CT_DatabaseMatrix::vb_HasKey),
+  // under the caller's fuzzy-index write lock; false with 32013 (or
+  // another error) pending.
+  bool b_HasKey(const CT_MatrixRecord* pcco_Record);
   void v_DeleteRow(const CT_MatrixRecord* pcco_Record, unsigned n_Row);
   // Runs f under the fuzzy index's lock of that level; false with the
   // error pending when the lock or f failed.

@@ -271,8 +271,20 @@ void CT_MatrixDatabase::vv_AddRecord(CT_MatrixRecord* pco_Record)
   v_UnlockDataFile();
 }
 
+bool CT_MatrixDatabase::b_HasKey(const CT_MatrixRecord* pcco_Record)
+{
+  if (const CT_TokenArray* pcco_Tokens = pcco_Record->vpcco_GetMatrixTokens())
+    return m_pco_Matrix->vb_HasKey(pcco_Tokens);
+  return m_pco_Matrix->vb_HasKey(pcco_Record->vpcco_GetMatrixString());
+}
+
 void CT_MatrixDatabase::v_AddToStoreGroup(CT_MatrixRecord* pco_Record)
 {
+  // Its row comes at the group's end: a record without features, which
+  // would get none there, is refused now (32013), as an add outside a
+  // group refuses it, never taken as stored and dropped at the end.
+  if (m_pco_Matrix && !b_UnderMatrixLock(CT_DatabaseFile::et_LockWrite, [&] { b_HasKey(pco_Record); }))
+    return v_UnlockDataFile();
   const unsigned n_Reference = pco_Record->vn_Add(m_n_StoreNextRow);
   if (!o_Errors.b_IsPending() && m_pco_IdentityMap)
   {
@@ -301,8 +313,14 @@ void CT_MatrixDatabase::v_BeginStoreGroup()
   vv_Lock(CT_DatabaseFile::et_LockWrite, b_Matrix ? 1 : 0, 1);
   QLX_RETURN_IF_ERROR();
   unsigned n_Rows = 0;
+  // The words the group's records bring are numbered as each is added (it
+  // is refused without features) and reach the word list once, at the
+  // end, as an import's do: nobody reads the list without the fuzzy index,
+  // which the group holds for writing, and each row's numbers are secured
+  // before the row is stored, so a kill loses none that a row holds.
   if (b_TakeBackUnfinishedAdd(true) &&
-      (!b_Matrix || b_UnderMatrixLock(CT_DatabaseFile::et_LockRead, [&] { n_Rows = m_pco_Matrix->n_GetRows(); })))
+      (!b_Matrix || (b_UnderMatrixLock(CT_DatabaseFile::et_LockRead, [&] { n_Rows = m_pco_Matrix->n_GetRows(); }) &&
+                     m_pco_Matrix->vb_HoldFeatures(true))))
   {
     v_BeginAddGroup();
     m_b_StoreGroup = true;
@@ -324,29 +342,21 @@ void CT_MatrixDatabase::v_EndStoreGroup()
   const bool b_Matrix = m_pco_Matrix != nullptr;
   v_EndAddGroup();
   const std::unique_ptr<CT_MatrixRecord> po = b_Matrix ? vpo_NewRecord() : nullptr;
-  if (!o_Errors.b_IsPending() && po && !m_an_StoreIds.empty())
+  if (!o_Errors.b_IsPending() && po)
   {
-    // Each record carries its row already (one after a record without
-    // features takes the right one alone). The words the rows add reach the
-    // word list once, at the end, as an import's do: nobody reads the list
-    // without the fuzzy index, which the group holds for writing, and each
-    // row's numbers are secured before the row is stored, so a kill loses
-    // none that a row holds.
+    // Each record carries its row already, and was keyed when added.
     unsigned n_Rows = m_n_StoreNextRow - static_cast<unsigned>(m_an_StoreIds.size()) - 1;
-    if (m_pco_Matrix->vb_HoldFeatures(true))
-    {
-      bool b_Given = true;
-      for (auto it = m_an_StoreIds.begin(); b_Given && it != m_an_StoreIds.end(); ++it)
-        b_Given = b_GiveRow(po.get(), *it, &n_Rows);
-      if (b_Given)
-        m_pco_Matrix->vb_HoldFeatures(false);
-      else
-      {
-        const CT_SavedError o_Saved;
-        m_pco_Matrix->vb_HoldFeatures(false);
-        o_Saved.v_Restore();
-      }
-    }
+    bool b_Given = true;
+    for (auto it = m_an_StoreIds.begin(); b_Given && it != m_an_StoreIds.end(); ++it)
+      b_Given = b_GiveRow(po.get(), *it, &n_Rows);
+  }
+  if (b_Matrix)
+  {
+    // The word list is written whatever came before; an earlier error
+    // stays the one told.
+    const CT_SavedError o_Saved;
+    m_pco_Matrix->vb_HoldFeatures(false);
+    o_Saved.v_Restore();
   }
   m_an_StoreIds.clear();
   if (o_Errors.b_IsPending())

@@ -5,6 +5,7 @@
 #include "BatchTestSupport.h"
 
 #include "GUI/Batch/FileAnalyze.h"
+#include "Platform/Basis/Files/FileSystem.h"
 #include "TranslationMemory/Exchange/TMFile.h"
 #include "TranslationMemory/TUMatch.h"
 #include "TranslationMemory/TURecord.h"
@@ -364,6 +365,58 @@ TEST_F(Analyse, PreviousAnalysisCountsItsSegmentsAsDone)
   for (unsigned n = 0; n < an_Expected.size(); ++n)
     an_Expected[n] += an_Fresh[n];
   EXPECT_EQ(san_Segments(*po), an_Expected);
+}
+
+// A named analysis TM kept from an earlier run is used again when it has
+// the job TM's source language; one of another source language (another
+// TM's) is refused by name, left as it was, and the job has none.
+TEST_F(Analyse, KeptAnalysisTMOfAnotherSourceLanguageIsRefused)
+{
+  const std::string o_Own = o_Path("own-analysis");
+  {
+    auto po = po_Analyse({"golden-a.rtf"});
+    po->v_SetAnalysisTMName(CT_UString(CT_WinFile::so_FromUtf8(o_Own)));
+    po->v_ProcessFiles("Analyse", false);
+    ASSERT_EQ(sn_PendingError(), 0u);
+  }
+  const std::string o_Other = o_Path("other-analysis");
+  {
+    const CT_WinFile o_Name(o_Other.c_str());
+    const CT_UString o_User(u"tina");
+    CT_TranslationMemory o_TM(&o_Name, &o_User);
+    o_TM.v_Create(CT_Language::eo_German, static_cast<CT_Language::et_Sub>(1));
+    ASSERT_EQ(sn_PendingError(), 0u);
+    o_TM.vv_Close();
+  }
+  const std::string o_OtherBytes = so_ReadFile(o_Other + ".tmq");
+  const struct
+  {
+    const std::string* po_Name;
+    bool b_Used;
+  } aso_Cases[] = {{&o_Own, true}, {&o_Other, false}};
+  for (const auto& so : aso_Cases)
+  {
+    auto po = po_Analyse({"golden-a.rtf"});
+    po->v_SetAnalysisTMName(CT_UString(CT_WinFile::so_FromUtf8(*so.po_Name)));
+    po->v_PrepareAnalysisTM(nullptr, true);
+    if (so.b_Used)
+    {
+      ASSERT_EQ(sn_PendingError(), 0u);
+      po->v_ProcessFiles("Analyse", false);
+      ASSERT_EQ(sn_PendingError(), 0u);
+      // Its four segments were met in the earlier run.
+      EXPECT_EQ(sn_Segments(*po, CT_Counter::es_Exact), 4u);
+      continue;
+    }
+    EXPECT_EQ(sn_PendingError(), CT_FileSystem::sn_AccessDenied);
+    const std::string o_Message = so_Utf8(CT_ErrorManager::spco_ErrorManager->qcuz_GetErrorMessage());
+    EXPECT_EQ(o_Message.rfind(*so.po_Name, 0), 0u) << o_Message;
+    EXPECT_NE(o_Message.find(" is the analysis TM of a TM of another source language"), std::string::npos) << o_Message;
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    EXPECT_EQ(po->pco_GetAnalysisTM(), nullptr);
+    po.reset();
+    EXPECT_EQ(so_ReadFile(o_Other + ".tmq"), o_OtherBytes);
+  }
 }
 
 // The sources of the TUs of a TM, from its TMX export.

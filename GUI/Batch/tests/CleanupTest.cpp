@@ -5,7 +5,11 @@
 #include "GUI/Batch/FileCleanup.h"
 #include "GUI/Batch/FileTranslate.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <utility>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -199,6 +203,75 @@ TEST_F(Cleanup, UpdateTMStoresEveryNewTranslation)
     }
     EXPECT_EQ(o_Body(o_Second).find("\\{0>"), std::string::npos) << so.qccz_Name;
   }
+}
+
+// Lets no file grow from the end of a document's last unit on, so that the
+// store group's commit at the end of the walk fails; the next document's
+// first unit, or the skip of the document, lifts the limit.
+class GroupCommitBreaker final : public CT_Forum
+{
+public:
+  explicit GroupCommitBreaker(unsigned n_Units) : m_n_Units(n_Units) {}
+  ~GroupCommitBreaker() override { v_Lift(); }
+  GroupCommitBreaker(const GroupCommitBreaker&) = delete;
+  GroupCommitBreaker& operator=(const GroupCommitBreaker&) = delete;
+  void vv_Listen(CT_Forum*, unsigned n_Code, CT_ArgList) override
+  {
+    if (n_Code == CT_LV_FileProcessing::sn_NotifyError)
+      v_Lift();
+    if (n_Code != CT_LV_FileProcessing::sn_NotifySegmentDone || ++m_n_Done != m_n_Units)
+      return;
+    ::getrlimit(RLIMIT_FSIZE, &m_so_Old);
+    rlimit so = m_so_Old;
+    so.rlim_cur = 0;
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &so);
+    m_b_Set = true;
+  }
+  unsigned vn_Listen(CT_Forum*, unsigned, CT_ArgList) override { return 0; }
+  void v_Lift()
+  {
+    if (!std::exchange(m_b_Set, false))
+      return;
+    ::setrlimit(RLIMIT_FSIZE, &m_so_Old);
+    ::signal(SIGXFSZ, SIG_DFL);
+  }
+
+private:
+  unsigned m_n_Units;
+  unsigned m_n_Done = 0;
+  bool m_b_Set = false;
+  rlimit m_so_Old{};
+};
+
+// A store group whose commit fails stored none of its units: the document
+// is skipped with the commit's error, and no unit of it counts as updated.
+TEST_F(Cleanup, FailedStoreGroupCountsNoUnitAsStored)
+{
+  pco_TM()->vv_Close();
+  const CT_UString o_NoPassword;
+  pco_TM()->v_Open(CT_TranslationMemory::si_LevelReadWrite, &o_NoPassword);
+  ASSERT_EQ(sn_PendingError(), 0u);
+  const std::string o_Document = o_WriteDocument(
+    so_Document({"Delta sentences are new to the memory.", "Echo sentences are new as well."}), "lost.rtf");
+  v_Translate(o_Document, true);
+  const std::string o_Before = so_ReadFile(o_Document);
+  const unsigned n_TUs = pco_TM()->n_GetTUCount();
+
+  auto po = std::make_unique<CT_LV_FileCleanup>(m_po_Error.get(), m_po_Settings.get(), &m_o_Set);
+  po->v_SetOptions(CT_LV_FileCleanup::es_UpdateTM);
+  GroupCommitBreaker o_Breaker(2);
+  po->vv_AddListener(&o_Breaker);
+  sv_Run(po.get(), {o_Document}, o_Path("run.log"), "Clean Up");
+  o_Breaker.v_Lift();
+  CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  po->vv_RemoveListener(&o_Breaker);
+
+  EXPECT_EQ(sn_Segments(po->pcco_GetCleanupCounter()->m_o_JobUpdated), 0u);
+  EXPECT_EQ(pco_TM()->n_GetTUCount(), n_TUs);
+  EXPECT_EQ(so_ReadFile(o_Document), o_Before);
+  const std::string o_Log = so_ReadFile(o_Path("run.log"));
+  EXPECT_NE(o_Log.find(" File skipped!"), std::string::npos) << o_Log;
 }
 
 TEST_F(Cleanup, ExactMatchOfAMachineTranslationUserCountsAsChanged)

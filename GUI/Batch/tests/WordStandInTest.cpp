@@ -121,6 +121,41 @@ TEST_F(WordStandIn, BothCommandFormsConvert)
   EXPECT_EQ(so_ReadFile(o_Path("a.docx")), so_ReadFile(so_Data + "letter.docx"));
 }
 
+// Whether the job holds its TM when each conversion starts.
+class HoldAtConversion final : public CT_Forum
+{
+public:
+  void vv_Listen(CT_Forum* pco_Speaker, unsigned n_Code, CT_ArgList) override
+  {
+    if (n_Code == CT_LV_FileConversion::sn_NotifyConversionStart)
+      ab_Held.push_back(dynamic_cast<CT_LV_FileProcessing*>(pco_Speaker)->rco_GetTMHold().b_IsHeld());
+  }
+  unsigned vn_Listen(CT_Forum*, unsigned, CT_ArgList) override { return 0; }
+  std::vector<bool> ab_Held;
+};
+
+// The analysis holds its TM from document to document, but not through a
+// document's conversion, which may take long while a writer waits: the
+// first unit of the converted document takes the TM again.
+TEST_F(WordStandIn, AnalysisHoldsNoTMThroughAConversion)
+{
+  v_Start();
+  sv_WriteFile(o_Path("first.rtf"), so_Document({"The printer is ready.", "The scanner is ready."}));
+  std::filesystem::copy_file(so_Data + "letter.docx", o_Path("a.docx"));
+  HoldAtConversion o_Listener;
+  auto po = po_Job(CT_LV_FileProcessing::es_ModeAnalyse);
+  po->vv_AddListener(&o_Listener);
+  for (const char* qccz : {"first.rtf", "a.docx"})
+    po->v_Add(o_Path(qccz));
+  po->v_SetLogFile(CT_UString(o_Path16("run.log")));
+  po->v_ProcessFiles("Analyse", false);
+  EXPECT_EQ(sn_PendingError(), 0u);
+  EXPECT_EQ(o_Listener.ab_Held, std::vector<bool>{false});
+  EXPECT_EQ(po->rco_GetTMHold().n_GetTakes(), 2u);
+  EXPECT_NE(so_ReadFile(o_Path("run.csv")).find(o_Path("a.docx") + ";3;4"), std::string::npos);
+  po->vv_RemoveListener(&o_Listener);
+}
+
 TEST_F(WordStandIn, RefusalsAndFailuresSkipTheDocument)
 {
   // A file LibreOffice reads, with an extension no filter writes: to RTF
