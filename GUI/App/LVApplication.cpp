@@ -4,6 +4,7 @@
 #include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Panes/SplashWindow.h"
+#include "GUI/Panes/Text2MFC.h"
 
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Services/LoadString.h"
@@ -208,6 +209,8 @@ int CT_LV_Application::ExitInstance()
   if (m_po_Services)
     m_po_Services->vv_Release();
   v_CloseSplash();
+  // The panes' stand-in pictures go while the window layer still stands.
+  CT_RTF_Text2MFC::sv_Exit();
   const int i_Framework = CWinApp::ExitInstance();
   return m_i_ExitCode != 0 ? m_i_ExitCode : i_Framework;
 }
