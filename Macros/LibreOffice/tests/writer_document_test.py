@@ -81,16 +81,15 @@ STEPS = {
 }
 
 # The pairs the walk adds to the TM, as their texts read (inline codes left
-# out: a field's place is empty, a note the empty sub-segment "{1>" "<1}");
-# the exact hits store nothing new.
+# out: a field and a note's sub-segment markers travel as placeholders, so
+# their places are empty); the exact hits store nothing new.
 ADDED = {
-    ("Fifos do not have major{1><1} and minor device numbers.",
-     "FIFOs haben keine Haupt{1><1}- und Nebengerätenummern."),
+    ("Fifos do not have major and minor device numbers.", "FIFOs haben keine Haupt- und Nebengerätenummern."),
     ("Exit with a status code indicating an error.", "Mit einem Status beenden, der einen Fehler meldet."),
     ("Invalid collation characters", "Ungültige Suchzeichen"),
     ("The printer needs paper every morning.", "Der Drucker braucht jeden Morgen Papier."),
     ("This is page  of the guide.", "Dies ist Seite  des Handbuchs."),
-    ("Our office closes{1><1} at noon on Fridays.", "Unser Büro schließt freitags um zwölf Uhr.{1><1}"),
+    ("Our office closes at noon on Fridays.", "Unser Büro schließt freitags um zwölf Uhr."),
     ("File size limit reached", "Begrenzung der Dateigröße erreicht"),
     ("Ask the office for details.", "Fragen Sie im Büro nach."),
 }

@@ -4,7 +4,8 @@
 # words. Real pages installed with the system's documentation (those that
 # are there), a page of our own and an RTF document; each analysed and
 # translated with an empty TM, the totals of the two logs compared. The
-# unknown-phrase export of the page of our own holds no tag as text.
+# unknown-phrase export of the page of our own holds no tag as text (tags
+# go as placeholders).
 #   counts-agree.sh QLX_BATCH QLX_TM FOLDER ANALYSE_DATA
 set -u
 tool=$1 tm=$2 folder=$3 data=$4
@@ -31,6 +32,10 @@ for page in own.html "$data/golden-a.rtf" /usr/share/doc/base-passwd/users-and-g
   echo "$name: $analysed"
   pages=$((pages + 1))
 done
-grep -q 'guide for more' u0.tmx || fail "the unknown phrases lack the page's sentence: $(cat u0.tmx)"
-! grep -q -i -e 'href' -e '&lt;' u0.tmx || fail "the unknown phrases hold tags as text: $(grep -i -e href -e '&lt;' u0.tmx)"
+# The tags travel as placeholders (<ph>) of their stored code; the text
+# between them is the sentence's.
+sed 's/<ph>[^<]*<\/ph>//g' u0.tmx > u0.text
+grep -q 'See the whole guide for more.' u0.text || fail "the unknown phrases lack the page's sentence: $(cat u0.tmx)"
+grep -q '<ph>[^<]*href[^<]*</ph>' u0.tmx || fail "the unknown phrases lack the link's tag as a placeholder: $(cat u0.tmx)"
+! grep -q -i -e 'href' -e '&lt;' u0.text || fail "the unknown phrases hold tags as text: $(grep -i -e href -e '&lt;' u0.text)"
 echo "counts agree in $pages documents"
