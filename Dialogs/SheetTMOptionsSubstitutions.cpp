@@ -101,11 +101,11 @@ BOOL CT_PageTMOptionsSubstitutions::OnInitDialog()
     {
       std::u16string o = so_LoadOptionsText(sn_OtherSubstitutions);
       if ((m_n_Switches & sn_SwitchAcronyms) != 0)
-        o += u" " + so_LoadOptionsText(sn_Acronyms);
+        o.append(1, u' ').append(so_LoadOptionsText(sn_Acronyms));
       if ((m_n_Switches & sn_SwitchAcronyms) != 0 && (m_n_Switches & sn_SwitchVariableLists) != 0)
         o += u",";
       if ((m_n_Switches & sn_SwitchVariableLists) != 0)
-        o += u" " + so_LoadOptionsText(sn_VariableLists);
+        o.append(1, u' ').append(so_LoadOptionsText(sn_VariableLists));
       v_SetText(si_Others, o);
     }
   }

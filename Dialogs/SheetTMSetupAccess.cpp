@@ -139,7 +139,7 @@ void CT_PageAccessRights::v_Mark(int i_Index)
   if (o.size() >= 2 && o[0] == u'*' && o[1] == u'\t')
     o.erase(0, 1);
   if (m_o_Projects.n_FindNumber(n_Key) != 0)
-    o.insert(0, u"*");
+    o.insert(o.begin(), u'*');
   n_Send(si_Values, LB_DELETESTRING, static_cast<WPARAM>(i_Index), 0);
   n_Send(si_Values, LB_INSERTSTRING, static_cast<WPARAM>(i_Index), reinterpret_cast<LPARAM>(o.c_str()));
   n_Send(si_Values, LB_SETITEMDATA, static_cast<WPARAM>(i_Index), n_Key);

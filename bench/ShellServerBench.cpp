@@ -82,7 +82,11 @@ void v_Open(benchmark::State& o_State, st_Load* pso)
     const std::string& o_Query = pso->ao_Queries[n_Query % n_Queries];
     std::string o_Paragraph = so_Rtf(o_Query);
     for (size_t n = 1; sn_Words(o_Paragraph) < 200 && n < n_Queries; ++n)
-      o_Paragraph += " " + so_Rtf(pso->ao_Queries[(n_Query + n) % n_Queries]) + ".";
+    {
+      o_Paragraph += ' ';
+      o_Paragraph += so_Rtf(pso->ao_Queries[(n_Query + n) % n_Queries]);
+      o_Paragraph += '.';
+    }
     ++n_Query;
     const std::string o_Rtf =
       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard \\_\\{\\}\\_" + o_Paragraph + "\\par}";

@@ -167,7 +167,10 @@ void CT_LV_FrameCommands::sv_ShowErrorLocations(HWND h_Owner, const char16_t* qc
   if (po_Record != nullptr)
   {
     for (const st_ErrorLocation& ro_Location : po_Record->ao_Locations)
-      o_Text += u"\n" + CT_WinFile::so_FromUtf8(ro_Location.o_File + ":" + std::to_string(ro_Location.n_Line));
+    {
+      o_Text += u'\n';
+      o_Text += CT_WinFile::so_FromUtf8(ro_Location.o_File + ":" + std::to_string(ro_Location.n_Line));
+    }
     ro.v_PutError(std::move(po_Record));
   }
   MessageBoxW(h_Owner, o_Text.c_str(), qcuz_Caption ? qcuz_Caption : u"", MB_OK | MB_ICONINFORMATION);

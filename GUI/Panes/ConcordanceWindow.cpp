@@ -55,7 +55,8 @@ void CT_ConcordanceWindow::sv_MakeCaption(const CT_String* pcco_Text, unsigned n
 {
   CT_UString o_Text;
   o_Text.v_Set(pcco_Text);
-  std::u16string o = u"\"" + std::u16string(o_Text.o_GetText());
+  std::u16string o(1, u'"');
+  o += o_Text.o_GetText();
   if (o.size() >= sn_CaptionCut)
     o = o.substr(0, sn_CaptionKeep) + u"...";
   CT_UString o_Hits;

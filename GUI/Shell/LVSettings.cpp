@@ -608,10 +608,10 @@ std::vector<CT_LV_Settings::st_Line> CT_LV_Settings::ao_Describe() const
   for (const st_NumberKey& so_Key : sao_NumberKeys)
   {
     const uint32_t n_Value = so_Key.pf_Get(*this);
-    std::u16string o_Value =
-      so_Key.b_Signed && static_cast<int32_t>(n_Value) < 0
-        ? u"-" + o_Digits(static_cast<uint64_t>(-static_cast<int64_t>(static_cast<int32_t>(n_Value))))
-        : o_Digits(n_Value);
+    const bool b_Negative = so_Key.b_Signed && static_cast<int32_t>(n_Value) < 0;
+    std::u16string o_Value(b_Negative ? u"-" : u"");
+    o_Value +=
+      o_Digits(b_Negative ? static_cast<uint64_t>(-static_cast<int64_t>(static_cast<int32_t>(n_Value))) : n_Value);
     ao_Lines.push_back(
       {so_Key.qccz_Section, so_Key.qccz_Key, o_Value, eo_Origin(so_Key.qccz_Section, so_Key.qccz_Key)});
   }
@@ -625,7 +625,11 @@ std::vector<CT_LV_Settings::st_Line> CT_LV_Settings::ao_Describe() const
   {
     std::u16string o_Value;
     for (unsigned n_Id : *aan_Lists[n])
-      o_Value += (o_Value.empty() ? u"" : u",") + o_Digits(n_Id);
+    {
+      if (!o_Value.empty())
+        o_Value += u',';
+      o_Value += o_Digits(n_Id);
+    }
     ao_Lines.push_back({sao_ListKeys[n].qccz_Section, sao_ListKeys[n].qccz_Key, o_Value,
                         eo_Origin(sao_ListKeys[n].qccz_Section, sao_ListKeys[n].qccz_Key)});
   }

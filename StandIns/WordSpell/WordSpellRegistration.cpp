@@ -123,8 +123,11 @@ std::vector<unsigned> CT_WordSpellRegistration::sv_DictionaryLanguages(const std
     unsigned n_Sub = 0;
     // Only "<language>_<REGION>" names: hyphenation and thesaurus files
     // and bare language codes name no single spelling locale.
-    if (o_Name.find('_') == std::string::npos || !fs::is_regular_file(o_Affixes, o_Error) ||
-        !CT_Language::sb_GetLanguages(std::string_view(o_Name.replace(o_Name.find('_'), 1, "-")), &n_Primary, &n_Sub))
+    const std::size_t n_Cut = o_Name.find('_');
+    if (n_Cut == std::string::npos || !fs::is_regular_file(o_Affixes, o_Error))
+      continue;
+    o_Name[n_Cut] = '-';
+    if (!CT_Language::sb_GetLanguages(std::string_view(o_Name), &n_Primary, &n_Sub))
       continue;
     v_Ids.push_back(CT_Language::sn_MakeLanguageID(n_Primary, n_Sub));
   }

@@ -284,9 +284,13 @@ private:
         o.v_Fault("a name is a number from 1 to 65535 or letters, digits and _");
       ro.o_Name = o_Name;
     }
-    const std::string o_Key = std::to_string(ro.n_Kind) + ":" +
-                              (ro.o_Name.empty() ? "#" + std::to_string(ro.n_Id) : ro.o_Name) + "@" +
-                              std::to_string(ro.n_Language);
+    std::string o_Key = std::to_string(ro.n_Kind);
+    o_Key += ':';
+    if (ro.o_Name.empty())
+      o_Key.append(1, '#').append(std::to_string(ro.n_Id));
+    else
+      o_Key += ro.o_Name;
+    o_Key.append(1, '@').append(std::to_string(ro.n_Language));
     const auto [it, b_New] = m_aoSeen.try_emplace(o_Key, o.n_Line());
     if (!b_New)
       o.v_Fault("name already given on line " + std::to_string(it->second));
