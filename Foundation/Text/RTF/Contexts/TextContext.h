@@ -54,8 +54,9 @@
 // with sn_ParagraphTooLong: the batch tools skip it with a line in the log
 // and go on, the link's Open shows the message (docs/limits.md); the
 // clipboard context refuses a run of text longer than the whole bound while
-// it reads it. Within the bound, the segmentation and the cutting of its
-// units one by one are linear in the paragraph's length.
+// it reads it. Within the bound, the segmentation is linear in the
+// paragraph's length, and cutting its units one by one renumbers nothing
+// after each unit (Text.h).
 //
 // Preconditions the callers keep: the unit operations need a current text,
 // source and target; v_GetCurrent a current position.

@@ -25,27 +25,27 @@ CT_RTF_Position* pco_AsPosition(CT_RTF_Item* pco_Item)
 
 // The 0-based place of an element in a list, given the 1-based place it was
 // stored at and how many elements were put in (less those taken out) since:
-// its stored place when it is still there, else the place those predict,
-// else the nearest one outward from there. The list's size when it is not
-// in the list.
+// its stored place when it is still there, else the nearest one outward
+// from both the stored place and the place that count predicts, taking a
+// step from each in turn. An element with edits only after it is at its
+// stored place, one with edits only before it where the count predicts,
+// and one with a few edits on one side and many on the other near one of
+// the two. The list's size when it is not in the list.
 template <class T>
 size_t sn_Locate(const std::vector<T*>& apco, const void* pcv, uint32_t n_Stored, uint32_t n_Shift)
 {
-  const size_t n_Count = apco.size();
-  if (n_Stored - 1u < n_Count && apco[n_Stored - 1] == pcv)
-    return n_Stored - 1;
+  const auto n_Count = static_cast<int64_t>(apco.size());
   if (n_Count == 0)
-    return n_Count;
-  const int64_t i_Guess = static_cast<int64_t>(n_Stored) + static_cast<int32_t>(n_Shift) - 1;
-  const size_t n_Start = static_cast<size_t>(std::clamp<int64_t>(i_Guess, 0, static_cast<int64_t>(n_Count) - 1));
-  for (size_t n = 0; n <= n_Start || n_Start + n < n_Count; ++n)
-  {
-    if (n <= n_Start && apco[n_Start - n] == pcv)
-      return n_Start - n;
-    if (n_Start + n < n_Count && apco[n_Start + n] == pcv)
-      return n_Start + n;
-  }
-  return n_Count;
+    return 0;
+  const auto n_Clamp = [n_Count](int64_t n) { return std::clamp<int64_t>(n, 0, n_Count - 1); };
+  const int64_t an_Centre[] = {n_Clamp(static_cast<int64_t>(n_Stored) - 1),
+                               n_Clamp(static_cast<int64_t>(n_Stored) - 1 + static_cast<int32_t>(n_Shift))};
+  for (int64_t n = 0; n < n_Count; ++n)
+    for (const int64_t n_Centre : an_Centre)
+      for (const int64_t n_At : {n_Centre - n, n_Centre + n})
+        if (n_At >= 0 && n_At < n_Count && apco[static_cast<size_t>(n_At)] == pcv)
+          return static_cast<size_t>(n_At);
+  return apco.size();
 }
 }  // namespace
 
