@@ -31,6 +31,12 @@ std::string so_PastTheBound()
     o += "A. ";
   return o;
 }
+
+// One run of text one character longer than the paragraph may hold.
+std::string so_RunPastTheBound()
+{
+  return std::string(CT_TextContext::sn_MaxParagraphCharacters + 1, 'a');
+}
 }  // namespace
 
 TEST(ClipboardContextTest, FindsTheUnitAtTheCursorAndWritesItOpen)
@@ -141,6 +147,8 @@ TEST(ClipboardContextTest, EachErrorLeavesNothingWritten)
      CT_TextContext::sn_ParagraphTooLong},
     {"given bytes past the bound", o_Document("\\pard Hello. " + so_PastTheBound() + "\\par"), true,
      CT_TextContext::sn_ParagraphTooLong},
+    {"one run past the bound, refused as it is read", o_Document("\\pard Hel|lo. " + so_RunPastTheBound() + "\\par"),
+     false, CT_TextContext::sn_ParagraphTooLong},
     {"no clipboard data", "", false, CT_Clipboard::sn_ErrorMissingFormat},
   };
   for (const auto& so_Case : aso)
@@ -165,6 +173,18 @@ TEST(ClipboardContextTest, EachErrorLeavesNothingWritten)
     EXPECT_EQ(so.o_Written, "");
     EXPECT_EQ(o.eo_GetState(), CT_ClipboardContext::es_Closed);
   }
+}
+
+// The texts of notes are not the paragraph's: a note longer than the
+// paragraph bound is read whole and its paragraph opened.
+TEST(ClipboardContextTest, ALongNoteIsNoLongParagraph)
+{
+  CT_TestClipboardContext o;
+  const st_Result so = so_Request(
+    &o, o_Document("\\pard He|llo\\chftn{\\footnote \\pard\\chftn " + so_RunPastTheBound() + "} there.\\par"), false, 3,
+    4);
+  EXPECT_EQ(so.n_Error, 0u);
+  EXPECT_NE(so.o_Written, "");
 }
 
 TEST(ClipboardContextTest, GivenBytesGetAClosingMarkAndTheWholeVirginTextAsOneUnit)

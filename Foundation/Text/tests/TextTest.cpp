@@ -312,3 +312,73 @@ TEST(TextModel, MarkWalkVisitsEveryMarkOnce)
   EXPECT_EQ(o.pco_OfGetMark(0, nullptr), nullptr);
   EXPECT_EQ(o.pco_OfGetMark(5, nullptr), nullptr);
 }
+
+// Indexes are not renumbered on each edit but found again when read: read
+// after edits on both sides of an item, some read in between and some not,
+// every item's index and every position's list place are still exact.
+TEST(TextModel, IndexesStayExactAfterEditsOnEitherSide)
+{
+  CT_RTF_Text o;
+  for (uintptr_t n = 1; n <= 40; ++n)
+    o.v_InTakeItem(0, n % 4 == 0 ? static_cast<CT_RTF_Item*>(new CT_RTF_Position) : pco_Plain(n));
+  const std::function<void()> af_Steps[] = {
+    [&] { o.v_InTakeItem(10, pco_Plain(91)); },
+    [&] { delete o.pco_InGiveItem(30); },
+    [&] { o.v_InTakeItem(5, new CT_RTF_Position); },
+    [&] { o.v_InTakeItem(-1, pco_Plain(92)); },
+    [&] { o.v_InMoveItems(3, 20, 24, nullptr); },
+    [&] { o.v_InMoveItems(35, 6, 8, nullptr); },
+    [&] { delete o.pco_InGiveItem(4); },
+    [&] { delete o.pco_InGiveItem(8); },
+    [&] { o.v_DeleteItemsMarks(12, 13); },
+  };
+  const auto v_Check = [&o](unsigned n_Every, unsigned n_Offset) {
+    unsigned n_Listed = 0;
+    for (unsigned n = 1; n <= o.n_GetItems(); ++n)
+    {
+      const auto* pcco = o.pco_AtGetItem(n)->vpv_IsA(CT_RTF_Position::spcco_GetType());
+      n_Listed += pcco ? 1 : 0;
+      if (n % n_Every != n_Offset)
+        continue;
+      EXPECT_EQ(o.pco_AtGetItem(n)->n_GetTextItem(), n);
+      if (pcco)
+      {
+        EXPECT_EQ(static_cast<const CT_RTF_Position*>(pcco)->n_GetTextPosition(), n_Listed);
+      }
+    }
+  };
+  unsigned n_Step = 0;
+  for (const std::function<void()>& f : af_Steps)
+  {
+    SCOPED_TRACE("step " + std::to_string(++n_Step));
+    f();
+    v_Check(3, n_Step % 3);
+    EXPECT_TRUE(o.b_IsValid());
+  }
+  v_Check(1, 0);
+}
+
+// The paragraph an item stands in: the last paragraph group at or before
+// it, found again after one enters, leaves or moves.
+TEST(TextModel, ParagraphAtFollowsParagraphsInAndOut)
+{
+  CT_RTF_Text o;
+  o.v_InTakeItem(0, pco_Plain(1));
+  o.v_InTakeItem(0, new CT_RTF_Paragraph);
+  o.v_InTakeItem(0, pco_Plain(3));
+  o.v_InTakeItem(0, new CT_RTF_Paragraph);
+  o.v_InTakeItem(0, pco_Plain(5));
+  const CT_RTF_Item* pcco_First = o.pco_AtGetItem(2);
+  const CT_RTF_Item* pcco_Second = o.pco_AtGetItem(4);
+  EXPECT_EQ(o.pco_GetParagraphAt(1), nullptr);
+  EXPECT_EQ(o.pco_GetParagraphAt(3), pcco_First);
+  EXPECT_EQ(o.pco_GetParagraphAt(-1), pcco_Second);
+  EXPECT_EQ(o.pco_GetParagraphAt(0), nullptr) << "past the end";
+  o.v_InMoveItems(1, 4, 4, nullptr);
+  EXPECT_EQ(o.pco_GetParagraphAt(-1), pcco_First) << "the second moved to the head";
+  delete o.pco_InGiveItem(3);
+  EXPECT_EQ(o.pco_GetParagraphAt(-1), pcco_Second);
+  o.v_InTakeItem(0, new CT_RTF_Paragraph);
+  EXPECT_EQ(o.pco_GetParagraphAt(-1), o.pco_AtGetItem(o.n_GetItems()));
+  EXPECT_EQ(o.pco_GetParagraphAt(-2), pcco_Second);
+}

@@ -52,9 +52,11 @@
 // rules, each tab and each item that is no text). A paragraph beyond
 // sn_MaxParagraphCharacters or sn_MaxParagraphEnds is refused whole, untouched,
 // with sn_ParagraphTooLong: the batch tools skip it with a line in the log
-// and go on, the link's Open shows the message (docs/limits.md). Within the
-// bound, the segmentation is linear in the paragraph's length; cutting its
-// units one by one renumbers the items after each unit.
+// and go on, the link's Open shows the message (docs/limits.md); the
+// clipboard context refuses a run of text longer than the whole bound while
+// it reads it. Within the bound, the segmentation is linear in the
+// paragraph's length, and cutting its units one by one renumbers nothing
+// after each unit (Text.h).
 //
 // Preconditions the callers keep: the unit operations need a current text,
 // source and target; v_GetCurrent a current position.
@@ -113,6 +115,9 @@ public:
   // quick on a huge one.
   static bool sb_CheckParagraphSize(const CT_RTF_Text* pcco_Text, unsigned n_First, unsigned n_Last,
                                     const CT_UString* pcco_Stops);
+  // Sets sn_ParagraphTooLong, its text naming the bound passed: the places
+  // where a unit may end, else the characters.
+  static void sv_SetParagraphTooLong(bool b_Ends);
 
   // Languages 1024, colours 0, the old header with four empty tables, an
   // empty new header and segmentator, an empty pattern list; nothing else.

@@ -511,11 +511,21 @@ bool CT_RTFClipboardContext::b_ReadParagraph()
   QLX_RETURN_IF_ERROR(false);
   CT_RTF_Text* pco_Paragraph = m_o_Reader.pco_GetParagraphText();
   pco_Paragraph->v_Set();
-  m_o_Reader.v_SetUp(m_o_Reader.pco_GetParagraphParser(), -1, this);
-  while (m_o_Reader.pco_GetParagraphParser()->b_Parse(pco_Paragraph))
+  CT_RTF_ParseParagraph* pco_Parser = m_o_Reader.pco_GetParagraphParser();
+  m_o_Reader.v_SetUp(pco_Parser, -1, this);
+  // A run of text longer than the whole paragraph may be is refused as it
+  // is read, before it is decoded and copied whole.
+  pco_Parser->v_SetStringBound(sn_MaxParagraphCharacters);
+  while (pco_Parser->b_Parse(pco_Paragraph))
   {
   }
   QLX_RETURN_IF_ERROR(false);
+  if (pco_Parser->b_PassedStringBound())
+  {
+    sv_SetParagraphTooLong(false);
+    QLX_ADD_LOCATION();
+    return false;
+  }
   return true;
 }
 

@@ -238,9 +238,8 @@ void CT_FileContext::v_DissolveUnit()
   // never held: only the rest goes back into them.
   CT_RTF_Text* pco_Text = pco_Source->pco_GetText();
   const int i_SourceStart = i(n_Start(pco_Source));
-  const auto* pcco_Paragraph = i_SourceStart > 1 ? static_cast<const CT_RTF_Paragraph*>(pco_Text->pco_InGetItem(
-                                                     i_SourceStart - 1, 1, 1, {CT_RTF_Paragraph::spcco_GetType()}))
-                                                 : nullptr;
+  const auto* pcco_Paragraph =
+    i_SourceStart > 1 ? static_cast<const CT_RTF_Paragraph*>(pco_Text->pco_GetParagraphAt(i_SourceStart - 1)) : nullptr;
   static const CT_RTF_Formatting so_None;
   for (CT_RTF_CoarseSegment* pco_Segment : {pco_Source, pco_Target})
   {

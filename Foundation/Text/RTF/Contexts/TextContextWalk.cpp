@@ -57,22 +57,24 @@ bool CT_TextContext::sb_CheckParagraphSize(const CT_RTF_Text* pcco_Text, unsigne
       ++n_Characters;
     else if (!pco_IsA<const CT_RTF_Position>(pcco) && !pcco->vpv_IsKindOf(CT_RTF_Unit::spcco_GetType()))
       ++n_Ends;
-    if (n_Characters > sn_MaxParagraphCharacters)
+    if (n_Characters > sn_MaxParagraphCharacters || n_Ends > sn_MaxParagraphEnds)
     {
-      CT_ErrorManager::spco_ErrorManager->v_SetError(
-        sn_ParagraphTooLong, u"paragraph too long: more than %u characters", sn_MaxParagraphCharacters);
-      QLX_ADD_LOCATION();
-      return false;
-    }
-    if (n_Ends > sn_MaxParagraphEnds)
-    {
-      CT_ErrorManager::spco_ErrorManager->v_SetError(
-        sn_ParagraphTooLong, u"paragraph too long: more than %u places where a sentence may end", sn_MaxParagraphEnds);
+      sv_SetParagraphTooLong(n_Characters <= sn_MaxParagraphCharacters);
       QLX_ADD_LOCATION();
       return false;
     }
   }
   return true;
+}
+
+void CT_TextContext::sv_SetParagraphTooLong(bool b_Ends)
+{
+  if (b_Ends)
+    CT_ErrorManager::spco_ErrorManager->v_SetError(
+      sn_ParagraphTooLong, u"paragraph too long: more than %u places where a sentence may end", sn_MaxParagraphEnds);
+  else
+    CT_ErrorManager::spco_ErrorManager->v_SetError(sn_ParagraphTooLong, u"paragraph too long: more than %u characters",
+                                                   sn_MaxParagraphCharacters);
 }
 
 CT_RTF_CoarseSegment* CT_TextContext::pco_GetMatchingCoarseSegment(const CT_RTF_CoarseSegment* pcco_Segment) const
@@ -269,9 +271,9 @@ void CT_TextContext::v_BuildExternalFormattings(int b_Keep)
   CT_RTF_CoarseSegment* pco_Source = m_pco_Source;
   CT_RTF_CoarseSegment* pco_Target = m_pco_Target;
   const int i_SourceStart = i(n_Start(pco_Source));
-  const auto* pcco_Paragraph = i_SourceStart > 1 ? static_cast<const CT_RTF_Paragraph*>(m_pco_Text->pco_InGetItem(
-                                                     i_SourceStart - 1, 1, 1, {CT_RTF_Paragraph::spcco_GetType()}))
-                                                 : nullptr;
+  const auto* pcco_Paragraph =
+    i_SourceStart > 1 ? static_cast<const CT_RTF_Paragraph*>(m_pco_Text->pco_GetParagraphAt(i_SourceStart - 1))
+                      : nullptr;
   const CT_RTF_Formatting o_Empty;
   const CT_RTF_Formatting* pcco_ParagraphFormatting = pcco_Paragraph ? pcco_Paragraph->pco_GetFormatting() : &o_Empty;
   CT_RTF_Formatting* pco_SourceFormatting = pco_Source->pco_GetFormatting();

@@ -15,7 +15,7 @@ CT_RTF_Item::CT_RTF_Item(CT_Type* pco_Type)
 CT_RTF_Item::~CT_RTF_Item()
 {
   if (m_pco_Text)
-    m_pco_Text->pco_InGiveItem(static_cast<int>(m_n_TextItem));
+    m_pco_Text->pco_InGiveItem(static_cast<int>(n_GetTextItem()));
 }
 
 void CT_RTF_Item::sv_Init()
@@ -26,7 +26,7 @@ void CT_RTF_Item::sv_Init()
 void CT_RTF_Item::vv_Set()
 {
   if (m_pco_Text)
-    m_pco_Text->pco_InGiveItem(static_cast<int>(m_n_TextItem));
+    m_pco_Text->pco_InGiveItem(static_cast<int>(n_GetTextItem()));
   m_pv_Data = nullptr;
 }
 
@@ -43,7 +43,7 @@ bool CT_RTF_Item::vb_IsSimilar(const CT_RTF_Item* pcco_Other, CT_RTF_Text::et_Co
 void CT_RTF_Item::vv_Print(unsigned n_Level) const
 {
   CT_RTF_Out::sv_PrintLevel(static_cast<int>(n_Level));
-  CT_RTF_Out::sv_Output("(%d) ", static_cast<int>(m_n_TextItem));
+  CT_RTF_Out::sv_Output("(%d) ", static_cast<int>(n_GetTextItem()));
 }
 
 // ---- CT_RTF_Position ----
@@ -71,7 +71,7 @@ void CT_RTF_Position::v_Leave()
 void CT_RTF_Position::vv_Set()
 {
   v_Leave();
-  m_n_TextPosition = 0;
+  v_SetTextPosition(0, 0);
   m_pco_Mark = nullptr;
   m_n_MarkPosition = 0;
   CT_RTF_Item::vv_Set();

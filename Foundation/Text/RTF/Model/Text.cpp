@@ -13,9 +13,39 @@ bool b_IsPosition(const CT_RTF_Item* pcco_Item)
   return pcco_Item->vpv_IsA(CT_RTF_Position::spcco_GetType()) != nullptr;
 }
 
+bool b_IsParagraph(const CT_RTF_Item* pcco_Item)
+{
+  return pcco_Item->vpv_IsA(CT_RTF_Paragraph::spcco_GetType()) != nullptr;
+}
+
 CT_RTF_Position* pco_AsPosition(CT_RTF_Item* pco_Item)
 {
   return b_IsPosition(pco_Item) ? static_cast<CT_RTF_Position*>(pco_Item) : nullptr;
+}
+
+// The 0-based place of an element in a list, given the 1-based place it was
+// stored at and how many elements were put in (less those taken out) since:
+// its stored place when it is still there, else the nearest one outward
+// from both the stored place and the place that count predicts, taking a
+// step from each in turn. An element with edits only after it is at its
+// stored place, one with edits only before it where the count predicts,
+// and one with a few edits on one side and many on the other near one of
+// the two. The list's size when it is not in the list.
+template <class T>
+size_t sn_Locate(const std::vector<T*>& apco, const void* pcv, uint32_t n_Stored, uint32_t n_Shift)
+{
+  const auto n_Count = static_cast<int64_t>(apco.size());
+  if (n_Count == 0)
+    return 0;
+  const auto n_Clamp = [n_Count](int64_t n) { return std::clamp<int64_t>(n, 0, n_Count - 1); };
+  const int64_t an_Centre[] = {n_Clamp(static_cast<int64_t>(n_Stored) - 1),
+                               n_Clamp(static_cast<int64_t>(n_Stored) - 1 + static_cast<int32_t>(n_Shift))};
+  for (int64_t n = 0; n < n_Count; ++n)
+    for (const int64_t n_Centre : an_Centre)
+      for (const int64_t n_At : {n_Centre - n, n_Centre + n})
+        if (n_At >= 0 && n_At < n_Count && apco[static_cast<size_t>(n_At)] == pcv)
+          return static_cast<size_t>(n_At);
+  return apco.size();
 }
 }  // namespace
 
@@ -106,15 +136,17 @@ CT_RTF_Item* CT_RTF_Text::pco_InGiveItem(int i)
   if (n < 1 || n > static_cast<int>(n_GetItems()))
     return nullptr;
   CT_RTF_Item* pco_Item = m_apco_Items[n - 1];
-  m_apco_Items.erase(m_apco_Items.begin() + (n - 1));
-  pco_Item->v_SetText(nullptr);
-  pco_Item->v_SetTextItem(0);
-  v_UpdateItemIndex(static_cast<unsigned>(n), n_GetItems(), -1);
   if (CT_RTF_Position* pco = pco_AsPosition(pco_Item); pco && pco->m_n_TextPosition)
   {
     n_RemovePosition(pco);
-    pco->m_n_TextPosition = 0;
+    pco->v_SetTextPosition(0, 0);
   }
+  m_apco_Items.erase(m_apco_Items.begin() + (n - 1));
+  --m_n_ItemShift;
+  if (b_IsParagraph(pco_Item))
+    m_b_LastParagraph = false;
+  pco_Item->v_SetText(nullptr);
+  pco_Item->v_SetTextItem(0, 0);
   QLX_ASSERT_EXPENSIVE(b_IsValidFrom(static_cast<unsigned>(n)));
   return pco_Item;
 }
@@ -125,8 +157,9 @@ void CT_RTF_Text::v_InTakeItem(int i, CT_RTF_Item* pco_Item)
   n = std::clamp(n, 1, static_cast<int>(n_GetItems()) + 1);
   m_apco_Items.insert(m_apco_Items.begin() + (n - 1), pco_Item);
   pco_Item->v_SetText(this);
-  pco_Item->v_SetTextItem(static_cast<unsigned>(n));
-  v_UpdateItemIndex(static_cast<unsigned>(n) + 1, n_GetItems(), 1);
+  pco_Item->v_SetTextItem(static_cast<unsigned>(n), ++m_n_ItemShift);
+  if (b_IsParagraph(pco_Item))
+    m_b_LastParagraph = false;
   if (CT_RTF_Position* pco = pco_AsPosition(pco_Item))
     n_InsertPosition(pco);
   QLX_ASSERT_EXPENSIVE(b_IsValidFrom(static_cast<unsigned>(n)));
@@ -161,14 +194,15 @@ void CT_RTF_Text::v_DeleteItemsMarks(int i_From, int i_To)
 
 void CT_RTF_Text::v_DeleteItems(unsigned n_From, unsigned n_To)
 {
+  m_b_LastParagraph = false;
   for (unsigned n = n_To; n >= n_From; --n)
   {
     CT_RTF_Item* pco = m_apco_Items[n - 1];
     // Detached first, so that its destructor does not come back here.
     pco->v_SetText(nullptr);
-    pco->v_SetTextItem(0);
+    pco->v_SetTextItem(0, 0);
     if (CT_RTF_Position* pco_Position = pco_AsPosition(pco))
-      pco_Position->m_n_TextPosition = 0;
+      pco_Position->v_SetTextPosition(0, 0);
     delete pco;
   }
   m_apco_Items.erase(m_apco_Items.begin() + (n_From - 1), m_apco_Items.begin() + n_To);
@@ -226,6 +260,14 @@ void CT_RTF_Text::v_InMoveItems(int i_At, int i_From, int i_To, CT_RTF_Text* pco
   // Into its own range: the items are where they would go.
   if (pco == this && n_At > n_From && n_At <= n_To)
     return;
+  // Inside one text only the stretch between the two ends changes places;
+  // the positions listed before it stay where they are.
+  const unsigned n_Low = static_cast<unsigned>(std::min(n_At, n_From));
+  const unsigned n_High = static_cast<unsigned>(std::max(n_To, n_At - 1));
+  const auto n_Listed = static_cast<unsigned>(
+    std::lower_bound(m_apco_Positions.begin(), m_apco_Positions.end(), n_Low,
+                     [](const CT_RTF_Position* pcco, unsigned n) { return pcco->n_GetTextItem() < n; }) -
+    m_apco_Positions.begin());
   std::vector<CT_RTF_Item*> apco_Moving;
   std::vector<CT_RTF_Item*> apco_Staying;
   for (int n = n_From; n <= n_To; ++n)
@@ -247,12 +289,20 @@ void CT_RTF_Text::v_InMoveItems(int i_At, int i_From, int i_To, CT_RTF_Text* pco
     n_At -= static_cast<int>(apco_Moving.size());
   m_apco_Items.insert(m_apco_Items.begin() + (n_At - 1), apco_Moving.begin(), apco_Moving.end());
   for (CT_RTF_Item* pco_Item : apco_Moving)
+  {
+    if (b_IsParagraph(pco_Item))
+      m_b_LastParagraph = false;
     if (CT_RTF_Position* pco_Position = pco_AsPosition(pco_Item))
       if (CT_RTF_Mark* pco_Mark = pco_Position->pco_GetMark())
         pco_Mark->m_pco_Text = this;
-  v_UpdateItemPositionIndex();
-  if (pco != this)
+  }
+  if (pco == this)
+    v_UpdateItemPositionIndex(n_Low, n_High, n_Listed);
+  else
+  {
+    v_UpdateItemPositionIndex();
     pco->v_UpdateItemPositionIndex();
+  }
   QLX_ASSERT_EXPENSIVE(b_IsValid() && pco->b_IsValid());
 }
 
@@ -298,6 +348,25 @@ CT_RTF_Item* CT_RTF_Text::pco_GetParagraph() const
   return nullptr;
 }
 
+CT_RTF_Item* CT_RTF_Text::pco_GetParagraphAt(int i) const
+{
+  const int n = n_At(i);
+  if (n < 1 || n > static_cast<int>(n_GetItems()))
+    return nullptr;
+  if (!m_b_LastParagraph)
+  {
+    const auto it = std::find_if(m_apco_Items.rbegin(), m_apco_Items.rend(), b_IsParagraph);
+    m_pco_LastParagraph = it != m_apco_Items.rend() ? *it : nullptr;
+    m_b_LastParagraph = true;
+  }
+  if (!m_pco_LastParagraph || static_cast<int>(m_pco_LastParagraph->n_GetTextItem()) <= n)
+    return m_pco_LastParagraph;
+  for (int k = n; k >= 1; --k)
+    if (b_IsParagraph(m_apco_Items[k - 1]))
+      return m_apco_Items[k - 1];
+  return nullptr;
+}
+
 CT_RTF_Position* CT_RTF_Text::pco_OfGetPosition(int n, const CT_RTF_Position* pcco_Position) const
 {
   if (pcco_Position && n == 0)
@@ -314,23 +383,18 @@ CT_RTF_Position* CT_RTF_Text::pco_InGetPosition(int i_From, int i_To) const
   const int n_To = n_At(i_To);
   const int n_Low = std::min(n_From, n_To);
   const int n_High = std::max(n_From, n_To);
-  const auto b_In = [n_Low, n_High](const CT_RTF_Position* pcco) {
-    const int n = static_cast<int>(pcco->n_GetTextItem());
-    return n >= n_Low && n <= n_High;
-  };
+  // The list is in item order: the first position at or after the low end,
+  // or the last at or before the high end, by halving.
+  const auto n_Item = [](const CT_RTF_Position* pcco) { return static_cast<int>(pcco->n_GetTextItem()); };
   if (n_From <= n_To)
   {
-    for (CT_RTF_Position* pco : m_apco_Positions)
-      if (b_In(pco))
-        return pco;
+    const auto it = std::lower_bound(m_apco_Positions.begin(), m_apco_Positions.end(), n_Low,
+                                     [&](const CT_RTF_Position* pcco, int n) { return n_Item(pcco) < n; });
+    return it != m_apco_Positions.end() && n_Item(*it) <= n_High ? *it : nullptr;
   }
-  else
-  {
-    for (size_t n = m_apco_Positions.size(); n > 0; --n)
-      if (b_In(m_apco_Positions[n - 1]))
-        return m_apco_Positions[n - 1];
-  }
-  return nullptr;
+  const auto it = std::upper_bound(m_apco_Positions.begin(), m_apco_Positions.end(), n_High,
+                                   [&](int n, const CT_RTF_Position* pcco) { return n < n_Item(pcco); });
+  return it != m_apco_Positions.begin() && n_Item(*(it - 1)) >= n_Low ? *(it - 1) : nullptr;
 }
 
 CT_RTF_Mark* CT_RTF_Text::pco_OfGetMark(int n, const CT_RTF_Mark* pcco_Mark) const
@@ -472,31 +536,45 @@ bool CT_RTF_Text::b_IsValidFrom(unsigned n_First) const
 void CT_RTF_Text::v_UpdateItemPositionIndex()
 {
   m_apco_Positions.clear();
-  for (unsigned n = 1; n <= n_GetItems(); ++n)
+  m_b_LastParagraph = false;
+  v_UpdateItemPositionIndex(1, n_GetItems(), 0);
+}
+
+void CT_RTF_Text::v_UpdateItemPositionIndex(unsigned n_From, unsigned n_To, unsigned n_Listed)
+{
+  for (unsigned n = n_From; n <= n_To; ++n)
   {
     CT_RTF_Item* pco = m_apco_Items[n - 1];
     pco->v_SetText(this);
-    pco->v_SetTextItem(n);
+    pco->v_SetTextItem(n, m_n_ItemShift);
     if (CT_RTF_Position* pco_Position = pco_AsPosition(pco))
     {
-      m_apco_Positions.push_back(pco_Position);
-      pco_Position->m_n_TextPosition = static_cast<uint32_t>(m_apco_Positions.size());
+      if (n_Listed < m_apco_Positions.size())
+        m_apco_Positions[n_Listed] = pco_Position;
+      else
+        m_apco_Positions.push_back(pco_Position);
+      pco_Position->v_SetTextPosition(++n_Listed, m_n_PositionShift);
     }
   }
 }
 
-void CT_RTF_Text::v_UpdateItemIndex(unsigned n_From, unsigned n_To, int i_Delta)
+unsigned CT_RTF_Text::n_FindItem(const CT_RTF_Item* pcco_Item) const
 {
-  for (unsigned n = n_From; n <= n_To; ++n)
-    m_apco_Items[n - 1]->v_SetTextItem(
-      static_cast<unsigned>(static_cast<int>(m_apco_Items[n - 1]->n_GetTextItem()) + i_Delta));
+  const size_t n = sn_Locate(m_apco_Items, pcco_Item, pcco_Item->m_n_TextItem, m_n_ItemShift - pcco_Item->m_n_Shift);
+  if (n == m_apco_Items.size())
+    return pcco_Item->m_n_TextItem;
+  pcco_Item->v_SetTextItem(static_cast<unsigned>(n + 1), m_n_ItemShift);
+  return static_cast<unsigned>(n + 1);
 }
 
-void CT_RTF_Text::v_UpdatePositionIndex(unsigned n_First, int i_Delta)
+unsigned CT_RTF_Text::n_FindPosition(const CT_RTF_Position* pcco_Position) const
 {
-  for (size_t n = n_First; n <= m_apco_Positions.size(); ++n)
-    m_apco_Positions[n - 1]->m_n_TextPosition =
-      static_cast<uint32_t>(static_cast<int>(m_apco_Positions[n - 1]->m_n_TextPosition) + i_Delta);
+  const size_t n = sn_Locate(m_apco_Positions, pcco_Position, pcco_Position->m_n_TextPosition,
+                             m_n_PositionShift - pcco_Position->m_n_PositionShift);
+  if (n == m_apco_Positions.size())
+    return pcco_Position->m_n_TextPosition;
+  pcco_Position->v_SetTextPosition(static_cast<unsigned>(n + 1), m_n_PositionShift);
+  return static_cast<unsigned>(n + 1);
 }
 
 unsigned CT_RTF_Text::n_InsertPosition(CT_RTF_Position* pco_Position)
@@ -508,16 +586,15 @@ unsigned CT_RTF_Text::n_InsertPosition(CT_RTF_Position* pco_Position)
                                    [](unsigned n, const CT_RTF_Position* pcco) { return n < pcco->n_GetTextItem(); });
   const size_t n_At = static_cast<size_t>(it - m_apco_Positions.begin());
   m_apco_Positions.insert(m_apco_Positions.begin() + static_cast<ptrdiff_t>(n_At), pco_Position);
-  pco_Position->m_n_TextPosition = static_cast<uint32_t>(n_At + 1);
-  v_UpdatePositionIndex(static_cast<unsigned>(n_At + 2), 1);
+  pco_Position->v_SetTextPosition(static_cast<unsigned>(n_At + 1), ++m_n_PositionShift);
   return static_cast<unsigned>(n_At + 1);
 }
 
 unsigned CT_RTF_Text::n_RemovePosition(CT_RTF_Position* pco_Position)
 {
-  const unsigned n_Place = pco_Position->m_n_TextPosition;
+  const unsigned n_Place = n_FindPosition(pco_Position);
   m_apco_Positions.erase(m_apco_Positions.begin() + (n_Place - 1));
-  v_UpdatePositionIndex(n_Place, -1);
+  --m_n_PositionShift;
   return n_Place;
 }
 

@@ -28,8 +28,16 @@
 // that is in a text gives it out of the text first. Emptying a text, and
 // deleting a range, delete the marks left without positions.
 //
-// Costs: get by index O(1); take and give O(count) (renumbering); copies and
-// moves insert everything first and renumber once, O(count + range). Mark
+// Costs: get by index O(1); take and give shift the later items in the
+// list (a memory move) but renumber none of them: an item's index (and a
+// position's place in the position list) is stored with the net count of
+// takes and gives of its text at the time it was set, and read back checked
+// against the list; a stale one is looked for where that count predicts it
+// (exact when every edit since lay before it, as when a paragraph is cut
+// from its start on), then outward from there, and stored again. So cutting
+// a paragraph unit by unit costs no renumbering of the rest per unit.
+// Copies and moves from another text renumber once, O(count + range); a
+// move inside one text renumbers only the stretch between its ends. Mark
 // walks are linear in the position list.
 //
 // Failures: nothing is reported. The limits are the caller's: an "At" place
@@ -152,6 +160,12 @@ public:
   // The paragraph group at the head of the text: the first item that is a
   // paragraph, as long as every item before it is a unit group; else null.
   CT_RTF_Item* pco_GetParagraph() const;
+  // The last paragraph group (of that class exactly) at or before In-index
+  // i: the paragraph an item there stands in; null when none or when i
+  // resolves outside 1..count. The text's last paragraph is kept until a
+  // paragraph group enters or leaves, so a walk over the units of a long
+  // paragraph finds it in O(1) each time.
+  CT_RTF_Item* pco_GetParagraphAt(int i) const;
 
   // The first group along a path of destination words: a group of the
   // range from..to (In-indices) whose control is the path's first handle,
@@ -279,10 +293,14 @@ private:
   // Sets every item's text and index to its place and rebuilds the position
   // list from the items.
   void v_UpdateItemPositionIndex();
-  // Adds delta to the text item of the items from..to (1-based).
-  void v_UpdateItemIndex(unsigned n_From, unsigned n_To, int i_Delta);
-  // Adds delta to the text position of the listed positions from n_First on.
-  void v_UpdatePositionIndex(unsigned n_First, int i_Delta);
+  // The same for the items n_From..n_To of a text whose other items kept
+  // their places, and which held as many positions there before; n_Listed
+  // positions are listed before n_From.
+  void v_UpdateItemPositionIndex(unsigned n_From, unsigned n_To, unsigned n_Listed);
+  // The places of an item and of a listed position whose stored ones are
+  // stale (see Costs above); the stored place when it is in neither list.
+  unsigned n_FindItem(const CT_RTF_Item* pcco_Item) const;
+  unsigned n_FindPosition(const CT_RTF_Position* pcco_Position) const;
   // Inserts a position item into the list by its item index; returns its place.
   unsigned n_InsertPosition(CT_RTF_Position* pco_Position);
   // Removes a listed position; returns the place it had.
@@ -295,6 +313,12 @@ private:
   CT_RTF_Group* m_pco_Group = nullptr;             // owner group; null when free-standing
   std::vector<CT_RTF_Item*> m_apco_Items;          // owned, in text order
   std::vector<CT_RTF_Position*> m_apco_Positions;  // not owned; the position items in item order
+  uint32_t m_n_ItemShift = 0;                      // items taken less items given, wrapping
+  uint32_t m_n_PositionShift = 0;                  // positions listed less positions unlisted, wrapping
+  // The last paragraph group of the text (null: none), valid while
+  // m_b_LastParagraph; reset whenever one may have entered or left.
+  mutable CT_RTF_Item* m_pco_LastParagraph = nullptr;
+  mutable bool m_b_LastParagraph = false;
 };
 
 class QLX_TEXT_API CT_RTF_Item
@@ -321,7 +345,8 @@ public:
   virtual void vv_Print(unsigned n_Level) const;
 
   CT_RTF_Text* pco_GetText() const { return m_pco_Text; }
-  unsigned n_GetTextItem() const { return m_n_TextItem; }
+  // The 1-based index in its text (0 in none); checked, see Costs above.
+  unsigned n_GetTextItem() const;
   void* pv_GetData() const { return m_pv_Data; }
   void v_SetData(void* pv_Data) { m_pv_Data = pv_Data; }
   void v_Copy(const CT_RTF_Item* pcco_Other) { m_pv_Data = pcco_Other->m_pv_Data; }
@@ -331,10 +356,15 @@ public:
 private:
   friend class CT_RTF_Text;
   void v_SetText(CT_RTF_Text* pco_Text) { m_pco_Text = pco_Text; }
-  void v_SetTextItem(unsigned n_Item) { m_n_TextItem = n_Item; }
+  void v_SetTextItem(unsigned n_Item, uint32_t n_Shift) const
+  {
+    m_n_TextItem = n_Item;
+    m_n_Shift = n_Shift;
+  }
 
   CT_RTF_Text* m_pco_Text = nullptr;  // the text that holds the item; null in none
-  uint32_t m_n_TextItem = 0;          // 1-based index there; 0 in none
+  mutable uint32_t m_n_TextItem = 0;  // 1-based index there when last set; 0 in none
+  mutable uint32_t m_n_Shift = 0;     // the text's item shift count then
   void* m_pv_Data = nullptr;          // the caller's, never interpreted; copied with the item
 };
 
@@ -360,7 +390,8 @@ public:
   void vv_Print(unsigned n_Level) const override;
 
   CT_RTF_Mark* pco_GetMark() const { return m_pco_Mark; }
-  unsigned n_GetTextPosition() const { return m_n_TextPosition; }
+  // The 1-based place in its text's position list (0 in none); checked.
+  unsigned n_GetTextPosition() const;
   unsigned n_GetMarkPosition() const { return m_n_MarkPosition; }
   void v_Copy(const CT_RTF_Position*) {}
 
@@ -372,7 +403,14 @@ private:
   // Leaves mark and text (the destructor's and vv_Set's common part).
   void v_Leave();
 
-  uint32_t m_n_TextPosition = 0;  // 1-based place in the text's position list; 0 in none
+  void v_SetTextPosition(unsigned n_Place, uint32_t n_Shift) const
+  {
+    m_n_TextPosition = n_Place;
+    m_n_PositionShift = n_Shift;
+  }
+
+  mutable uint32_t m_n_TextPosition = 0;   // 1-based place in the text's position list when last set; 0 in none
+  mutable uint32_t m_n_PositionShift = 0;  // the text's position shift count then
   CT_RTF_Mark* m_pco_Mark = nullptr;
   uint32_t m_n_MarkPosition = 0;  // the slot of the mark that holds it; 0 in none
 };
@@ -470,3 +508,24 @@ private:
   uint32_t m_n_MaxPositions = 0;               // fixed slot count; 0 unbounded
   std::vector<CT_RTF_Position*> m_apco_Slots;  // owned positions, 1-based by slot; may be null
 };
+
+inline unsigned CT_RTF_Item::n_GetTextItem() const
+{
+  if (!m_pco_Text)
+    return m_n_TextItem;
+  const std::vector<CT_RTF_Item*>& apco = m_pco_Text->m_apco_Items;
+  if (m_n_TextItem - 1u < apco.size() && apco[m_n_TextItem - 1] == this)
+    return m_n_TextItem;
+  return m_pco_Text->n_FindItem(this);
+}
+
+inline unsigned CT_RTF_Position::n_GetTextPosition() const
+{
+  const CT_RTF_Text* pcco_Text = pco_GetText();
+  if (!pcco_Text || m_n_TextPosition == 0)
+    return m_n_TextPosition;
+  const std::vector<CT_RTF_Position*>& apco = pcco_Text->m_apco_Positions;
+  if (m_n_TextPosition - 1u < apco.size() && apco[m_n_TextPosition - 1] == this)
+    return m_n_TextPosition;
+  return pcco_Text->n_FindPosition(this);
+}

@@ -374,6 +374,7 @@ bool CT_RTF_ParseText::vb_BuildString(const st_Token* pcso_First)
   m_i_StringPage = CT_CodePage::sb_IsSupported(static_cast<uint32_t>(m_i_CodePage)) ? m_i_CodePage : 0;
   unsigned n_Fallback = 0;
   CT_RTF_Scanner* pco_Scanner = pco_GetScanner();
+  const size_t n_Bound = m_pco_Text == m_pco_Root && m_n_StringBound != 0 ? m_n_StringBound : SIZE_MAX;
   b_TakeText(pcso_First, &n_Fallback);
   while (const st_Token* pcso = pco_Scanner->pcso_GetNextToken())
   {
@@ -382,8 +383,17 @@ bool CT_RTF_ParseText::vb_BuildString(const st_Token* pcso_First)
       pco_Scanner->v_UngetToken();
       break;
     }
+    if (m_o_Wide.size() > n_Bound)
+      break;
   }
   v_FlushBytes();
+  if (m_o_Wide.size() > n_Bound)
+  {
+    m_b_PassedStringBound = true;
+    std::u16string().swap(m_o_Wide);
+    std::string().swap(m_o_Bytes);
+    return false;
+  }
   if (m_o_Wide.empty())
     m_o_Wide.push_back(u'\x7F');
   *pco_Item->pco_GetString() = m_o_Wide;

@@ -70,6 +70,18 @@ public:
   // Parses into the text (null: reads the tokens up to the end of the level
   // and builds nothing). False when nothing was taken or an error is pending.
   bool b_Parse(CT_RTF_Text* pco_Text);
+  // A bound on the characters of one string built straight into the root
+  // text (0, the default: none). A string that passes it ends the parse
+  // without an error before its characters go into the item (which stays
+  // empty), and b_PassedStringBound tells so until the bound is set again.
+  // A reader that refuses such a text anyway is spared decoding and copying
+  // the rest.
+  void v_SetStringBound(size_t n_Characters)
+  {
+    m_n_StringBound = n_Characters;
+    m_b_PassedStringBound = false;
+  }
+  bool b_PassedStringBound() const { return m_b_PassedStringBound; }
 
   // Makes the font current when the font table holds it (with its code
   // page); otherwise font 0 and the document's page (see above).
@@ -160,4 +172,6 @@ private:
   std::string m_o_Bytes;       // bytes of the string being collected
   std::u16string m_o_Wide;     // its characters decoded so far
   int32_t m_i_StringPage = 0;  // the page m_o_Bytes is decoded in
+  size_t m_n_StringBound = 0;  // see v_SetStringBound; 0 none
+  bool m_b_PassedStringBound = false;
 };

@@ -200,8 +200,9 @@ void CT_RTF_BuildFineSegments::v_SetLanguage(const CT_RTF_Item* pcco_Start)
   if (i_Language == 0)
   {
     // The paragraph the segment stands in: the last marker at or before it.
-    const auto* pcco_Paragraph = static_cast<const CT_RTF_Paragraph*>(
-      m_pco_Text->pco_OfGetItem(0, pcco_Start, 1, {CT_RTF_Paragraph::spcco_GetType()}));
+    const auto* pcco_Paragraph = pcco_Start ? static_cast<const CT_RTF_Paragraph*>(m_pco_Text->pco_GetParagraphAt(
+                                                static_cast<int>(pcco_Start->n_GetTextItem())))
+                                            : nullptr;
     static const unsigned sh_Lang = CT_RTF_Control::sh_GetControl("lang");
     if (pcco_Paragraph)
       pcco_Paragraph->pco_GetFormatting()->pcco_GetControls()->n_GetItem(sh_Lang, &i_Language);

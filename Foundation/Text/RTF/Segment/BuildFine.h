@@ -27,9 +27,9 @@
 // Cost: one pass over the characters, linear in the segment's length in
 // time and memory. A piece inside a string item takes its characters into
 // an item of its own before the rest, and the rest drops them once the walk
-// leaves the item, so no piece copies the rest of a long string. Each item
-// inserted renumbers the items after it (a few, while the segment is the
-// paragraph's end). The items and their texts come out as if the string
+// leaves the item, so no piece copies the rest of a long string. An item
+// inserted shifts the items after it in the text's list but renumbers none
+// of them (Text.h). The items and their texts come out as if the string
 // were split piece by piece (an item keeps its first characters).
 //
 // Failure: a sticky error pending before the build, or after a text item,
