@@ -102,6 +102,14 @@ protected:
   void vv_ProcessSegment(CT_RTF_CoarseSegment* pco_Source, CT_RTF_CoarseSegment* pco_Target) override;
   void vv_BeginJob() override;
   void vv_EndJob() override;
+  // The job's TM is only read: the documents are mapped onto the analysis
+  // TM (made with the job TM's tables, so the numbers the job TM gives stay
+  // the same), whose TUs, exports and project TM then name the fonts and
+  // character styles their texts use.
+  CT_TranslationMemory* vpco_MappingTM() const override
+  {
+    return m_po_AnalysisTM ? m_po_AnalysisTM.get() : CT_LV_FileProcessing::vpco_MappingTM();
+  }
   void vv_WriteCSVHeader() override;
   void vv_WriteTotals(bool b_File) override;
   // 5004 (a reorganisation done: the project TM's TUs) and 5010 (an export

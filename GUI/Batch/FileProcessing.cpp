@@ -456,23 +456,23 @@ bool CT_LV_FileProcessing::b_Open()
   v_CollectSubDocuments();
   vv_BeginFile(m_b_Converted ? m_o_Listed : m_o_Working);
   QLX_RETURN_IF_ERROR(false);
-  if (m_n_Mode != es_ModeAnalyse)
-    v_MapOntoTM();
+  if (CT_TranslationMemory* pco_TM = vpco_MappingTM())
+    v_MapOntoTM(pco_TM);
   QLX_RETURN_IF_ERROR(false);
   vv_FileReady();
   QLX_RETURN_IF_ERROR(false);
   return true;
 }
 
-void CT_LV_FileProcessing::v_MapOntoTM()
+void CT_LV_FileProcessing::v_MapOntoTM(CT_TranslationMemory* pco_TM)
 {
   CT_RTFFileContext* pco = m_po_Context.get();
   CT_RTF_Header* pco_Old = pco->pco_GetOldHeader();
   CT_RTF_Header* pco_New = pco->pco_GetNewHeader();
   CT_RTF_XlateTM o_Xlate;
-  o_Xlate.v_MakeXlateFontTable(pco_New->pco_GetFontTable(), m_pco_TM);
+  o_Xlate.v_MakeXlateFontTable(pco_New->pco_GetFontTable(), pco_TM);
   QLX_RETURN_IF_ERROR();
-  o_Xlate.v_MakeXlateStyleSheet(pco_New->pco_GetStyleSheet(), pco_Old->pco_GetStyleSheet(), m_pco_TM,
+  o_Xlate.v_MakeXlateStyleSheet(pco_New->pco_GetStyleSheet(), pco_Old->pco_GetStyleSheet(), pco_TM,
                                 pco_Old->pco_GetFontTable());
   QLX_RETURN_IF_ERROR();
   pco_New->v_XlateFonts(pco_Old->pco_GetFontTable());
@@ -482,7 +482,7 @@ void CT_LV_FileProcessing::v_MapOntoTM()
   // colour; the document's entries stay.
   CT_RTF_EmitClipboard::sv_CompleteColors(pco_New);
   CT_RTF_StyleSheet* pco_Sheet = pco_New->pco_GetStyleSheet();
-  m_pco_TM->v_AddOwnStyles(1, pco_Sheet);
+  pco_TM->v_AddOwnStyles(1, pco_Sheet);
   QLX_RETURN_IF_ERROR();
   if (const CT_RTF_Style* pcco_Mark = pco_Sheet->pco_GetStyle(u"quelixMark"))
     pco->v_SetTagFormatting(pcco_Mark);

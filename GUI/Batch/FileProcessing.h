@@ -178,6 +178,11 @@ protected:
   virtual void vv_EndJob() {}
   virtual void vv_WriteCSVHeader() {}
   virtual void vv_WriteTotals(bool b_File);
+  // The TM whose font table and style sheet each document is mapped onto,
+  // so that its segments speak that TM's numbering: the job's TM, which
+  // learns the document's fonts and character styles; none in mode 0,
+  // which only reads it (the document keeps its own numbering).
+  virtual CT_TranslationMemory* vpco_MappingTM() const { return m_n_Mode != es_ModeAnalyse ? m_pco_TM : nullptr; }
   // Whether the tool's units store in the TM: they then run in store
   // groups of the TM, else under its read lock (TMHold.h).
   virtual bool vb_StoresInTM() const { return false; }
@@ -285,7 +290,7 @@ private:
   // TM's numbers (so that TM texts fit into it), its colour table gets the
   // default colour of each number 1..16 it lacks, and it gets the
   // program's own styles; the markers and error marks take theirs.
-  void v_MapOntoTM();
+  void v_MapOntoTM(CT_TranslationMemory* pco_TM);
   // The file table of the document just opened, as paths.
   void v_CollectSubDocuments();
   void v_RemoveTemporaries();

@@ -75,12 +75,40 @@ TEST(DocumentSentences, VirginTextAroundUnitsAndTableCells)
   const std::vector<std::string> ao = ao_DocumentSentences(o_Rtf, 0x0409, &n_Error);
   EXPECT_EQ(n_Error, 0u);
   ASSERT_GE(ao.size(), 3u);
-  // The paragraph mark (^) is passed over and ends in the last sentence.
-  EXPECT_EQ(ao[0], "Ask Dr. Smith now.|He knows.^");
-  EXPECT_EQ(ao[1], "Before it.|After it.|End^");
-  EXPECT_EQ(ao[2], "In a cell.|Two.^");
+  // The paragraph mark is passed over and stays after the last sentence.
+  EXPECT_EQ(ao[0], "Ask Dr. Smith now.|He knows.");
+  EXPECT_EQ(ao[1], "Before it.|After it.|End");
+  EXPECT_EQ(ao[2], "In a cell.|Two.");
   std::string o_Rest;
   for (size_t n = 3; n < ao.size(); ++n)
     o_Rest += "[" + ao[n] + "]";
-  EXPECT_EQ(o_Rest, "[][Last one.^]") << "the cell groups make no sentence";
+  EXPECT_EQ(o_Rest, "[][Last one.]") << "the cell groups make no sentence";
+}
+
+TEST(DocumentSentences, WhiteSpaceBeforeTheParagraphEndStaysOutsideTheLastSentence)
+{
+  // A last sentence that only the paragraph's end ends (a number and a
+  // dot may be an ordinal, no stop at all) leaves its trailing blanks
+  // outside, as a sentence a stop ends does: a translation put in its
+  // place keeps them in the document.
+  const struct
+  {
+    const char* qccz_Paragraph;
+    const char* qccz_Sentences;
+  } aso_Cases[] = {
+    {"It had uid 37. ", "It had uid 37."},
+    {"Four five. It had uid 37.  ", "Four five.|It had uid 37."},
+    {"Open it now  ", "Open it now"},
+    {"Four five. ", "Four five."},
+  };
+  for (const auto& so : aso_Cases)
+  {
+    unsigned n_Error = 0;
+    const std::vector<std::string> ao = ao_DocumentSentences(
+      std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\plain ") + so.qccz_Paragraph + "\\par}", 0x0409,
+      &n_Error);
+    EXPECT_EQ(n_Error, 0u) << so.qccz_Paragraph;
+    ASSERT_FALSE(ao.empty()) << so.qccz_Paragraph;
+    EXPECT_EQ(ao[0], so.qccz_Sentences) << so.qccz_Paragraph;
+  }
 }

@@ -5,6 +5,7 @@
 #include "BatchTestSupport.h"
 
 #include "GUI/Batch/FileAnalyze.h"
+#include "Foundation/Text/RTF/Model/Header.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "TranslationMemory/Exchange/TMFile.h"
 #include "TranslationMemory/TUMatch.h"
@@ -487,6 +488,31 @@ TEST_F(Analyse, PhraseExportsReadBack)
   EXPECT_NE(o_Log.find("\r\nExport Unknown Phrases (<=74%) into " + o_Path("unknown.txt") +
                        "\r\nExport finished successfully. 3 of 8 TUs exported.\r\n"),
             std::string::npos);
+}
+
+TEST_F(Analyse, UnknownPhrasesNameTheFontsTheirTextsUse)
+{
+  // The segment's text names a font of the document that the job's TM
+  // lacks: the export carries that font in its table under the number the
+  // text uses, so a TM importing it puts the words back in that face. The
+  // job's TM is only read.
+  const std::string o_Document = o_Path("fonts.rtf");
+  sv_WriteFile(o_Document, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f7\\fswiss Gill "
+                           "Sans Bold;}}\r\n\\pard\\plain Nobody translated {\\f7 the face of} this line.\\par\r\n}");
+  auto po = std::make_unique<CT_LV_FileAnalyze>(m_po_Error.get(), m_po_Settings.get(), &m_o_Set);
+  po->pco_GetFileList()->v_Insert(CT_WinFile::so_FromUtf8(o_Document));
+  po->v_ProcessFiles("Analyse", false);
+  ASSERT_EQ(sn_PendingError(), 0u);
+  po->v_ExportUnknownPhrases(74, CT_UString(o_Path16("unknown.txt")), es_FormatTMWIN);
+  ASSERT_EQ(sn_PendingError(), 0u);
+  const std::string o_Export = so_ReadFile(o_Path("unknown.txt"));
+  std::smatch o_Font;
+  ASSERT_TRUE(std::regex_search(o_Export, o_Font, std::regex("translated \\{\\\\f([0-9]+) the face of\\}")))
+    << o_Export;
+  EXPECT_TRUE(std::regex_search(o_Export, std::regex("\\{\\\\f" + o_Font[1].str() + " [^;]*Gill Sans Bold;\\}")))
+    << o_Export;
+  for (unsigned n = 1; n <= pco_TM()->pco_GetFontTable()->n_GetFonts(); ++n)
+    EXPECT_NE(pco_TM()->pco_GetFontTable()->pco_AtGetFont(n)->pcco_GetName()->o_GetText(), u"Gill Sans Bold");
 }
 
 // A TU of a TMX file: source, target, users and dates.

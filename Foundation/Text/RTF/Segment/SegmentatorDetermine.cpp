@@ -253,6 +253,11 @@ CT_RTF_FineSegment* CT_RTF_Segmentator::pco_DetermineSegment(CT_RTF_FineSegment*
       {
         if (sb_HasFlag(pco_Current, CT_RTF_FineSegment::ef_ParagraphLike))
           return spco_StripTags(n_Tags, ppco_First, pco_Before);
+        // Ended by the paragraph's end (the empty piece after the last
+        // one): the white space before it stays outside the sentence, as it
+        // does after a stop, so a translation put in its place keeps it.
+        if (!pco_Next && pco_Before && so.u_StopCharacter == u'\n' && so.n_Characters == 0)
+          return spco_StripTags(n_Tags, ppco_First, pco_Before);
         // A stop glued to sticky groups takes them into the sentence.
         for (CT_RTF_FineSegment* pco; !sb_HasWhiteAfter(pco_Current) &&
                                       (pco = pco_GetNextFineSegment(1, pco_Current)) &&
