@@ -283,3 +283,36 @@ dialogs_on_screen() {
   done
   exit_by_menu "$pid" "after the dialogs"
 }
+
+# Runs the tool of the Tools menu key $1 (dialog title $2, template $3, file
+# dialog title $4, start button's access key $5) on the document $6: Add...
+# clicked, the path typed into the file dialog, the start button pressed by
+# its access key. With $7 (the run's log) the run is waited for until the
+# log says it ended, else for 10 s; then Esc closes the dialog.
+run_tool() {
+  menu t "$1"
+  use_dialog "^$2" "$3" || return 1
+  click 1017
+  [ -n "$(await_window "^$4$" 60 "$pid")" ] || { fail "Add... of $2 showed no file dialog"; xdotool key Escape; return 1; }
+  sleep 1
+  xdotool type --delay 20 "$6"
+  xdotool key Return
+  window_gone "^$4$" || fail "the file dialog of $2 stayed open"
+  sleep 1
+  step "$3-ready"
+  xdotool key "alt+$5"
+  if [ -n "${7:-}" ]; then
+    local _
+    for _ in $(seq 1 240); do
+      grep -q "^$3 \(finished successfully\|aborted\)" "$7" 2> /dev/null && break
+      sleep 0.5
+    done
+    grep -q "^$3 finished successfully" "$7" 2> /dev/null || fail "the $3 run did not finish successfully in its log $7"
+    sleep 1
+  else
+    sleep 10
+  fi
+  step "$3-done"
+  xdotool key Escape
+  dialog_closed "Esc after the run"
+}
