@@ -316,3 +316,32 @@ run_tool() {
   xdotool key Escape
   dialog_closed "Esc after the run"
 }
+
+# In the TM export dialog in use (File, Export, or Maintenance's
+# Constraints...), the creation date (below the segments and the system
+# fields' heading) chosen from the field list by keys, Add clicked and the
+# criterion $1 typed.
+creation_date_constraint() {
+  xdotool key alt+f Home
+  xdotool key --repeat 5 --delay 150 Down
+  sleep 0.5
+  click 1017
+  type_into 1070 "$1"
+  xdotool key Tab
+  sleep 0.5
+}
+
+# After the export dialog's OK: the save dialog's file $1 typed and the
+# type TMX chosen by keys, Enter. False, with a failure, when the save
+# dialog does not come or stays.
+save_export_as_tmx() {
+  [ -n "$(await_window "^Create Export File$" 60 "$pid")" ] || { fail "Export's OK showed no save dialog"; return 1; }
+  sleep 1
+  xdotool type --delay 20 "$1"
+  xdotool key alt+t Home
+  xdotool key --repeat 3 --delay 150 Down
+  sleep 1
+  step save-as-tmx
+  xdotool key Return
+  window_gone "^Create Export File$" || { fail "the save dialog stayed open"; return 1; }
+}
