@@ -345,3 +345,17 @@ save_export_as_tmx() {
   xdotool key Return
   window_gone "^Create Export File$" || { fail "the save dialog stayed open"; return 1; }
 }
+
+# File, Export of the units whose creation date meets the criterion $2 into
+# the TMX file $1. False, with a failure, when a dialog does not come or
+# stays.
+export_by_creation_date() {
+  menu f e
+  use_dialog "^Export$" TMExport || return 1
+  creation_date_constraint "$2"
+  step export-constraint
+  click 1
+  save_export_as_tmx "$1" || return 1
+  sleep 3
+  step exported
+}

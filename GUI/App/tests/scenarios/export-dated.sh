@@ -13,14 +13,7 @@ prepare() {
 drive() {
   start_quelix
   open_tm "$work/Dated.tmq" exclusive || { stop_quelix; return; }
-  menu f e
-  use_dialog "^Export$" TMExport || { stop_quelix; return; }
-  creation_date_constraint ">2023-11-20"
-  step constraint
-  click 1
-  save_export_as_tmx "$work/recent.tmx" || { stop_quelix; return; }
-  sleep 3
-  step exported
+  export_by_creation_date "$work/recent.tmx" ">2023-11-20" || { stop_quelix; return; }
   exit_by_menu "$pid" "after the export"
 }
 

@@ -54,14 +54,7 @@ drive() {
   click 1
   dialog_closed "Close" || { stop_quelix; return; }
 
-  menu f e
-  use_dialog "^Export$" TMExport || { stop_quelix; return; }
-  creation_date_constraint ">2023-11-20"
-  step export-constraint
-  click 1
-  save_export_as_tmx "$work/recent.tmx" || { stop_quelix; return; }
-  sleep 3
-  step exported
+  export_by_creation_date "$work/recent.tmx" ">2023-11-20" || { stop_quelix; return; }
   exit_by_menu "$pid" "after the export"
 }
 
