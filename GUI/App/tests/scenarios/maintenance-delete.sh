@@ -47,10 +47,7 @@ drive() {
   click 1206
   sleep 2
   step listed
-  # The list is searched again (Reset, Begin) before the second deletion:
-  # a right click on the unit that moved up into the deleted one's place
-  # opens the pane's general menu, not the unit's, until then.
-  delete_first_listed 1 && { click 1206; sleep 1; click 1206; sleep 2; step relisted; delete_first_listed 2; }
+  delete_first_listed 1 && delete_first_listed 2
   click 1
   dialog_closed "Close" || { stop_quelix; return; }
 
