@@ -486,7 +486,9 @@ bool CT_DialogTools::b_IsAnotherTMsLog(std::u16string_view o_Log) const
   const std::u16string_view o_TM = m_pco_TM->pcco_GetFile()->o_GetPath().o_GetText();
   CT_WinFile::st_PathParts so_Parts;
   CT_WinFile::sv_SplitPath(o_TM, &so_Parts);
-  const std::u16string o_Other = std::u16string(o_Log.substr(0, o_Log.size() - so_Log.size())) + so_Parts.o_Extension;
+  std::u16string o_Other(o_Log.substr(0, o_Log.size() - so_Log.size()));
+  if (!so_Parts.o_Extension.empty())
+    o_Other += u'.' + so_Parts.o_Extension;
   if (o_Other == o_TM)
     return false;
   std::error_code o_Error;

@@ -312,26 +312,34 @@ TEST_F(Tools, AnEmptyLogFieldGivesTheTMPathWithLog)
 
 // The log follows the TM open now: a stored log named after another TM
 // beside it gives way to this TM's; a log of the user's own naming stays.
+// TMs with an extension (as every TM made by the program has) and without.
 TEST_F(Tools, TheLogOfAnotherTMGivesWayToThisTMs)
 {
-  std::ofstream(o_Path("other")) << "a TM";
-  const std::u16string o_Default = o_Path16("tm.log");
-  const struct
+  for (const std::string o_Extension : {"", ".tmq"})
   {
-    const char* qccz_Case;
-    std::u16string o_Stored, o_Shown;
-  } aso_Cases[] = {
-    {"another TM's log", o_Path16("other.log"), o_Default},
-    {"a log with no TM of its name", o_Path16("mine.log"), o_Path16("mine.log")},
-    {"this TM's log", o_Default, o_Default},
-    {"not a log", o_Path16("other.txt"), o_Path16("other.txt")},
-  };
-  for (const auto& rso : aso_Cases)
-  {
-    SCOPED_TRACE(rso.qccz_Case);
-    m_po_Settings->o_LogFile = CT_UString(rso.o_Stored);
-    i_Run([&](CT_Tool& ro) { EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_LogFile), rso.o_Shown); });
-    EXPECT_EQ(m_po_Settings->o_LogFile.o_GetText(), rso.o_Shown);
+    SCOPED_TRACE("extension \"" + o_Extension + "\"");
+    if (!o_Extension.empty())
+      v_MakeTM("this" + o_Extension);
+    const std::string o_Name = o_Extension.empty() ? "tm" : "this";
+    std::ofstream(o_Path("other" + o_Extension)) << "a TM";
+    const std::u16string o_Default = o_Path16(o_Name + ".log");
+    const struct
+    {
+      const char* qccz_Case;
+      std::u16string o_Stored, o_Shown;
+    } aso_Cases[] = {
+      {"another TM's log", o_Path16("other.log"), o_Default},
+      {"a log with no TM of its name", o_Path16("mine.log"), o_Path16("mine.log")},
+      {"this TM's log", o_Default, o_Default},
+      {"not a log", o_Path16("other.txt"), o_Path16("other.txt")},
+    };
+    for (const auto& rso : aso_Cases)
+    {
+      SCOPED_TRACE(rso.qccz_Case);
+      m_po_Settings->o_LogFile = CT_UString(rso.o_Stored);
+      i_Run([&](CT_Tool& ro) { EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_LogFile), rso.o_Shown); });
+      EXPECT_EQ(m_po_Settings->o_LogFile.o_GetText(), rso.o_Shown);
+    }
   }
 }
 

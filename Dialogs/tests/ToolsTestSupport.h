@@ -68,9 +68,10 @@ protected:
     FileTestFolder::TearDown();
   }
 
-  void v_MakeTM()
+  // The main TM, named "tm" (no extension) unless another name is given.
+  void v_MakeTM(const std::string& o_File = "tm")
   {
-    const CT_WinFile o_Name(o_Path("tm").c_str());
+    const CT_WinFile o_Name(o_Path(o_File).c_str());
     const CT_UString o_User(u"anna");
     auto* pco = new CT_TranslationMemory(&o_Name, &o_User);
     tm_test::sv_CreateEnglishTM(pco);

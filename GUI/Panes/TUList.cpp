@@ -275,10 +275,7 @@ void CT_TUList::v_AddTU(const CT_TURecord* pcco_Record, unsigned n_Position)
   if (n_Position == 1)
   {
     st_Entry* pso_Old = m_apo_Entries.front().get();
-    void* pv_Old = pso_Old->pv_First;
-    pso_Old->pv_First =
-      pco->pv_AddParagraph(h, 20, 0, 1, 0, 0, 0, 0, pv_Old, CT_MFL_Field::es_Left, sn_Inherit, sn_Inherit);
-    pco->v_DeleteField(pv_Old);
+    v_SetTopDistance(pso_Old, 20, h);
     pv_Before = pso_Old->pv_First;
   }
   auto po_Entry = std::make_unique<st_Entry>();
@@ -453,6 +450,23 @@ void CT_TUList::v_DeleteEntryFields(unsigned n_Entry)
 {
   const st_Entry* pcso = pcso_GetEntry(n_Entry);
   m_po_Control->v_DeleteFields(pcso->pv_First, pcso->pv_Last);
+  // The entry that follows the first one gone is first now: it starts at
+  // the top, where its label is looked for.
+  if (n_Entry == 1 && m_apo_Entries.size() > 1)
+  {
+    HDC h = h_DC();
+    v_SetTopDistance(m_apo_Entries[1].get(), 1, h);
+    v_ReleaseDC(h);
+  }
+}
+
+void CT_TUList::v_SetTopDistance(st_Entry* pso_Entry, unsigned n_Top, HDC h)
+{
+  CT_MultiFontControl* pco = m_po_Control.get();
+  void* pv_Old = pso_Entry->pv_First;
+  pso_Entry->pv_First =
+    pco->pv_AddParagraph(h, n_Top, 0, 1, 0, 0, 0, 0, pv_Old, CT_MFL_Field::es_Left, sn_Inherit, sn_Inherit);
+  pco->v_DeleteField(pv_Old);
 }
 
 void CT_TUList::v_ReplaceEntry(unsigned n_Entry, const CT_TURecord* pcco_Record)

@@ -174,6 +174,9 @@ private:
   static bool sb_Load(unsigned n_Reference, CT_TURecord* pco_Record);
   void v_ReportError();
   void v_DeleteEntryFields(unsigned n_Entry);
+  // Gives the entry's opening paragraph the top distance: 1 for the first
+  // entry, 20 for every other (the room between two TUs).
+  void v_SetTopDistance(st_Entry* pso_Entry, unsigned n_Top, HDC h);
   // Runs the popup menu at the client point; the command chosen, 0 for none.
   unsigned n_RunMenu(int x, int y);
   HDC h_DC() const;

@@ -283,3 +283,79 @@ dialogs_on_screen() {
   done
   exit_by_menu "$pid" "after the dialogs"
 }
+
+# Runs the tool of the Tools menu key $1 (dialog title $2, template $3, file
+# dialog title $4, start button's access key $5) on the document $6: Add...
+# clicked, the path typed into the file dialog, the start button pressed by
+# its access key. With $7 (the run's log) the run is waited for until the
+# log says it ended, else for 10 s; then Esc closes the dialog.
+run_tool() {
+  menu t "$1"
+  use_dialog "^$2" "$3" || return 1
+  click 1017
+  [ -n "$(await_window "^$4$" 60 "$pid")" ] || { fail "Add... of $2 showed no file dialog"; xdotool key Escape; return 1; }
+  sleep 1
+  xdotool type --delay 20 "$6"
+  xdotool key Return
+  window_gone "^$4$" || fail "the file dialog of $2 stayed open"
+  sleep 1
+  step "$3-ready"
+  xdotool key "alt+$5"
+  if [ -n "${7:-}" ]; then
+    local _
+    for _ in $(seq 1 240); do
+      grep -q "^$3 \(finished successfully\|aborted\)" "$7" 2> /dev/null && break
+      sleep 0.5
+    done
+    grep -q "^$3 finished successfully" "$7" 2> /dev/null || fail "the $3 run did not finish successfully in its log $7"
+    sleep 1
+  else
+    sleep 10
+  fi
+  step "$3-done"
+  xdotool key Escape
+  dialog_closed "Esc after the run"
+}
+
+# In the TM export dialog in use (File, Export, or Maintenance's
+# Constraints...), the creation date (below the segments and the system
+# fields' heading) chosen from the field list by keys, Add clicked and the
+# criterion $1 typed.
+creation_date_constraint() {
+  xdotool key alt+f Home
+  xdotool key --repeat 5 --delay 150 Down
+  sleep 0.5
+  click 1017
+  type_into 1070 "$1"
+  xdotool key Tab
+  sleep 0.5
+}
+
+# After the export dialog's OK: the save dialog's file $1 typed and the
+# type TMX chosen by keys, Enter. False, with a failure, when the save
+# dialog does not come or stays.
+save_export_as_tmx() {
+  [ -n "$(await_window "^Create Export File$" 60 "$pid")" ] || { fail "Export's OK showed no save dialog"; return 1; }
+  sleep 1
+  xdotool type --delay 20 "$1"
+  xdotool key alt+t Home
+  xdotool key --repeat 3 --delay 150 Down
+  sleep 1
+  step save-as-tmx
+  xdotool key Return
+  window_gone "^Create Export File$" || { fail "the save dialog stayed open"; return 1; }
+}
+
+# File, Export of the units whose creation date meets the criterion $2 into
+# the TMX file $1. False, with a failure, when a dialog does not come or
+# stays.
+export_by_creation_date() {
+  menu f e
+  use_dialog "^Export$" TMExport || return 1
+  creation_date_constraint "$2"
+  step export-constraint
+  click 1
+  save_export_as_tmx "$1" || return 1
+  sleep 3
+  step exported
+}

@@ -324,6 +324,37 @@ TEST_F(TUListTest, ARightClickOnALabelRunsTheMenuAndBelowTheLastTUPassesOn)
   CT_MessageBox::sv_ClearAnswers();
 }
 
+// After a TU is deleted through the menu, the TU that moved up into its
+// place answers a right click on its label the same way.
+TEST_F(TUListTest, TheTUThatMovedUpAfterADeleteOpensTheMenuOnItsLabel)
+{
+  auto po_A = po_AddTU("one");
+  auto po_B = po_AddTU("two");
+  m_po_List->v_AddTU(po_A.get(), 0);
+  m_po_List->v_AddTU(po_B.get(), 0);
+  const HWND h_Control = m_po_List->pco_GetControl()->h_GetWindow();
+  m_po_List->v_Refresh();
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  for (const CT_TURecord* pcco : {po_A.get(), po_B.get()})
+  {
+    bool b_Opened = false;
+    QTimer::singleShot(0, [&] {
+      if (!CT_MenuDriver::sb_PopupOpen())
+        return;
+      b_Opened = true;
+      if (!CT_MenuDriver::sb_Choose("Delete Translation Unit"))
+        CT_TestInput::sv_Key(Qt::Key_Escape);
+    });
+    CT_MessageBox::sv_QueueAnswers({IDYES});
+    SendMessageW(h_Control, WM_RBUTTONDOWN, 0, MAKELPARAM(3, 5));
+    CT_Win32TestApp::sv_PumpUntilIdle();
+    EXPECT_TRUE(b_Opened);
+    EXPECT_FALSE(b_InTM(pcco->n_GetReference()));
+  }
+  EXPECT_EQ(m_po_List->n_GetEntries(), 0u);
+  CT_MessageBox::sv_ClearAnswers();
+}
+
 // The edit dialog stands in: it rewrites the source of the record it gets.
 bool sb_EditToNewText(HWND, CT_TURecord* pco)
 {

@@ -112,7 +112,13 @@ int CT_QtMessageBoxHook::vi_Show(const void* pv_Owner, const std::u16string& o_T
   if (b_OwnerWasEnabled)
     EnableWindow(h_Owner, FALSE);
   bool b_Done = false;
-  QObject::connect(&o_Box, &QMessageBox::finished, [&b_Done] { b_Done = true; });
+  // An answer by key or click is a Qt event, met while the loop below waits
+  // for a message of its own: a posted WM_NULL wakes it, so the caller goes
+  // on at once and the next input is not dispatched inside the box's loop.
+  QObject::connect(&o_Box, &QMessageBox::finished, [&b_Done] {
+    b_Done = true;
+    PostMessageW(nullptr, WM_NULL, 0, 0);
+  });
   bool b_Enabled = !b_OwnerWasEnabled;
   o_Box.f_BeforeHide = [&b_Enabled, h_Owner] {
     if (!b_Enabled && IsWindow(h_Owner))

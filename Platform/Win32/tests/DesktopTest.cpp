@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstring>
 #include <string>
@@ -300,6 +301,44 @@ TEST_F(Desktop, TheOwnerIsActiveAgainBeforeTheMessageBoxHides)
   CT_Win32TestApp::sv_PumpUntilIdle();
   EXPECT_EQ(GetForegroundWindow(), h_Owner);
   EXPECT_EQ(QApplication::activeWindow(), QLX_GetWindowWidget(h_Owner));
+  DestroyWindow(h_Owner);
+}
+
+namespace
+{
+// Notes a message dispatched while the box's caller has not got its answer.
+bool b_NoteLate(HWND, UINT n_Message, WPARAM, LPARAM, LRESULT*, void* pv_Late)
+{
+  if (n_Message != WM_USER + 1)
+    return false;
+  *static_cast<bool*>(pv_Late) = true;
+  return true;
+}
+}  // namespace
+
+// A box answered by the user (a Qt event, not a message of the window
+// layer) gives its answer at once: the next input, here a message posted a
+// while later, is not dispatched inside the box's loop before the caller
+// goes on (a click there could act on what the answer was about).
+TEST_F(Desktop, TheAnswerOfAMessageBoxReachesTheCallerBeforeTheNextInput)
+{
+  CT_MessageLog o_Log;
+  bool b_Late = false;
+  o_Log.v_SetHandler(b_NoteLate, &b_Late);
+  const HWND h_Owner = CreateWindowExW(0, o_Log.qcuz_GetClass(), nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100,
+                                       100, nullptr, nullptr, nullptr, nullptr);
+  CT_QtMessageBoxHook o_Hook;
+  QTimer::singleShot(50, [] {
+    if (auto* pco_Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+      pco_Box->button(QMessageBox::Yes)->click();
+  });
+  QTimer o_Later;
+  o_Later.setSingleShot(true);
+  QObject::connect(&o_Later, &QTimer::timeout, [h_Owner] { PostMessageW(h_Owner, WM_USER + 1, 0, 0); });
+  o_Later.start(1500);
+  EXPECT_EQ(o_Hook.vi_Show(h_Owner, u"Delete?", u"Caption", MB_YESNO), IDYES);
+  o_Later.stop();
+  EXPECT_FALSE(b_Late);
   DestroyWindow(h_Owner);
 }
 

@@ -13,29 +13,7 @@ prepare() {
 drive() {
   start_quelix
   open_tm "$work/Dated.tmq" exclusive || { stop_quelix; return; }
-  menu f e
-  use_dialog "^Export$" TMExport || { stop_quelix; return; }
-  # The creation date, below the segments and the system fields' heading.
-  xdotool key alt+f Home
-  xdotool key --repeat 5 --delay 150 Down
-  sleep 0.5
-  click 1017
-  type_into 1070 ">2023-11-20"
-  xdotool key Tab
-  sleep 0.5
-  step constraint
-  click 1
-  [ -n "$(await_window "^Create Export File$" 60 "$pid")" ] || { fail "Export's OK showed no save dialog"; stop_quelix; return; }
-  sleep 1
-  xdotool type --delay 20 "$work/recent.tmx"
-  xdotool key alt+t Home
-  xdotool key --repeat 3 --delay 150 Down
-  sleep 1
-  step save-as-tmx
-  xdotool key Return
-  window_gone "^Create Export File$" || fail "the save dialog stayed open"
-  sleep 3
-  step exported
+  export_by_creation_date "$work/recent.tmx" ">2023-11-20" || { stop_quelix; return; }
   exit_by_menu "$pid" "after the export"
 }
 

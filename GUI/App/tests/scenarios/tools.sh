@@ -11,32 +11,12 @@ prepare() {
   cp "$QUELIX_TEST_DATA/GUI/App/tests/data/exit-codes.rtf" "$work/docs/"
 }
 
-# Runs the tool of the Tools menu key $1 (dialog title $2, template $3, file
-# dialog title $4, start button's access key $5) on the document.
-run_tool() {
-  menu t "$1"
-  use_dialog "^$2" "$3" || return 1
-  click 1017
-  [ -n "$(await_window "^$4$" 60 "$pid")" ] || { fail "Add... of $2 showed no file dialog"; xdotool key Escape; return 1; }
-  sleep 1
-  xdotool type --delay 20 "$work/docs/exit-codes.rtf"
-  xdotool key Return
-  window_gone "^$4$" || fail "the file dialog of $2 stayed open"
-  sleep 1
-  step "$3-ready"
-  xdotool key "alt+$5"
-  sleep 10
-  step "$3-done"
-  xdotool key Escape
-  dialog_closed "Esc after the run"
-}
-
 drive() {
   start_quelix "$work/Coreutils.tmq"
   [ -n "$(await_window "^ MORVEX Lumivar - Coreutils.tmq$" 60 "$pid")" ] || { fail "the TM did not open"; stop_quelix; return; }
-  run_tool a "Analyse Files" Analyze "Files to Analyse" y
-  run_tool r "Trademark Checker" TrademarkChecker "Files to Check" k
-  run_tool t "Translate Files" Translate "Files to Translate" t
+  run_tool a "Analyse Files" Analyze "Files to Analyse" y "$work/docs/exit-codes.rtf"
+  run_tool r "Trademark Checker" TrademarkChecker "Files to Check" k "$work/docs/exit-codes.rtf"
+  run_tool t "Translate Files" Translate "Files to Translate" t "$work/docs/exit-codes.rtf"
   # Once Translate's dialog has closed after a run the keys reach no window
   # here (no window manager gives the main window the keyboard back), so
   # the program is ended by force.
