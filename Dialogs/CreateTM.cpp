@@ -10,6 +10,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Locale/LanguageNames.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
 #include "Platform/Win32/Controls/Controls.h"
 #include "Platform/Win32/User/Window.h"
@@ -140,7 +141,7 @@ void CT_DialogCreateTM::v_FillLists()
       if (n_Primary != 54 && !CT_LocaleInfo::sb_LocaleIsInstalled(n_ID))
         continue;
       CT_UString o_Name;
-      CT_Language::sv_MakeLanguageString(&o_Name, n_Primary, n_Sub);
+      CT_LanguageNames::sv_MakeName(&o_Name, n_Primary, n_Sub);
       if (m_pco_Settings->b_IsLanguageAllowed(n_ID, true))
         n_LBAddString(sn_Sources, &o_Name, n_ID);
       if (m_pco_Settings->b_IsLanguageAllowed(n_ID, false))

@@ -7,6 +7,7 @@
 #include "Foundation/Text/RTF/Actors/TextActors.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Locale/LanguageNames.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
 #include "Platform/Basis/Text/CodePage.h"
 #include "Platform/Basis/Time/Time.h"
@@ -120,10 +121,10 @@ int CT_DialogEditTU::vb_InitDialog()
 
   const st_TMLanguage* pcso_Target = m_pco_TM->pcso_GetCurrentTarget();
   CT_UString o_Name;
-  CT_Language::sv_MakeLanguageString(&o_Name, m_pco_TM->n_GetSourcePrimary(), m_pco_TM->n_GetSourceSub());
+  CT_LanguageNames::sv_MakeName(&o_Name, m_pco_TM->n_GetSourcePrimary(), m_pco_TM->n_GetSourceSub());
   SetDlgItemTextW(m_h_Dialog, static_cast<int>(sn_SourceLabel),
                   reinterpret_cast<const WCHAR*>(o_Name.qcuz_GetString()));
-  CT_Language::sv_MakeLanguageString(&o_Name, pcso_Target->n_Primary, pcso_Target->n_Sub);
+  CT_LanguageNames::sv_MakeName(&o_Name, pcso_Target->n_Primary, pcso_Target->n_Sub);
   SetDlgItemTextW(m_h_Dialog, static_cast<int>(sn_TargetLabel),
                   reinterpret_cast<const WCHAR*>(o_Name.qcuz_GetString()));
 

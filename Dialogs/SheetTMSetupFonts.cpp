@@ -2,7 +2,7 @@
 #include "Dialogs/SheetTMSetupFonts.h"
 
 #include "GUI/Shell/LVGlobals.h"
-#include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Locale/LanguageNames.h"
 #include "Platform/Basis/Services/LoadString.h"
 #include "Platform/Win32/Controls/Controls.h"
 #include "Platform/Win32/GDI/Gdi.h"
@@ -70,7 +70,7 @@ void CT_PageTMFonts::vv_Open()
     const st_TMLanguage& ro = pcso->aso_Targets[t];
     m_ao_TargetFonts.emplace_back(ro.au_Font, std::char_traits<char16_t>::length(ro.au_Font));
     std::u16string o_Name;
-    CT_Language::sv_MakeLanguageString(o_Name, ro.n_Primary, ro.n_Sub);
+    CT_LanguageNames::sv_MakeName(o_Name, ro.n_Primary, ro.n_Sub);
     const LRESULT i = n_Send(si_Targets, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(o_Name.c_str()));
     n_Send(si_Targets, LB_SETITEMDATA, static_cast<WPARAM>(i), t);
   }

@@ -4,6 +4,7 @@
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/StatusLine.h"
 #include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Locale/LanguageNames.h"
 #include "Platform/Basis/Locale/LocaleInfo.h"
 #include "Platform/Basis/Time/Time.h"
 #include "Platform/Win32/Controls/Controls.h"
@@ -85,7 +86,7 @@ std::u16string so_Narrow(const char* pcc, size_t n_Width)
 std::u16string so_LanguageName(unsigned n_Primary, unsigned n_Sub)
 {
   std::u16string o;
-  CT_Language::sv_MakeLanguageString(o, n_Primary, n_Sub);
+  CT_LanguageNames::sv_MakeName(o, n_Primary, n_Sub);
   return o;
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include "GUI/Shell/LVText.h"
 #include "GUI/Panes/LVUI.h"
 #include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Locale/LanguageNames.h"
 #include "Platform/Basis/Time/Time.h"
 #include "Platform/Win32/Controls/Controls.h"
 #include "Platform/Win32/GDI/Gdi.h"
@@ -113,7 +114,7 @@ CT_UString CT_DialogTMExport::o_FieldName(unsigned n_Code, unsigned n_Number) co
   {
     unsigned n_Primary = 0, n_Sub = 0;
     CT_Language::sv_GetLanguages(n_Number, &n_Primary, &n_Sub);
-    CT_Language::sv_MakeLanguageString(&o, n_Primary, n_Sub);
+    CT_LanguageNames::sv_MakeName(&o, n_Primary, n_Sub);
     break;
   }
   default:

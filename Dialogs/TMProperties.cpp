@@ -7,6 +7,7 @@
 
 #include "GUI/Shell/LVText.h"
 #include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Locale/LanguageNames.h"
 #include "Platform/Basis/Text/FormatNumber.h"
 #include "Platform/Basis/Time/Time.h"
 #include "Platform/Win32/Controls/Controls.h"
@@ -185,7 +186,7 @@ int CT_DialogTargetLanguage::vb_InitDialog()
   {
     const st_TMLanguage& ro = pcso->aso_Targets[n];
     CT_UString o_Name;
-    CT_Language::sv_MakeLanguageString(&o_Name, ro.n_Primary, ro.n_Sub);
+    CT_LanguageNames::sv_MakeName(&o_Name, ro.n_Primary, ro.n_Sub);
     const unsigned n_ID = CT_Language::sn_MakeLanguageID(ro.n_Primary, ro.n_Sub);
     const unsigned n_Index = n_LBAddString(sn_List, &o_Name, n_ID);
     // By id: one language's name may begin another's.

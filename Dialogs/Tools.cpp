@@ -12,7 +12,7 @@
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/IPC/DDEClient.h"
-#include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Locale/LanguageNames.h"
 #include "Platform/Basis/Services/LoadString.h"
 #include "Platform/Basis/Services/MessageBox.h"
 #include "Platform/Win32/Controls/Controls.h"
@@ -76,11 +76,6 @@ CT_DialogTools::f_Launcher& rf_Launcher()
 {
   static CT_DialogTools::f_Launcher sf;
   return sf;
-}
-
-std::u16string so_FromAscii(const char* qccz)
-{
-  return std::u16string(qccz, qccz + std::char_traits<char>::length(qccz));
 }
 
 bool sb_IsWordDocument(const std::u16string& o_Path)
@@ -361,9 +356,9 @@ void CT_DialogTools::v_SetCaption(unsigned n_StringId, const CT_TranslationMemor
   CT_WinFile::st_PathParts so_Parts;
   CT_WinFile::sv_SplitPath(pcco_TM->pcco_GetFile()->o_GetPath().o_GetText(), &so_Parts);
   const st_TMLanguage* pcso_Target = pcco_TM->pcso_GetCurrentTarget();
-  const std::u16string o_Source = so_FromAscii(CT_Language::sqccz_GetLanguage(pcco_TM->n_GetSourcePrimary()));
+  const std::u16string o_Source = CT_LanguageNames::so_GetLanguage(pcco_TM->n_GetSourcePrimary());
   const std::u16string o_Target =
-    so_FromAscii(pcso_Target != nullptr ? CT_Language::sqccz_GetLanguage(pcso_Target->n_Primary) : "");
+    pcso_Target != nullptr ? CT_LanguageNames::so_GetLanguage(pcso_Target->n_Primary) : std::u16string();
   const std::u16string o_Caption = o_Format(n_StringId, so_Parts.o_Name.c_str(), o_Source.c_str(), o_Target.c_str());
   SetWindowTextW(m_h_Dialog, o_Caption.c_str());
 }

@@ -6,7 +6,7 @@
 #include "GUI/Shell/TMSet.h"
 
 #include "Platform/Basis/Core/ErrorManager.h"
-#include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Locale/LanguageNames.h"
 #include "Platform/Basis/Text/CharMappings.h"
 #include "Platform/Win32/Controls/Controls.h"
 #include "Platform/Win32/User/Window.h"
@@ -52,8 +52,7 @@ int CT_DialogTrademarkCheck::vb_InitDialog()
   v_SetFont(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
   if (m_pco_TM != nullptr)
   {
-    const char* qccz = CT_Language::sqccz_GetLanguage(m_pco_TM->n_GetSourcePrimary());
-    const std::u16string o_Language(qccz, qccz + std::char_traits<char>::length(qccz));
+    const std::u16string o_Language = CT_LanguageNames::so_GetLanguage(m_pco_TM->n_GetSourcePrimary());
     SetWindowTextW(m_h_Dialog, o_Format(sn_Caption, o_Language.c_str()).c_str());
   }
   CheckDlgButton(m_h_Dialog, sn_PerFile, BST_CHECKED);

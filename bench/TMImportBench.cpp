@@ -211,13 +211,20 @@ BENCHMARK(BM_ImportTMX)->Arg(10000)->Arg(0)->Unit(benchmark::kMillisecond)->UseR
 // start of the import to its first call, between calls, and from the last
 // call to the end. The pump is not limited in rate here, so the figure is
 // the engine's own: a window should not go longer than 250 ms unpainted.
+// Beside it the longest of the first stretches: the import's start and the
+// first unit's read (the TMX parser's start).
 std::chrono::steady_clock::time_point so_LastPump;
 std::chrono::steady_clock::duration so_LongestGap;
+std::chrono::steady_clock::duration so_LongestStartGap;
+unsigned sn_Pumps = 0;
+constexpr unsigned sn_StartPumps = 3;
 
 void sv_NotePump()
 {
   const auto o_Now = std::chrono::steady_clock::now();
   so_LongestGap = std::max(so_LongestGap, o_Now - so_LastPump);
+  if (sn_Pumps++ < sn_StartPumps)
+    so_LongestStartGap = std::max(so_LongestStartGap, o_Now - so_LastPump);
   so_LastPump = o_Now;
 }
 
@@ -228,19 +235,21 @@ void BM_ImportPumpGap(benchmark::State& state)
     return state.SkipWithError("no German catalogs installed");
   const std::string o_File = so_WriteTMX(so_Folder(), n_Units);
   CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
-  double d_LongestMs = 0;
+  double d_LongestMs = 0, d_StartMs = 0;
   for (auto _ : state)
   {
     const std::unique_ptr<CT_TranslationMemory> po_TM = po_NewTM("gap");
     CT_TranslationMemory& o_TM = *po_TM;
     const st_TMExchangeSettings o_Settings = so_LargeImport(o_File);
-    so_LongestGap = {};
+    so_LongestGap = so_LongestStartGap = {};
+    sn_Pumps = 0;
     CT_MatrixDatabase::sv_SetMessagePump(&sv_NotePump);
     so_LastPump = std::chrono::steady_clock::now();
     o_TM.v_Import(&o_Settings);
     sv_NotePump();
     CT_MatrixDatabase::sv_SetMessagePump(nullptr);
     d_LongestMs = std::max(d_LongestMs, std::chrono::duration<double, std::milli>(so_LongestGap).count());
+    d_StartMs = std::max(d_StartMs, std::chrono::duration<double, std::milli>(so_LongestStartGap).count());
     if (o_Errors.b_IsPending())
     {
       o_Errors.v_ClearError();
@@ -250,6 +259,7 @@ void BM_ImportPumpGap(benchmark::State& state)
     o_TM.vv_Close();
   }
   state.counters["longest_gap_ms"] = d_LongestMs;
+  state.counters["start_gap_ms"] = d_StartMs;
   state.counters["units"] = static_cast<double>(n_Units);
 }
 BENCHMARK(BM_ImportPumpGap)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

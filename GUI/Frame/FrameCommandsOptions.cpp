@@ -25,7 +25,7 @@
 #include "Foundation/Interface/Dialog.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Locale/FontBackend.h"
-#include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Locale/LanguageNames.h"
 #include "Platform/Basis/Services/LoadString.h"
 #include "Platform/Basis/Services/MessageBox.h"
 #include "TranslationMemory/AppError.h"
@@ -59,7 +59,7 @@ void sv_LanguageName(CT_UString* pco_Out, unsigned n_Language)
       if (!pco_Out->vb_IsEmpty())
         return;
     }
-  CT_Language::sv_MakeLanguageString(pco_Out, n_Primary, n_Language >> 10);
+  CT_LanguageNames::sv_MakeName(pco_Out, n_Primary, n_Language >> 10);
 }
 }  // namespace
 

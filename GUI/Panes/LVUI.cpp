@@ -20,6 +20,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Locale/LanguageNames.h"
 #include "Platform/Win32/Controls/Controls.h"
 #include "Platform/Win32/GDI/Gdi.h"
 #include "Platform/Win32/Menu/Menu.h"
@@ -384,13 +385,13 @@ void CT_LV_UI::v_ShowTitle(const CT_TranslationMemory* pcco_TM)
   if (m_pco_Settings->i_BigWindows != 0)
   {
     std::u16string o_Language;
-    CT_Language::sv_MakeLanguageString(o_Language, ro_Source.n_Primary, ro_Source.n_Sub);
+    CT_LanguageNames::sv_MakeName(o_Language, ro_Source.n_Primary, ro_Source.n_Sub);
     o_Title.v_Append(u" - ");
     o_Title.v_Append(o_Language);
     o_Title.v_Append(u" -> ");
     o_Language.clear();
     if (pcso_Target != nullptr)
-      CT_Language::sv_MakeLanguageString(o_Language, pcso_Target->n_Primary, pcso_Target->n_Sub);
+      CT_LanguageNames::sv_MakeName(o_Language, pcso_Target->n_Primary, pcso_Target->n_Sub);
     o_Title.v_Append(o_Language);
   }
   else if (CT_BitmapManager* pco_Bitmaps = CT_BitmapManager::spco_GetBitmapManager())

@@ -278,9 +278,12 @@ private:
 
   void v_Progress()
   {
+    // The windows are served at every unit (a unit that meets a stored one
+    // can take milliseconds; the window's own pump limits its rate), the
+    // progress is told every sn_ProgressEvery.
+    CT_MatrixDatabase::sv_PumpMessages();
     if (m_so.n_Read % sn_ProgressEvery != 0)
       return;
-    CT_MatrixDatabase::sv_PumpMessages();
     m_ro_TM.vv_Speak(nullptr, CT_MatrixDatabase::sn_NotifyImportProgress, m_so.n_Updated + m_so.n_Added, m_so.n_Read);
   }
 

@@ -252,6 +252,7 @@ TEST_F(ExchangeExport, ProgressEvery250RecordsRead)
   }
   ASSERT_FALSE(sb_Pending()) << sn_Code();
   CT_ExportHearer o_Hearer;
+  sn_Pumped = 0;  // the TM's open served the windows too
   o_Export(es_FormatTMWIN, &o_Hearer);
   ASSERT_FALSE(sb_Pending()) << sn_Code();
   std::vector<std::vector<uint64_t>> aan_Progress;

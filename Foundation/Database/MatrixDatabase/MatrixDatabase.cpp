@@ -406,6 +406,9 @@ void CT_MatrixDatabase::vv_Open(et_Lock eo_Level, CT_Language::et_Primary eo_Pri
     m_pco_DataFile->vv_Open(eo_Level, 1);
     QLX_RETURN_IF_ERROR();
   }
+  // The opens of a large set's parts take a while each: a busy caller's
+  // windows (a rebuild reopening its set) are served between them.
+  CT_Matrix::sv_PumpMessages();
   // At level 3 a damaged (or missing) identity index is kept pending while
   // the fuzzy index opens, so the set can still be opened to be rebuilt
   // from its records.
@@ -425,8 +428,10 @@ void CT_MatrixDatabase::vv_Open(et_Lock eo_Level, CT_Language::et_Primary eo_Pri
       po_Damage = std::make_unique<CT_SavedError>();
     }
   }
+  CT_Matrix::sv_PumpMessages();
   if (m_pco_Matrix)
     m_pco_Matrix->vv_Open(eo_Level, eo_Primary, eo_Sub, eo_Source);
+  CT_Matrix::sv_PumpMessages();
   const bool b_MatrixFailed = o_Errors.b_IsPending();
   if (b_MatrixFailed && !b_Exclusive)
   {

@@ -283,6 +283,9 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   // whole on disk (no change mark set) whenever the process stops.
   vv_Flush();
   QLX_RETURN_IF_ERROR();
+  // Each step below takes a while on a large set: a busy caller's windows
+  // are served between them.
+  v_Pump();
 
   // 1. Room for the words the word list will learn: large TMs get twice the
   // usual step. A fuzzy index that could not be opened (damaged) suggests
@@ -311,10 +314,12 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   if (!o_Errors.b_IsPending() && pco_Target->m_pco_IdentityMap)
     if (auto* pco_Index = dynamic_cast<CT_MorvexIndexFile*>(pco_Target->m_pco_IdentityMap->pcco_GetIndexFile()))
       pco_Index->pco_GetIndex()->v_SetJournaled(false);
+  v_Pump();
   if (!o_Errors.b_IsPending() && CT_ReorganizeMarker::sb_Step("copy setup"))
     pco_Target->vv_CopySetup(this);
   if (o_Errors.b_IsPending())
     return v_Abandon();
+  v_Pump();
 
   // 4. The records go from this data file to the target's, and into the
   // target's combined build.
@@ -326,6 +331,7 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
     pco_Matrix->vv_StartCombined();
   if (o_Errors.b_IsPending())
     return v_Abandon();
+  v_Pump();
 
   // 5. The walk. Rows are numbered 1, 2, ... in the order of the build; a
   // record without features is dropped, and so is a record past this

@@ -115,8 +115,11 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
     ro.ao_Spent = std::move(ao_Spent);
     ao_Spent.clear();
     ro.ao.reserve(sn_Batch);
+    // Reading and parsing a batch is this thread's own work: the windows
+    // are served meanwhile, as while filing.
     while (ro.ao.size() < sn_Batch)
     {
+      sv_PumpMessages();
       st_Ahead& so = ro.ao.emplace_back();
       const unsigned n_Id = m_pco_DataFile->vn_GetNextRecord(n_ReadId, &so.o_Bytes, 1);
       if (o_Errors.b_IsPending() || n_Id == 0)

@@ -271,6 +271,7 @@ TEST_F(MatrixDatabaseBulkTest, ImportRefusesAFilledOrSharedTM)
     const auto ao_Then = Files();
     sv_Open(m_po.get(), eo_Level);
     CT_SentenceRecord o_Record(&o_In);
+    sn_Pumped = 0;  // the open serves the windows; the refused import does not
     m_po->vv_Import(&o_Record);
     EXPECT_EQ(sn_Code(), Marker::sn_ErrorTarget);
     sv_Clear();

@@ -11,6 +11,7 @@
 
 #include "Foundation/Interface/Dialog.h"
 #include "Platform/Basis/Locale/FontBackend.h"
+#include "Platform/Basis/Locale/LanguageNames.h"
 #include "Platform/MFC/Dialog.h"
 #include "Platform/MFC/PropertySheet.h"
 #include "Platform/Win32/CommonDialog/FileDialog.h"
@@ -268,7 +269,28 @@ TEST_F(FrameCommandsGermanTest, EveryDialogAndTextFollowsTheSwitchAndTheSwitchBa
      "Der Fuzzy-Index %s des TM ist nicht verwendbar (%s): Fuzzy-Suchen und Änderungen werden abgelehnt, bis "
      "qlx-tm check die Indizes des TM neu aufbaut."},
   };
+  // The names the language lists, captions and labels show; the stored
+  // pair stays the same.
+  struct st_NameCase
+  {
+    unsigned n_Primary, n_Sub;
+    const char* qccz_English;
+    const char* qccz_German;
+  };
+  const st_NameCase ao_Names[] = {
+    {7, 23, "German (Germany)", "Deutsch (Deutschland)"},
+    {9, 28, "English (United States)", "Englisch (USA)"},
+    {12, 0, "French", "Französisch"},
+    {54, 82, "Galician", "Galicisch"},
+    {20, 70, "Norwegian (Bokm\u00E5l)", "Norwegisch (Bokmål)"},
+  };
   const auto v_Expect = [&](bool b_German) {
+    for (const st_NameCase& ro : ao_Names)
+    {
+      std::u16string o;
+      CT_LanguageNames::sv_MakeName(o, ro.n_Primary, ro.n_Sub);
+      EXPECT_EQ(so_Narrow(o), b_German ? ro.qccz_German : ro.qccz_English) << ro.n_Primary << "/" << ro.n_Sub;
+    }
     for (const st_Case& ro : ao_Dialogs)
       EXPECT_EQ(so_Texts(ro.qcuz_Template, ro.i_Control), b_German ? ro.o_German : ro.o_English)
         << reinterpret_cast<uintptr_t>(ro.qcuz_Template);

@@ -2,7 +2,8 @@
 """The German dialog-language module against the program's own resources.
 
 Every text id of the program's string tables, every dialog with every
-control, and every menu item must have its German form, so that no window
+control, every menu item and every language of the language table must have
+its German form, so that no window
 is left half English. A German text keeps the English one's format
 directives and escapes in order (a text formatted with the wrong arguments
 crashes or shows garbage), and the access keys of one dialog or one menu
@@ -115,6 +116,21 @@ def duplicate_keys(texts):
     return dups
 
 
+def language_table():
+    """The language table's primary languages as number -> English name, and
+    its variants as sub-language -> (primary language, English name)."""
+    with open(os.path.join(ROOT, "Platform/Basis/Locale/Language.cpp"), encoding="utf-8") as f:
+        text = f.read()
+    primaries = {int(n): name for n, name in re.findall(r'\{(\d+), "[a-z]{2}", "([^"]*)"', text)}
+    variants = {int(n): (int(p), name) for n, p, name in
+                re.findall(r'^  \{(\d+), (\d+), 0x[0-9A-F]+, "[^"]*", "[^"]*", u"([^"]*)"\}', text, re.M)}
+    return primaries, variants
+
+
+# The shown names' texts (Platform/Basis/Locale/LanguageNames.h).
+PRIMARY_NAMES, VARIANT_NAMES = 63000, 63100
+
+
 class GermanModule(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -154,6 +170,23 @@ class GermanModule(unittest.TestCase):
                 self.assertEqual([(s, i) for s, i, t in items], [(s, i) for s, i, t in de_items])
                 for level in {s for s, i, t in de_items}:
                     self.assertFalse(duplicate_keys(t for s, i, t in de_items if s == level), level)
+
+    def test_every_language_has_a_german_name(self):
+        # The program's names are its language table's; the module names
+        # every language and variant, and as in English no name in a list
+        # begins another (lists find their entries by prefix).
+        primaries, variants = language_table()
+        self.assertGreaterEqual((len(primaries), len(variants)), (50, 80))
+        for n in primaries:
+            self.assertTrue(PRIMARY_NAMES + n in self.de_strings, primaries[n])
+        for n in variants:
+            self.assertTrue(VARIANT_NAMES + n in self.de_strings, variants[n][1])
+        self.assertEqual(set(), set(self.de_strings) & set(range(PRIMARY_NAMES, VARIANT_NAMES + 100))
+                         - {PRIMARY_NAMES + n for n in primaries} - {VARIANT_NAMES + n for n in variants})
+        shown = [self.de_strings[VARIANT_NAMES + n].lower() for n in variants]
+        shown += [self.de_strings[PRIMARY_NAMES + n].lower() for n in primaries
+                  if n not in {p for p, _ in variants.values()}]
+        self.assertEqual([], [(a, b) for a in shown for b in shown if a != b and b.startswith(a)])
 
     def test_texts_are_translated(self):
         # Short or technical texts may read the same in both languages;
