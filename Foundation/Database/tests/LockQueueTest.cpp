@@ -323,8 +323,11 @@ TEST_F(LockQueue, HolderOfTheFileDoesNotQueueBehindItsWaiters)
   // The writer meets A, takes a ticket and waits.
   EXPECT_TRUE(CT_Clock::sb_WaitUntil([&] { return !CT_LockQueue(m_o_Data).b_MayTry(); }, 5000, 1));
   {
+    // Some tries: the waiting writer, woken by B's own opens, may try the
+    // file at the same moment, and a try of its own keeps B out for that
+    // moment. Queued behind it, B would never come in while A holds.
     auto po_B = po_Open();
-    EXPECT_TRUE((*po_B)->vb_Lock(CT_DatabaseFile::et_LockRead, 1, 1)) << sn_TakeError();
+    EXPECT_TRUE((*po_B)->vb_Lock(CT_DatabaseFile::et_LockRead, 50, 10)) << sn_TakeError();
     (*po_B)->vv_Unlock();
   }
   // Released, the writer goes on.
