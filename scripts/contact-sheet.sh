@@ -9,7 +9,7 @@
 #
 #   scripts/contact-sheet.sh --scenarios FOLDER [OUT.png]
 # The scenario runs: the contact sheet of each scenario (FOLDER/<name>/
-# contact-sheet.png) as one tile labelled with the scenario's name, two
+# contact-sheet.png) as one tile labelled with the scenario's name, three
 # tiles a row. The default output is FOLDER/all-scenarios.png. Scenarios
 # without a sheet (skipped, or not run) are left out; with none at all
 # nothing is written, and that is no failure.
@@ -33,7 +33,9 @@ if [ "${1:-}" = --scenarios ]; then
     exit 0
   fi
   rm -f "$out"
-  montage -font DejaVu-Sans -pointsize 20 "${labels[@]}" -geometry '1200x>+10+10' -tile 2x -background white "$out"
+  # Each tile fits 900 x 700, so that the sheet stays inside ImageMagick's
+  # default size limits (16 K pixels a side) with many scenarios.
+  montage -font DejaVu-Sans -pointsize 20 "${labels[@]}" -geometry '900x700>+10+10' -tile 3x -background white "$out"
   echo "contact-sheet: ${#pictures[@]} scenarios in $out"
   exit 0
 fi
