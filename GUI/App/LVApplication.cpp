@@ -95,6 +95,7 @@ BOOL CT_LV_Application::InitInstance()
   if (pco_Errors->b_IsPending())
   {
     QLX_ADD_LOCATION();
+    pco_Errors->v_Dump();
     v_ShowTermServerFailure();
     pco_Errors->v_ClearError();
     return FALSE;

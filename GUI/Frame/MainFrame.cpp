@@ -175,6 +175,8 @@ bool CT_LV_MainFrame::b_Initialize()
   if (pco_Errors->b_IsPending())
   {
     QLX_ADD_LOCATION();
+    // The box names no cause: the log keeps it.
+    pco_Errors->v_Dump();
     pco_Errors->v_ClearError();
     MessageBoxW(m_hWnd, so_Text(sn_TextNoTermServer).c_str(), so_Text(sn_TextTitle).c_str(), MB_ICONSTOP);
     m_so_Frame.pco_Settings->v_SuspendTermRecognition();

@@ -350,17 +350,25 @@ HRESULT hr_GetActiveRemote(const CLSID& qco_Clsid, CT_AutoObject** ppco_Object)
   if (!CT_LinkFolder::sb_GetSubfolder("auto", &o_Folder))
     return MK_E_UNAVAILABLE;
   const std::string o_Name = qlx_auto::o_ToUtf8(u_StringFromCLSID(qco_Clsid));
+  std::string o_Path;
+  if (!qlx_link::b_GetEndpointPath("auto/active", o_Name.c_str(), &o_Path))
+    return MK_E_UNAVAILABLE;
+  struct stat so_Before
+  {
+  };
+  const bool b_Existed = lstat(o_Path.c_str(), &so_Before) == 0;
   qlx_link::CT_LinkConnection* pco_Connection =
     qlx_link::CT_LinkConnection::spco_Connect("auto/active", o_Name.c_str());
   if (pco_Connection == nullptr)
   {
-    // A socket nobody listens on was left by a program that died.
-    std::string o_Path;
-    struct stat so_Stat
+    // A socket nobody listens on was left by a program that died (a
+    // listener links its socket there only once it listens). One that
+    // took its place meanwhile is a new server's and stays.
+    struct stat so_After
     {
     };
-    if (qlx_link::b_GetEndpointPath("auto/active", o_Name.c_str(), &o_Path) && lstat(o_Path.c_str(), &so_Stat) == 0 &&
-        S_ISSOCK(so_Stat.st_mode))
+    if (b_Existed && lstat(o_Path.c_str(), &so_After) == 0 && S_ISSOCK(so_After.st_mode) &&
+        so_After.st_ino == so_Before.st_ino && so_After.st_dev == so_Before.st_dev)
       unlink(o_Path.c_str());
     return MK_E_UNAVAILABLE;
   }

@@ -345,12 +345,13 @@ CT_LinkListener::~CT_LinkListener()
     close(m_i_Reserve);
   if (m_i_Fd < 0)
     return;
-  close(m_i_Fd);
+  // The name goes first: while the file is there, the socket listens.
   struct stat so_Stat
   {
   };
   if (lstat(m_o_Path.c_str(), &so_Stat) == 0 && so_Stat.st_ino == m_n_Inode)
     unlink(m_o_Path.c_str());
+  close(m_i_Fd);
 }
 
 bool CT_LinkListener::b_Open(const char* qccz_Kind, const char* qccz_Name)
@@ -361,34 +362,49 @@ bool CT_LinkListener::b_Open(const char* qccz_Kind, const char* qccz_Name)
     return b_Fail(87, u"The link listener for \"%S\" is open already.", qccz_Name);
   if (!b_GetEndpointPath(qccz_Kind, qccz_Name, &o_Path) || !b_MakeAddress(o_Path, &so_Address))
     return false;
+  // The socket listens under a name of its own before it is linked to the
+  // endpoint's: a client never meets the endpoint bound but not yet
+  // listening, which refuses it as the socket of a program that died would
+  // (and a client removes such a socket).
+  static std::atomic<unsigned> sn_Counter{0};
+  const std::string o_Temp =
+    o_Path.substr(0, o_Path.rfind('/') + 1) + ".new-" + std::to_string(getpid()) + "-" + std::to_string(++sn_Counter);
+  sockaddr_un so_Temp;
+  if (!b_MakeAddress(o_Temp, &so_Temp))
+    return false;
   const int i_Fd = i_Socket();
   if (i_Fd < 0)
     return false;
-  const auto* pso_Address = reinterpret_cast<const sockaddr*>(&so_Address);
-  bool b_Bound = bind(i_Fd, pso_Address, sizeof so_Address) == 0;
-  if (!b_Bound && errno == EADDRINUSE)
+  unlink(o_Temp.c_str());  // left by an earlier process of the same number
+  struct stat so_Stat
+  {
+  };
+  bool b_Ok = bind(i_Fd, reinterpret_cast<const sockaddr*>(&so_Temp), sizeof so_Temp) == 0 && listen(i_Fd, 16) == 0 &&
+              lstat(o_Temp.c_str(), &so_Stat) == 0 && link(o_Temp.c_str(), o_Path.c_str()) == 0;
+  if (!b_Ok && errno == EEXIST)
   {
     // Served by a live process (it takes the connection, or its queue is
     // full), or left behind by one that died (refused).
     const int i_Probe = i_Socket();
+    const auto* pso_Address = reinterpret_cast<const sockaddr*>(&so_Address);
     const bool b_Live =
       i_Probe >= 0 && (connect(i_Probe, pso_Address, sizeof so_Address) == 0 || errno != ECONNREFUSED);
     if (i_Probe >= 0)
       close(i_Probe);
     if (b_Live)
     {
+      unlink(o_Temp.c_str());
       close(i_Fd);
       return b_Fail(183, u"\"%S\" is already served by another process.", qccz_Name);
     }
     unlink(o_Path.c_str());
-    b_Bound = bind(i_Fd, pso_Address, sizeof so_Address) == 0;
+    b_Ok = link(o_Temp.c_str(), o_Path.c_str()) == 0;
   }
-  struct stat so_Stat
-  {
-  };
-  if (!b_Bound || listen(i_Fd, 16) != 0 || lstat(o_Path.c_str(), &so_Stat) != 0)
-  {
+  if (!b_Ok)
     CT_ErrorManager::spco_ErrorManager->v_SetSystemError();
+  unlink(o_Temp.c_str());
+  if (!b_Ok)
+  {
     close(i_Fd);
     return false;
   }

@@ -11,10 +11,19 @@
 #include "LinkTestSupport.h"
 #include "ScriptServer.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using link_test::CT_LinkFolderFixture;
 using link_test::CT_ScriptServer;
@@ -302,6 +311,52 @@ TEST_F(DDE, ASecondServerForAServedNameIsRefusedAndADeadOnesSocketIsTakenOver)
   ASSERT_EQ(rename((o_Path + ".kept").c_str(), o_Path.c_str()), 0);
   CT_ScriptServer o_Third("GLOSSARIA");
   EXPECT_TRUE(o_Third.b_IsRegistered());
+}
+
+// A client that finds an endpoint's socket refusing, and the same file
+// there before and after, takes it for one that a program which died left
+// behind, and may remove it: so the endpoint's file is there only while its
+// socket listens, also while listeners of the name open and close (a server
+// starting beside a client polling for it).
+TEST_F(DDE, AnEndpointsFileIsThereOnlyWhileItsSocketListens)
+{
+  std::string o_Path;
+  ASSERT_TRUE(qlx_link::b_GetEndpointPath("dde", "Flicker", &o_Path));
+  sockaddr_un so_Address{};
+  so_Address.sun_family = AF_UNIX;
+  ASSERT_LT(o_Path.size(), sizeof so_Address.sun_path);
+  std::memcpy(so_Address.sun_path, o_Path.c_str(), o_Path.size() + 1);
+  std::atomic<bool> b_Done{false};
+  std::thread o_Server([&] {
+    for (int i = 0; i < 500; ++i)
+    {
+      qlx_link::CT_LinkListener o_Listener;
+      EXPECT_TRUE(o_Listener.b_Open("dde", "Flicker")) << i;
+    }
+    b_Done = true;
+  });
+  unsigned n_TakenForDead = 0;
+  unsigned n_Tries = 0;
+  while (!b_Done)
+  {
+    struct stat so_Before
+    {
+    };
+    struct stat so_After
+    {
+    };
+    const bool b_Before = lstat(o_Path.c_str(), &so_Before) == 0;
+    const int i_Fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ASSERT_GE(i_Fd, 0);
+    if (connect(i_Fd, reinterpret_cast<const sockaddr*>(&so_Address), sizeof so_Address) != 0 &&
+        errno == ECONNREFUSED && b_Before && lstat(o_Path.c_str(), &so_After) == 0 &&
+        so_After.st_ino == so_Before.st_ino)
+      ++n_TakenForDead;
+    close(i_Fd);
+    ++n_Tries;
+  }
+  o_Server.join();
+  EXPECT_EQ(n_TakenForDead, 0u) << "of " << n_Tries << " connects";
 }
 
 // A server that accepts nobody: once its queue is full, a connect gives up
