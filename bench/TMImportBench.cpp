@@ -2,8 +2,9 @@
 // (/usr/share/locale/de/LC_MESSAGES/*.mo, read directly) written as one
 // TMX file and imported into a new TM (mode 2, large: identity keys while
 // reading, one rebuild of the fuzzy index at the end). Figures: TUs per
-// second and the time per TU at 10 k units and at all pairs, which should
-// stay within 15 % of each other (the import is linear). Beside it,
+// second and the time per TU at 10 k units, at all pairs (about 60 k) and
+// at 150 k units (the pairs repeated), which should stay within 15 % of
+// each other (the import is linear). Beside it,
 // translate-toolkit loading the same file (python3, translate.storage.tmx),
 // when installed.
 #include "BenchSupport.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,7 +104,9 @@ std::u16string so_Utf16(const std::string& o)
 // over all pairs, so that every size has the same mix of texts: the
 // catalogs differ much in the length of their messages (those first in
 // name order are half as long again as the average), and the time of a TU
-// grows with its text.
+// grows with its text. More units than pairs take each pair again, its
+// copies told apart by a number after both texts (" (2)", " (3)" ...), so
+// that every unit is a new TU.
 std::string so_WriteTMX(const std::filesystem::path& o_Folder, size_t n_Units)
 {
   const std::string o_Path = (o_Folder / ("spread-" + std::to_string(n_Units) + ".tmx")).string();
@@ -116,15 +120,20 @@ std::string so_WriteTMX(const std::filesystem::path& o_Folder, size_t n_Units)
   o_Header.o_SrcLanguage = u"en";
   o_Writer.v_EmitTMXOpen();
   o_Writer.v_EmitHeader(&o_Header);
+  size_t n_Last = SIZE_MAX, n_Copy = 0;
   for (size_t n = 0; n < n_Units; ++n)
   {
     CT_TMXTU o_Unit;
     CT_TMXTUV o_Source, o_Target;
     o_Source.o_Language = u"en";
-    const t_Pair& o_Pair = sao_Pairs()[n * sao_Pairs().size() / n_Units];
-    o_Source.v_AddText(so_Utf16(o_Pair.first));
+    const size_t n_Pair = static_cast<size_t>(uint64_t{n} * sao_Pairs().size() / n_Units);
+    n_Copy = n_Pair == n_Last ? n_Copy + 1 : 0;
+    n_Last = n_Pair;
+    const t_Pair& o_Pair = sao_Pairs()[n_Pair];
+    const std::string o_Mark = n_Copy == 0 ? std::string() : " (" + std::to_string(n_Copy + 1) + ")";
+    o_Source.v_AddText(so_Utf16(o_Pair.first + o_Mark));
     o_Target.o_Language = u"de";
-    o_Target.v_AddText(so_Utf16(o_Pair.second));
+    o_Target.v_AddText(so_Utf16(o_Pair.second + o_Mark));
     o_Unit.v_AddVariant(&o_Source);
     o_Unit.v_AddVariant(&o_Target);
     o_Writer.v_EmitTU(&o_Unit);
@@ -143,11 +152,15 @@ const std::filesystem::path& so_Folder()
   return so;
 }
 
+// The units of a benchmark's argument: 0 all pairs, n that many (more than
+// the pairs repeats them, so_WriteTMX); none without pairs.
 size_t sn_Units(int64_t n_Arg)
 {
   const size_t n_All = sao_Pairs().size();
+  if (n_All == 0)
+    return 0;
   const size_t n = n_Arg == 0 ? n_All : static_cast<size_t>(n_Arg);
-  return std::min(n_All, static_cast<size_t>(sn_BenchSize(static_cast<int64_t>(n), 200)));
+  return static_cast<size_t>(sn_BenchSize(static_cast<int64_t>(n), 200));
 }
 
 // A new English TM "tm" in the folder's subfolder qccz_Sub, made again empty.
@@ -204,7 +217,7 @@ void BM_ImportTMX(benchmark::State& state)
     static_cast<double>(n_Units) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["units"] = static_cast<double>(n_Units);
 }
-BENCHMARK(BM_ImportTMX)->Arg(10000)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportTMX)->Arg(10000)->Arg(0)->Arg(150000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The longest stretch of a large TMX import without a call of the engine's
 // message pump (the window repaints and takes keys only there): from the
@@ -262,7 +275,7 @@ void BM_ImportPumpGap(benchmark::State& state)
   state.counters["start_gap_ms"] = d_StartMs;
   state.counters["units"] = static_cast<double>(n_Units);
 }
-BENCHMARK(BM_ImportPumpGap)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ImportPumpGap)->Arg(0)->Arg(150000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // A shared (level 3) open of a TM whose last units a killed import left
 // without fuzzy-index rows: the open gives them their rows (the catch-up).

@@ -8,6 +8,7 @@
 #include "TranslationMemory/TURecord.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace
 {
@@ -15,6 +16,8 @@ CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
 constexpr size_t sn_Batch = 256;  // units per batch
 constexpr size_t sn_Ahead = 3;    // batches read ahead
+// The longest the caller waits for the crew without serving its windows.
+constexpr std::chrono::milliseconds so_PumpEvery{50};
 constexpr uint32_t sn_TMXEndOfFile = 50403;
 constexpr uint32_t sn_TMXHeaderError = 50400;
 }  // namespace
@@ -29,6 +32,7 @@ CT_ImportAhead::CT_ImportAhead(CT_TURecord* pco_Unit, CT_TMFile* pco_File, std::
   if (m_apo_Builders.size() != n_Threads)
     m_apo_Builders.clear();
   m_po_Crew = std::make_unique<CT_WorkerCrew>(m_apo_Builders.empty() ? 0 : n_Threads - 1);
+  m_po_Crew->v_SetPump(&CT_MatrixDatabase::sv_PumpMessages, so_PumpEvery);
 }
 
 CT_ImportAhead::~CT_ImportAhead() = default;

@@ -22,7 +22,9 @@
 // The reader adds the names it meets to the TM as it reads, so those of
 // units read ahead are in the TM before their units are dealt with; each
 // unit's count says what the TM held after its own read. Ownership: the
-// unit record and the file are borrowed. One thread drives it.
+// unit record and the file are borrowed. One thread drives it, and the
+// engine's message pump (MatrixDatabase.h) is called on that thread while
+// it reads a batch and while it waits for the crew.
 #pragma once
 
 #include "Foundation/Database/MatrixDatabase/MatrixRecord.h"

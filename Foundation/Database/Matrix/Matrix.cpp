@@ -268,6 +268,9 @@ void CT_Matrix::vv_Close()
   // The engine is closed even when it cannot be unlocked: a page cache
   // writes back at the unlock, and the failure is reported all the same.
   b_Engine(u"Close", [&] { m_o_Engine.v_Lock(CT_KVTMatrix::et_LockNone, sn_LockTries); });
+  // The write-back takes a while on a large index: a busy caller's windows
+  // are served before the close's own writes.
+  sv_PumpMessages();
   b_Engine(u"Close", [&] { m_o_Engine.v_Close(); });
   m_o_Engine = CT_KVTMatrix();
   m_b_Open = false;

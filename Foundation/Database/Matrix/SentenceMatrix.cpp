@@ -137,6 +137,9 @@ void CT_SentenceMatrix::vv_Close()
     return;
   if (m_po_Encoder)
     m_po_Encoder->vv_Close();
+  // Each part of a large index writes a while: a busy caller's windows are
+  // served between them.
+  sv_PumpMessages();
   CT_Matrix::vv_Close();
   m_so_Find = st_FindScratch{};
 }

@@ -457,10 +457,14 @@ void CT_MatrixDatabase::vv_Close()
   m_aso_MatrixHolds.clear();
   m_o_IdentityDamage.clear();
   m_an_IdentityFromData.clear();
+  // Each part of a large set writes a while: a busy caller's windows (a
+  // rebuild closing its target) are served between them, as in the open.
   if (m_pco_DataFile)
     m_pco_DataFile->vv_Close(1);
+  CT_Matrix::sv_PumpMessages();
   if (m_pco_IdentityMap)
     m_pco_IdentityMap->v_Close();
+  CT_Matrix::sv_PumpMessages();
   if (m_pco_Matrix)
     m_pco_Matrix->vv_Close();
   m_b_Exclusive = false;
@@ -468,12 +472,15 @@ void CT_MatrixDatabase::vv_Close()
 
 void CT_MatrixDatabase::vv_Flush()
 {
+  // Served between the parts, as the close.
   if (m_pco_DataFile)
     m_pco_DataFile->vv_Flush();
   QLX_RETURN_IF_ERROR();
+  CT_Matrix::sv_PumpMessages();
   if (m_pco_IdentityMap)
     m_pco_IdentityMap->v_Flush();
   QLX_RETURN_IF_ERROR();
+  CT_Matrix::sv_PumpMessages();
   if (m_pco_Matrix)
     m_pco_Matrix->vv_Flush();
   QLX_RETURN_IF_ERROR();

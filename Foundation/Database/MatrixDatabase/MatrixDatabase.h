@@ -159,7 +159,11 @@ public:
   static constexpr unsigned sn_LargeRecords = 100000;
   static constexpr unsigned sn_LargeGermanRecords = 50000;
   // The message pump the bulk operations call after each record, so that
-  // the windows stay alive; the program sets it (null: none).
+  // the windows stay alive; the program sets it (null: none). They call it
+  // too between the long steps of a set's open, flush and close, while they
+  // wait for their helper threads and through a rebuild's record-file walks
+  // (RecordManager.h's thread pump), always on the thread that runs the
+  // operation, never on a helper.
   using pf_MessagePump = void (*)();  // the same pump as CT_Matrix's
   static void sv_SetMessagePump(pf_MessagePump pf_Pump);
   // Calls the message pump once (nothing when none is set); for the

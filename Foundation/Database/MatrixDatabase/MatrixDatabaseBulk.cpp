@@ -16,6 +16,7 @@
 #include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
+#include "Platform/Basis/Records/RecordManager.h"
 #include "Platform/Basis/Strings/String.h"
 
 #include <string>
@@ -28,6 +29,20 @@ void v_Pump()
 {
   CT_Matrix::sv_PumpMessages();
 }
+
+// The engine's pump as this thread's record-file pump for a scope
+// (RecordManager.h), the one before it restored at its end.
+class CT_ThreadPump
+{
+public:
+  CT_ThreadPump() : m_pf_Before(CT_RecordManager::spf_GetThreadPump()) { CT_RecordManager::sv_SetThreadPump(&v_Pump); }
+  ~CT_ThreadPump() { CT_RecordManager::sv_SetThreadPump(m_pf_Before); }
+  CT_ThreadPump(const CT_ThreadPump&) = delete;
+  CT_ThreadPump& operator=(const CT_ThreadPump&) = delete;
+
+private:
+  const CT_RecordManager::pf_Pump m_pf_Before;
+};
 
 // The path of a data file's file, empty when it has none.
 std::u16string so_PathOf(const CT_DatabaseFile* pcco_File)
@@ -247,6 +262,10 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   // damage was taken reads past nothing and writes nothing.
   if (b_RefuseForIndexDamage())
     return;
+  // The record files' long walks (the first read of the walk reads the
+  // whole data file; a close writes the table of its records) serve this
+  // thread's windows too.
+  const CT_ThreadPump o_ThreadPump;
   const CT_UString o_TM(std::u16string(pcco_GetFile()->o_GetPath().o_GetText()));
   const CT_UString o_Target(std::u16string(pco_Target->pcco_GetFile()->o_GetPath().o_GetText()));
   // Keeps other processes' recovery off this rebuild.
@@ -386,8 +405,10 @@ void CT_MatrixDatabase::vv_ReOrganize(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   // is tried once more, and then left to the next open's recovery, with the
   // set closed and sn_SwitchPending, not a failure of the rebuild.
   vv_Close();
+  v_Pump();
   if (!CT_ReorganizeMarker::sb_Commit(o_TM, o_Target))
     return v_Abandon();
+  v_Pump();
   if (!CT_ReorganizeMarker::sb_Switch(o_TM))
   {
     o_Errors.v_ClearError();

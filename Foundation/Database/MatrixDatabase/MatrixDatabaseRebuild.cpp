@@ -13,7 +13,9 @@
 // in the same order with the same values. A record whose views cannot be
 // made (an error reading, parsing or tokenizing it) is filed the
 // one-at-a-time way, which meets the same error at the same point; a
-// failed read ends the read-ahead and is made again in its turn.
+// failed read ends the read-ahead and is made again in its turn. This
+// thread serves the windows (the message pump) per record read and filed
+// and while it waits for the crew.
 #include "Foundation/Database/Matrix/Encoders/MatrixEncoder.h"
 #include "Foundation/Database/MatrixDatabase/IdentityMap.h"
 #include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -37,6 +40,8 @@ std::atomic<unsigned> sn_Threads{0};
 
 constexpr unsigned sn_Batch = 256;  // records per batch
 constexpr size_t sn_Ahead = 3;      // batches read ahead of the one being filed
+// The longest this thread waits for the crew without serving the windows.
+constexpr std::chrono::milliseconds so_PumpEvery{50};
 
 // One record read ahead.
 struct st_Ahead
@@ -89,6 +94,9 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   // batches still queued.
   std::deque<st_Batch> ao_Batches;
   CT_WorkerCrew o_Crew(apo_Builders.empty() ? 0 : n_Threads - 1);
+  // A wait for a batch is served too: under load the crew's threads can
+  // leave this one waiting for a long while.
+  o_Crew.v_SetPump(&sv_PumpMessages, so_PumpEvery);
   unsigned n_ReadId = 0;           // the last id read ahead
   bool b_ReadEnd = false;          // no more to read ahead (the end, or a failed read)
   std::vector<st_Ahead> ao_Spent;  // the last batch filed, for the next batch's crew to free

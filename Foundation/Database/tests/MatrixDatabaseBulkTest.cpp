@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -69,6 +71,10 @@ public:
 };
 
 unsigned sn_Pumped = 0;
+// The pump touches windows: only the thread that runs the operation may
+// call it, never a helper of the rebuild or of a crew.
+std::thread::id so_PumpThread;
+std::atomic<bool> sb_PumpedElsewhere{false};
 
 // A punctuation-only sentence gives the English encoder no features.
 const std::u16string so_Featureless = u"... !!! ---";
@@ -80,11 +86,19 @@ protected:
   {
     MatrixDatabaseTestBase::SetUp();
     sn_Pumped = 0;
-    CT_MatrixDatabase::sv_SetMessagePump([] { ++sn_Pumped; });
+    so_PumpThread = std::this_thread::get_id();
+    sb_PumpedElsewhere = false;
+    CT_MatrixDatabase::sv_SetMessagePump([] {
+      if (std::this_thread::get_id() != so_PumpThread)
+        sb_PumpedElsewhere = true;
+      else
+        ++sn_Pumped;
+    });
   }
   void TearDown() override
   {
     CT_MatrixDatabase::sv_SetMessagePump(nullptr);
+    EXPECT_FALSE(sb_PumpedElsewhere);
     Marker::TESTING_ONLY_sv_SetStepHook(nullptr);
     MatrixDatabaseTestBase::TearDown();
   }
@@ -271,8 +285,9 @@ TEST_F(MatrixDatabaseBulkTest, ImportRefusesAFilledOrSharedTM)
     const auto ao_Then = Files();
     sv_Open(m_po.get(), eo_Level);
     CT_SentenceRecord o_Record(&o_In);
-    sn_Pumped = 0;  // the open serves the windows; the refused import does not
+    sn_Pumped = 0;  // the open and the close serve the windows; the refused import does not
     m_po->vv_Import(&o_Record);
+    const unsigned n_PumpedByImport = sn_Pumped;
     EXPECT_EQ(sn_Code(), Marker::sn_ErrorTarget);
     sv_Clear();
     m_po->vv_Close();
@@ -280,7 +295,7 @@ TEST_F(MatrixDatabaseBulkTest, ImportRefusesAFilledOrSharedTM)
     for (const auto& [o_File, o_Bytes] : ao_Now)
       EXPECT_TRUE(ao_Then.count(o_File) && ao_Then.at(o_File) == o_Bytes) << o_File << " level " << eo_Level;
     EXPECT_EQ(ao_Now.size(), ao_Then.size());
-    EXPECT_EQ(sn_Pumped, 0u);
+    EXPECT_EQ(n_PumpedByImport, 0u);
   }
 }
 

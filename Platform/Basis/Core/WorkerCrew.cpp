@@ -14,6 +14,9 @@ CT_WorkerCrew::CT_WorkerCrew(unsigned n_Threads)
 
 CT_WorkerCrew::~CT_WorkerCrew()
 {
+  // An end before every batch was waited for is an error's: no windows are
+  // served from it.
+  m_f_Pump = nullptr;
   while (!m_ao_Batches.empty())
     v_Wait(m_ao_Batches.front().n_Ticket);
   {
@@ -37,7 +40,7 @@ uint64_t CT_WorkerCrew::n_Start(unsigned n_Items, std::function<void(unsigned, u
   return n_Ticket;
 }
 
-bool CT_WorkerCrew::b_RunSome(std::unique_lock<std::mutex>& ro_Lock, unsigned n_Member)
+bool CT_WorkerCrew::b_RunSome(std::unique_lock<std::mutex>& ro_Lock, unsigned n_Member, unsigned n_Claim)
 {
   // Batches are few and deque elements never move while others are added
   // at the back, so the found batch stays put while the lock is let go.
@@ -47,7 +50,7 @@ bool CT_WorkerCrew::b_RunSome(std::unique_lock<std::mutex>& ro_Lock, unsigned n_
     return false;
   st_Batch& ro = *it;
   const unsigned n_From = ro.n_Next;
-  const unsigned n_To = std::min(ro.n_Items, n_From + sn_Claim);
+  const unsigned n_To = std::min(ro.n_Items, n_From + n_Claim);
   ro.n_Next = n_To;
   ro_Lock.unlock();
   for (unsigned n = n_From; n < n_To; ++n)
@@ -64,7 +67,7 @@ void CT_WorkerCrew::v_Work(unsigned n_Member)
   std::unique_lock<std::mutex> o_Lock(m_o_Lock);
   for (;;)
   {
-    if (b_RunSome(o_Lock, n_Member))
+    if (b_RunSome(o_Lock, n_Member, sn_Claim))
       continue;
     if (m_b_Stop)
       return;
@@ -74,6 +77,11 @@ void CT_WorkerCrew::v_Work(unsigned n_Member)
 
 void CT_WorkerCrew::v_Wait(uint64_t n_Ticket)
 {
+  using t_Clock = std::chrono::steady_clock;
+  // With a pump the caller claims one item at a time, so that it can pump
+  // between any two.
+  const unsigned n_Claim = m_f_Pump ? 1 : sn_Claim;
+  t_Clock::time_point o_Pumped = t_Clock::now();
   std::unique_lock<std::mutex> o_Lock(m_o_Lock);
   for (;;)
   {
@@ -88,9 +96,28 @@ void CT_WorkerCrew::v_Wait(uint64_t n_Ticket)
       m_ao_Batches.erase(it);
       return;
     }
-    if (!b_RunSome(o_Lock, 0))
+    if (m_f_Pump && t_Clock::now() - o_Pumped >= m_o_PumpEvery)
+    {
+      // Not under the lock: the crew goes on meanwhile.
+      o_Lock.unlock();
+      m_f_Pump();
+      o_Pumped = t_Clock::now();
+      o_Lock.lock();
+      continue;
+    }
+    if (b_RunSome(o_Lock, 0, n_Claim))
+      continue;
+    if (m_f_Pump)
+      m_o_Done.wait_until(o_Lock, o_Pumped + m_o_PumpEvery);
+    else
       m_o_Done.wait(o_Lock);
   }
+}
+
+void CT_WorkerCrew::v_SetPump(std::function<void()> f_Pump, std::chrono::steady_clock::duration o_Every)
+{
+  m_f_Pump = std::move(f_Pump);
+  m_o_PumpEvery = o_Every;
 }
 
 unsigned CT_WorkerCrew::sn_AvailableCores()

@@ -11,7 +11,16 @@
 //   crew.v_Wait(ticket)  returns when every item of the batch has run; the
 //                        caller runs items itself (of any queued batch, the
 //                        oldest first) while it waits, so a crew of no
-//                        threads runs each batch inside v_Wait.
+//                        threads runs each batch inside v_Wait;
+//   crew.v_SetPump(f, t) gives the waits a pump (null: none, the default):
+//                        while v_Wait waits it calls f on its own thread,
+//                        the one that drives the crew, never on the crew's,
+//                        whenever t has passed since it started waiting or
+//                        last called f: between the items it runs (it then
+//                        claims one at a time) and on waking from its sleep
+//                        at the latest after t. So a caller that serves its
+//                        windows through f leaves them unserved for about t,
+//                        or one item when an item takes longer.
 // Tickets count from 1; each must be waited for once, and batches are
 // waited for in the order they were started. What an item wrote is seen by
 // the caller after v_Wait returns (the crew's lock orders it).
@@ -21,13 +30,14 @@
 // needs of its error in its own data.
 //
 // Costs: a lock per claim of up to sn_Claim items. The destructor waits for
-// the batches still queued and stops the threads. sn_AvailableCores is the
+// the batches still queued (without the pump) and stops the threads. sn_AvailableCores is the
 // number of processors this process may run on (its affinity), at least 1.
 // A crew is driven by one thread.
 #pragma once
 
 #include "Platform/Basis/Core/Export.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -48,6 +58,7 @@ public:
 
   uint64_t n_Start(unsigned n_Items, std::function<void(unsigned, unsigned)> f_Item);
   void v_Wait(uint64_t n_Ticket);
+  void v_SetPump(std::function<void()> f_Pump, std::chrono::steady_clock::duration o_Every);
   unsigned n_GetThreads() const { return static_cast<unsigned>(m_ao_Threads.size()); }
 
   static unsigned sn_AvailableCores();
@@ -61,9 +72,10 @@ private:
     unsigned n_Done = 0;
     std::function<void(unsigned, unsigned)> f_Item;
   };
-  // Claims items of the oldest batch with any left and runs them; false
-  // when no batch has any (the lock is held on entry and on return).
-  bool b_RunSome(std::unique_lock<std::mutex>& ro_Lock, unsigned n_Member);
+  // Claims up to n_Claim items of the oldest batch with any left and runs
+  // them; false when no batch has any (the lock is held on entry and on
+  // return).
+  bool b_RunSome(std::unique_lock<std::mutex>& ro_Lock, unsigned n_Member, unsigned n_Claim);
   void v_Work(unsigned n_Member);
 
   std::mutex m_o_Lock;
@@ -73,4 +85,7 @@ private:
   uint64_t m_n_LastTicket = 0;
   bool m_b_Stop = false;
   std::vector<std::thread> m_ao_Threads;
+  // The waits' pump and its period; the driving thread's alone.
+  std::function<void()> m_f_Pump;
+  std::chrono::steady_clock::duration m_o_PumpEvery{};
 };

@@ -17,6 +17,14 @@ using namespace RecordFormat;
 
 namespace
 {
+thread_local CT_RecordManager::pf_Pump spf_Pump = nullptr;
+
+void sv_Pump()
+{
+  if (spf_Pump != nullptr)
+    spf_Pump();
+}
+
 CT_ErrorManager& o_Errors = *CT_ErrorManager::spco_ErrorManager;
 
 constexpr unsigned sn_MaxBlockSize = 0x100000;
@@ -173,6 +181,16 @@ void CT_RecordManager::v_Open(unsigned n_Mode, int i_Flag)
   m_ao_Resources.clear();
 }
 
+void CT_RecordManager::sv_SetThreadPump(pf_Pump pf)
+{
+  spf_Pump = pf;
+}
+
+CT_RecordManager::pf_Pump CT_RecordManager::spf_GetThreadPump()
+{
+  return spf_Pump;
+}
+
 void CT_RecordManager::v_Close(int i_Forget)
 {
   if (m_n_GroupDepth != 0)
@@ -185,6 +203,7 @@ void CT_RecordManager::v_Close(int i_Forget)
     if (b_IsWritable() && !m_b_Damaged && !o_Errors.b_IsPending() &&
         (m_so_Header.n_LogEnd - m_n_LogEndAtOpen) * 4 >= n_SnapshotBytes())
       v_MaybeSnapshot(sn_SnapshotQuartersAtClose);
+    sv_Pump();
     // A failed flush leaves its error pending; the file closes all the same.
     if (b_IsWritable() && !m_b_Damaged && m_i_Flag != 0 && !o_Errors.b_IsPending())
       vv_Flush();
@@ -834,8 +853,11 @@ void CT_RecordManager::v_BuildRobustTable()
   if (o_Errors.b_IsPending())
     return;
   std::vector<unsigned char> ao;
+  unsigned n_Entries = 0;
   for (uint64_t n_At = sn_HeaderSize; n_At < n_End;)
   {
+    if (++n_Entries % sn_PumpEntries == 0)
+      sv_Pump();
     uint8_t n_Kind = 0;
     uint32_t n_Key = 0, n_Length = 0;
     if (!b_ReadEntry(n_At, n_End, &n_Kind, &n_Key, &n_Length, &ao, true))

@@ -55,6 +55,12 @@
 //
 // Thread-safety: one object is used by one thread at a time; processes
 // share a file through the open modes above.
+//
+// Serving windows: sv_SetThreadPump(f) gives the calling thread a pump (null:
+// none, the default) that the long walks of any object it drives call every
+// so often: the first robust read's walk over the whole file (every
+// sn_PumpEntries entries or steps over damage) and a close's snapshot and
+// flush (between the two). Per thread, so no other thread ever calls it.
 #pragma once
 
 #include "Platform/Basis/Containers/Buffer.h"
@@ -80,6 +86,10 @@ public:
   static constexpr uint32_t sn_ErrorDamaged = 31005;
   static constexpr uint32_t sn_ErrorNotRecordFile = 31050;
   static constexpr uint32_t sn_ErrorNoRecord = 31051;
+  static constexpr unsigned sn_PumpEntries = 256;
+  using pf_Pump = void (*)();
+  static void sv_SetThreadPump(pf_Pump pf);
+  static pf_Pump spf_GetThreadPump();
 
   CT_RecordManager() = default;
   explicit CT_RecordManager(const CT_String& o_Name) : CT_WinFile(o_Name) {}

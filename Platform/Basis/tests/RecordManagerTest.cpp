@@ -16,6 +16,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -650,6 +651,43 @@ TEST_F(RecordManager, RobustWalkStepsOverDamage)
   for (unsigned n_Id = o_File.n_GetNextRecordRobust(0, &o); n_Id != 0; n_Id = o_File.n_GetNextRecordRobust(n_Id, &o))
     an_Ids.push_back(n_Id);
   EXPECT_EQ(an_Ids, (std::vector<unsigned>{1, 3, 5}));
+}
+
+// The first robust read walks the whole file: it calls the pump of the
+// thread that reads, every sn_PumpEntries entries, and never one that
+// another thread set.
+unsigned sn_ThisThreadPumps = 0;
+std::atomic<unsigned> sn_OtherThreadPumps{0};
+
+TEST_F(RecordManager, RobustWalkCallsTheReadingThreadsPump)
+{
+  constexpr unsigned sn_Records = 3 * CT_RecordManager::sn_PumpEntries + 10;
+  {
+    CT_RecordManager o_File(o_Path("tm.tmq").c_str());
+    o_File.v_Create(0, 64, 4);
+    for (unsigned n = 0; n < sn_Records; ++n)
+      o_File.n_AddRecord(o_Buf("record " + std::to_string(n)));
+    o_File.v_Close();
+  }
+  std::thread([] { CT_RecordManager::sv_SetThreadPump([] { ++sn_OtherThreadPumps; }); }).join();
+  for (const bool b_Pump : {false, true})
+  {
+    SCOPED_TRACE(b_Pump);
+    sn_ThisThreadPumps = 0;
+    CT_RecordManager::sv_SetThreadPump(b_Pump ? +[] { ++sn_ThisThreadPumps; } : nullptr);
+    CT_RecordManager o_File(o_Path("tm.tmq").c_str());
+    o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+    CT_Buffer o;
+    EXPECT_EQ(o_File.n_GetNextRecordRobust(0, &o), 1u);
+    if (b_Pump)
+      EXPECT_GE(sn_ThisThreadPumps, sn_Records / CT_RecordManager::sn_PumpEntries);
+    else
+      EXPECT_EQ(sn_ThisThreadPumps, 0u);
+    o_File.v_Close();
+  }
+  CT_RecordManager::sv_SetThreadPump(nullptr);
+  EXPECT_EQ(sn_OtherThreadPumps, 0u);
+  EXPECT_FALSE(sb_Pending());
 }
 
 // Random adds, gets, updates, header updates and deletes of records and of

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 // Every item of every batch runs once, on a member the crew has, and what
@@ -45,4 +50,61 @@ TEST(WorkerCrew, TheEndWaitsForQueuedBatches)
   }
   for (const unsigned n : an_Runs)
     ASSERT_EQ(n, 1u);
+}
+
+// A crew given a pump calls it on the waiting thread, never on the crew's,
+// while the wait lasts: while it sleeps on items the crew's threads run
+// (here an item that needs the pump's calls to end, which a wait that
+// never woke to pump would leave hanging), and between the items it runs
+// itself (here each takes twice the pump's period, so a pump falls between
+// any two).
+TEST(WorkerCrew, TheWaitPumpsOnItsOwnThread)
+{
+  using namespace std::chrono_literals;
+  const std::thread::id o_Caller = std::this_thread::get_id();
+  std::mutex o_Lock;
+  std::condition_variable o_Pumped;
+  unsigned n_Pumps = 0;
+  bool b_ElsewherePumped = false;
+  const auto f_Pump = [&] {
+    const std::lock_guard<std::mutex> o_Guard(o_Lock);
+    ++n_Pumps;
+    b_ElsewherePumped |= std::this_thread::get_id() != o_Caller;
+    o_Pumped.notify_all();
+  };
+  {
+    SCOPED_TRACE("an item of the crew's thread");
+    CT_WorkerCrew o_Crew(1);
+    o_Crew.v_SetPump(f_Pump, 5ms);
+    std::atomic<bool> b_Started{false};
+    bool b_SawPumps = false;
+    const uint64_t n_Ticket = o_Crew.n_Start(1, [&](unsigned, unsigned) {
+      b_Started = true;
+      std::unique_lock<std::mutex> o_Guard(o_Lock);
+      b_SawPumps = o_Pumped.wait_for(o_Guard, 60s, [&] { return n_Pumps >= 3; });
+    });
+    // The crew's thread has the item before the caller waits.
+    while (!b_Started)
+      std::this_thread::yield();
+    o_Crew.v_Wait(n_Ticket);
+    EXPECT_TRUE(b_SawPumps);
+  }
+  {
+    SCOPED_TRACE("items of the waiting thread");
+    CT_WorkerCrew o_Crew(0);
+    o_Crew.v_SetPump(f_Pump, 5ms);
+    constexpr unsigned sn_Items = 6;
+    std::vector<unsigned> an_PumpsBefore(sn_Items);
+    const uint64_t n_Ticket = o_Crew.n_Start(sn_Items, [&](unsigned n, unsigned) {
+      {
+        const std::lock_guard<std::mutex> o_Guard(o_Lock);
+        an_PumpsBefore[n] = n_Pumps;
+      }
+      std::this_thread::sleep_for(10ms);
+    });
+    o_Crew.v_Wait(n_Ticket);
+    for (unsigned n = 1; n < sn_Items; ++n)
+      EXPECT_GT(an_PumpsBefore[n], an_PumpsBefore[n - 1]) << "item " << n;
+  }
+  EXPECT_FALSE(b_ElsewherePumped);
 }
