@@ -219,6 +219,16 @@ TEST(ExternalFormatting, BuildAndUnbuild)
   o_Text.v_UnbuildExternalFormatting(1, -1, &o_External);
   EXPECT_EQ(o_Describe(o_Text), "a/fs20,b|b/i,b");
 
+  // The outside words come back in their order: \rtlch then \ltrch is a
+  // left-to-right run whose \f and \fs are the western font's; the other
+  // way round a word processor gives the run the default western font.
+  CT_RTF_Text o_Runs;
+  v_Build(&o_Runs, "a/rtlch,afs20,ltrch,f6,fs20|b/rtlch,afs20,ltrch,f6,fs20,lang1031");
+  o_Runs.v_BuildExternalFormatting(1, -1, &o_External);
+  EXPECT_EQ(o_DescribePairs(o_External.pcco_GetControls(), ","), "rtlch,afs20,ltrch,f6,fs20");
+  o_Runs.v_UnbuildExternalFormatting(1, -1, &o_External);
+  EXPECT_EQ(o_Describe(o_Runs), "a/rtlch,afs20,ltrch,f6,fs20|b/lang1031,rtlch,afs20,ltrch,f6,fs20");
+
   // Pict groups and empty groups do not take part; a pict group loses its
   // own formatting. Items that are no formatting items do not count.
   CT_RTF_Text o_Mixed;
