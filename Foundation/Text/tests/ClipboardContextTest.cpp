@@ -195,7 +195,7 @@ TEST(ClipboardContextTest, GivenBytesGetAClosingMarkAndTheWholeVirginTextAsOneUn
   EXPECT_EQ(so.o_Source, "One. Two.");
   EXPECT_EQ(
     o_Compact(o_Body(so.o_Written)),
-    "\\pard \\plain {}{tag {0>}{\\v {\\cf1\\lang1024 One. Two.}}{tag <}0{>}{[^]{\\cf2\\lang1031 ONE. TWO.}}{tag <0}}{}\\par ");
+    "\\pard \\plain {}{tag {0>}{\\v {\\lang1024\\cf1 One. Two.}}{tag <}0{>}{[^]{\\lang1031\\cf2 ONE. TWO.}}{tag <0}}{}\\par ");
 }
 
 TEST(ClipboardContextTest, ClosingWithoutColours)
@@ -216,9 +216,9 @@ TEST(ClipboardContextTest, ClosingWithoutColours)
     const char* qccz_Written;
   } aso[] = {
     {1031,
-     "\\pard \\plain {tag {0>}{\\v {\\cf1\\lang1024 He[^]llo.}}{tag <}90{>}{{\\cf2\\lang1031\\ltrch Hallo.}}{tag <0}}\\par "},
+     "\\pard \\plain {tag {0>}{\\v {\\lang1024\\cf1 He[^]llo.}}{tag <}90{>}{{\\ltrch\\lang1031\\cf2 Hallo.}}{tag <0}}\\par "},
     {1037,
-     "\\pard \\plain {tag {0>}{\\v {\\cf1\\lang1024 He[^]llo.}}{tag <}90{>}{{\\cf2\\lang1037 Hallo.}}{tag <0}}\\par "},
+     "\\pard \\plain {tag {0>}{\\v {\\lang1024\\cf1 He[^]llo.}}{tag <}90{>}{{\\lang1037\\cf2 Hallo.}}{tag <0}}\\par "},
   };
   for (const auto& so_Case : aso)
   {
@@ -263,7 +263,7 @@ TEST(ClipboardContextTest, AUnitShownOpenIsClosedAgainAndWritesTheSameBytes)
   // Closed now: the unit inline again, no box, no break.
   const st_Result so_Closed = so_Request(&o, so_First.o_Written, false, 0, 0);
   EXPECT_EQ(o_Compact(o_Body(so_Closed.o_Written)),
-            "\\pard \\plain {One }{tag {0>}{\\v {\\cf1\\lang1024 Hello.}}{tag <}90{>}{[^]{\\cf2\\lang1031 HELLO.}}"
+            "\\pard \\plain {One }{tag {0>}{\\v {\\lang1024\\cf1 Hello.}}{tag <}90{>}{[^]{\\lang1031\\cf2 HELLO.}}"
             "{tag <0}}{ two }{tag {0>}{\\v {\\v Good.}}{tag <}80{>}{Gut.}{tag <0}}{ three.}\\par ");
   // The cursor moved into the other unit while this one is shown open.
   std::string o_Other = so_First.o_Written;

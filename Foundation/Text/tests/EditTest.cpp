@@ -219,6 +219,17 @@ TEST(ExternalFormatting, BuildAndUnbuild)
   o_Text.v_UnbuildExternalFormatting(1, -1, &o_External);
   EXPECT_EQ(o_Describe(o_Text), "a/fs20,b|b/i,b");
 
+  // The outside words come back in their order: \rtlch then \ltrch is a
+  // left-to-right run whose \f and \fs are the western font's; the other
+  // way round a word processor gives the run the default western font.
+  CT_RTF_Text o_Runs;
+  v_Build(&o_Runs, "a/rtlch,afs20,ltrch,f6,fs20|b/rtlch,afs20,ltrch,f6,fs20,lang1031");
+  CT_RTF_Formatting o_Shared;
+  o_Runs.v_BuildExternalFormatting(1, -1, &o_Shared);
+  EXPECT_EQ(o_DescribePairs(o_Shared.pcco_GetControls(), ","), "rtlch,afs20,ltrch,f6,fs20");
+  o_Runs.v_UnbuildExternalFormatting(1, -1, &o_Shared);
+  EXPECT_EQ(o_Describe(o_Runs), "a/rtlch,afs20,ltrch,f6,fs20|b/lang1031,rtlch,afs20,ltrch,f6,fs20");
+
   // Pict groups and empty groups do not take part; a pict group loses its
   // own formatting. Items that are no formatting items do not count.
   CT_RTF_Text o_Mixed;
@@ -258,9 +269,9 @@ TEST(ExternalFormatting, UnbuildLetsOwnValuesWinAndFillsPlainGroups)
   v_Build(&o_Text, "a/fs24|b/cs1|{:c|{:d/b0}}|[pard]");
   pco_FormattingItem(o_Text, 3)->pco_GetFormatting()->n_TakeItem(h("i"), 1, nullptr);
   o_Text.v_UnbuildExternalFormatting(1, -1, &o_External);
-  EXPECT_EQ(o_Describe(o_Text), "a/fs24,cs3,b|b/cs1,cs3,b,fs20|{:c/fs20,b,cs3,i|{:d/b0,i,cs3,fs20}}|[pard]");
+  EXPECT_EQ(o_Describe(o_Text), "a/fs24,b,cs3|b/cs1,fs20,b,cs3|{:c/i,fs20,b,cs3|{:d/b0,i,fs20,cs3}}|[pard]");
   EXPECT_EQ(o_DescribePairs(pco_FormattingItem(o_Text, 3)->pco_GetFormatting()->pcco_GetControls(), ","),
-            "i,cs3,b,fs20");
+            "i,fs20,b,cs3");
 
   // A range that ends before it starts changes nothing.
   CT_RTF_Text o_Other;

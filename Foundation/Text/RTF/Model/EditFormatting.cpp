@@ -121,7 +121,9 @@ void CT_RTF_Text::v_UnbuildExternalFormatting(int i_From, int i_To, const CT_RTF
       // What the item held before: a pair taken here does not hide a later
       // pair of the same word (several character styles may stand together).
       const CT_RTF_Controls o_Before(pco_Own->pcco_GetControls(), 0);
-      for (unsigned k = pcco_Outside->n_GetItems(); k > 0; --k)
+      // In the outside's order: words such as \rtlch and \ltrch mean what
+      // they mean by which comes last.
+      for (unsigned k = 1; k <= pcco_Outside->n_GetItems(); ++k)
       {
         unsigned h = 0;
         int i = 0;
