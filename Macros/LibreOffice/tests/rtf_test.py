@@ -83,5 +83,32 @@ class PastedAnswer(unittest.TestCase):
         self.assertEqual(marks(for_writer(answer)), 0, for_writer(answer))
 
 
+class UnitBox(unittest.TestCase):
+    BOX = rb"\box\brdrs\brdrw15\brsp20\brdrcf16\brdrbtw\brdrs\brdrw15\brsp20\brdrcf16\shading2500\cbpat8\cfpat3 "
+
+    def test_the_box_around_source_and_target_is_not_pasted(self):
+        pasted = for_writer(open_unit(rb"}").replace(rb"\pard {Source.}", rb"\pard " + self.BOX + rb"{Source.}")
+                            .replace(rb"\pard {" + CURSOR, rb"\pard " + self.BOX + rb"{" + CURSOR))
+        self.assertNotIn(rb"\box", pasted)
+        self.assertNotIn(rb"\brdr", pasted)
+        self.assertNotIn(rb"\cbpat", pasted)
+        self.assertIn(rb"\pard {Source.}", pasted)
+        self.assertIn(rb"\pard {" + CURSOR + rb"Ziel.", pasted)
+
+    def test_other_borders_and_shading_stay(self):
+        # A paragraph's own rule, a table cell's border, a framed word and
+        # plain shading are the document's, not the open unit's box.
+        cases = [
+            (rb"\pard\brdrt\brdrs\brdrw10 Ruled.\par }", rb"\brdrt\brdrs\brdrw10 "),
+            (rb"\trowd\clbrdrt\brdrs\brdrw10\clcbpat8\cellx2000\pard\intbl Cell.\cell\row }",
+             rb"\clbrdrt\brdrs\brdrw10\clcbpat8"),
+            (rb"\pard {\chbrdr\brdrs\chcbpat8 Framed.}\par }", rb"\chbrdr\brdrs\chcbpat8 "),
+            (rb"\pard\shading2500\cbpat8 Shaded.\par }", rb"\shading2500\cbpat8 "),
+        ]
+        for body, kept in cases:
+            with self.subTest(body=body):
+                self.assertIn(kept, for_writer(HEAD + body))
+
+
 if __name__ == "__main__":
     unittest.main()

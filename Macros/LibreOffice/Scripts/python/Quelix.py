@@ -70,6 +70,12 @@ LIST_STYLE = ("NumberingStyleName", "NumberingRules")
 # is (their reply is no paragraph to paste).
 SEARCHES = ("Open", "SetCloseOpenGet", "Search", "MainSegment")
 WRITES_NOTHING = ("MainSegment",)
+# How far from a position the macros look for the paragraphs of an open
+# unit (its first line at most five paragraphs before the position, its
+# last at most seven after), and for the cursor marker around the view
+# cursor after a paste.
+UNIT_BEFORE, UNIT_AFTER = 5, 7
+MARKER_BEFORE, MARKER_AFTER = 12, 2
 # An open unit's source and target, and a sub-segment's opening tag.
 UNIT_PARTS = re.compile(r"\{0>(.*?)<\}\d*\{>(.*?)(<0\}|$)", re.S)
 SUB_SEGMENT = re.compile(r"\{(\d+)>")
@@ -118,12 +124,23 @@ _SEARCHED = {"source": None}
 _STATUS = {}
 
 
+# The names paragraph_property_names found, by the paragraph's implementation:
+# reading them takes Writer's whole property list (some hundreds of entries
+# through the bridge) and is the same for every paragraph of a kind.
+_PARAGRAPH_NAMES = {}
+
+
 def paragraph_property_names(paragraph):
     """The writable properties of a paragraph that belong to the paragraph,
     not to its characters."""
-    readonly = uno.getConstantByName("com.sun.star.beans.PropertyAttribute.READONLY")
-    return tuple(p.Name for p in paragraph.getPropertySetInfo().getProperties()
-                 if not p.Attributes & readonly and not p.Name.startswith(CHARACTER_PROPERTIES))
+    kind = paragraph.getImplementationName()
+    names = _PARAGRAPH_NAMES.get(kind)
+    if names is None:
+        readonly = uno.getConstantByName("com.sun.star.beans.PropertyAttribute.READONLY")
+        names = tuple(p.Name for p in paragraph.getPropertySetInfo().getProperties()
+                      if not p.Attributes & readonly and not p.Name.startswith(CHARACTER_PROPERTIES))
+        _PARAGRAPH_NAMES[kind] = names
+    return names
 
 
 def own_properties(paragraph, names):
@@ -148,10 +165,19 @@ def give_properties(paragraph, names, own):
     """Makes the paragraph's style and direct properties those of OWN: what
     a paste set beyond them goes back to the style's value."""
     direct = uno.Enum("com.sun.star.beans.PropertyState", "DIRECT_VALUE")
-    paragraph.setPropertyValue("ParaStyleName", own["ParaStyleName"])
     states = paragraph.getPropertyStates(names)
-    for name, state in zip(names, states):
-        if state == direct and name not in own:
+    pasted = tuple(name for name, state in zip(names, states) if state == direct and name not in own)
+    if pasted or paragraph.getPropertyValue("ParaStyleName") != own["ParaStyleName"]:
+        paragraph.setPropertyValue("ParaStyleName", own["ParaStyleName"])
+        states = paragraph.getPropertyStates(names)
+        pasted = tuple(name for name, state in zip(names, states) if state == direct and name not in own)
+    # All at once (each call through the bridge is a change of its own in
+    # Writer, several paragraphs a paste), else one by one.
+    try:
+        if pasted:
+            paragraph.setPropertiesToDefault(pasted)
+    except Exception:
+        for name in pasted:
             try:
                 paragraph.setPropertyToDefault(name)
             except Exception:
@@ -160,15 +186,25 @@ def give_properties(paragraph, names, own):
                 pass
     # The list style first: it brings its numbering rules, which the list
     # membership (ListId, level) then refers to.
-    for name in sorted(own, key=lambda name: name not in LIST_STYLE):
-        if name == "ParaStyleName":
-            continue
-        try:
-            paragraph.setPropertyValue(name, own[name])
-        except Exception:
-            # A property the paste cannot have changed (a value Writer
-            # derives from others) refuses to be set; it is as it was.
-            pass
+    first = [name for name in LIST_STYLE if name in own]
+    rest = tuple(name for name in own if name not in LIST_STYLE and name != "ParaStyleName")
+    for name in first:
+        set_property(paragraph, name, own[name])
+    try:
+        if rest:
+            paragraph.setPropertyValues(rest, tuple(own[name] for name in rest))
+    except Exception:
+        for name in rest:
+            set_property(paragraph, name, own[name])
+
+
+def set_property(paragraph, name, value):
+    try:
+        paragraph.setPropertyValue(name, value)
+    except Exception:
+        # A property the paste cannot have changed (a value Writer derives
+        # from others) refuses to be set; it is as it was.
+        pass
 
 
 def next_sub_segment(unit):
@@ -235,21 +271,38 @@ class WriterLink:
 
     def find_marker(self, text=None):
         """The marker's range: looked for paragraph by paragraph in the text
-        the verb works in (the search of Writer passes over hidden text,
-        and an empty target takes the hidden formatting of "<}NN{>"), else
-        in the whole document."""
+        the verb works in, around the view cursor first (the search of
+        Writer passes over hidden text, and an empty target takes the
+        hidden formatting of "<}NN{>"), else in the whole document."""
         if text is not None:
-            for paragraph in self.paragraphs(text):
-                at = paragraph.getString().find(MARK)
-                if at >= 0:
-                    cursor = text.createTextCursorByRange(paragraph.getStart())
-                    cursor.goRight(at, False)
-                    cursor.goRight(len(MARK), True)
-                    if cursor.getString() == MARK:
-                        return cursor
+            # Near the view cursor first (the selection the verb sent, or the
+            # end of what it pasted): the document may be long.
+            view = self.controller.getViewCursor()
+            try:
+                near = self.paragraph_window(text, view, MARKER_BEFORE, MARKER_AFTER)[0] \
+                    if text.compareRegionStarts(view, view) == 0 else []
+            except Exception:
+                # The view cursor is in another text.
+                near = []
+            found = self.marker_in(text, near)
+            if found is None:
+                found = self.marker_in(text, self.paragraphs(text))
+            if found is not None:
+                return found
         descriptor = self.document.createSearchDescriptor()
         descriptor.SearchString = MARK
         return self.document.findFirst(descriptor)
+
+    def marker_in(self, text, paragraphs):
+        for paragraph in paragraphs:
+            at = paragraph.getString().find(MARK)
+            if at >= 0:
+                cursor = text.createTextCursorByRange(paragraph.getStart())
+                cursor.goRight(at, False)
+                cursor.goRight(len(MARK), True)
+                if cursor.getString() == MARK:
+                    return cursor
+        return None
 
     def remove_marker(self, text=None):
         """Deletes the marker and puts the view cursor where it was."""
@@ -275,8 +328,7 @@ class WriterLink:
         open around the position: "...{0>source", "<}NN{>", then the target
         with "<0}" at its end or on the next paragraph; None when the
         position is in no such unit."""
-        paragraphs = self.paragraphs(text)
-        here = self.index_of(paragraphs, text, at)
+        paragraphs, here = self.paragraph_window(text, at, UNIT_BEFORE, UNIT_AFTER)
         if here is None:
             return None
         for first in range(max(0, here - 5), here + 1):
@@ -297,6 +349,36 @@ class WriterLink:
                     break
         return None
 
+    def paragraph_window(self, text, at, before, after):
+        """The paragraphs of the text from BEFORE paragraphs before the one
+        holding the position to AFTER paragraphs after it (fewer at the
+        text's ends), and the index of that one among them; walking a
+        whole long document paragraph by paragraph through the bridge
+        costs a verb more than the rest of its work. The whole text's
+        paragraphs when the position is not found in the window."""
+        try:
+            start = text.createTextCursorByRange(at.getStart())
+            for _ in range(before):
+                if not start.gotoPreviousParagraph(False):
+                    break
+            start.gotoStartOfParagraph(False)
+            end = text.createTextCursorByRange(at.getStart())
+            for _ in range(after):
+                if not end.gotoNextParagraph(False):
+                    break
+            end.gotoEndOfParagraph(False)
+            start.gotoRange(end, True)
+            window = self.paragraphs(start)
+            here = self.index_of(window, text, at)
+            if here is not None:
+                return window, here
+        except Exception:
+            # A cursor that cannot walk here (a table in the way): the
+            # whole text.
+            pass
+        paragraphs = self.paragraphs(text)
+        return paragraphs, self.index_of(paragraphs, text, at)
+
     def index_of(self, paragraphs, text, at):
         """The index of the paragraph holding the position."""
         for index, paragraph in enumerate(paragraphs):
@@ -310,6 +392,15 @@ class WriterLink:
         gives a paragraph pasted without its mark the style "Standard", drops
         its list, and would keep the properties (borders, shading) of the
         last paragraph replaced."""
+        between = self.paragraphs_between(text, selected)
+        if between is not None:
+            chosen, span = between
+            names = paragraph_property_names(chosen[0])
+            own = own_properties(chosen[0], names)
+            self.paste_at_cursor(rtf)
+            for paragraph in self.paragraphs(span()):
+                give_properties(paragraph, names, own)
+            return
         paragraphs = self.paragraphs(text)
         first = self.index_of(paragraphs, text, selected.getStart())
         last = self.index_of(paragraphs, text, selected.getEnd())
@@ -322,6 +413,47 @@ class WriterLink:
         paragraphs = self.paragraphs(text)
         for paragraph in paragraphs[first:len(paragraphs) - after]:
             give_properties(paragraph, names, own)
+
+    def paragraphs_between(self, text, selected):
+        """The paragraphs the selection touches, and a function that gives a
+        cursor over every paragraph between the one before them and the one
+        after them (the text's ends where there is none): a paste over the
+        selection leaves those two in place, so afterwards it spans what was
+        pasted, without a walk from the document's start. None when the two
+        do not show the selected paragraphs now (a table beside them)."""
+        try:
+            chosen = text.createTextCursorByRange(selected.getStart())
+            chosen.gotoStartOfParagraph(False)
+            chosen.gotoRange(selected.getEnd(), True)
+            chosen.gotoEndOfParagraph(True)
+            paragraphs = self.paragraphs(chosen)
+            before = text.createTextCursorByRange(chosen.getStart())
+            has_before = before.gotoPreviousParagraph(False)
+            after = text.createTextCursorByRange(chosen.getEnd())
+            has_after = after.gotoNextParagraph(False)
+
+            def span():
+                cursor = text.createTextCursorByRange(before.getStart())
+                if has_before:
+                    cursor.gotoNextParagraph(False)
+                else:
+                    cursor.gotoStart(False)
+                if has_after:
+                    end = text.createTextCursorByRange(after.getStart())
+                    end.gotoPreviousParagraph(False)
+                    end.gotoEndOfParagraph(False)
+                    cursor.gotoRange(end, True)
+                else:
+                    cursor.gotoEnd(True)
+                return cursor
+
+            now = self.paragraphs(span())
+            if not paragraphs or len(now) != len(paragraphs) or \
+                    any(text.compareRegionStarts(a, b) != 0 for a, b in zip(now, paragraphs)):
+                return None
+            return paragraphs, span
+        except Exception:
+            return None
 
     def unit_text(self, text, unit):
         """The open unit's text from its "{0>" on; UNIT: its paragraphs
@@ -359,7 +491,11 @@ class WriterLink:
         for name in names:
             try:
                 before[name] = settings.getPropertyValue(name)
-                settings.setPropertyValue(name, reveal if isinstance(reveal, bool) else reveal[name])
+                wanted = reveal if isinstance(reveal, bool) else reveal[name]
+                # Writer lays the whole document out anew on every change
+                # of these, even to the value they have.
+                if wanted != before[name]:
+                    settings.setPropertyValue(name, wanted)
             except Exception:
                 pass
         return before

@@ -108,9 +108,21 @@ def join_open_unit(rtf):
     return bytes(out)
 
 
+# The box Quelix draws around an open unit's source and target: a border on
+# every side and its shading.
+UNIT_BOX = re.compile(rb"\\box(\\(brdr[a-z]+|brsp)-?[0-9]* ?)*(\\(shading|cbpat|cfpat)-?[0-9]* ?)*")
+
+
+def without_unit_box(rtf):
+    """The RTF without the open unit's box: the macros give every pasted
+    paragraph its own properties back, so Writer would lay the box out only
+    to have it taken away again."""
+    return UNIT_BOX.sub(b"", rtf)
+
+
 def for_writer(rtf):
     """Quelix's paragraph as Writer pastes it over the selection. Its own
     closing mark goes first: when a unit ends the paragraph that mark is
     hidden, and the mark that ends the target's line would be taken for it
     once the hidden ones are gone."""
-    return join_open_unit(without_paragraph_mark(rtf))
+    return without_unit_box(join_open_unit(without_paragraph_mark(rtf)))
