@@ -24,12 +24,21 @@ step() {
 }
 
 # Starts the program with the arguments $@ and waits for its main window
-# ($main); fails and ends the scenario when none comes.
+# ($main); fails and ends the scenario when none comes, saying how the
+# program ended when it did and the last lines it wrote.
 start_quelix() {
   "$quelix" "$@" >> "$shots/quelix.log" 2>&1 &
   pid=$!
   main=$(main_window "$pid")
-  [ -n "$main" ] || { fail "no main window (see quelix.log)"; stop_quelix; exit 0; }
+  [ -n "$main" ] && return
+  if kill -0 "$pid" 2> /dev/null; then
+    fail "no main window (shown: $(shown_titles); see quelix.log)"
+    stop_quelix
+  else
+    wait "$pid"
+    fail "the program ended with status $? before its main window; quelix.log ends: $(tail -n 5 "$shots/quelix.log" | tr '\n' ' ')"
+  fi
+  exit 0
 }
 
 # Ends the program by force, for a scenario that cannot go on.

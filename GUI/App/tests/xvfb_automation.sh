@@ -12,7 +12,7 @@
 #   xvfb_automation.sh <quelix> <qlx-tm> <pairs.tsv> <artefact folder>
 #
 # The client's folder (tools/automation) must be on PYTHONPATH. Exit 77
-# (the test is skipped) when xvfb-run, xdotool or ImageMagick is missing;
+# (the test is skipped) when Xvfb, xdotool or ImageMagick is missing;
 # every check is made and each failure named before the end.
 set -uo pipefail
 
@@ -22,7 +22,7 @@ pairs=$3
 artefacts=$4
 
 . "$(dirname "$0")/xvfb_lib.sh"
-require_tools xvfb-run xdotool import convert
+require_tools Xvfb xdotool import convert
 
 make_work "$artefacts"
 write_registry PERSON
@@ -137,7 +137,7 @@ if [ -n "${own_pid:-}" ]; then
 fi
 INSIDE
 
-failures=$(on_xvfb 160 "$quelix" "$work/Pairs.tmq" "$artefacts" "$work/client.py" "$source" "$target" "$work/own.py" "$work")
+failures=$(on_xvfb "$quelix" "$work/Pairs.tmq" "$artefacts" "$work/client.py" "$source" "$target" "$work/own.py" "$work")
 
 echo "screenshots: $artefacts/before-search.png $artefacts/after-search.png $artefacts/client-started.png $artefacts/held-close.png"
 report "$failures" "$artefacts/quelix.log $artefacts/client.log"

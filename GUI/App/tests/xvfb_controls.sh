@@ -8,7 +8,7 @@
 #
 #   xvfb_controls.sh <quelix> <artefact folder>
 #
-# Exit 77 (the test is skipped) when xvfb-run, xdotool or ImageMagick is
+# Exit 77 (the test is skipped) when Xvfb, xdotool or ImageMagick is
 # missing; every check is made and each failure named before the end.
 set -uo pipefail
 
@@ -16,7 +16,7 @@ quelix=$1
 artefacts=$2
 
 . "$(dirname "$0")/xvfb_lib.sh"
-require_tools xvfb-run xdotool import compare
+require_tools Xvfb xdotool import compare
 
 make_work "$artefacts"
 write_registry ANNA
@@ -87,7 +87,7 @@ import -window root "$shots/05-german.png"
 exit_by_menu "$pid" "with the German menu" alt+d b
 INSIDE
 
-failures=$(on_xvfb 180 "$quelix" "$artefacts")
+failures=$(on_xvfb "$quelix" "$artefacts")
 # German, chosen by the click, is the user's setting now (1031).
 registry_holds '"Language" dword 1031' ||
   failures+=$'\n'"FAIL: a click on \"German\" in the list did not choose it (the registry holds no 1031)"

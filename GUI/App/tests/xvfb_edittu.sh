@@ -11,7 +11,7 @@
 #
 #   xvfb_edittu.sh <quelix> <qlx-tm> <artefact folder>
 #
-# Exit 77 (the test is skipped) when xvfb-run, xdotool, xclip, ImageMagick
+# Exit 77 (the test is skipped) when Xvfb, xdotool, xclip, ImageMagick
 # or Python 3 is missing; every check is made and each failure named before
 # the end.
 set -uo pipefail
@@ -21,7 +21,7 @@ qlx_tm=$2
 artefacts=$3
 
 . "$(dirname "$0")/xvfb_lib.sh"
-require_tools xvfb-run xdotool xclip import python3
+require_tools Xvfb xdotool xclip import python3
 
 make_work "$artefacts"
 write_registry ANNA
@@ -162,7 +162,7 @@ import -window root "$shots/07-cancelled.png"
 exit_by_menu "$pid" "at the end"
 INSIDE
 
-failures=$(on_xvfb 140 "$quelix" "$tm.tmq" "$artefacts" "$work/lookup.py")
+failures=$(on_xvfb "$quelix" "$tm.tmq" "$artefacts" "$work/lookup.py")
 
 # The TM holds the new target and project of the first TU, and nothing else
 # changed: every other unit, variant and property is as before (the change

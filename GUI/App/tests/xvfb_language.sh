@@ -10,7 +10,7 @@
 #
 #   xvfb_language.sh <quelix> <qlx-tm> <artefact folder>
 #
-# Exit 77 (the test is skipped) when xvfb-run, xdotool or ImageMagick is
+# Exit 77 (the test is skipped) when Xvfb, xdotool or ImageMagick is
 # missing, or when the German module is not beside the program; every check
 # is made and each failure named before the end.
 set -uo pipefail
@@ -20,7 +20,7 @@ qlx_tm=$2
 artefacts=$3
 
 . "$(dirname "$0")/xvfb_lib.sh"
-require_tools xvfb-run xdotool import convert compare
+require_tools Xvfb xdotool import convert compare
 if [ ! -f "$(dirname "$quelix")/lng/QuelixDEU.lng" ]; then
   echo "SKIPPED: no German module in $(dirname "$quelix")/lng"
   exit 77
@@ -139,7 +139,7 @@ fi
 exit_by_menu "$pid" "back in English"
 INSIDE
 
-failures=$(on_xvfb 130 "$quelix" "$work/Sprache.tmq" "$artefacts")
+failures=$(on_xvfb "$quelix" "$work/Sprache.tmq" "$artefacts")
 
 # The language is kept as the user's setting: English (1033) at the end.
 registry_holds '"Language" dword 1033' ||

@@ -69,16 +69,12 @@ write_inside() {
   chmod +x "$work/inside.sh"
 }
 
-# Runs $work/inside.sh with the arguments $2... on an X server of its own
-# (1024 x 768, or the size $QLX_SCREEN) and prints its FAIL lines. The server's number is the first
-# free one from $1 on: each Xvfb test has its own starting number (110, 120,
-# … in the scripts), since two tests that start at once and both look for
-# the first free number would both take it, and one of them finds no
-# server.
+# Runs $work/inside.sh with the arguments $@ on an X server of its own
+# (1024 x 768, or the size $QLX_SCREEN; the server takes the first free
+# display number itself) and prints its FAIL lines.
 on_xvfb() {
-  local first=$1
-  shift
-  xvfb-run -a -n "$first" -s "-screen 0 ${QLX_SCREEN:-1024x768}x24" "$work/inside.sh" "$@" 2>&1 | grep '^FAIL' || true
+  "$(dirname "$QLX_XVFB_LIB")/../../../scripts/own-x-server.sh" -s "${QLX_SCREEN:-1024x768}" "$work/inside.sh" "$@" 2>&1 |
+    grep '^FAIL' || true
 }
 
 # Prints the failures ($1, one a line) and exits 1, or says "passed"; $2

@@ -10,7 +10,7 @@
 #
 #   xvfb_newuser.sh <quelix> <qlx-tm> <artefact folder>
 #
-# Exit 77 (the test is skipped) when xvfb-run, xdotool or ImageMagick is
+# Exit 77 (the test is skipped) when Xvfb, xdotool or ImageMagick is
 # missing; every check is made and each failure named before the end.
 set -uo pipefail
 
@@ -19,7 +19,7 @@ qlx_tm=$2
 artefacts=$3
 
 . "$(dirname "$0")/xvfb_lib.sh"
-require_tools xvfb-run xdotool import convert compare
+require_tools Xvfb xdotool import convert compare
 
 make_work "$artefacts"
 mkdir -p "$work/tms"
@@ -123,7 +123,7 @@ exit_by_menu "$pid" "at the second start"
 INSIDE
 
 export HOME="$work"
-failures=$(on_xvfb 120 "$quelix" "$work/tms" "$artefacts")
+failures=$(on_xvfb "$quelix" "$work/tms" "$artefacts")
 
 registry_holds '"TM1" sz ".*/TryTM.tmq"' ||
   failures+=$'\n'"FAIL: the registry holds no \"TM1\" with the new TM"

@@ -23,7 +23,7 @@ artefacts=$4
 here=$(cd "$(dirname "$0")" && pwd)
 
 . "$here/xvfb_lib.sh"
-require_tools xvfb-run xdotool import convert compare montage
+require_tools Xvfb xdotool import convert compare montage
 
 skip() {
   echo "SKIPPED: $*"
@@ -42,24 +42,16 @@ fi
 
 write_inside <<'INSIDE'
 . "$(dirname "$QLX_XVFB_LIB")/scenario_lib.sh"
-# A server started beside others on a loaded machine can take a moment
-# before it takes clients.
-for _ in $(seq 1 60); do
-  xdotool getdisplaygeometry > /dev/null 2>&1 && break
-  sleep 0.5
-done
 . "$scenario"
 drive
 contact_sheet
 INSIDE
 
-# Each scenario its own first server number, from its name.
-first=$((200 + $(cksum <<< "$scenario" | cut -d' ' -f1) % 200))
-failures=$(on_xvfb "$first")
+failures=$(on_xvfb)
 if declare -F verify > /dev/null; then
   verify
 fi
-grep -q "ERROR: AddressSanitizer\|runtime error:" "$artefacts/quelix.log" 2> /dev/null &&
+grep -q "ERROR: AddressSanitizer\|ERROR: LeakSanitizer\|runtime error:" "$artefacts/quelix.log" 2> /dev/null &&
   failures+=$'\n'"FAIL: the sanitizers reported a fault (see quelix.log)"
 echo "contact sheet: $artefacts/contact-sheet.png"
 report "$failures" "$artefacts/quelix.log"

@@ -8,7 +8,7 @@
 #
 #   xvfb_smoke.sh <quelix> <qlx-tm> <artefact folder>
 #
-# Exit 77 (the test is skipped) when xvfb-run, xdotool or ImageMagick is
+# Exit 77 (the test is skipped) when Xvfb, xdotool or ImageMagick is
 # missing; every check is made and each failure named before the end.
 set -uo pipefail
 
@@ -17,7 +17,7 @@ qlx_tm=$2
 artefacts=$3
 
 . "$(dirname "$0")/xvfb_lib.sh"
-require_tools xvfb-run xdotool import identify convert compare
+require_tools Xvfb xdotool import identify convert compare
 
 make_work "$artefacts"
 # A fresh configuration that knows the user, so the TM opens without asking.
@@ -67,7 +67,7 @@ fi
 exit_by_menu "$pid" "at the end"
 INSIDE
 
-failures=$(on_xvfb 110 "$quelix" "$work/Smoke.tmq" "$artefacts")
+failures=$(on_xvfb "$quelix" "$work/Smoke.tmq" "$artefacts")
 
 size=$(identify -format "%wx%h" "$artefacts/quelix-smoke.png" 2> /dev/null || echo "none")
 [ "$size" = "1024x768" ] || failures+=$'\n'"FAIL: the screenshot is $size, not a 1024x768 PNG"

@@ -13,7 +13,7 @@
 #
 #   xvfb_translate.sh <quelix> <qlx-tm> <pairs.tsv> <document.rtf> <artefact folder>
 #
-# Exit 77 (the test is skipped) when xvfb-run, xdotool or ImageMagick is
+# Exit 77 (the test is skipped) when Xvfb, xdotool or ImageMagick is
 # missing; every check is made and each failure named before the end.
 set -uo pipefail
 
@@ -24,7 +24,7 @@ document=$4
 artefacts=$5
 
 . "$(dirname "$0")/xvfb_lib.sh"
-require_tools xvfb-run xdotool import
+require_tools Xvfb xdotool import
 
 make_work "$artefacts"
 mkdir -p "$work/docs"
@@ -113,7 +113,7 @@ window_gone "^Translate Files" || fail "Esc left the Translate dialog open"
 exit_by_menu "$pid" "at the end"
 INSIDE
 
-failures=$(on_xvfb 150 "$quelix" "$work/Coreutils.tmq" "$work/docs/exit-codes.rtf" "$artefacts")
+failures=$(on_xvfb "$quelix" "$work/Coreutils.tmq" "$work/docs/exit-codes.rtf" "$artefacts")
 
 cp "$work/docs/exit-codes.rtf" "$artefacts/exit-codes.rtf" 2> /dev/null
 # The document's lines without their CRs, for the checks.

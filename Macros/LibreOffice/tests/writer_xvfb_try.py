@@ -5,7 +5,7 @@ shortcut after the TM was closed.
 
     writer_xvfb_try.py QUELIX QLX-TM FIXTURE.tmx WORK-FOLDER SHOTS-FOLDER
 
-Run on an X display (writer_xvfb_try.sh starts one with xvfb-run). With
+Run on an X display (writer_xvfb_try.sh starts one of its own). With
 the TM open, the source paragraph stands above the target with the match
 value between them, and an exact hit answers -4 while Writer has the
 keyboard, -3 once Quelix's window has it; without a TM, Writer's document
