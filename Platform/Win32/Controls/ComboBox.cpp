@@ -122,7 +122,12 @@ void CT_ComboBox::v_Show()
   if (QLineEdit* pco_Field = pco_Combo->lineEdit())
   {
     pco_Field->setText(o_ToQt(m_o_Text));
-    pco_Field->setSelection(static_cast<int>(m_n_SelStart), static_cast<int>(m_n_SelEnd - m_n_SelStart));
+    // As in an edit field, the selection shows only while the combo box has
+    // the focus; it is kept all the same.
+    if (m_n_SelEnd > m_n_SelStart && GetFocus() == m_h_Window)
+      pco_Field->setSelection(static_cast<int>(m_n_SelStart), static_cast<int>(m_n_SelEnd - m_n_SelStart));
+    else
+      pco_Field->setCursorPosition(static_cast<int>(m_n_SelEnd));
   }
 }
 
@@ -548,10 +553,12 @@ LRESULT CT_ComboBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
       v_Char(static_cast<char16_t>(w));
     return 0;
   case WM_SETFOCUS:
+    v_Show();
     v_Notify(CBN_SETFOCUS);
     return 0;
   case WM_KILLFOCUS:
     v_Close(false);
+    v_Show();
     v_Notify(CBN_KILLFOCUS);
     return 0;
   default:

@@ -972,31 +972,56 @@ TEST_F(Controls, EditUndoesItsLastChange)
   DestroyWindow(h_Edit);
 }
 
-// Several fields with a selection each: only the one with the focus shows
-// it (or one whose style asks to), and each keeps its own.
-TEST_F(Controls, EditShowsItsSelectionOnlyWithTheFocus)
+// Several fields with a selection each, as edit fields and as the fields of
+// combo boxes one types into: only the one with the focus shows it (or an
+// edit field whose style asks to), and each keeps its own.
+TEST_F(Controls, FieldsShowTheirSelectionOnlyWithTheFocus)
 {
-  const HWND h_First = h_Make(WC_EDIT, 0, u"first field");
-  const HWND h_Second = h_Make(WC_EDIT, 0, u"second field", ki_OtherId, 40);
-  const HWND h_Always = h_Make(WC_EDIT, ES_NOHIDESEL, u"always shown", ki_OtherId + 1, 70);
-  for (const HWND h : {h_First, h_Second, h_Always})
-    SendMessageW(h, EM_SETSEL, 0, -1);
-  const auto b_Shown = [](HWND h) {
-    const auto* pcco_Line = QLX_GetWindowWidget(h)->findChild<QLineEdit*>();
-    return pcco_Line != nullptr && pcco_Line->hasSelectedText();
+  struct st_Case
+  {
+    const char* qccz_Name;
+    const WCHAR* qcuz_Class;
+    DWORD n_Style;
+    UINT n_SetSelection;
+    LPARAM l_All;
+    UINT n_GetSelection;
   };
-  SetFocus(h_First);
-  v_Pump();
-  EXPECT_TRUE(b_Shown(h_First));
-  EXPECT_FALSE(b_Shown(h_Second));
-  EXPECT_TRUE(b_Shown(h_Always));
-  SetFocus(h_Second);
-  v_Pump();
-  EXPECT_FALSE(b_Shown(h_First));
-  EXPECT_TRUE(b_Shown(h_Second));
-  EXPECT_EQ(o_Selection(h_First), (std::pair<DWORD, DWORD>{0, 11}));
-  for (const HWND h : {h_First, h_Second, h_Always})
-    DestroyWindow(h);
+  for (const st_Case& ro_Case :
+       {st_Case{"edit field", WC_EDIT, 0, EM_SETSEL, -1, EM_GETSEL},
+        st_Case{"combo box field", WC_COMBOBOX, CBS_DROPDOWN, CB_SETEDITSEL, MAKELPARAM(0, -1), CB_GETEDITSEL}})
+  {
+    SCOPED_TRACE(ro_Case.qccz_Name);
+    const HWND h_First = h_Make(ro_Case.qcuz_Class, ro_Case.n_Style);
+    const HWND h_Second = h_Make(ro_Case.qcuz_Class, ro_Case.n_Style, u"", ki_OtherId, 40);
+    std::vector<HWND> ah_Fields{h_First, h_Second};
+    if (ro_Case.qcuz_Class == WC_EDIT)
+      ah_Fields.push_back(h_Make(WC_EDIT, ES_NOHIDESEL, u"", ki_OtherId + 1, 70));
+    for (const HWND h : ah_Fields)
+    {
+      // Set after creation: a combo box's field does not take the window name.
+      SetWindowTextW(h, u"eleven char");
+      SendMessageW(h, ro_Case.n_SetSelection, 0, ro_Case.l_All);
+    }
+    const auto b_Shown = [](HWND h) {
+      const auto* pcco_Line = QLX_GetWindowWidget(h)->findChild<QLineEdit*>();
+      return pcco_Line != nullptr && pcco_Line->hasSelectedText();
+    };
+    SetFocus(h_First);
+    v_Pump();
+    EXPECT_TRUE(b_Shown(h_First));
+    EXPECT_FALSE(b_Shown(h_Second));
+    if (ah_Fields.size() > 2)
+    {
+      EXPECT_TRUE(b_Shown(ah_Fields[2]));
+    }
+    SetFocus(h_Second);
+    v_Pump();
+    EXPECT_FALSE(b_Shown(h_First));
+    EXPECT_TRUE(b_Shown(h_Second));
+    EXPECT_EQ(SendMessageW(h_First, ro_Case.n_GetSelection, 0, 0), MAKELPARAM(0, 11));
+    for (const HWND h : ah_Fields)
+      DestroyWindow(h);
+  }
 }
 
 TEST_F(Controls, EditKeysAndMouseSelect)
