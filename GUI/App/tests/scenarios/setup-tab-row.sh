@@ -1,7 +1,10 @@
 # File, Setup of a TM opened exclusively: the tab row shows all seven tabs,
 # each label whole inside its tab (the rows wrap, none is cut or scrolled
 # away), and the page under them has its frame, on every tab of a Ctrl+Tab
-# tour; Access Rights, the last tab, opens by a click on its label.
+# tour; Access Rights, the last tab, opens by a click on its label. Options,
+# Translation Memory Options, Substitution Localisation: a field reached by
+# its label's access key may show its text selected, but no other field does
+# (the one left before shows no selection).
 prepare() {
   "$qlx_tm" create "$work/Tabbed" en-US de-DE --user ANNA > /dev/null 2>&1 ||
     failures+=$'\n'"FAIL: qlx-tm could not make the TM"
@@ -84,6 +87,20 @@ tab_row_whole() {
 
 last_step() { find "$shots" -maxdepth 1 -name '[0-9][0-9]-*.png' | sort | tail -1; }
 
+# The number of patches of the selection colour (at least 20 pixels) in
+# the last step's picture inside $1 (X Y WIDTH HEIGHT), and the top edge
+# of the first, as "COUNT TOP".
+selections() {
+  local x y w h
+  read -r x y w h <<< "$1"
+  convert "$(last_step)" -crop "${w}x$h+$x+$y" +repage -fill black -fuzz 4% +opaque 'rgb(48,140,198)' \
+    -fill white -opaque 'rgb(48,140,198)' -colorspace gray \
+    -define connected-components:verbose=true -define connected-components:area-threshold=20 \
+    -connected-components 8 null: 2> /dev/null |
+    awk -v oy="$y" '/srgb\(255,255,255\)|gray\(255\)/ && $3 + 0 >= 20 { n++; if (top == "") { split($2, a, /[x+]/); top = oy + a[4] } }
+      END { print n + 0, (top == "" ? -1 : top) }'
+}
+
 drive() {
   start_quelix
   open_tm "$work/Tabbed.tmq" exclusive || { stop_quelix; return; }
@@ -124,5 +141,34 @@ drive() {
   fi
   xdotool key Escape
   window_gone "^$title$" || fail "Esc left the setup open"
-  exit_by_menu "$pid" "after the setup"
+
+  menu o t
+  sheet=$(await_window "^Translation Memory Options$" 120 "$pid")
+  [ -n "$sheet" ] || { fail "Options, Translation Memory Options showed no sheet"; stop_quelix; return; }
+  sleep 1
+  box=$(sheet_box "$sheet")
+  step options
+  xdotool key --repeat 2 --delay 500 ctrl+Tab
+  # Waits until the third tab has replaced the first.
+  for _ in $(seq 1 60); do
+    import -window root "$work/now.png"
+    differ "$(last_step)" "$work/now.png" && break
+    sleep 0.5
+  done
+  sleep 1
+  local n short long
+  xdotool key alt+s
+  sleep 1
+  step short-date-focused
+  read -r n short <<< "$(selections "$box")"
+  [ "$n" -le 1 ] || fail "with the focus in Short Date $n fields show a selection, not at most that one"
+  xdotool key alt+l
+  sleep 1
+  step long-date-focused
+  read -r n long <<< "$(selections "$box")"
+  [ "$n" -le 1 ] || fail "with the focus in Long Date $n fields show a selection, not at most that one"
+  [ "$n" = 1 ] && [ "$short" = "$long" ] && fail "the selection stayed in Short Date when Long Date took the focus"
+  xdotool key Escape
+  window_gone "^Translation Memory Options$" || fail "Esc left the options open"
+  exit_by_menu "$pid" "after the setup and the options"
 }
