@@ -126,6 +126,19 @@ type_into() {
   sleep 0.3
 }
 
+# The keys reach the main window (no window manager hands it the keyboard
+# back when a dialog or box closes): File opens by Alt+F and Esc closes it
+# ($1 names the step, $2 says after what).
+keys_reach_main() {
+  local before
+  before=$(shown_windows "$pid")
+  open_menu "$pid" key alt+f
+  step "$1"
+  [ "$(shown_windows "$pid")" -gt "$before" ] || fail "after $2 Alt+F opened no menu: the keys reach no window"
+  xdotool key Escape
+  sleep 0.5
+}
+
 # Waits until the dialog in use is gone; false with a failure ($1 says
 # after what) when it stays.
 dialog_closed() {

@@ -43,18 +43,6 @@ english_page() {
   fi
 }
 
-# The keys reach the main window: File opens by Alt+F and Esc closes it
-# ($1 names the step, $2 says after what).
-keys_reach_main() {
-  local before
-  before=$(shown_windows "$pid")
-  open_menu "$pid" key alt+f
-  step "$1"
-  [ "$(shown_windows "$pid")" -gt "$before" ] || fail "after $2 Alt+F opened no menu: the keys reach no window"
-  xdotool key Escape
-  sleep 0.5
-}
-
 # The box the program shows now, answered by Enter, a screenshot first
 # ($1 names the step); false when none comes.
 answer_box() {

@@ -1,0 +1,94 @@
+# Values out of range or in another form. Options, Translation Memory
+# Options: "150" typed into Minimum Match Value (30 to 100) and Tab: the
+# main window's status line shows a message (the range; the part the sheet
+# leaves in sight changes, the whole is seen once the sheet has closed), the
+# field goes back to the value before, and after OK the setting is still
+# that value.
+# File, Setup on a TM opened exclusively: "Useable until" takes 31.12.2027,
+# 12/31/2028 and 2029-12-31 in turn, OK (Enter) closes the setup each time
+# and the TM then holds that date.
+prepare() {
+  "$qlx_tm" create "$work/Dated" en-US de-DE --user ANNA > /dev/null 2>&1 ||
+    failures+=$'\n'"FAIL: qlx-tm could not make the TM"
+  write_registry ANNA 'value "MinMatch" dword 75'
+}
+
+# The part of the main window's status line left of the window $1 (which
+# covers the rest) in a picture of the screen taken now, kept as $work/$2.png.
+status_beside() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW left
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  left=$X
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  import -window root "$work/now.png"
+  convert "$work/now.png" -crop "$((left - X - 6))x14+$((X + 4))+$((Y + HEIGHT - 20))" +repage "$work/$2.png"
+}
+
+# File, Setup: the date $1 typed into "Useable until" (reached by its
+# access key), Enter; then File, Close and the TM's useable-until date
+# read by qlx-tm must match $2; the TM is opened again from the history.
+useable_until() {
+  menu f s
+  sheet=$(await_window "^Setup " 120 "$pid")
+  [ -n "$sheet" ] || { fail "File, Setup showed no sheet (the program shows: $(shown_titles))"; return 1; }
+  sleep 1
+  local title held
+  title=$(xdotool getwindowname "$sheet")
+  xdotool key alt+u End shift+Home
+  xdotool type --delay 50 "$1"
+  sleep 1
+  step "until-${1//\//-}"
+  xdotool key Return
+  if ! window_gone "^$title$"; then
+    fail "the setup did not take \"$1\" as the useable-until date (Enter left it open)"
+    xdotool key Escape
+    window_gone "^$title$" || return 1
+  fi
+  menu f c
+  [ -n "$(await_window "^ MORVEX Lumivar$" 120 "$pid")" ] || { fail "File, Close left the title \"$(main_title)\""; return 1; }
+  held=$("$qlx_tm" info "$work/Dated" --user ANNA 2>&1 | grep '^Useable until:')
+  grep -q "$2" <<< "$held" || fail "after \"$1\" the TM holds \"$held\", not the date $2"
+  # Opened again from File's history, alone as before (the program keeps
+  # the access asked for last).
+  menu f 1
+  [ -n "$(await_window "^ MORVEX Lumivar - Dated.tmq" 120 "$pid")" ] ||
+    { fail "File, 1 (the history) left the title \"$(main_title)\""; return 1; }
+  step reopened
+}
+
+drive() {
+  start_quelix
+  open_tm "$work/Dated.tmq" exclusive || { stop_quelix; return; }
+  menu o t
+  sheet=$(await_window "^Translation Memory Options$" 120 "$pid")
+  [ -n "$sheet" ] || { fail "Options, Translation Memory Options showed no sheet"; stop_quelix; return; }
+  sleep 1
+  step options
+  status_beside "$sheet" status-before
+  xdotool key alt+v End shift+Home
+  xdotool type --delay 50 150
+  xdotool key Tab
+  local _
+  for _ in $(seq 1 60); do
+    status_beside "$sheet" status-after
+    differ "$work/status-before.png" "$work/status-after.png" && break
+    sleep 0.5
+  done
+  sleep 1
+  step match-150
+  differ "$work/status-before.png" "$work/status-after.png" ||
+    fail "150 (the maximum is 100) was put back with no message in the status line"
+  xdotool key Return
+  window_gone "^Translation Memory Options$" || fail "Enter left the options open"
+  sleep 1
+  step options-closed
+
+  useable_until 31.12.2027 "Dec 31 .*2027" &&
+    useable_until 12/31/2028 "Dec 31 .*2028" &&
+    useable_until 2029-12-31 "Dec 31 .*2029"
+  exit_by_menu "$pid" "after the values"
+}
+
+verify() {
+  registry_holds '"MinMatch" dword 75$' || failures+=$'\n'"FAIL: the minimum match value is not the 75 it was before 150 was typed"
+}
