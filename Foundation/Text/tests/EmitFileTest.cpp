@@ -174,3 +174,45 @@ TEST(RTFEmitFileTest, DrawingObjectsGetNoFormattingGroupsInside)
     "\r\n{\\shptxt \\pard \\plain \\i \r\nBox.\\par }}}\r\n"
     "\r\n{\\*\\shppict \r\n{\\pict \\pngblip \r\n0a}}\r\n{\\nonshppict \r\n{\\pict \\wmetafile8 \r\n0b}}\r\nText.\\par ");
 }
+
+// Word processors read a run's associated words (\afs, \ab ...) by the
+// direction word before them: after the paragraph's \ltrch, a bare \afs24
+// is taken for the western size. The document writer puts them after a
+// \rtlch of the run's own and goes back with \ltrch before the western
+// words; the run keeps its direction. Read back, the words are the same.
+TEST(RTFEmitFileTest, AssociatedWordsStandAfterARightToLeftWord)
+{
+  const std::pair<const char*, const char*> aao[] = {
+    // A heading as Writer writes it: the runs differ only in \afs. The
+    // reader puts the paragraph's \afs36 before its direction words and
+    // leaves \afs24 in the second run without one.
+    {"\\pard\\plain \\rtlch\\afs36\\ltrch\\f2\\fs36 Head{\\rtlch\\afs24\\ltrch\\f2\\fs36 er}",
+     "\r\n\\pard \\plain \\rtlch\\afs36\\ltrch\\f2\\fs36 \r\nHead\r\n{\\rtlch\\afs24\\ltrch er}"},
+    // Western words go after the \ltrch.
+    {"\\pard\\plain \\rtlch\\afs36\\ltrch\\fs36 A{\\afs24\\b b}{\\rtlch\\afs20\\ltrch\\i c}",
+     "\r\n\\pard \\plain \\rtlch\\afs36\\ltrch\\fs36 \r\nA\r\n{\\rtlch\\afs24\\ltrch\\b b\r\n}"
+     "{\\rtlch\\afs20\\ltrch\\i c}"},
+    // A right-to-left paragraph: its runs stay right-to-left.
+    {"\\pard\\plain \\ltrch\\fs24\\rtlch\\afs24 A{\\afs28 b}{\\afs28\\b c}",
+     "\r\n\\pard \\plain \\rtlch\\afs24\\ltrch\\fs24\\rtlch \r\nA\r\n{\\rtlch\\afs28 b\r\n}"
+     "{\\rtlch\\afs28\\ltrch\\b\\rtlch c}"},
+    // The paragraph's own words as well.
+    {"\\pard\\plain \\afs36\\fs36 A", "\r\n\\pard \\plain \\rtlch\\afs36\\ltrch\\fs36 \r\nA"},
+  };
+  for (const auto& [qccz_Rtf, qccz_Written] : aao)
+  {
+    CT_RTF_Text o_Text, o_Again;
+    o_Read(qccz_Rtf, &o_Text);
+    const std::string o_File = o_Written(&o_Text, nullptr);
+    EXPECT_EQ(o_File, qccz_Written) << qccz_Rtf;
+    o_Read(o_File, &o_Again);
+    EXPECT_TRUE(o_Text.b_IsSimilar(&o_Again, CT_RTF_Text::es_CompareAll)) << qccz_Rtf << "\n" << o_File;
+  }
+  // Other writers (the stored text of a translation memory) keep the words
+  // as the text has them.
+  CT_RTF_Text o_Text;
+  o_Read(aao[0].first, &o_Text);
+  CT_MemoryOutput o_Out;
+  CT_RTF_Emit(o_Out).vv_Emit(&o_Text, 1, o_Text.n_GetItems());
+  EXPECT_EQ(o_Out.o_GetBytes(), "\\pard \\plain \\afs36\\rtlch\\ltrch\\f2\\fs36 Head{\\afs24 er}");
+}

@@ -144,8 +144,8 @@ def make_guide(lo, path):
 
 def looks(document):
     """What a paragraph looks like apart from its text: style, list and
-    label, borders and background, and the font of its first words (a
-    heading's text keeps its style's font)."""
+    label, borders and background, and the font and size of its first words
+    (a heading's text keeps its style's font and size)."""
     out = []
     for p in paragraphs(document):
         borders = tuple(p.getPropertyValue(side).OuterLineWidth
@@ -156,14 +156,14 @@ def looks(document):
 
 
 def first_words_font(paragraph):
-    """The font name of the paragraph's first text portion with letters, as
-    a 1-tuple; (None,) without one."""
+    """The font name and character height (points) of the paragraph's first
+    text portion with letters; (None, None) without one."""
     portions = paragraph.createEnumeration()
     while portions.hasMoreElements():
         portion = portions.nextElement()
         if portion.TextPortionType == "Text" and portion.getString().strip():
-            return (portion.CharFontName,)
-    return (None,)
+            return (portion.CharFontName, portion.CharHeight)
+    return (None, None)
 
 
 def notes(document):
@@ -359,8 +359,8 @@ class Run:
             text = [p.getString() for p in paragraphs(clean)]
             print("%s: delivered %s" % (name, text), flush=True)
             check("%s: the units are gone" % name, not any("{0>" in t or "<0}" in t for t in text), text)
-            check("%s: every paragraph keeps its style, list, borders and font" % name, looks(clean) == expected_looks,
-                  "\n%s\n%s" % (looks(clean), expected_looks))
+            check("%s: every paragraph keeps its style, list, borders, font and size" % name,
+                  looks(clean) == expected_looks, "\n%s\n%s" % (looks(clean), expected_looks))
             check("%s: every note is there with its translated text" % name, notes(clean) == NOTES, notes(clean))
             words = formatted_words(clean)
             check("%s: the exact sentences keep their bold and italic words" % name,

@@ -22,6 +22,68 @@ unsigned sh_Known(const char* qccz_Name)
 {
   return CT_RTF_Control::sh_GetKnownControl(qccz_Name);
 }
+
+// The direction words and the words of the complex script's ("associated")
+// formatting.
+struct st_DirectionWords
+{
+  unsigned h_RTLCH = sh_Known("rtlch");
+  unsigned h_LTRCH = sh_Known("ltrch");
+  unsigned ah_Associated[19] = {sh_Known("ab"),      sh_Known("acaps"), sh_Known("acf"),    sh_Known("adn"),
+                                sh_Known("aexpnd"),  sh_Known("af"),    sh_Known("afs"),    sh_Known("ai"),
+                                sh_Known("alang"),   sh_Known("aoutl"), sh_Known("ascaps"), sh_Known("ashad"),
+                                sh_Known("astrike"), sh_Known("aul"),   sh_Known("auld"),   sh_Known("auldb"),
+                                sh_Known("aulnone"), sh_Known("aulw"),  sh_Known("aup")};
+
+  bool b_IsAssociated(unsigned h_Control) const
+  {
+    for (unsigned h : ah_Associated)
+      if (h == h_Control)
+        return true;
+    return false;
+  }
+};
+
+const st_DirectionWords& so_DirectionWords()
+{
+  static const st_DirectionWords so;
+  return so;
+}
+
+// The direction the list leaves in effect: its last direction word's, else
+// the one given.
+bool sb_RightToLeftAfter(const CT_RTF_Controls* pcco_Controls, bool b_Before)
+{
+  const st_DirectionWords& so = so_DirectionWords();
+  for (unsigned n = 1; n <= pcco_Controls->n_GetItems(); ++n)
+  {
+    unsigned h_Control = 0;
+    int i_Value = 0;
+    pcco_Controls->v_AtGetItem(n, &h_Control, &i_Value);
+    if (h_Control == so.h_RTLCH || h_Control == so.h_LTRCH)
+      b_Before = h_Control == so.h_RTLCH;
+  }
+  return b_Before;
+}
+
+// True when an associated word of the list does not stand after a \rtlch
+// of the list itself (with no \ltrch between).
+bool sb_AssociatedUndirected(const CT_RTF_Controls* pcco_Controls)
+{
+  const st_DirectionWords& so = so_DirectionWords();
+  bool b_RightToLeft = false;
+  for (unsigned n = 1; n <= pcco_Controls->n_GetItems(); ++n)
+  {
+    unsigned h_Control = 0;
+    int i_Value = 0;
+    pcco_Controls->v_AtGetItem(n, &h_Control, &i_Value);
+    if (h_Control == so.h_RTLCH || h_Control == so.h_LTRCH)
+      b_RightToLeft = h_Control == so.h_RTLCH;
+    else if (!b_RightToLeft && so.b_IsAssociated(h_Control))
+      return true;
+  }
+  return false;
+}
 }  // namespace
 
 void CT_RTF_Emit::v_Append(const char* qcc_Bytes, size_t n_Length)
@@ -49,6 +111,8 @@ void CT_RTF_Emit::v_EmitControlWord(unsigned h_Control, int i_Value)
 
 void CT_RTF_Emit::v_EmitControls(const CT_RTF_Controls* pcco_Controls)
 {
+  if (m_b_DocumentRuns && sb_AssociatedUndirected(pcco_Controls))
+    return v_EmitDirectedControls(pcco_Controls);
   if (m_pco_StyleNumbers == nullptr || pcco_Controls->n_GetItems() == 0)
     return sv_EmitControls(m_pco_Output, pcco_Controls);
   for (unsigned n = 1; n <= pcco_Controls->n_GetItems(); ++n)
@@ -61,8 +125,51 @@ void CT_RTF_Emit::v_EmitControls(const CT_RTF_Controls* pcco_Controls)
   v_Append(" ", 1);
 }
 
+void CT_RTF_Emit::v_EmitDirectedControls(const CT_RTF_Controls* pcco_Controls)
+{
+  const st_DirectionWords& so = so_DirectionWords();
+  const bool b_RightToLeft = sb_RightToLeftAfter(pcco_Controls, m_b_RightToLeft);
+  const unsigned n_Items = pcco_Controls->n_GetItems();
+  v_EmitControlWord(so.h_RTLCH, 1);
+  bool b_Western = false;
+  for (unsigned n = 1; n <= n_Items; ++n)
+  {
+    unsigned h_Control = 0;
+    int i_Value = 0;
+    pcco_Controls->v_AtGetItem(n, &h_Control, &i_Value);
+    if (so.b_IsAssociated(h_Control))
+      v_EmitControlWord(h_Control, i_Value);
+    else if (h_Control != so.h_RTLCH && h_Control != so.h_LTRCH)
+      b_Western = true;
+  }
+  if (b_Western || !b_RightToLeft)
+  {
+    v_EmitControlWord(so.h_LTRCH, 1);
+    for (unsigned n = 1; n <= n_Items; ++n)
+    {
+      unsigned h_Control = 0;
+      int i_Value = 0;
+      pcco_Controls->v_AtGetItem(n, &h_Control, &i_Value);
+      if (!so.b_IsAssociated(h_Control) && h_Control != so.h_RTLCH && h_Control != so.h_LTRCH)
+        v_EmitControlWord(h_Control, i_Value);
+    }
+    if (b_RightToLeft)
+      v_EmitControlWord(so.h_RTLCH, 1);
+  }
+  v_Append(" ", 1);
+}
+
+void CT_RTF_Emit::v_EmitParagraphFormatting(const CT_RTF_Formatting* pcco_Formatting)
+{
+  v_Append("\\plain ");
+  m_b_RightToLeft = false;
+  v_EmitControls(pcco_Formatting->pcco_GetControls());
+  m_b_RightToLeft = sb_RightToLeftAfter(pcco_Formatting->pcco_GetControls(), false);
+}
+
 void CT_RTF_Emit::vv_Emit(const CT_RTF_Text* pcco_Text, unsigned n_From, unsigned n_To)
 {
+  const bool b_SavedRightToLeft = m_b_RightToLeft;
   const CT_RTF_Text* pcco_SavedText = m_pcco_Text;
   const CT_RTF_Formatting* pcco_SavedOpen = m_pcco_Open;
   m_pcco_Text = pcco_Text;
@@ -73,6 +180,7 @@ void CT_RTF_Emit::vv_Emit(const CT_RTF_Text* pcco_Text, unsigned n_From, unsigne
   v_CloseFormatting();
   m_pcco_Text = pcco_SavedText;
   m_pcco_Open = pcco_SavedOpen;
+  m_b_RightToLeft = b_SavedRightToLeft;
 }
 
 void CT_RTF_Emit::vv_Emit(const CT_RTF_Item* pcco_Item)
@@ -132,7 +240,12 @@ void CT_RTF_Emit::v_EmitTag(const char* qccz_Tag, const CT_RTF_Formatting* pcco_
 {
   v_Append("\r\n{\\plain ");
   if (pcco_Formatting != nullptr)
+  {
+    const bool b_SavedRightToLeft = m_b_RightToLeft;
+    m_b_RightToLeft = false;
     v_EmitControls(pcco_Formatting->pcco_GetControls());
+    m_b_RightToLeft = b_SavedRightToLeft;
+  }
   v_Append(qccz_Tag);
   v_Append("}", 1);
 }
@@ -257,8 +370,7 @@ void CT_RTF_Emit::vv_EmitParagraph(const CT_RTF_Paragraph* pcco_Paragraph)
 {
   v_CloseFormatting();
   v_EmitContent(pcco_Paragraph);
-  v_Append("\\plain ");
-  v_EmitControls(pcco_Paragraph->pco_GetFormatting()->pcco_GetControls());
+  v_EmitParagraphFormatting(pcco_Paragraph->pco_GetFormatting());
 }
 
 void CT_RTF_Emit::vv_EmitNote(const CT_RTF_Note* pcco_Note)

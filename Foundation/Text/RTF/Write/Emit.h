@@ -35,6 +35,21 @@
 // those destinations as names and values, and a group there loses the
 // object; a destination of text inside them (\shptxt) has its groups again.
 //
+// Document RTF (the transfer file, the batch tools' documents, the
+// clipboard; v_SetDocumentRuns) goes to word processors that read a run's
+// \af, \afs, \ab, \ai and the other words of the complex script's
+// ("associated") formatting by the direction word before them: after
+// \ltrch, or with none, as the western font's. A control list of character
+// words with an associated word that does not stand after a \rtlch of its
+// own (a run's words stand after the paragraph's, often ending in \ltrch) is
+// written there as "\rtlch", its associated words, "\ltrch", its other
+// words, then "\rtlch" again when the run is right-to-left: by its own last
+// direction word, else by the paragraph's (its character formatting's last
+// direction word). A "\ltrch" and the other words are left out when there
+// are none and the run is right-to-left. Every other list is written as it
+// stands; so are all lists of other writers (the stored text a translation
+// memory keeps, the header).
+//
 // Control words (sv_EmitControlWord) are written by their type:
 //   - destination: "\name" when the value is the word's default, else
 //     "\name<value>";
@@ -145,8 +160,15 @@ protected:
   void v_Append(const char* qccz_Bytes);
   // The control words as the static writers write them, with the style
   // numbers the writer's style map gives (StyleNumbers.h) when it has one.
+  // In document RTF, character words with their associated words after a
+  // \rtlch (see above).
   void v_EmitControls(const CT_RTF_Controls* pcco_Controls);
   void v_EmitControlWord(unsigned h_Control, int i_Value);
+  // Document RTF from now on (see above); off unless set.
+  void v_SetDocumentRuns(bool b_On) { m_b_DocumentRuns = b_On; }
+  // "\plain " and a paragraph's character formatting; its last direction
+  // word is the one the paragraph's runs are read in.
+  void v_EmitParagraphFormatting(const CT_RTF_Formatting* pcco_Formatting);
   // Style numbers from now on written as the map gives them (null: as they
   // stand); the caller keeps the map.
   void v_SetStyleNumbers(CT_RTF_StyleNumbers* pco_StyleNumbers) { m_pco_StyleNumbers = pco_StyleNumbers; }
@@ -182,4 +204,9 @@ private:
   const CT_RTF_Formatting* m_pcco_Open = nullptr;
   CT_RTF_StyleNumbers* m_pco_StyleNumbers = nullptr;
   bool m_b_Bare = false;  // inside a drawing object's property destinations
+  bool m_b_DocumentRuns = false;
+  bool m_b_RightToLeft = false;  // the current paragraph's runs are right-to-left
+
+  // A list whose associated words need a \rtlch before them (see above).
+  void v_EmitDirectedControls(const CT_RTF_Controls* pcco_Controls);
 };

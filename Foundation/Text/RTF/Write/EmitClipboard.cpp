@@ -308,8 +308,7 @@ void CT_RTF_EmitClipboard::v_EmitKeptParagraph()
     v_Append("\\pard");
   int i_Ignored = 0;
   b_EmitControlsWithoutSpacing(m_pcco_Paragraph, true, &i_Ignored);
-  v_Append("\\plain ");
-  v_EmitControls(m_pcco_Paragraph->pco_GetFormatting()->pcco_GetControls());
+  v_EmitParagraphFormatting(m_pcco_Paragraph->pco_GetFormatting());
 }
 
 void CT_RTF_EmitClipboard::vv_EmitParagraph(const CT_RTF_Paragraph* pcco_Paragraph)
@@ -337,8 +336,7 @@ void CT_RTF_EmitClipboard::vv_EmitParagraph(const CT_RTF_Paragraph* pcco_Paragra
   }
   // With a blank always: text that follows without a group of its own
   // would otherwise run into the word.
-  v_Append("\\plain ");
-  v_EmitControls(pcco_Paragraph->pco_GetFormatting()->pcco_GetControls());
+  v_EmitParagraphFormatting(pcco_Paragraph->pco_GetFormatting());
 }
 
 void CT_RTF_EmitClipboard::vv_EmitSpecialItem(const CT_RTF_SpecialItem* pcco_Item)

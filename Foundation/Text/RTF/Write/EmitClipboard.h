@@ -49,6 +49,9 @@
 // lacks gets the built-in default entry (Defaults.h), so the boxes' colours
 // 8 and 16 always exist; the document's own entries stay.
 //
+// Character words are written as document RTF (Emit.h: a run's associated
+// words after a \rtlch).
+//
 // The writer changes nothing in the text or header it is given: writing
 // twice gives the same bytes.
 //
@@ -65,7 +68,7 @@ class CT_RTF_Header;
 class QLX_TEXT_API CT_RTF_EmitClipboard : public CT_RTF_Emit
 {
 public:
-  explicit CT_RTF_EmitClipboard(CT_Output& o_Output) : CT_RTF_Emit(o_Output) {}
+  explicit CT_RTF_EmitClipboard(CT_Output& o_Output) : CT_RTF_Emit(o_Output) { v_SetDocumentRuns(true); }
 
   // Writes the document (see above). pcco_First and pcco_Second: texts
   // written whole before the body (null: none); pcco_Cursor: the cursor's

@@ -12,6 +12,7 @@ CT_RTF_EmitFile::CT_RTF_EmitFile(CT_Output& o_Output, const CT_RTF_Text* pcco_Te
   : CT_RTF_Emit(o_Output), m_pcco_TagFormatting(pcco_TagFormatting)
 {
   v_SetStyleNumbers(pco_StyleNumbers);
+  v_SetDocumentRuns(true);
   v_Append("\r\n", 2);
   vv_Emit(pcco_Text, n_From, n_To);
   if (CT_ErrorManager::spco_ErrorManager->b_IsPending())

@@ -3,7 +3,8 @@
 // batch tools write.
 //
 // CT_RTF_EmitFile writes CR LF, then the items from..to of the text by the
-// base rules (Emit.h), with these differences:
+// base rules (Emit.h) as document RTF (Emit.h: a run's associated words
+// after a \rtlch), with these differences:
 //   - a CR LF before every string item and every group (fields, index and
 //     contents entries included), which keeps the lines short;
 //   - the positions of coarse segments (CoarseSegment.h) become the TU
