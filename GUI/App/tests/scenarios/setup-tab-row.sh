@@ -156,16 +156,29 @@ drive() {
     sleep 0.5
   done
   sleep 1
-  local n short long
+  local n short long try
   xdotool key alt+s
-  sleep 1
-  step short-date-focused
-  read -r n short <<< "$(selections "$box")"
+  # Waits until the field taking the focus shows its selection.
+  for try in $(seq 1 40); do
+    sleep 0.5
+    step short-date-focused
+    read -r n short <<< "$(selections "$box")"
+    { [ "$n" -ge 1 ] || [ "$try" = 40 ]; } && break
+    rm -f "$(last_step)"
+    step_number=$((step_number - 1))
+  done
   [ "$n" -le 1 ] || fail "with the focus in Short Date $n fields show a selection, not at most that one"
   xdotool key alt+l
-  sleep 1
-  step long-date-focused
-  read -r n long <<< "$(selections "$box")"
+  # Waits until the selection has left Short Date (a loaded machine can
+  # take a while to move the focus).
+  for try in $(seq 1 40); do
+    sleep 0.5
+    step long-date-focused
+    read -r n long <<< "$(selections "$box")"
+    { [ "$long" != "$short" ] || [ "$try" = 40 ]; } && break
+    rm -f "$(last_step)"
+    step_number=$((step_number - 1))
+  done
   [ "$n" -le 1 ] || fail "with the focus in Long Date $n fields show a selection, not at most that one"
   [ "$n" = 1 ] && [ "$short" = "$long" ] && fail "the selection stayed in Short Date when Long Date took the focus"
   xdotool key Escape
