@@ -338,6 +338,15 @@ void CT_MatrixDatabase::vv_Create(CT_Language::et_Primary eo_Primary, CT_Languag
   m_b_Exclusive = true;
 }
 
+void CT_MatrixDatabase::v_KeepNoUndoJournals()
+{
+  if (m_pco_Matrix)
+    m_pco_Matrix->v_SetJournaling(false);
+  if (m_pco_IdentityMap)
+    if (auto* pco_Index = dynamic_cast<CT_MorvexIndexFile*>(m_pco_IdentityMap->pcco_GetIndexFile()))
+      pco_Index->pco_GetIndex()->v_SetJournaled(false);
+}
+
 bool CT_MatrixDatabase::b_IsFree() const
 {
   CT_SetFiles o_Files;

@@ -220,6 +220,11 @@ public:
   virtual void vv_Delete();
   // Every file takes the new name with its own extension.
   virtual void vv_Rename(const CT_String* pcco_Name);
+  // For a set thrown away whole when its writer stops (a job's scratch
+  // set): the fuzzy index and the identity index keep no undo journals from
+  // now on, so a kill inside a change leaves the set refused. Saves a
+  // journal write or more per changed place and per change.
+  void v_KeepNoUndoJournals();
 
   // ---- Records and find
   virtual void vv_AddRecord(CT_MatrixRecord* pco_Record);
