@@ -231,6 +231,7 @@ void CT_Matrix::v_Create(et_MatrixSource eo_Source, unsigned n_Columns, unsigned
     return;
   m_b_Open = true;
   v_SetJournaling(m_b_Journaling);
+  v_SetDurable(m_b_Durable);
   if (i_Lock != 0)
     v_Lock(CT_DatabaseFile::et_LockExclusive, sn_LockTries);
 }
@@ -258,6 +259,7 @@ void CT_Matrix::vv_Open(et_Lock eo_Lock, et_MatrixSource eo_Source, unsigned n_D
     return;
   m_b_Open = true;
   v_SetJournaling(m_b_Journaling);
+  v_SetDurable(m_b_Durable);
   if (eo_Lock == CT_DatabaseFile::et_LockExclusive)
     v_Lock(CT_DatabaseFile::et_LockExclusive, sn_LockTries);
 }
@@ -267,6 +269,13 @@ void CT_Matrix::v_SetJournaling(bool b_Journaling)
   m_b_Journaling = b_Journaling;
   if (CT_MatrixImp* pco_Imp = m_o_Engine.pcco_GetMatrixImp())
     pco_Imp->v_SetJournaling(b_Journaling);
+}
+
+void CT_Matrix::v_SetDurable(bool b_Durable)
+{
+  m_b_Durable = b_Durable;
+  if (CT_MatrixImp* pco_Imp = m_o_Engine.pcco_GetMatrixImp())
+    pco_Imp->v_SetDurable(b_Durable);
 }
 
 void CT_Matrix::vv_Close()

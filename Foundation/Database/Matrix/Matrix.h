@@ -90,6 +90,10 @@ public:
   // pair refused (CT_MatrixImp::v_SetJournaling). For a pair a kill throws
   // away anyway. On by default; holds over opens until changed.
   void v_SetJournaling(bool b_Journaling);
+  // Off: flushes force nothing to the device (CT_MatrixImp::v_SetDurable).
+  // For a pair thrown away when its writer stops. On by default; holds
+  // over opens until changed.
+  void v_SetDurable(bool b_Durable);
 
   const CT_WinFile* pcco_GetDataFile() const { return &m_o_DataFile; }
   const CT_WinFile* pcco_GetTableFile() const { return &m_o_TableFile; }
@@ -182,6 +186,7 @@ private:
 
   bool m_b_Open = false;
   bool m_b_Journaling = true;
+  bool m_b_Durable = true;
   CT_KVTMatrix m_o_Engine;
   CT_WinFile m_o_DataFile;
   CT_WinFile m_o_TableFile;

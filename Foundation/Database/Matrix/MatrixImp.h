@@ -156,6 +156,13 @@ public:
   // pair refused) and are not written back one by one. For a pair a kill
   // throws away anyway. On by default; holds until changed.
   void v_SetJournaling(bool b_Journaling) { m_b_Journaling = b_Journaling; }
+  // Off: both files' flushes force nothing to the device
+  // (CT_Cache::v_SetDurable). On by default.
+  void v_SetDurable(bool b_Durable)
+  {
+    m_pco_Data->v_SetDurable(b_Durable);
+    m_pco_Table->v_SetDurable(b_Durable);
+  }
   // The data file's change mark as stored is set by somebody else.
   bool b_IsMarkedElsewhere();
   // With both files held for reading, for a reader that cannot put bytes

@@ -353,6 +353,8 @@ void CT_MatrixDatabase::v_MakeScratch()
 {
   v_KeepNoUndoJournals();
   m_b_Scratch = true;
+  if (m_pco_Matrix)
+    m_pco_Matrix->v_SetDurable(false);
   if (auto* pco_Data = dynamic_cast<CT_MorvexDataFile*>(m_pco_DataFile.get()))
     pco_Data->pcco_GetRecordManager()->v_SetScratch(true);
   if (auto* pco_Sentences = dynamic_cast<CT_SentenceMatrix*>(m_pco_Matrix.get()))
