@@ -7,8 +7,9 @@
 // bytes). A piece that holds its whole entry is checked as a lone read
 // checks it (head, kind, key, checksum, zero padding) and its payload copied
 // to the caller's buffer. A record whose sound head says it is longer than
-// its piece is read whole in a second batch of the chunk's long records
-// (a lone read would take two reads for it) and checked the same way. Every
+// its piece, up to 64 KiB, is read whole in a second batch of the chunk's
+// long records (a lone read would take two reads for it) and checked the
+// same way. Every
 // other record (missing from the table, or failing any check) is read
 // again by itself,
 // which finds its bytes or meets the very error a lone read meets: the
@@ -131,10 +132,12 @@ void CT_RecordManager::v_GetRecords(const unsigned* an_Ids, unsigned n_Count, CT
       if (b_Take(so_Piece, i, &so_Head))
         continue;
       // A full piece with a sound head of the record, too short for its
-      // entry: read whole in the second batch.
+      // entry: read whole in the second batch, up to one check chunk (a
+      // longer one is read alone, which checks it in chunks before it
+      // allocates what a damaged length may state).
       const uint64_t n_Size = uint64_t(sn_EntryHeaderSize) + so_Head.n_Padded;
       if (so_Head.n_Kind == et_RecordPut && so_Head.n_Key == an_Ids[i] &&
-          so_Piece.i_Result == static_cast<int64_t>(sn_Piece) && n_Size > sn_Piece)
+          so_Piece.i_Result == static_cast<int64_t>(sn_Piece) && n_Size > sn_Piece && n_Size <= sn_CheckChunk)
       {
         so.aso_Long.push_back({so_Piece.n_Offset, nullptr, static_cast<unsigned>(n_Size), 0});
         so.an_LongRecords.push_back(i);
