@@ -217,6 +217,11 @@ void CT_LV_FileAnalyze::v_PrepareAnalysisTM(CT_Forum* pco_Listener, bool b_UsePr
                   CT_TranslationMemory::sn_ResourceCount);
     if (!so_Errors.b_IsPending())
     {
+      // A temporary one goes when the job ends, and a killed job's is swept
+      // away by the next: its changes need neither undo journals nor
+      // durability.
+      if (m_o_AnalysisName.vb_IsEmpty())
+        po->v_MakeScratch();
       pco_GetSettings()->pso_GetPenalties(po->pso_GetPenalties());
       // Lookups in it score targets of the job's current target language.
       if (const st_TMLanguage* pcso = pco_Job->pcso_GetCurrentTarget())

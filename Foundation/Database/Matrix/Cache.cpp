@@ -135,7 +135,7 @@ void CT_Cache::v_WriteFile(uint64_t n_Offset, const void* pv_Bytes, size_t n_Len
 
 void CT_Cache::v_SyncFile()
 {
-  if (::fdatasync(h_GetHandle()) != 0)
+  if (m_b_Durable && ::fdatasync(h_GetHandle()) != 0)
     v_ThrowErrno(errno);
 }
 

@@ -125,6 +125,11 @@ public:
   // The mode the file is open with now (mode 2 reads as 1 after the open).
   unsigned n_GetMode() const { return m_n_Mode; }
   bool b_IsOpen() const { return m_o_File.b_IsOpen(); }
+  // Off: flushes and write-throughs still reach the file (or the mapping)
+  // but force nothing to the device (no fdatasync, no msync). For a file
+  // thrown away when its writer stops. On by default.
+  void v_SetDurable(bool b_Durable) { m_b_Durable = b_Durable; }
+  bool b_IsDurable() const { return m_b_Durable; }
 
 protected:
   // Throws 4402 for an empty name.
@@ -173,4 +178,5 @@ private:
   std::u16string m_o_Name;
   unsigned m_n_Mode;
   CT_WinFile m_o_File;
+  bool m_b_Durable = true;
 };

@@ -5,6 +5,7 @@
 #include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/Database/UndoJournal.h"
 #include "Foundation/Database/Database/ExcBase.h"
+#include "Foundation/Database/Matrix/MatrixImp.h"
 #include "Foundation/Database/Matrix/PersistentFeatureArray.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
@@ -229,6 +230,8 @@ void CT_Matrix::v_Create(et_MatrixSource eo_Source, unsigned n_Columns, unsigned
       }))
     return;
   m_b_Open = true;
+  v_SetJournaling(m_b_Journaling);
+  v_SetDurable(m_b_Durable);
   if (i_Lock != 0)
     v_Lock(CT_DatabaseFile::et_LockExclusive, sn_LockTries);
 }
@@ -255,8 +258,24 @@ void CT_Matrix::vv_Open(et_Lock eo_Lock, et_MatrixSource eo_Source, unsigned n_D
       }))
     return;
   m_b_Open = true;
+  v_SetJournaling(m_b_Journaling);
+  v_SetDurable(m_b_Durable);
   if (eo_Lock == CT_DatabaseFile::et_LockExclusive)
     v_Lock(CT_DatabaseFile::et_LockExclusive, sn_LockTries);
+}
+
+void CT_Matrix::v_SetJournaling(bool b_Journaling)
+{
+  m_b_Journaling = b_Journaling;
+  if (CT_MatrixImp* pco_Imp = m_o_Engine.pcco_GetMatrixImp())
+    pco_Imp->v_SetJournaling(b_Journaling);
+}
+
+void CT_Matrix::v_SetDurable(bool b_Durable)
+{
+  m_b_Durable = b_Durable;
+  if (CT_MatrixImp* pco_Imp = m_o_Engine.pcco_GetMatrixImp())
+    pco_Imp->v_SetDurable(b_Durable);
 }
 
 void CT_Matrix::vv_Close()

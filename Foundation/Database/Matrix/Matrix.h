@@ -86,6 +86,14 @@ public:
   // extensions "mtf" and "mdf" (the new name's own extension is ignored):
   // the table file first, then the data file.
   virtual void vv_RenameMatrixFiles(const CT_String* pcco_NewName);
+  // Off: row changes keep no undo journal, and a kill inside one leaves the
+  // pair refused (CT_MatrixImp::v_SetJournaling). For a pair a kill throws
+  // away anyway. On by default; holds over opens until changed.
+  void v_SetJournaling(bool b_Journaling);
+  // Off: flushes force nothing to the device (CT_MatrixImp::v_SetDurable).
+  // For a pair thrown away when its writer stops. On by default; holds
+  // over opens until changed.
+  void v_SetDurable(bool b_Durable);
 
   const CT_WinFile* pcco_GetDataFile() const { return &m_o_DataFile; }
   const CT_WinFile* pcco_GetTableFile() const { return &m_o_TableFile; }
@@ -177,6 +185,8 @@ private:
   void v_StopCombined();
 
   bool m_b_Open = false;
+  bool m_b_Journaling = true;
+  bool m_b_Durable = true;
   CT_KVTMatrix m_o_Engine;
   CT_WinFile m_o_DataFile;
   CT_WinFile m_o_TableFile;

@@ -45,7 +45,7 @@ void CT_MatrixImp::v_SetMark()
   }
   // The journal stands before the mark does: a mark without it is refused.
   m_b_Journaled = false;
-  if (m_n_RowChanges > 0 && !CT_UndoJournal::so_BootId().empty())
+  if (m_n_RowChanges > 0 && m_b_Journaling && !CT_UndoJournal::so_BootId().empty())
   {
     try
     {

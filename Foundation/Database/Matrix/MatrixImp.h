@@ -152,6 +152,17 @@ public:
   // False, with nothing changed, when the pair is not marked by somebody
   // else or the journal does not speak for it (the pair stays refused).
   bool b_RollBack();
+  // Off: row changes keep no undo journal (a kill inside one leaves the
+  // pair refused) and are not written back one by one. For a pair a kill
+  // throws away anyway. On by default; holds until changed.
+  void v_SetJournaling(bool b_Journaling) { m_b_Journaling = b_Journaling; }
+  // Off: both files' flushes force nothing to the device
+  // (CT_Cache::v_SetDurable). On by default.
+  void v_SetDurable(bool b_Durable)
+  {
+    m_pco_Data->v_SetDurable(b_Durable);
+    m_pco_Table->v_SetDurable(b_Durable);
+  }
   // The data file's change mark as stored is set by somebody else.
   bool b_IsMarkedElsewhere();
   // With both files held for reading, for a reader that cannot put bytes
@@ -350,6 +361,7 @@ private:
   bool m_b_Marked = false;  // the change mark is set on the disk
   CT_UndoJournal m_o_Journal;
   bool m_b_Journaled = false;   // the journal speaks for every change since the mark
+  bool m_b_Journaling = true;   // row changes are journaled (v_SetJournaling)
   unsigned m_n_RowChanges = 0;  // depth of st_RowChange
   bool m_b_Viewing = false;     // the caches show b_ViewRolledBack's view
   std::unique_ptr<KVTMatrix::st_FindScratch> m_po_FindScratch;

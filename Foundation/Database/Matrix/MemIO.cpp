@@ -58,13 +58,15 @@ void CT_MemIO::v_Release() noexcept
 
 void CT_MemIO::v_Flush()
 {
-  if (m_pb_Image && n_GetMode() != et_Read && ::msync(m_pb_Image, m_n_ImageSize, MS_SYNC) != 0)
+  if (m_pb_Image && n_GetMode() != et_Read && b_IsDurable() && ::msync(m_pb_Image, m_n_ImageSize, MS_SYNC) != 0)
     v_ThrowErrno(errno);
 }
 
 void CT_MemIO::v_WriteThrough(uint32_t n_Offset, const void* pv_Bytes, uint32_t n_Length)
 {
   std::memcpy(pv_Write(n_Offset), pv_Bytes, n_Length);
+  if (!b_IsDurable())
+    return;
   const uint64_t n_SystemPage = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
   const uint64_t n_Start = n_Offset / n_SystemPage * n_SystemPage;
   const uint64_t n_End = sn_RoundUp(uint64_t(n_Offset) + n_Length, n_SystemPage);

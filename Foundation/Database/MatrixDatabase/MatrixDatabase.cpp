@@ -7,6 +7,8 @@
 #include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Database/MorvexDataFile.h"
 #include "Foundation/Database/IndexFile/MorvexIndexFile.h"
+#include "Foundation/Database/Matrix/Encoders/WordListDB.h"
+#include "Foundation/Database/Matrix/Encoders/WordMatrixEncoder.h"
 #include "Foundation/Database/Matrix/SentenceMatrix.h"
 #include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -336,6 +338,29 @@ void CT_MatrixDatabase::vv_Create(CT_Language::et_Primary eo_Primary, CT_Languag
   m_eo_Primary = eo_Primary;
   m_eo_Sub = eo_Sub;
   m_b_Exclusive = true;
+}
+
+void CT_MatrixDatabase::v_KeepNoUndoJournals()
+{
+  if (m_pco_Matrix)
+    m_pco_Matrix->v_SetJournaling(false);
+  if (m_pco_IdentityMap)
+    if (auto* pco_Index = dynamic_cast<CT_MorvexIndexFile*>(m_pco_IdentityMap->pcco_GetIndexFile()))
+      pco_Index->pco_GetIndex()->v_SetJournaled(false);
+}
+
+void CT_MatrixDatabase::v_MakeScratch()
+{
+  v_KeepNoUndoJournals();
+  m_b_Scratch = true;
+  if (m_pco_Matrix)
+    m_pco_Matrix->v_SetDurable(false);
+  if (auto* pco_Data = dynamic_cast<CT_MorvexDataFile*>(m_pco_DataFile.get()))
+    pco_Data->pcco_GetRecordManager()->v_SetScratch(true);
+  if (auto* pco_Sentences = dynamic_cast<CT_SentenceMatrix*>(m_pco_Matrix.get()))
+    if (auto* pco_Words = dynamic_cast<CT_WordMatrixEncoder*>(pco_Sentences->pco_GetEncoder()))
+      if (CT_WordListDB* pco_List = pco_Words->pcco_GetWordListDB())
+        pco_List->v_SetScratch(true);
 }
 
 bool CT_MatrixDatabase::b_IsFree() const

@@ -220,6 +220,21 @@ public:
   virtual void vv_Delete();
   // Every file takes the new name with its own extension.
   virtual void vv_Rename(const CT_String* pcco_Name);
+  // For a set thrown away whole when its writer stops (a job's scratch
+  // set): the fuzzy index and the identity index keep no undo journals from
+  // now on, so a kill inside a change leaves the set refused. Saves a
+  // journal write or more per changed place and per change.
+  void v_KeepNoUndoJournals();
+  // For such a set, of an open set: no undo journals (as above); the data
+  // file and the word list commit their writes at a flush or close only and
+  // never force them to the device (CT_RecordManager::v_SetScratch); the
+  // word list no longer secures each add's new numbers; and an add no
+  // longer looks for a killed writer's unfinished add (nobody but this
+  // writer ever had the set, and it undoes its own failed adds). A kill
+  // leaves the set to be deleted, not reopened. Saves a read and several
+  // writes per add.
+  void v_MakeScratch();
+  bool b_IsScratch() const { return m_b_Scratch; }
 
   // ---- Records and find
   virtual void vv_AddRecord(CT_MatrixRecord* pco_Record);
@@ -557,6 +572,7 @@ private:
   std::unique_ptr<CT_DatabaseDataFile> m_pco_DataFile;
   std::unique_ptr<CT_IdentityMap> m_pco_IdentityMap;
   bool m_b_Exclusive = false;
+  bool m_b_Scratch = false;  // v_MakeScratch
   // The open query scope's tokens (null: none) and its key.
   const CT_TokenArray* m_pcco_QueryTokens = nullptr;
   CT_DatabaseMatrix::st_QueryKey m_so_QueryKey;

@@ -71,7 +71,9 @@ bool CT_MatrixDatabase::b_HasRowChecks() const
 
 bool CT_MatrixDatabase::b_TakeBackUnfinishedAdd(bool b_RowPartials)
 {
-  if (!m_pco_IdentityMap || !m_pco_Matrix)
+  // A scratch set was never another writer's, and its own failed adds were
+  // undone on the spot.
+  if (!m_pco_IdentityMap || !m_pco_Matrix || (m_b_Scratch && !m_b_StoreGroup))
     return true;
   const std::unique_ptr<CT_MatrixRecord> po = vpo_NewRecord();
   if (!po)

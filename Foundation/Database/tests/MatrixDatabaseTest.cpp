@@ -313,6 +313,58 @@ TEST_F(MatrixDatabaseTest, RowsAreNeverReused)
   EXPECT_EQ(so_Check(m_po.get(), nullptr), "");
 }
 
+// A set without undo journals (v_KeepNoUndoJournals), or a scratch set
+// (v_MakeScratch: no journals, records and words committed at a flush or
+// close only), changes its fuzzy index and identity index without undo
+// journals, through the page cache and the mapping; a set that keeps them
+// has both journals beside it while it is open. Every way the set closes
+// whole: reopened, it holds exactly its records.
+TEST_F(MatrixDatabaseTest, ScratchSetKeepsNoUndoJournals)
+{
+  enum et_Kind
+  {
+    et_Journaled,
+    et_NoJournals,
+    et_Scratch
+  };
+  for (const CT_Matrix::et_MatrixSource eo_Source : {CT_Matrix::et_SourceFile, CT_Matrix::et_SourceMapped})
+    for (const et_Kind eo_Kind : {et_Journaled, et_NoJournals, et_Scratch})
+    {
+      const bool b_Scratch = eo_Kind != et_Journaled;
+      SCOPED_TRACE(std::to_string(eo_Source) + " kind " + std::to_string(eo_Kind));
+      m_po = po_New();
+      m_po->vv_Create(CT_Language::eo_English, CT_Language::eo_SubDefault, eo_Source, 0, sn_HeaderSize, sn_BlockSize,
+                      sn_Resources);
+      ASSERT_FALSE(sb_Pending());
+      if (eo_Kind == et_NoJournals)
+        m_po->v_KeepNoUndoJournals();
+      if (eo_Kind == et_Scratch)
+        m_po->v_MakeScratch();
+      EXPECT_EQ(m_po->b_IsScratch(), eo_Kind == et_Scratch);
+      const auto an = v_Fill({sao_Near[0], sao_Near[1], sao_Near[2], sao_Near[3]});
+      sv_Delete(m_po.get(), an[1]);
+      ASSERT_FALSE(sb_Pending());
+      for (const char* qccz : {"mdf", "iix"})
+        EXPECT_EQ(std::filesystem::exists(o_Path(std::string("tm.") + qccz + ".jnl")), !b_Scratch) << qccz;
+      m_po->vv_Close();
+      ASSERT_FALSE(sb_Pending());
+      for (const char* qccz : {"mdf", "iix"})
+        EXPECT_FALSE(std::filesystem::exists(o_Path(std::string("tm.") + qccz + ".jnl"))) << qccz;
+      m_po = po_New();
+      sv_Open(m_po.get(), eo_None);
+      ASSERT_FALSE(sb_Pending()) << sn_Code();
+      const std::map<unsigned, std::u16string> o_Expected = {
+        {an[0], sao_Near[0]}, {an[2], sao_Near[2]}, {an[3], sao_Near[3]}};
+      EXPECT_EQ(so_Check(m_po.get(), &o_Expected), "");
+      const auto an_Found = san_Fuzzy(m_po.get(), sao_Near[2]);
+      ASSERT_FALSE(an_Found.empty());
+      EXPECT_EQ(an_Found.front(), an[2]);
+      m_po->vv_Delete();
+      m_po.reset();
+      sv_Clear();
+    }
+}
+
 // A delete that meets a record whose row is gone still removes its identity
 // entry and the record, and reports 31150; so does a second delete.
 TEST_F(MatrixDatabaseTest, DeleteWithoutRowStillRemovesTheRest)

@@ -203,12 +203,16 @@ void CT_RecordManager::v_Close(int i_Forget)
     if (b_IsWritable() && !m_b_Damaged && !o_Errors.b_IsPending() &&
         (m_so_Header.n_LogEnd - m_n_LogEndAtOpen) * 4 >= n_SnapshotBytes())
       v_MaybeSnapshot(sn_SnapshotQuartersAtClose);
+    v_CommitScratch();
     sv_Pump();
     // A failed flush leaves its error pending; the file closes all the same.
-    if (b_IsWritable() && !m_b_Damaged && m_i_Flag != 0 && !o_Errors.b_IsPending())
+    if (b_IsWritable() && !m_b_Damaged && m_i_Flag != 0 && !m_b_Scratch && !o_Errors.b_IsPending())
       vv_Flush();
     vv_Close();
   }
+  // Writes a scratch file could not commit are gone with the close: the
+  // table, ahead of the file, is read anew by the next open.
+  m_b_GroupWritten = false;
   m_n_Mode = 0;
   m_ao_Robust.clear();
   m_ao_RobustResources.clear();
@@ -223,12 +227,34 @@ void CT_RecordManager::v_Close(int i_Forget)
 
 void CT_RecordManager::v_Flush()
 {
-  if (b_IsWritable())
+  if (!b_IsWritable())
+    return;
+  v_CommitScratch();
+  if (!m_b_Scratch)
     vv_Flush();
+}
+
+void CT_RecordManager::v_SetScratch(bool b_Scratch)
+{
+  if (m_b_Scratch && !b_Scratch)
+    v_CommitScratch();
+  m_b_Scratch = b_Scratch;
+}
+
+void CT_RecordManager::v_CommitScratch()
+{
+  if (m_n_GroupDepth != 0 || !m_b_GroupWritten || !b_IsWritable() || m_b_Damaged || o_Errors.b_IsPending())
+    return;
+  if (b_WriteHeader())
+    m_b_GroupWritten = false;
 }
 
 void CT_RecordManager::v_BeginGroup()
 {
+  // A group dropped at its end takes nothing of a scratch file's earlier
+  // writes with it.
+  if (m_n_GroupDepth == 0)
+    v_CommitScratch();
   ++m_n_GroupDepth;
 }
 
@@ -241,7 +267,7 @@ void CT_RecordManager::v_EndGroup()
   {
     // The group's entries reach the device before the header that commits
     // them.
-    if (m_i_Flag == 0)
+    if (m_i_Flag == 0 && !m_b_Scratch)
       vv_Flush();
     if (!o_Errors.b_IsPending() && b_WriteHeader())
       return;
@@ -600,7 +626,7 @@ bool CT_RecordManager::b_Commit(uint8_t n_Kind, uint32_t n_Key, const void* pv_P
   const uint64_t n_Offset = m_so_Header.n_LogEnd;
   if (!b_WriteAt(n_Offset, ab.data(), ab.size()))
     return false;
-  if (m_i_Flag == 0 && m_n_GroupDepth == 0)
+  if (m_i_Flag == 0 && m_n_GroupDepth == 0 && !m_b_Scratch)
   {
     vv_Flush();
     QLX_RETURN_IF_ERROR(false);
@@ -609,7 +635,7 @@ bool CT_RecordManager::b_Commit(uint8_t n_Kind, uint32_t n_Key, const void* pv_P
   m_so_Header.n_ChangeCounter += 1;
   if (n_Kind == et_Snapshot)
     m_so_Header.n_Snapshot = n_Offset;
-  if (m_n_GroupDepth != 0)
+  if (m_n_GroupDepth != 0 || m_b_Scratch)
     m_b_GroupWritten = true;
   else if (!b_WriteHeader())
   {
@@ -629,7 +655,7 @@ bool CT_RecordManager::b_WriteHeader()
   v_EncodeHeader(ab_Header);
   if (!b_WriteAt(0, ab_Header, sn_HeaderSize))
     return false;
-  if (m_i_Flag == 0)
+  if (m_i_Flag == 0 && !m_b_Scratch)
   {
     vv_Flush();
     QLX_RETURN_IF_ERROR(false);
@@ -989,7 +1015,7 @@ void CT_RecordManager::v_RewriteResource(unsigned n_Number, const CT_Buffer* pcc
     sao_EncodeEntry(et_ResourcePut, n_Number, pcco_Resource->pcv_GetData(), n_Length);
   if (!b_WriteAt(n_At, ab.data(), ab.size()))
     return QLX_ADD_LOCATION();
-  if (m_i_Flag == 0)
+  if (m_i_Flag == 0 && !m_b_Scratch)
     vv_Flush();
   QLX_RETURN_IF_ERROR();
 }

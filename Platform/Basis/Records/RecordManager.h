@@ -124,6 +124,14 @@ public:
   // from before the group, and the object closes it and forgets its table.
   void v_BeginGroup();
   void v_EndGroup();
+  // Scratch: a write is committed by the next v_Flush, v_Close or group end
+  // instead of by its own header write, and nothing is forced to the device
+  // (v_Flush only commits). A process killed in between leaves a sound
+  // file without the writes since the last commit. For a file thrown away
+  // when its writer stops. Off by default; holds over opens; turning it off
+  // commits.
+  void v_SetScratch(bool b_Scratch);
+  bool b_IsScratch() const { return m_b_Scratch; }
   bool b_IsDamaged() const { return m_b_Damaged; }
   // The memory the table of record ids takes, in bytes.
   size_t n_GetTableBytes() const { return m_ao_Records.n_GetBytes(); }
@@ -263,6 +271,9 @@ private:
   bool b_WriteAt(uint64_t n_Offset, const void* pv, size_t n_Length);
   // Writes the header, which commits every entry before its log end.
   bool b_WriteHeader();
+  // A scratch file's writes not yet committed, outside a group: the header
+  // commits them (nothing when an error is pending).
+  void v_CommitScratch();
   void v_BuildRobustTable();
   // A key of a robust table (the next one after n_Key, or n_Key itself) read
   // from its put entry of the kind; false when there is none (31051 pending
@@ -285,4 +296,5 @@ private:
   uint64_t m_n_LogEndAtOpen = 0;  // the header's log end when the file was opened
   unsigned m_n_GroupDepth = 0;
   bool m_b_GroupWritten = false;  // the open group appended entries its header write will commit
+  bool m_b_Scratch = false;       // v_SetScratch
 };

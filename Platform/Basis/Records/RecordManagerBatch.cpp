@@ -6,8 +6,12 @@
 // scratch; 99 % of a TM's records fit a piece (they are mostly below 300
 // bytes). A piece that holds its whole entry is checked as a lone read
 // checks it (head, kind, key, checksum, zero padding) and its payload copied
-// to the caller's buffer. Every other record (missing from the table,
-// longer than its piece, or failing any check) is read again by itself,
+// to the caller's buffer. A record whose sound head says it is longer than
+// its piece, up to 64 KiB, is read whole in a second batch of the chunk's
+// long records (a lone read would take two reads for it) and checked the
+// same way. Every
+// other record (missing from the table, or failing any check) is read
+// again by itself,
 // which finds its bytes or meets the very error a lone read meets: the
 // batch only ever saves reads, it decides nothing a lone read would decide
 // otherwise.
@@ -35,8 +39,11 @@ struct st_Scratch
 {
   std::vector<unsigned char> ab_Bytes = std::vector<unsigned char>(sn_Chunk * sn_Piece);
   std::vector<CT_BatchRead::st_Piece> aso_Pieces;
-  std::vector<unsigned> an_Records;  // the record (index into the call's list) of each piece
-  std::vector<bool> ab_Alone;        // per record of the call: to be read by itself
+  std::vector<unsigned> an_Records;    // the record (index into the call's list) of each piece
+  std::vector<unsigned char> ab_Long;  // the long records' whole entries (grown as needed, kept)
+  std::vector<CT_BatchRead::st_Piece> aso_Long;
+  std::vector<unsigned> an_LongRecords;
+  std::vector<bool> ab_Alone;  // per record of the call: to be read by itself
 };
 thread_local st_Scratch so_Scratch;
 }  // namespace
@@ -89,12 +96,12 @@ void CT_RecordManager::v_GetRecords(const unsigned* an_Ids, unsigned n_Count, CT
     }
     CT_BatchRead::sv_Read(h_GetHandle(), so.aso_Pieces.data(), static_cast<unsigned>(so.aso_Pieces.size()));
 
-    for (size_t k = 0; k < so.aso_Pieces.size(); ++k)
-    {
-      const CT_BatchRead::st_Piece& so_Piece = so.aso_Pieces[k];
-      const unsigned i = so.an_Records[k];
+    // Checks the piece of record i and hands its payload out; false when
+    // the piece does not hold a sound entry whole (with its head in
+    // *pso_Head when that much is sound).
+    const auto b_Take = [&](const CT_BatchRead::st_Piece& so_Piece, unsigned i, st_EntryHead* pso_Head) {
       const auto* pb = static_cast<const unsigned char*>(so_Piece.pv_Buffer);
-      st_EntryHead so_Head;
+      st_EntryHead& so_Head = *pso_Head;
       uint32_t n_Crc = 0;
       const bool b_Sound =
         so_Piece.i_Result >= static_cast<int64_t>(sn_EntryHeaderSize) &&
@@ -109,8 +116,52 @@ void CT_RecordManager::v_GetRecords(const unsigned* an_Ids, unsigned n_Count, CT
       if (!b_Sound || o_Errors.b_IsPending())
       {
         o_Errors.v_ClearError();
-        so.ab_Alone[i] = true;
+        return false;
       }
+      return true;
+    };
+    so.aso_Long.clear();
+    so.an_LongRecords.clear();
+    size_t n_LongBytes = 0;
+    for (size_t k = 0; k < so.aso_Pieces.size(); ++k)
+    {
+      const CT_BatchRead::st_Piece& so_Piece = so.aso_Pieces[k];
+      const unsigned i = so.an_Records[k];
+      st_EntryHead so_Head;
+      so_Head.n_Kind = 0;
+      if (b_Take(so_Piece, i, &so_Head))
+        continue;
+      // A full piece with a sound head of the record, too short for its
+      // entry: read whole in the second batch, up to one check chunk (a
+      // longer one is read alone, which checks it in chunks before it
+      // allocates what a damaged length may state).
+      const uint64_t n_Size = uint64_t(sn_EntryHeaderSize) + so_Head.n_Padded;
+      if (so_Head.n_Kind == et_RecordPut && so_Head.n_Key == an_Ids[i] &&
+          so_Piece.i_Result == static_cast<int64_t>(sn_Piece) && n_Size > sn_Piece && n_Size <= sn_CheckChunk)
+      {
+        so.aso_Long.push_back({so_Piece.n_Offset, nullptr, static_cast<unsigned>(n_Size), 0});
+        so.an_LongRecords.push_back(i);
+        n_LongBytes += n_Size;
+      }
+      else
+        so.ab_Alone[i] = true;
+    }
+    if (so.aso_Long.empty())
+      continue;
+    if (so.ab_Long.size() < n_LongBytes)
+      so.ab_Long.resize(n_LongBytes);
+    unsigned char* pb_Long = so.ab_Long.data();
+    for (CT_BatchRead::st_Piece& so_Piece : so.aso_Long)
+    {
+      so_Piece.pv_Buffer = pb_Long;
+      pb_Long += so_Piece.n_Length;
+    }
+    CT_BatchRead::sv_Read(h_GetHandle(), so.aso_Long.data(), static_cast<unsigned>(so.aso_Long.size()));
+    for (size_t k = 0; k < so.aso_Long.size(); ++k)
+    {
+      st_EntryHead so_Head;
+      if (!b_Take(so.aso_Long[k], so.an_LongRecords[k], &so_Head))
+        so.ab_Alone[so.an_LongRecords[k]] = true;
     }
   }
   for (unsigned i = 0; i < n_Count; ++i)

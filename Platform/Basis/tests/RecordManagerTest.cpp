@@ -1126,6 +1126,94 @@ TEST_F(RecordManager, GroupReachesTheFileWholeOrNotAtAll)
   o_File.v_Close();
 }
 
+// A scratch file commits its writes at a flush, a group's end or a close
+// only: a process killed before leaves a sound file without them, and a
+// group dropped at its end takes none of the writes before it along.
+TEST_F(RecordManager, ScratchCommitsAtFlushGroupEndAndClose)
+{
+  struct st_Case
+  {
+    const char* qccz_Name;
+    int i_Flag;
+    bool b_Flush;  // v_Flush before the kill
+    bool b_Group;  // an empty group begun and ended before the kill
+    bool b_Close;  // closed before the kill
+    bool b_Committed;
+  };
+  const st_Case aso_Cases[] = {
+    {"killed", 0, false, false, false, false}, {"killed, no sync", 1, false, false, false, false},
+    {"flushed", 0, true, false, false, true},  {"a group ended", 1, false, true, false, true},
+    {"closed", 0, false, false, true, true},
+  };
+  for (const st_Case& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Name);
+    const std::string o_Name = o_Path("scratch.tmq");
+    {
+      CT_RecordManager o_File(o_Name.c_str());
+      o_File.v_Create(4, 64, 1000);
+      o_File.n_AddRecord(o_Buf("before"));
+      o_File.v_Close();
+    }
+    kill_test::CT_KillChild o_Child([&] {
+      CT_RecordManager o_File(o_Name.c_str());
+      o_File.v_SetScratch(true);
+      o_File.v_Open(CT_RecordManager::et_ModeWrite, so.i_Flag);
+      o_File.v_UpdateRecord(1, o_Buf("after"));
+      unsigned n_Id = 0;
+      for (unsigned n = 0; n < 300; ++n)  // past a snapshot
+        n_Id = o_File.n_AddRecord(o_Buf("new " + std::to_string(n)));
+      const bool b_ReadsOwn = o_Record(o_File, 1) == "after" && o_Record(o_File, n_Id) == "new 299";
+      if (so.b_Flush)
+        o_File.v_Flush();
+      if (so.b_Group)
+      {
+        o_File.v_BeginGroup();
+        o_File.v_EndGroup();
+      }
+      if (so.b_Close)
+        o_File.v_Close();
+      ::_exit(b_ReadsOwn && !sb_Pending() ? 0 : 3);
+    });
+    ASSERT_TRUE(o_Child.so_Wait().b_ExitedWith(0));
+
+    CT_RecordManager o_File(o_Name.c_str());
+    o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+    ASSERT_FALSE(sb_Pending());
+    ASSERT_FALSE(o_File.b_IsDamaged());
+    EXPECT_EQ(o_Record(o_File, 1), so.b_Committed ? "after" : "before");
+    EXPECT_EQ(o_File.n_GetRecordCount(), so.b_Committed ? 301u : 1u);
+    o_File.v_Close(1);
+  }
+
+  // A group that is dropped keeps the scratch writes made before it; the
+  // table, ahead of the file after a close that could not commit, is read
+  // anew by the next open.
+  CT_RecordManager o_File(o_Path("dropped.tmq").c_str());
+  o_File.v_Create(4, 64, 8);
+  o_File.v_SetScratch(true);
+  o_File.v_AddResource(1, o_Buf("kept"));
+  o_File.v_BeginGroup();
+  o_File.v_AddResource(2, o_Buf("dropped"));
+  CT_ErrorManager::spco_ErrorManager->v_SetErrorText(5, u"a step of the caller failed");
+  o_File.v_EndGroup();
+  EXPECT_FALSE(o_File.b_IsOpen());
+  CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  o_File.v_Open(CT_RecordManager::et_ModeWrite, 1);
+  o_File.v_AddResource(3, o_Buf("lost"));
+  CT_ErrorManager::spco_ErrorManager->v_SetErrorText(5, u"a step of the caller failed");
+  o_File.v_Close();
+  CT_ErrorManager::spco_ErrorManager->v_ClearError();
+  o_File.v_Open(CT_RecordManager::et_ModeRead, 1);
+  ASSERT_FALSE(sb_Pending());
+  CT_Buffer o;
+  o_File.v_GetResource(1, &o);
+  EXPECT_EQ(o_Str(o), "kept");
+  EXPECT_FALSE(o_File.b_HasResource(2));
+  EXPECT_FALSE(o_File.b_HasResource(3));
+  o_File.v_Close();
+}
+
 // A resource rewritten with bytes as long as the stored ones is overwritten
 // where it lies while its entry is inside one 512-byte sector: the file
 // keeps its size, and an object whose table was built before reads the new

@@ -358,9 +358,15 @@ bool CT_WordListDB::b_Replay(const std::vector<std::pair<t_Word, uint32_t>>& ao_
   return b_WriteChanges();
 }
 
+void CT_WordListDB::v_SetScratch(bool b_Scratch)
+{
+  m_b_Scratch = b_Scratch;
+  m_po_Records->v_SetScratch(b_Scratch);
+}
+
 bool CT_WordListDB::b_SecureNumbers()
 {
-  if (!b_HoldsFile() || m_n_Logged == m_ao_Handed.size())
+  if (m_b_Scratch || !b_HoldsFile() || m_n_Logged == m_ao_Handed.size())
     return true;
   if (o_Errors.b_IsPending())
     return false;

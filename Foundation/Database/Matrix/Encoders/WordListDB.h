@@ -190,6 +190,12 @@ public:
   // the disk. Nothing to do for a list that is not resident.
   bool b_SecureNumbers();
   static constexpr unsigned sn_LogLimit = 256;
+  // Scratch: b_SecureNumbers does nothing, and the file commits its writes
+  // at a flush or close only, never forcing them to the device
+  // (CT_RecordManager::v_SetScratch). For a list thrown away when its
+  // writer stops: a kill leaves it without the numbers given since. Off by
+  // default; holds over opens.
+  void v_SetScratch(bool b_Scratch);
   // Forgets everything and removes the file.
   void v_DeleteFile();
   // Closes the list (writing what is not yet written), gives the file the
@@ -378,7 +384,8 @@ private:
   et_Lock m_eo_Level = CT_DatabaseFile::et_LockNone;
   bool m_b_Bulk = false;
   et_Lock m_eo_BulkLevel = CT_DatabaseFile::et_LockNone;
-  bool m_b_Marked = false;  // this object's mark is in the file
+  bool m_b_Scratch = false;  // v_SetScratch
+  bool m_b_Marked = false;   // this object's mark is in the file
   // A resident or held list: the words handed out since its changes were
   // last written, and how many of them its mark in the file holds.
   std::vector<std::pair<t_Word, uint32_t>> m_ao_Handed;
