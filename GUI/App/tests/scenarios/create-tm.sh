@@ -16,7 +16,7 @@ drive() {
   step create-dialog
   click 1
   local save=""
-  for _ in $(seq 1 40); do
+  for _ in $(seq 1 240); do
     save=$(xdotool search --onlyvisible --name "^Create Translation Memory$" | grep -vx "$dialog" | head -1)
     [ -n "$save" ] && break
     sleep 0.5

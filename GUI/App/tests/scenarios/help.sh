@@ -22,10 +22,12 @@ VIEWER
   done
 }
 
-# Waits up to 30 s for the viewer to have been given $1 pages; the last.
+# Waits up to 2 minutes (a sanitizer build starting the viewer on a loaded
+# machine has taken more than 30 s) for the viewer to have been given $1
+# pages; the last.
 page_shown() {
   local _
-  for _ in $(seq 1 60); do
+  for _ in $(seq 1 240); do
     [ "$(wc -l < "$work/pages" 2> /dev/null || echo 0)" -ge "$1" ] && break
     sleep 0.5
   done

@@ -69,7 +69,7 @@ drive() {
   xdotool type --delay 50 150
   xdotool key Tab
   local _
-  for _ in $(seq 1 60); do
+  for _ in $(seq 1 240); do
     status_beside "$sheet" status-after
     differ "$work/status-before.png" "$work/status-after.png" && break
     sleep 0.5

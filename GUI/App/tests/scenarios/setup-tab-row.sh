@@ -128,7 +128,7 @@ drive() {
     # shellcheck disable=SC2086
     xdotool mousemove $point click 1
     # Waits until the sheet shows what Ctrl+Tab showed on Access Rights.
-    for _ in $(seq 1 60); do
+    for _ in $(seq 1 120); do
       import -window root "$work/now.png"
       convert "$work/now.png" -crop "${w}x$h+$x+$y" +repage "$work/access-by-click.png"
       apart=$(compare -metric AE "$work/access-by-keys.png" "$work/access-by-click.png" null: 2>&1)
@@ -150,7 +150,7 @@ drive() {
   step options
   xdotool key --repeat 2 --delay 500 ctrl+Tab
   # Waits until the third tab has replaced the first.
-  for _ in $(seq 1 60); do
+  for _ in $(seq 1 120); do
     import -window root "$work/now.png"
     differ "$(last_step)" "$work/now.png" && break
     sleep 0.5
@@ -159,11 +159,11 @@ drive() {
   local n short long try
   xdotool key alt+s
   # Waits until the field taking the focus shows its selection.
-  for try in $(seq 1 40); do
+  for try in $(seq 1 80); do
     sleep 0.5
     step short-date-focused
     read -r n short <<< "$(selections "$box")"
-    { [ "$n" -ge 1 ] || [ "$try" = 40 ]; } && break
+    { [ "$n" -ge 1 ] || [ "$try" = 80 ]; } && break
     rm -f "$(last_step)"
     step_number=$((step_number - 1))
   done
@@ -171,11 +171,11 @@ drive() {
   xdotool key alt+l
   # Waits until the selection has left Short Date (a loaded machine can
   # take a while to move the focus).
-  for try in $(seq 1 40); do
+  for try in $(seq 1 80); do
     sleep 0.5
     step long-date-focused
     read -r n long <<< "$(selections "$box")"
-    { [ "$long" != "$short" ] || [ "$try" = 40 ]; } && break
+    { [ "$long" != "$short" ] || [ "$try" = 80 ]; } && break
     rm -f "$(last_step)"
     step_number=$((step_number - 1))
   done

@@ -15,11 +15,11 @@ bar_strip() {
   import -window root -crop "$((WIDTH - 8))x16+$((X + 4))+$((Y + 2))" +repage "$work/$1.png"
 }
 
-# Waits up to 20 s until the bar strip differs from (when $1 is "differs")
+# Waits up to a minute until the bar strip differs from (when $1 is "differs")
 # or equals (else) $work/bar.png; false when it does not come to.
 bar_becomes() {
   local _
-  for _ in $(seq 1 40); do
+  for _ in $(seq 1 120); do
     bar_strip now
     if differ "$work/bar.png" "$work/now.png"; then
       [ "$1" = differs ] && return 0
