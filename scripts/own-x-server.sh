@@ -9,6 +9,9 @@
 # moment therefore never race for one number, and a server still going down
 # after an earlier test cannot take the number (or its socket) from under a
 # new one; both happened with numbers picked from the lock files in /tmp.
+# The server never resets (-noreset): by default it resets whenever its last
+# client goes, and a client connecting meanwhile (the program starting while
+# a test's poll disconnects) is refused.
 # The command sees DISPLAY; nothing else of the caller's environment changes.
 # Exit 1, with a line "FAIL: ..." on standard output that ends with the
 # server's last messages, when no server comes up within a minute.
@@ -26,7 +29,7 @@ shift $((OPTIND - 1))
 
 number_file=$(mktemp)
 server_log=$(mktemp)
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3> "$number_file" > "$server_log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3> "$number_file" > "$server_log" 2>&1 &
 server=$!
 trap 'kill "$server" 2> /dev/null; wait "$server" 2> /dev/null; rm -f "$number_file" "$server_log"' EXIT
 

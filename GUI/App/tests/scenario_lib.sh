@@ -36,7 +36,7 @@ start_quelix() {
     stop_quelix
   else
     wait "$pid"
-    fail "the program ended with status $? before its main window; quelix.log ends: $(tail -n 5 "$shots/quelix.log" | tr '\n' ' ')"
+    fail "the program ended with status $? before its main window; quelix.log ends: $(grep -v '^$' "$shots/quelix.log" | tail -n 6 | tr '\n' ' ')"
   fi
   exit 0
 }
