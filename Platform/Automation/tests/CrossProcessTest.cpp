@@ -179,7 +179,9 @@ TEST_F(CrossProcess, AStuckServerCostsTheCallWaitAndTimesOut)
   CT_Variant o_Ignored;
   EXPECT_EQ(pco->hr_CallSlot("ITermServer", 4, {}, &o_Ignored), RPC_E_TIMEOUT);
   const auto o_Took = std::chrono::steady_clock::now() - o_Before;
-  EXPECT_GE(o_Took, std::chrono::milliseconds(300));
+  // The wait counts whole milliseconds of the clock's ticks, so it can end
+  // up to one millisecond before 300 have passed.
+  EXPECT_GE(o_Took, std::chrono::milliseconds(299));
   EXPECT_LT(o_Took, std::chrono::seconds(5));
   ASSERT_EQ(kill(i_Pid, SIGCONT), 0);
   // Going on, it answers the next call; the late answer is not taken for it.
