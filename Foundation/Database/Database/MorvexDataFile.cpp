@@ -29,6 +29,7 @@ CT_MorvexDataFile::CT_MorvexDataFile(CT_MorvexDatabase* pco_Database, const CT_S
 {
   m_pco_Records->vv_Set(pco_Database->pcco_GetFile());
   m_pco_Records->v_SetExtension(*pcco_Extension);
+  m_pco_Records->v_SetReadCache(sn_ReadCacheBytes);
 }
 
 CT_MorvexDataFile::CT_MorvexDataFile(CT_Type* pco_Type)

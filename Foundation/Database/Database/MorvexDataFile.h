@@ -33,6 +33,10 @@
 // device and inode), and the process holding the set's gate shut, do not
 // queue.
 //
+// The records read by vv_GetRecords (a fuzzy lookup's candidates) are kept
+// in memory for the next lookups, up to sn_ReadCacheBytes per data file
+// (CT_RecordManager::v_SetReadCache).
+//
 // Ownership: the data file owns its record manager; closing is the owner's
 // duty (the destructor deletes without closing). One thread at a time.
 #pragma once
@@ -56,6 +60,8 @@ class QLX_DATABASE_API CT_MorvexDataFile : public CT_DatabaseDataFile
 {
   QLX_TYPE(CT_MorvexDataFile)
 public:
+  static constexpr size_t sn_ReadCacheBytes = 16u << 20;
+
   // The database's name with `extension` in place of its own; nothing opens.
   CT_MorvexDataFile(CT_MorvexDatabase* pco_Database, const CT_String* pcco_Extension);
   // The type's prototype, made once by sv_Init (the module's start-up).

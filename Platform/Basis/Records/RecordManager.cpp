@@ -106,8 +106,7 @@ void CT_RecordManager::v_Create(unsigned n_RecordHeaderSize, unsigned n_BlockSiz
     vv_Close();
     return;
   }
-  m_ao_Records.clear();
-  m_ao_Resources.clear();
+  v_ForgetTable();
   m_b_TableValid = true;
   m_n_LogEndAtOpen = m_so_Header.n_LogEnd;
 }
@@ -147,8 +146,7 @@ void CT_RecordManager::v_Open(unsigned n_Mode, int i_Flag)
   if (m_b_Damaged)
   {
     m_b_TableValid = false;
-    m_ao_Records.clear();
-    m_ao_Resources.clear();
+    v_ForgetTable();
     return;
   }
   // The table still stands when the file is the one it was built from and
@@ -162,8 +160,7 @@ void CT_RecordManager::v_Open(unsigned n_Mode, int i_Flag)
   }
   else
   {
-    m_ao_Records.clear();
-    m_ao_Resources.clear();
+    v_ForgetTable();
     uint64_t n_From = sn_HeaderSize;
     if (m_so_Header.n_Snapshot != 0 && !b_LoadSnapshot(&n_From))
       n_From = 0;
@@ -177,8 +174,7 @@ void CT_RecordManager::v_Open(unsigned n_Mode, int i_Flag)
   o_Errors.v_ClearError();
   m_b_Damaged = true;
   m_b_TableValid = false;
-  m_ao_Records.clear();
-  m_ao_Resources.clear();
+  v_ForgetTable();
 }
 
 void CT_RecordManager::sv_SetThreadPump(pf_Pump pf)
@@ -220,9 +216,15 @@ void CT_RecordManager::v_Close(int i_Forget)
   if (i_Forget != 0)
   {
     m_b_TableValid = false;
-    m_ao_Records.clear();
-    m_ao_Resources.clear();
+    v_ForgetTable();
   }
+}
+
+void CT_RecordManager::v_ForgetTable()
+{
+  m_ao_Records.clear();
+  m_ao_Resources.clear();
+  m_o_Cache.v_Clear();
 }
 
 void CT_RecordManager::v_Flush()
@@ -739,8 +741,22 @@ void CT_RecordManager::v_GetEntry(T* pao_Table, uint8_t n_Kind, unsigned n_Key, 
   const uint64_t* pcn_Offset = pn_FindEntry(pao_Table, n_Key);
   if (!pcn_Offset)
     return;
+  // Records go through the read cache (resources are few, and one of them
+  // can be rewritten in place).
+  const bool b_Record = n_Kind == et_RecordPut && pco_Out != nullptr;
+  uint32_t n_Kept = 0;
+  if (const unsigned char* pcb_Kept = b_Record ? m_o_Cache.pcb_Find(n_Key, *pcn_Offset, &n_Kept) : nullptr)
+  {
+    pco_Out->v_Set(pcb_Kept, n_Kept, pco_Out->n_GetGrowth());
+    if (o_Errors.b_IsPending())
+      QLX_ADD_LOCATION();
+    return;
+  }
   if (!b_ReadPut(*pcn_Offset, n_Kind, n_Key, pco_Out))
     QLX_ADD_LOCATION();
+  else if (b_Record)
+    m_o_Cache.v_Put(n_Key, *pcn_Offset, static_cast<const unsigned char*>(pco_Out->pcv_GetData()),
+                    pco_Out->n_GetSize());
 }
 
 namespace

@@ -67,6 +67,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Core/Export.h"
 #include "Platform/Basis/Files/WinFile.h"
+#include "Platform/Basis/Records/RecordCache.h"
 #include "Platform/Basis/Records/RecordTable.h"
 
 #include <cstdint>
@@ -152,14 +153,22 @@ public:
   // apo_Errors[i] (null for a record read soundly; a record that fails
   // leaves its buffer empty). Called with no error pending, it leaves none.
   // The records are read at once (CT_BatchRead): a few hundred records at
-  // random cost about a third of reading them one by one. Only what the
-  // object holds anyway is used, never its file buffer or position.
+  // random cost about a third of reading them one by one. Only the table
+  // and the read cache (below) are used, never the file buffer or position.
   void v_GetRecords(const unsigned* an_Ids, unsigned n_Count, CT_Buffer* const* apco_Out,
                     std::unique_ptr<st_Error>* apo_Errors);
   // Readies the calling thread for v_GetRecords (its ring and its scratch,
   // whose fresh pages are slow to fault in), so that the first batch, a
   // lookup's, costs what the later ones cost. Any thread, any time.
   static void sv_PrepareBatches();
+  // Keeps the records v_GetRecord and v_GetRecords read soundly, up to
+  // n_Bytes (payloads and their index; 0, the default, keeps none), and
+  // serves the next reads of the same records from memory without the file
+  // (CT_RecordCache: a record is served only while the table places it
+  // where it was read, and everything kept is dropped with the table). For
+  // a file read by many lookups; the records kept so far are dropped.
+  void v_SetReadCache(size_t n_Bytes) { m_o_Cache.v_SetBudget(n_Bytes); }
+  size_t n_GetReadCacheBytes() const { return m_o_Cache.n_GetBytes(); }
   void v_UpdateRecord(unsigned n_Id, const CT_Buffer* pcco_Record);
   // Replaces the first record-header-size bytes of the record with the
   // first as many bytes of the buffer; the rest of the record stays. A
@@ -239,6 +248,9 @@ private:
   // the key in n_Kind.
   bool b_ReadPut(uint64_t n_Offset, uint8_t n_Kind, uint32_t n_Key, CT_Buffer* pco_Out);
   bool b_ReadHeader();
+  // Empties the table of records and resources and the records kept with
+  // it.
+  void v_ForgetTable();
   void v_EncodeHeader(unsigned char* pb) const;
   // Applies the entries from n_From to the log end to the table; false at
   // the first unsound one.
@@ -285,6 +297,7 @@ private:
   st_Header m_so_Header;
   CT_RecordTable m_ao_Records;
   t_Table m_ao_Resources;
+  CT_RecordCache m_o_Cache;     // records read at the offsets m_ao_Records gives
   bool m_b_TableValid = false;  // the table matches m_so_Header's file id, counter and log end
   bool m_b_Damaged = false;
   bool m_b_ReadPastDamage = false;

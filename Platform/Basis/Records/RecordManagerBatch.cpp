@@ -16,6 +16,10 @@
 // batch only ever saves reads, it decides nothing a lone read would decide
 // otherwise.
 //
+// A record kept by the read cache (CT_RecordCache) at the offset the table
+// gives is handed out from there, without a read; every record a batch
+// reads soundly is kept.
+//
 // The scratch (sn_Chunk pieces, 128 KB) is kept by each thread that reads a
 // batch, for its next one: the kernel writing into memory it wrote into
 // before costs a third of writing into fresh heap pages on this kind of
@@ -90,6 +94,17 @@ void CT_RecordManager::v_GetRecords(const unsigned* an_Ids, unsigned n_Count, CT
         so.ab_Alone[i] = true;
         continue;
       }
+      uint32_t n_Kept = 0;
+      if (const unsigned char* pcb_Kept = m_o_Cache.pcb_Find(an_Ids[i], *pcn_Offset, &n_Kept))
+      {
+        apco_Out[i]->v_Set(pcb_Kept, n_Kept, apco_Out[i]->n_GetGrowth());
+        // A buffer without memory for the record: the lone read meets it again.
+        if (!o_Errors.b_IsPending())
+          continue;
+        o_Errors.v_ClearError();
+        so.ab_Alone[i] = true;
+        continue;
+      }
       void* pv = so.ab_Bytes.data() + size_t(sn_Piece) * so.aso_Pieces.size();
       so.aso_Pieces.push_back({*pcn_Offset, pv, sn_Piece, 0});
       so.an_Records.push_back(i);
@@ -111,7 +126,10 @@ void CT_RecordManager::v_GetRecords(const unsigned* an_Ids, unsigned n_Count, CT
         n_Crc == so_Head.n_StoredCrc;
       CT_Buffer* pco = apco_Out[i];
       if (b_Sound)
+      {
         pco->v_Set(pb + sn_EntryHeaderSize, so_Head.n_Length, pco->n_GetGrowth());
+        m_o_Cache.v_Put(an_Ids[i], so_Piece.n_Offset, pb + sn_EntryHeaderSize, so_Head.n_Length);
+      }
       // A buffer without memory for the record: the lone read meets it again.
       if (!b_Sound || o_Errors.b_IsPending())
       {
