@@ -31,9 +31,10 @@
 // Costs: the object keeps a table of ids and resource numbers in memory
 // (8 bytes per record id given, at most 16 per id held when the ids are
 // sparse: it is sized from the entries read, never from the header's next
-// id, see RecordTable.h; resources in a
-// std::map), so a lookup costs O(1) and n_GetNextRecord the holes of
-// deleted ids it steps over, each plus the read of one entry. The table outlives v_Close: the next v_Open checks the
+// id, see RecordTable.h; resources in a std::map; and the read cache, when
+// one is set, up to its budget), so a lookup costs O(1) and
+// n_GetNextRecord the holes of deleted ids it steps over, each plus the
+// read of one entry. The table outlives v_Close: the next v_Open checks the
 // header's file id, change counter and log end, and when the file only grew
 // (the usual case for a TM that several users share and that is reopened
 // for every operation) replays just the new entries. A fresh object loads
