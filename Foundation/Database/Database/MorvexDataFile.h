@@ -33,9 +33,9 @@
 // device and inode), and the process holding the set's gate shut, do not
 // queue.
 //
-// The records read by vv_GetRecords (a fuzzy lookup's candidates) are kept
-// in memory for the next lookups, up to sn_ReadCacheBytes per data file
-// (CT_RecordManager::v_SetReadCache).
+// The records read by vv_GetRecord and vv_GetRecords (a lookup's candidates
+// and hits) are kept in memory for the next lookups, up to
+// sn_ReadCacheBytes per data file (CT_RecordManager::v_SetReadCache).
 //
 // Ownership: the data file owns its record manager; closing is the owner's
 // duty (the destructor deletes without closing). One thread at a time.

@@ -43,7 +43,6 @@ public:
     m_n_Budget = n_Bytes;
     m_ab_Bytes = std::vector<unsigned char>();
   }
-  size_t n_GetBudget() const { return m_n_Budget; }
   // The bytes the entries take now (payloads and their index).
   size_t n_GetBytes() const { return m_ab_Bytes.size() + m_ao_Entries.size() * sn_EntryCost; }
 
