@@ -395,7 +395,8 @@ bool CT_SGMLReader::b_Reference()
 void CT_SGMLReader::v_Expand(uview o_Name, uview o_Replacement)
 {
   m_n_Expanded += o_Replacement.size();
-  const size_t n_Allowed = std::max(sn_MaxExpansionChars, sn_MaxAmplification * m_o_Text.size());
+  const size_t n_Allowed =
+    std::min(sn_MaxExpansionCap, std::max(sn_MaxExpansionChars, sn_MaxAmplification * m_o_Text.size()));
   if (o_Replacement.size() <= sn_MaxEntityChars && m_n_Expanded <= n_Allowed)
   {
     m_o_Builder.v_Text(o_Replacement);

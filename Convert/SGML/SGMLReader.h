@@ -32,7 +32,9 @@
 // entity of the internal subset or of the settings stands for holds at most
 // sn_MaxEntityChars characters, and all references together add at most
 // sn_MaxExpansionChars characters or sn_MaxAmplification times the
-// document's length, whichever is more. A document past either is refused
+// document's length, whichever is more, and never more than
+// sn_MaxExpansionCap characters, however long the document: the bound
+// does not grow with the input. A document past either is refused
 // (sn_InputError, with the entity and the line): a page of a megabyte must
 // not become a gigabyte of RTF. References to characters and to HTML's or
 // XML's named ones are no longer than what they stand for and count for
@@ -64,6 +66,7 @@ public:
   static constexpr size_t sn_MaxEntityChars = size_t(1) << 20;
   static constexpr size_t sn_MaxExpansionChars = size_t(8) << 20;
   static constexpr size_t sn_MaxAmplification = 16;
+  static constexpr size_t sn_MaxExpansionCap = size_t(32) << 20;
 
   CT_SGMLReader(CT_Convert_Emitter* pco_Emitter, std::string o_Path, const CT_Convert_ReaderSettings* pcco_Settings);
 

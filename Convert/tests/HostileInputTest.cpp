@@ -74,6 +74,9 @@ TEST(HostileInput, EntityExpansionIsBounded)
     {"one entity past its bound", "<d>&big;</d>", "Entity &big; in line 1 stands for 1048577 characters"},
     {"many small references", so_EntityDocument(10, 100000), nullptr},
     {"within the amplification", so_EntityDocument(1000, CT_SGMLReader::sn_MaxExpansionChars / 1000), nullptr},
+    // 2.2 MB, 16 times which is past the absolute cap: the bound does not
+    // grow with the input.
+    {"past the cap", so_EntityDocument(1000000, 400000), "Entity references expand to more than 33554432 characters"},
   };
   for (const auto& ro : aso_Cases)
   {
@@ -85,6 +88,7 @@ TEST(HostileInput, EntityExpansionIsBounded)
     EXPECT_EQ(sn_PendingCode(), CT_SGMLReader::sn_InputError) << ro.qccz_Name;
     EXPECT_NE(so_TakeError().find(ro.qccz_Error), std::string::npos) << ro.qccz_Name;
     EXPECT_LE(o_Counter.n_Chars, CT_SGMLReader::sn_MaxAmplification * ro.o_Document.size()) << ro.qccz_Name;
+    EXPECT_LE(o_Counter.n_Chars, CT_SGMLReader::sn_MaxExpansionCap + ro.o_Document.size()) << ro.qccz_Name;
   }
 }
 

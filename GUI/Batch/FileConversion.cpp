@@ -11,6 +11,7 @@
 #include "Platform/Basis/Settings/IniFile.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -32,6 +33,15 @@ bool sb_OnPath(std::string_view o_Program)
     n_Start = n_End + 1;
   }
   return false;
+}
+
+// The path as the file system names it, made absolute from the current
+// folder (a relative one means nothing to another process).
+std::u16string so_Absolute(const CT_UString& o_Path)
+{
+  std::error_code o_Error;
+  const std::filesystem::path o_Absolute = std::filesystem::absolute(CT_WinFile::so_GetSystemPath(o_Path), o_Error);
+  return o_Error ? std::u16string(o_Path.o_GetText()) : CT_WinFile::so_FromUtf8(o_Absolute.lexically_normal().string());
 }
 }  // namespace
 
@@ -87,8 +97,9 @@ void CT_LV_FileConversion::v_ConvertWithWord(const CT_UString& o_Input, const CT
     return;
   }
   // The converter finds its work in the profile file; the paths are the
-  // file system's own names, kept whole whatever their script.
-  const std::u16string o_In(o_Input.o_GetText()), o_Out(o_Output.o_GetText());
+  // file system's own names, kept whole whatever their script, and
+  // absolute: the converter runs in a folder of its own, not ours.
+  const std::u16string o_In(so_Absolute(o_Input)), o_Out(so_Absolute(o_Output));
   if (!WriteUnicodeProfileString(sqcuz_RequestSection, u"Input", o_In.c_str(), sqcuz_RequestFile) ||
       !WriteUnicodeProfileString(sqcuz_RequestSection, u"Output", o_Out.c_str(), sqcuz_RequestFile))
   {

@@ -17,7 +17,8 @@
 // the output's extension says the format. The request goes into the section
 // "RTF Conversion" of the profile file "Quelix.INI" in the settings folder,
 // keys "Input" and "Output", written as Unicode (the file is kept UTF-8), so
-// a path in any script reaches the converter whole. The command is
+// a path in any script reaches the converter whole, and made absolute, so
+// a path relative to the current folder means the same file to it. The command is
 // "[quelixRTFConvert]" when "LocalizedWordBasic" of "Last Session" is set,
 // else "[ToolsMacro .Name="quelixRTFConvert", .Run]", carried out with a
 // limit of sn_ConvertTimeoutMs on the process clock. Speaks
@@ -32,7 +33,8 @@
 // "WinWord" in that folder as the program that serves the service, so the
 // DDE client starts it on first need (DDEServices.h), when the program is
 // there and LibreOffice's soffice is on PATH; started so, it ends itself
-// two minutes after its last conversation. Without soffice it takes the
+// two minutes after its last conversation, or as soon as the program that
+// started it has ended and no conversation is open. Without soffice it takes the
 // entry away, and conversions find nobody (50200), as on a machine without
 // the word processor; without the program in the folder it leaves the
 // entry as it is. Leaves no error.

@@ -231,6 +231,7 @@ void CT_LV_FileProcessing::v_ProcessFiles(const char* qccz_Title, bool b_StopOnS
   const std::string o_Title(qccz_Title);
   m_pco_Counter->vv_Reset();
   m_ao_Backups.clear();
+  m_n_Skipped = 0;
   const auto v_CloseLogs = [this] {
     if (m_o_TextLog.b_IsOpen())
       m_o_TextLog.vv_Close();
@@ -349,7 +350,11 @@ void CT_LV_FileProcessing::v_ProcessFiles(const char* qccz_Title, bool b_StopOnS
   vv_Speak(nullptr, sn_NotifyProgress, 0u, 100u, static_cast<const void*>(m_pco_Counter));
   v_WriteLog(o_Title + " Total\r\n\r\n");
   vv_WriteTotals(false);
-  v_WriteLog(o_Title + (m_b_Abort ? " aborted! " : " finished successfully! "));
+  // The closing line tells whether every document went through.
+  v_WriteLog(o_Title + (m_b_Abort          ? std::string(" aborted! ")
+                        : m_n_Skipped == 0 ? std::string(" finished successfully! ")
+                                           : " finished with " + std::to_string(m_n_Skipped) +
+                                               (m_n_Skipped == 1 ? " document" : " documents") + " skipped "));
   v_WriteTime();
   v_WriteLog("\r\n" + std::string(80, '=') + "\r\n\r\n");
   v_CloseLogs();
@@ -742,6 +747,7 @@ bool CT_LV_FileProcessing::b_Finish()
 void CT_LV_FileProcessing::v_SkipDocument()
 {
   CT_ErrorManager* pco = pco_Errors();
+  ++m_n_Skipped;
   pco->v_HoldError();
   const std::u16string o_Message(pco->qcuz_GetErrorMessage());
   v_RemoveTemporaries();

@@ -18,7 +18,9 @@
 // error while a document is prepared, walked or finished skips it: the
 // error is held, spoken (sn_NotifyError), written to both logs ("File
 // skipped!") and the run goes on; the skipped document leaves no "$QLX"
-// temporary file and no open context behind. A TM that cannot be locked
+// temporary file and no open context behind. A run that skipped documents
+// closes its log with "finished with N document(s) skipped" instead of
+// "finished successfully!" (n_GetSkipped tells how many). A TM that cannot be locked
 // (31001: another process holds it, or the wait for it was given up) ends
 // the run there instead, since every later document would wait as long
 // again: the documents after it are left as they were, the log closes with
@@ -149,6 +151,8 @@ public:
   bool b_IsRunning() const { return m_b_Running; }
   unsigned n_GetMode() const { return m_n_Mode; }
   unsigned n_GetTaggingErrors() const { return m_n_TaggingErrors; }
+  // Documents (and sub-documents) the last run skipped.
+  unsigned n_GetSkipped() const { return m_n_Skipped; }
   CT_LV_Counter* pco_GetCounter() const { return m_pco_Counter; }
   // The job's hold on its TM (TMHold.h): how often the run took it.
   const CT_LV_TMHold& rco_GetTMHold() const { return m_o_Hold; }
@@ -321,6 +325,7 @@ private:
   uint64_t m_n_ListedSize = 0;  // the document's size before conversion; 0 for RTF
   uint64_t m_n_DoneBefore = 0;
   unsigned m_n_TaggingErrors = 0;
+  unsigned m_n_Skipped = 0;
   bool m_b_Abort = false;
   bool m_b_Running = false;
   bool m_b_ReplaceTM = false;  // a TM made anew may replace an existing one

@@ -207,19 +207,26 @@ void CT_TMFile::v_BeginUnit()
                                 &m_pso_Settings->o_UserName);
 }
 
-bool CT_TMFile::b_ReadLine(std::string* po_Line)
+bool CT_TMFile::b_ReadLine(std::string* po_Line, size_t n_MaxBytes, bool* pb_TooLong)
 {
   static constexpr unsigned sn_LinePiece = 1024;
   po_Line->clear();
   CT_CString o_Piece;
   unsigned n_Taken = 0;
+  bool b_Any = false, b_Dropped = false;
   do
   {
     n_Taken = pco_GetWinFile()->n_ReadLineCSequential(&o_Piece);
-    if (so_Errors.b_IsPending() || (n_Taken == 0 && po_Line->empty()))
+    if (so_Errors.b_IsPending() || (n_Taken == 0 && !b_Any))
       return false;
-    *po_Line += o_Piece.o_GetText();
+    b_Any = true;
+    if (po_Line->size() <= n_MaxBytes)
+      *po_Line += o_Piece.o_GetText();
+    else
+      b_Dropped = true;
   } while (n_Taken == sn_LinePiece && o_Piece.vn_GetLength() == sn_LinePiece);
+  if (pb_TooLong != nullptr)
+    *pb_TooLong = b_Dropped || po_Line->size() > n_MaxBytes;
   return true;
 }
 

@@ -51,6 +51,7 @@
 #include "Platform/Basis/Text/CodePage.h"
 #include "TranslationMemory/TURecord.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -277,8 +278,11 @@ public:
 protected:
   // The next line of the file (without its line end), the pieces in which
   // the line reader delivers a line longer than 1024 characters joined;
-  // false at the end of the file or on an error.
-  bool b_ReadLine(std::string* po_Line);
+  // false at the end of the file or on an error. A line longer than
+  // n_MaxBytes keeps only its first n_MaxBytes or so, the rest is read over
+  // to the line's end, and *pb_TooLong (when given) tells so: memory stays
+  // bounded however long the line.
+  bool b_ReadLine(std::string* po_Line, size_t n_MaxBytes = SIZE_MAX, bool* pb_TooLong = nullptr);
   // The record's bytes into the buffer when b_Read (an emptied record as a
   // record without items, 57 bytes), else an empty buffer (no more units).
   void v_Deliver(bool b_Read, CT_Buffer* pco_Buffer);

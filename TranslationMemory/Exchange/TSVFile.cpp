@@ -2,6 +2,7 @@
 #include "TranslationMemory/Exchange/TSVFile.h"
 
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "TranslationMemory/AppError.h"
 #include "TranslationMemory/TranslationMemory.h"
 
 #include <unicode/utf8.h>
@@ -65,15 +66,23 @@ CT_TSVFile::CT_TSVFile(CT_Type* pco_Type) : CT_DatabaseFile(nullptr), CT_TMFile(
 bool CT_TSVFile::b_ReadUnit()
 {
   std::string o_Line;
+  bool b_TooLong = false;
   do
   {
-    if (!b_ReadLine(&o_Line))
+    if (!b_ReadLine(&o_Line, sn_MaxLineBytes, &b_TooLong))
       return false;
     if (++m_n_Line == 1 && o_Line.starts_with("\xEF\xBB\xBF"))
       o_Line.erase(0, 3);
-  } while (sb_IsBlank(o_Line));
+  } while (!b_TooLong && sb_IsBlank(o_Line));
   v_BeginUnit();
   m_n_UnitLine = m_n_Line;
+  // Read over, never held whole: its segments could not be stored anyway.
+  if (b_TooLong)
+  {
+    sv_RaiseAppError(es_AppSegmentTooLong, static_cast<unsigned>(CT_TURecord::sn_MaxSegmentBytes));
+    QLX_ADD_LOCATION();
+    return true;
+  }
   std::vector<std::string_view> ao_Fields = sao_SplitTabs(o_Line);
   if (ao_Fields.size() == 3)
     ao_Fields.erase(ao_Fields.begin());

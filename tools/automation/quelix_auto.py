@@ -18,6 +18,13 @@ an error the member raised, code is its own code and hresult is
 0x80020009, for any other failure both are the HRESULT. A member the
 object lacks ("app.NoSuchMember()", a get or a put) is 0x80020003.
 
+The link folder ($XDG_RUNTIME_DIR/quelix, else $TMPDIR/quelix-UID) and its
+auto/ and auto/active/ folders are checked before anything is started or
+sent, as the link server checks them: a symbolic link, another user's folder
+or one that others may open is refused with 0x80070005 ('The link folder
+"..." is refused: it belongs to another user.'), since whoever made it could
+listen there and hear every call.
+
 One-line form, for trying members by hand:
 
     python3 quelix_auto.py [--active] ProgID Member [argument ...]
@@ -31,6 +38,7 @@ import base64
 import json
 import os
 import socket
+import stat
 import struct
 import subprocess
 import sys
@@ -47,6 +55,7 @@ REGDB_E_CLASSNOTREG = 0x80040154
 MK_E_UNAVAILABLE = 0x800401E3
 RPC_E_DISCONNECTED = 0x80010108
 CO_E_SERVER_EXEC_FAILURE = 0x80080005
+E_ACCESSDENIED = 0x80070005
 
 DISPATCH_METHOD = 1
 DISPATCH_PROPERTYGET = 2
@@ -114,12 +123,47 @@ class ByRef:
 # ---- Folders and the registry
 
 
+def _private(path):
+    """The folder, made for this user alone when it is missing. One that is a
+    symbolic link, no folder, another user's or open to others is refused as
+    the link server refuses it: whoever made it could listen there and hear
+    every call, the TM's password included."""
+    try:
+        os.mkdir(path, 0o700)
+    except FileExistsError:
+        pass
+    except OSError as error:
+        raise AutomationError(E_ACCESSDENIED, 'The link folder "%s" cannot be made: %s.' % (path, error.strerror))
+    st = os.lstat(path)
+    if stat.S_ISLNK(st.st_mode):
+        why = "it is a symbolic link"
+    elif not stat.S_ISDIR(st.st_mode):
+        why = "it is not a folder"
+    elif st.st_uid != os.geteuid():
+        why = "it belongs to another user"
+    elif st.st_mode & 0o077:
+        why = "other users may open it (its mode must be 0700)"
+    else:
+        return path
+    raise AutomationError(E_ACCESSDENIED, 'The link folder "%s" is refused: %s.' % (path, why))
+
+
 def link_folder():
-    """The folder of the link transport's endpoints."""
+    """The folder of the link transport's endpoints, checked as the link
+    server checks it."""
     runtime = os.environ.get("XDG_RUNTIME_DIR")
     if runtime:
-        return os.path.join(runtime, "quelix")
-    return os.path.join(os.environ.get("TMPDIR") or "/tmp", "quelix-%d" % os.geteuid())
+        return _private(os.path.join(runtime, "quelix"))
+    return _private(os.path.join(os.environ.get("TMPDIR") or "/tmp", "quelix-%d" % os.geteuid()))
+
+
+def _auto_folder(*names):
+    """A folder of the automation endpoints under the link folder, each step
+    checked."""
+    path = link_folder()
+    for name in ("auto",) + names:
+        path = _private(os.path.join(path, name))
+    return path
 
 
 def _registry_file():
@@ -425,6 +469,8 @@ def Dispatch(progid):
         _fail(REGDB_E_CLASSNOTREG, progid)
     _reap()
     name = "py-%d-%d" % (os.getpid(), len(_started) + int(time.monotonic() * 1000))
+    # The folder is checked before anything is started or sent.
+    path = os.path.join(_auto_folder(), name.lower())
     env = dict(os.environ)
     env[ENDPOINT_VARIABLE] = name
     try:
@@ -432,7 +478,6 @@ def Dispatch(progid):
     except OSError:
         _fail(CO_E_SERVER_EXEC_FAILURE, progid)
     _started.append(process)
-    path = os.path.join(link_folder(), "auto", name.lower())
     deadline = time.monotonic() + START_WAIT_SECONDS
     while True:
         try:
@@ -449,7 +494,7 @@ def Dispatch(progid):
 def GetActiveObject(progid):
     """The running object registered for the class."""
     clsid = _class_of(progid)
-    path = os.path.join(link_folder(), "auto", "active", clsid.lower())
+    path = os.path.join(_auto_folder("active"), clsid.lower())
     try:
         link = _Link(path)
     except (ConnectionRefusedError, FileNotFoundError):

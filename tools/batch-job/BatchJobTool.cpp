@@ -71,7 +71,8 @@ constexpr const char* sqccz_Help = "usage: qlx-batch-job TM JOBFILE TOOL [--user
                                    "Any question the dialog asks is printed and makes the run fail: a job\n"
                                    "file run must never wait for a person.\n"
                                    "A document the run skips is named with its error on standard error, and\n"
-                                   "\"skipped N documents\" follows the error line.\n"
+                                   "\"finished with N document(s) skipped\" follows the error line, as the\n"
+                                   "log's closing line says it.\n"
                                    "Exit status: 0 done; 1 the dialog ended with 0, skipped a document or\n"
                                    "asked a question, or the TM could not be opened (a TM another process\n"
                                    "holds is waited for about 30 seconds, then nothing is read or written);\n"
@@ -93,9 +94,11 @@ public:
   bool b_Asked = false;
 };
 
-// Tells each document the run skips (the listed document being processed,
-// and the error message) on standard error as the job speaks it, and
-// counts them: a run that skipped one fails.
+// Tells each error the run speaks on standard error as the job speaks it,
+// with the listed document being processed: a skipped document's
+// ("skipped PATH: message") or a skipped paragraph's ("PATH: message").
+// Counts the skipped documents over every run of the dialog (the job's own
+// count starts anew with each run).
 class CT_SkippedDocuments final : public CT_Forum
 {
 public:
@@ -103,12 +106,19 @@ public:
   void vv_Listen(CT_Forum*, unsigned n_Code, CT_ArgList o_Args) override
   {
     if (n_Code == CT_LV_FileProcessing::sn_NotifyFileStart)
+    {
       m_n_Current = o_Args.n_GetUnsigned(0);
+      if (m_n_Current == 1)
+        m_n_Seen = 0;
+    }
     if (n_Code != CT_LV_FileProcessing::sn_NotifyError)
       return;
-    ++n_Skipped;
+    // The job counts a skipped document before it speaks of it.
+    const bool b_Document = m_pco_Job->n_GetSkipped() > m_n_Seen;
+    m_n_Seen = m_pco_Job->n_GetSkipped();
+    n_Skipped += b_Document ? 1 : 0;
     const CT_UString* pcco_Path = m_n_Current != 0 ? m_pco_Job->pco_GetFileList()->pcco_Get(m_n_Current) : nullptr;
-    std::fprintf(stderr, "qlx-batch-job: skipped %s: %s\n",
+    std::fprintf(stderr, "qlx-batch-job: %s%s: %s\n", b_Document ? "skipped " : "",
                  pcco_Path != nullptr ? CT_WinFile::so_ToUtf8(pcco_Path->o_GetText()).c_str() : "a document",
                  CT_WinFile::so_ToUtf8(o_Args.qcuz_GetText16(0)).c_str());
   }
@@ -117,6 +127,7 @@ public:
 private:
   CT_LV_FileProcessing* m_pco_Job;
   unsigned m_n_Current = 0;  // 1-based index of the listed document in hand
+  unsigned m_n_Seen = 0;     // the job's count at the last error
 };
 
 // Term recognition over a glossary served in this process, or (without a
@@ -186,9 +197,12 @@ int si_RunDialog(CT_DialogTools* pco_Dialog)
                 CT_WinFile::so_ToUtf8(pcco_Errors->qcuz_GetErrorMessage()).c_str());
   else
     std::printf("error none\n");
-  if (o_Skipped.n_Skipped != 0)
-    std::printf("skipped %u document%s\n", o_Skipped.n_Skipped, o_Skipped.n_Skipped == 1 ? "" : "s");
-  return o_Skipped.n_Skipped == 0 ? static_cast<int>(i_Result) : 0;
+  // As the log's closing line has it: a paragraph skipped for a tagging
+  // error leaves its document done.
+  const unsigned n_Skipped = o_Skipped.n_Skipped;
+  if (n_Skipped != 0)
+    std::printf("finished with %u document%s skipped\n", n_Skipped, n_Skipped == 1 ? "" : "s");
+  return n_Skipped == 0 ? static_cast<int>(i_Result) : 0;
 }
 
 int si_RunTool(const std::string& o_Tool, CT_LV_Error* pco_Error, CT_TMSet* pco_Set, CT_GlossariaInterface* pco_Link,

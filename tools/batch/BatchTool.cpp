@@ -6,9 +6,10 @@
 // reports are on standard error. Analyse and count only read the TM;
 // translate, cleanup and trademark write the documents back (and the TM,
 // when they update it).
-// Exit status 0 when the run ended (skipped documents are reported in the
-// logs, not as a failure), 1 when it could not run, an output was refused
-// or an export or the project TM failed, 2 for a wrong command line.
+// Exit status 0 when every document went through, 1 when a document was
+// skipped (the last line then says how many, as the log's closing line
+// does), the run could not run, an output was refused or an export or the
+// project TM failed, 2 for a wrong command line.
 #include "GUI/Batch/CountingJob.h"
 #include "GUI/Batch/FileAnalyze.h"
 #include "GUI/Batch/FileCleanup.h"
@@ -110,7 +111,13 @@ constexpr const char* sqccz_Help = "usage: qlx-batch TM --log LOG --mode MODE [o
                                    "  --lists WHICH    the word lists written (tab-separated, .tm for the\n"
                                    "                   trademarks and .ptl for the possible ones): both\n"
                                    "                   (default: per document beside it, and for the job\n"
-                                   "                   beside the log), document, job or none\n";
+                                   "                   beside the log), document, job or none\n"
+                                   "A document that cannot be read, converted or written back is skipped\n"
+                                   "(named on standard error, \"File skipped!\" in the log) and the run goes\n"
+                                   "on; the log's last line and this program's then say \"finished with N\n"
+                                   "document(s) skipped\".\n"
+                                   "Exit status: 0 every document done; 1 a document skipped, the run\n"
+                                   "refused or failed; 2 a wrong command line.\n";
 
 struct st_Arguments
 {
@@ -227,6 +234,17 @@ CT_UString so_Path(const std::string& o_Path)
   return CT_UString(CT_WinFile::so_FromUtf8(o_Path));
 }
 
+// The end of a run that went through: done when no document was skipped,
+// else the count as the log's closing line has it, and failed.
+int si_Ended(const CT_LV_FileProcessing& rco_Job)
+{
+  const unsigned n = rco_Job.n_GetSkipped();
+  if (n == 0)
+    return tool_help::si_Done;
+  std::fprintf(stderr, "qlx-batch: finished with %u document%s skipped\n", n, n == 1 ? "" : "s");
+  return tool_help::si_Failed;
+}
+
 // The analysis: the run, then the exports and the project TM asked for.
 int si_Analyse(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, CT_TMSet* pco_Set)
 {
@@ -284,7 +302,8 @@ int si_Analyse(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings* p
                std::filesystem::path(so.o_Log).replace_extension(".csv").string().c_str());
   // The errors are told; none is left for the program's end.
   pco_Errors->v_ClearError();
-  return o_Report.b_Failed ? tool_help::si_Failed : tool_help::si_Done;
+  const int i_Status = si_Ended(o_Job);
+  return o_Report.b_Failed ? tool_help::si_Failed : i_Status;
 }
 // The terminology of a run: the link to the glossary named (--glossary),
 // served in this process, or to the terminology program registered for the
@@ -360,7 +379,7 @@ int si_Translate(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings*
                pcco->m_o_JobUpdated.an_Counts[st_LV_Counts::es_Segments], pcco->m_n_JobTerms);
   std::fprintf(stderr, "qlx-batch: log %s, CSV %s\n", so.o_Log.c_str(),
                std::filesystem::path(so.o_Log).replace_extension(".csv").string().c_str());
-  return tool_help::si_Done;
+  return si_Ended(o_Job);
 }
 // Clean up: the documents written back; the TM is written when asked to
 // update it.
@@ -394,7 +413,7 @@ int si_Cleanup(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings* p
                pcco->m_o_JobUpdated.an_Counts[st_LV_Counts::es_Segments]);
   std::fprintf(stderr, "qlx-batch: log %s, CSV %s\n", so.o_Log.c_str(),
                std::filesystem::path(so.o_Log).replace_extension(".csv").string().c_str());
-  return tool_help::si_Done;
+  return si_Ended(o_Job);
 }
 
 // Trademark check: the documents written back with their marks, and the
@@ -432,7 +451,7 @@ int si_Trademark(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings*
                pcco->m_an_Job[K::es_Normal], pcco->m_an_Job[K::es_Potential], pcco->m_an_Job[K::es_Trademark]);
   std::fprintf(stderr, "qlx-batch: log %s, CSV %s\n", so.o_Log.c_str(),
                std::filesystem::path(so.o_Log).replace_extension(".csv").string().c_str());
-  return tool_help::si_Done;
+  return si_Ended(o_Job);
 }
 }  // namespace
 
@@ -516,5 +535,5 @@ int main(int i_Count, char** aqccz_Arguments)
   const st_LV_Counts& rso = o_Job.pco_GetCounter()->m_o_Job;
   std::fprintf(stderr, "qlx-batch: %zu documents: %u paragraphs, %u segments; log %s\n", so.ao_Files.size(),
                rso.an_Counts[st_LV_Counts::es_Paragraphs], rso.an_Counts[st_LV_Counts::es_Segments], so.o_Log.c_str());
-  return tool_help::si_Done;
+  return si_Ended(o_Job);
 }

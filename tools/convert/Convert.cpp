@@ -23,7 +23,9 @@
 //   --source CODE, --target CODE  the languages of rtf-to-bif (default
 //                     en-US and de-DE); --unicode: the original was Unicode.
 // OUT is replaced only by a complete result (a failure leaves it as it
-// was) and may not be one of the inputs.
+// was) and may not be one of the inputs; an OUT that is a character device
+// or a pipe is written into as the result is made, and one that is another
+// kind of non-regular file (a folder, a block device) is refused.
 // Exit 0 done, 1 failed (the error on standard error), 2 wrong command line.
 #include "Convert/Events/CRLFFilter.h"
 #include "Convert/HTML/HTMLReader.h"
@@ -73,7 +75,8 @@ const char sacz_Usage[] =
   "  --page N         code page of undeclared documents and of from-rtf's output (default 1252, -1 UTF-8)\n"
   "  --source, --target CODE  languages of rtf-to-bif (default en-US, de-DE)\n"
   "  --unicode        rtf-to-bif: the original document was Unicode\n"
-  "OUT is replaced only by a complete result (a failure leaves it as it was); it may not be an input.\n";
+  "OUT is replaced only by a complete result (a failure leaves it as it was); it may not be an input.\n"
+  "An OUT that is a character device or a pipe (/dev/null, a FIFO) is written into; a folder is refused.\n";
 
 struct st_Options
 {
@@ -149,6 +152,28 @@ bool sb_WriteFile(const std::string& o_Path, const std::vector<std::string>& ao_
                                                      o_Output16.c_str(), o_Input16.c_str());
       return false;
     }
+  // An output that is there and no regular file is never renamed over: a
+  // character device or a pipe (/dev/null, a terminal, a FIFO) takes the
+  // result as it is made, as a shell's redirection would give it; anything
+  // else (a folder, a block device, a socket) is refused.
+  struct stat so_Target
+  {
+  };
+  if (::stat(o_Path.c_str(), &so_Target) == 0 && !S_ISREG(so_Target.st_mode))
+  {
+    if (!S_ISCHR(so_Target.st_mode) && !S_ISFIFO(so_Target.st_mode))
+    {
+      const std::u16string o_Output16 = CT_WinFile::so_FromUtf8(o_Path);
+      CT_ErrorManager::spco_ErrorManager->v_SetError(
+        CT_FileSystem::sn_AccessDenied,
+        u"%s is not a regular file: the output must be a file, a character device or a pipe", o_Output16.c_str());
+      return false;
+    }
+    CT_FileOutput o_File(o_Path, CT_FileOutput::et_Append);
+    const bool b_Done = o_File.vb_Open() && f_Road(&o_File);
+    o_File.vv_Close();
+    return b_Done && !CT_ErrorManager::spco_ErrorManager->b_IsPending();
+  }
   // An output that is a symbolic link is replaced where it points, as a
   // write in place would: the temporary file goes beside that file and the
   // link stays a link.

@@ -326,7 +326,7 @@ run_tool() {
   if [ -n "${7:-}" ]; then
     local _
     for _ in $(seq 1 240); do
-      grep -q "^$3 \(finished successfully\|aborted\)" "$7" 2> /dev/null && break
+      grep -q "^$3 \(finished\|aborted\)" "$7" 2> /dev/null && break
       sleep 0.5
     done
     grep -q "^$3 finished successfully" "$7" 2> /dev/null || fail "the $3 run did not finish successfully in its log $7"

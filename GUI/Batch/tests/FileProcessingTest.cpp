@@ -93,6 +93,10 @@ TEST_F(FileProcessing, DamagedDocumentsAreSkippedAndTheOthersProcessed)
   EXPECT_NE(o_Log.find(o_Path("letter.doc") + "\r\n\r\n WinWord not loaded\r\n File skipped!\r\n\r\n"),
             std::string::npos);
   EXPECT_NE(o_Log.find(o_Path("absent.rtf") + "\r\n\r\n "), std::string::npos);
+  // The run does not claim success: its closing line counts the skipped.
+  EXPECT_EQ(po->n_GetSkipped(), 3u);
+  EXPECT_NE(o_Log.find("\r\nClean up finished with 3 documents skipped "), std::string::npos) << o_Log;
+  EXPECT_EQ(o_Log.find("finished successfully"), std::string::npos);
   const std::string o_Csv = so_ReadFile(o_Path("run.csv"));
   EXPECT_NE(o_Csv.find("\r\n" + o_Path("one.rtf") + ";2;3"), std::string::npos);
   EXPECT_NE(o_Csv.find("\r\n" + o_Path("empty.rtf") + ";File skipped;File empty"), std::string::npos);

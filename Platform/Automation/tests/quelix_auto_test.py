@@ -6,6 +6,8 @@ registry of its own.
 """
 
 import os
+import shutil
+import socket
 import subprocess
 import sys
 import unittest
@@ -127,6 +129,86 @@ class ClientTest(PrivateFoldersTest):
         done = run("Word.Nowhere", "CheckSpelling", "colour")
         self.assertEqual(done.returncode, 1)
         self.assertIn("class not registered", done.stderr)
+
+
+class PlantedLinkFolderTest(PrivateFoldersTest):
+    """Without XDG_RUNTIME_DIR the link folder is $TMPDIR/quelix-UID, which
+    another local user can make first and listen in. The client, run as a
+    program, must refuse such a folder as the link server does and send
+    nothing to whoever listens there."""
+
+    OTHER_UID = 65534  # nobody
+
+    def setUp(self):
+        super().setUp()
+        subprocess.run([PROBE, "/Register"], check=True)
+        os.environ.pop("XDG_RUNTIME_DIR")
+        self.tmp = os.path.join(self.root, "tmp")
+        os.mkdir(self.tmp)
+        self.top = os.path.join(self.tmp, "quelix-%d" % os.geteuid())
+
+    def plant(self, mode=0o700, owner=None, link=False, owned=("",)):
+        """The planter's folders quelix-UID/auto/active with a listener at the
+        probe's active-object socket; owner (a uid) for the parts named in
+        owned ("" the top, "auto", "auto/active")."""
+        where = os.path.join(self.root, "planted") if link else self.top
+        active = os.path.join(where, "auto", "active")
+        os.makedirs(active)
+        for part in ("auto", "auto/active"):
+            os.chmod(os.path.join(where, part), 0o700)
+        os.chmod(where, mode)
+        if link:
+            os.symlink(where, self.top)
+        if owner is not None:
+            for part in owned:
+                os.chown(os.path.join(where, part), owner, owner)
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        listener.bind(os.path.join(self.top, ACTIVE_SOCKET))
+        listener.listen(4)
+        listener.settimeout(0.2)
+        return listener
+
+    def run_client(self):
+        env = dict(os.environ, TMPDIR=self.tmp)
+        return subprocess.run([sys.executable, CLIENT, "--active", "Quelix.AutoProbe", "Name"], env=env,
+                              capture_output=True, text=True, timeout=10)
+
+    def test_planted_folders_are_refused_and_hear_nothing(self):
+        root = os.geteuid() == 0
+        cases = [
+            ("open to others", dict(mode=0o777), "other users may open it (its mode must be 0700)"),
+            ("a symbolic link", dict(link=True), "it is a symbolic link"),
+            ("another user's", dict(owner=self.OTHER_UID), "it belongs to another user"),
+            ("another user's auto/active", dict(owner=self.OTHER_UID, owned=("auto/active",)),
+             "it belongs to another user"),
+        ]
+        for name, plant, why in cases:
+            with self.subTest(name):
+                if "owner" in plant and not root:
+                    # Only root can give a folder to another user.
+                    print("skipped %s: not root, no folder can be given to another uid" % name, file=sys.stderr)
+                    continue
+                listener = self.plant(**plant)
+                try:
+                    done = self.run_client()
+                    self.assertEqual(done.returncode, 1, done.stderr)
+                    self.assertIn("error 0x80070005: The link folder", done.stderr)
+                    self.assertIn("is refused: %s." % why, done.stderr)
+                    with self.assertRaises(socket.timeout, msg="the client called the planted listener"):
+                        listener.accept()[0].close()
+                finally:
+                    listener.close()
+                    for path in (self.top, os.path.join(self.root, "planted")):
+                        if os.path.islink(path):
+                            os.unlink(path)
+                        else:
+                            shutil.rmtree(path, ignore_errors=True)
+
+    def test_a_folder_of_the_users_own_is_used(self):
+        done = self.run_client()
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("no running object of this class", done.stderr)
+        self.assertEqual(os.stat(self.top).st_mode & 0o777, 0o700)
 
 
 if __name__ == "__main__":

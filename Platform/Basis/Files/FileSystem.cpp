@@ -227,6 +227,17 @@ bool b_Rename(const CT_String& o_From, const CT_String& o_To, bool b_Replace)
     if (o_Target == o_Source)
       return true;
   }
+  // A result takes the place of a file, never of a device, a pipe or a
+  // socket: renamed over, /dev/null would become a regular file.
+  struct stat so_Existing;
+  if (b_Replace && ::lstat(o_Target.c_str(), &so_Existing) == 0 &&
+      (S_ISCHR(so_Existing.st_mode) || S_ISBLK(so_Existing.st_mode) || S_ISFIFO(so_Existing.st_mode) ||
+       S_ISSOCK(so_Existing.st_mode)))
+  {
+    CT_ErrorManager::spco_ErrorManager->v_SetError(
+      CT_FileSystem::sn_AccessDenied, u"%S is not a regular file: nothing is put in its place", o_Target.c_str());
+    return false;
+  }
   int h_SourceMark = -1;
   int h_TargetMark = -1;
   if (!CT_ShareLock::sb_HoldForDelete(o_Source, &h_SourceMark))

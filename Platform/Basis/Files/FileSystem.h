@@ -58,7 +58,8 @@ public:
   static bool sb_Rename(const CT_String& o_From, const CT_String& o_To);
   // Renames a file over an existing one in one atomic step: readers see
   // either the old file or the new one under the name, never none. This is
-  // how a rewrite is put into place.
+  // how a rewrite is put into place. A device, a pipe or a socket under the
+  // new name is refused (5), and stays what it is.
   static bool sb_RenameReplacing(const CT_String& o_From, const CT_String& o_To);
   // Copies a file's bytes and mode bits. With b_FailIfExists an existing
   // target fails with 80; otherwise it is replaced (atomically, through a
