@@ -5,7 +5,8 @@
 #         qlx-convert to-rtf --reader sgml: refused at the absolute cap of
 #         the entity expansion (36004, "Entity references expand to more
 #         than 33554432 characters");
-#   tsv   two pairs and then one line without a line end, qlx-tm import:
+#   tsv   two pairs and then one pair on a line without a line end whose
+#         source is that long, qlx-tm import:
 #         the line refused as it is read ("Segment longer than 4194304
 #         bytes"), the two pairs before it stored.
 # Each row: the status, seconds and peak resident MB (/usr/bin/time), the
@@ -33,7 +34,8 @@ export XDG_CONFIG_HOME="$folder/config" XDG_RUNTIME_DIR="$folder/run"
   yes '&e;' | tr -d '\n' | head -c "$xml_bytes"
   printf '</d>\n'; } > bomb.xml
 { printf 'The printer is ready.\tDer Drucker ist bereit.\nThe scanner is off.\tDer Scanner ist aus.\n'
-  head -c "$line_bytes" /dev/zero | tr '\0' x; } > long.tsv
+  head -c "$line_bytes" /dev/zero | tr '\0' x
+  printf '\tLang.'; } > long.tsv
 
 missed=0
 printf '%-6s %12s %7s %8s %8s  %s\n' input bytes status seconds "peak MB" message
