@@ -15,14 +15,18 @@
 #
 #   bench/bounds/input_bounds.sh QLX_CONVERT QLX_TM FOLDER [--full]
 #     --full   the sizes as reported: a 72 MB document and a 1 GiB line,
-#              each under prlimit --as=1G (a Release build: sanitizer
-#              builds reserve more address space than any such cap allows);
+#              each under prlimit --as=1G on two cores (a Release build:
+#              sanitizer builds reserve more address space than any such
+#              cap allows);
 #              without it 3 MB and 40 MiB, no cap (as CTest runs it).
 set -uo pipefail
 convert=$1 tm=$2 folder=$3
 full=${4:-}
 if [ "$full" = --full ]; then
-  xml_bytes=72000000 line_bytes=1073741824 cap=(prlimit --as=1073741824 --) bound=60
+  # Two cores: the import's worker threads each reserve address space of
+  # their own (heaps, stacks; about 125 MB a thread, whatever the input),
+  # which on a machine of many cores alone passes 1 GB.
+  xml_bytes=72000000 line_bytes=1073741824 cap=(taskset -c 0-1 prlimit --as=1073741824 --) bound=60
 else
   xml_bytes=3000000 line_bytes=41943040 cap=() bound=600
 fi
