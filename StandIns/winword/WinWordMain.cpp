@@ -12,8 +12,9 @@
 // Without soffice (none on PATH) it refuses every conversation, as a
 // machine without the word processor does. It ends on SIGTERM or SIGINT
 // or the command "[FileExit]", taking its soffice with it; started on
-// demand by another program (DDEServices.h), also once that program has
-// ended and no conversation is open. Exit status 3 when the service is served
+// demand by another program (DDEServices.h), also once that program and
+// every other that held a conversation with it have ended and no
+// conversation is open. Exit status 3 when the service is served
 // already, 1 for a usage error.
 #include "StandIns/winword/OfficeConverter.h"
 #include "StandIns/winword/WinWordService.h"
@@ -99,19 +100,20 @@ int main(int argc, char** argv)
         std::fflush(stdout);
       }
       // Started on demand by a program (a batch tool, the desktop program),
-      // it serves that program and ends with it: once the starter is gone
-      // and no conversation is open, nobody is left to wait for.
-      bool b_StarterGone = false;
-      qlx_link::b_WatchStarter([&] { b_StarterGone = true; });
+      // it serves that program and any other that comes meanwhile (a second
+      // batch job), and ends with the last of them: once all are gone and
+      // no conversation is open, nobody is left to wait for.
+      if (const int i_Starter = qlx_link::i_GetStarter(); i_Starter != 0)
+        o_Service.v_FollowClients(i_Starter);
+      const auto b_Unused = [&] { return o_Service.n_GetOpen() == 0 && o_Service.b_ClientsGone(); };
       const auto b_Idle = [&] {
-        return o_Service.n_GetOpen() == 0 &&
-               (b_StarterGone ||
-                (n_IdleSeconds != 0 && std::chrono::steady_clock::now() - o_Service.o_GetLastActivity() >
-                                         std::chrono::seconds(n_IdleSeconds)));
+        return b_Unused() ||
+               (o_Service.n_GetOpen() == 0 && n_IdleSeconds != 0 &&
+                std::chrono::steady_clock::now() - o_Service.o_GetLastActivity() > std::chrono::seconds(n_IdleSeconds));
       };
       while (!sb_Stop && !o_Service.b_ExitAsked() && !b_Idle())
-        CT_PollLoop::spco_GetInstance()->b_RunUntil(
-          [&] { return sb_Stop || o_Service.b_ExitAsked() || (b_StarterGone && o_Service.n_GetOpen() == 0); }, 1000);
+        CT_PollLoop::spco_GetInstance()->b_RunUntil([&] { return sb_Stop || o_Service.b_ExitAsked() || b_Unused(); },
+                                                    1000);
     }
   }
   std::error_code o_Ignored;

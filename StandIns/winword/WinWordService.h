@@ -13,11 +13,17 @@
 // format. The command is refused when a key is empty or the conversion
 // fails; the reason goes to standard error. "[FileExit]" asks the program
 // to end (b_ExitAsked). Any other command is refused.
+//
+// Started on demand it may serve several programs at once (two batch jobs
+// of one user): after v_FollowClients it follows the starter and every
+// process that opens a conversation, and b_ClientsGone tells when all of
+// them have ended, however they ended.
 #pragma once
 
 #include "Platform/Basis/IPC/DDEServer.h"
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -42,10 +48,19 @@ public:
   bool b_ExitAsked() const { return m_b_Exit; }
   // When the last conversation ended or the last command came.
   std::chrono::steady_clock::time_point o_GetLastActivity() const { return m_o_Last; }
+  // Follows the starter and, from now on, every client (see above).
+  void v_FollowClients(int i_Starter);
+  // Whether clients are followed and every one has ended.
+  bool b_ClientsGone() const { return m_b_Follow && m_ai_Alive.empty(); }
 
 private:
+  // Follows one more process (nothing when it is followed already).
+  void v_Follow(int i_Pid);
+
   CT_OfficeConverter* m_pco_Converter;
   unsigned m_n_Open = 0;
   bool m_b_Exit = false;
   std::chrono::steady_clock::time_point m_o_Last = std::chrono::steady_clock::now();
+  bool m_b_Follow = false;
+  std::set<int> m_ai_Alive;  // the processes followed that have not ended
 };

@@ -145,6 +145,11 @@ void CT_DDEServer::v_SendData(uint32_t n_Conversation, const char* qccz_Item, co
              pcco_Data != nullptr ? pcco_Data->n_GetSize() : 0);
 }
 
+int CT_DDEServer::i_GetClientProcess(uint32_t n_Conversation) const
+{
+  return m_pco_Service->i_GetPeerProcess(n_Conversation);
+}
+
 void CT_DDEServer::v_SetRefusal(uint32_t n_Conversation, uint32_t n_Reason)
 {
   const auto it = m_ao_Conversations.find(n_Conversation);

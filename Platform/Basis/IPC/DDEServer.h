@@ -72,6 +72,10 @@ public:
   void v_SendData(uint32_t n_Conversation, const char* qccz_Item, const CT_Buffer* pcco_Data);
   // The reason the NACK of the message being handled carries.
   void v_SetRefusal(uint32_t n_Conversation, uint32_t n_Reason);
+  // The process id of the client that holds the conversation (the one that
+  // connected); 0 when the conversation is unknown or the system cannot
+  // tell.
+  int i_GetClientProcess(uint32_t n_Conversation) const;
 
 private:
   // An accepted conversation, and the answer being made for the message in

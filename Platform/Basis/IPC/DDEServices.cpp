@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 #include <signal.h>
@@ -78,12 +79,22 @@ bool b_SpawnDetached(const std::string& o_Command)
   return WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0;
 }
 
-bool b_WatchStarter(std::function<void()> pf_Gone)
+int i_GetStarter()
 {
   const char* qccz = std::getenv(sqccz_StarterVariable);
   char* pc_End = nullptr;
   const long i_Pid = qccz != nullptr ? std::strtol(qccz, &pc_End, 10) : 0;
-  if (i_Pid <= 1 || pc_End == qccz || *pc_End != 0)
+  return i_Pid <= 1 || i_Pid > INT_MAX || pc_End == qccz || *pc_End != 0 ? 0 : static_cast<int>(i_Pid);
+}
+
+bool b_WatchStarter(std::function<void()> pf_Gone)
+{
+  return b_WatchProcess(i_GetStarter(), std::move(pf_Gone));
+}
+
+bool b_WatchProcess(int i_Pid, std::function<void()> pf_Gone)
+{
+  if (i_Pid <= 1)
     return false;
   // A process descriptor turns readable when the process ends.
   const int i_Fd = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(i_Pid), 0));
@@ -95,11 +106,14 @@ bool b_WatchStarter(std::function<void()> pf_Gone)
     return true;
   }
   CT_LinkReactor* pco_Reactor = CT_LinkReactor::spco_Get();
-  return pco_Reactor->vb_Watch(i_Fd, [pco_Reactor, i_Fd, pf_Gone] {
-    pco_Reactor->vv_Unwatch(i_Fd);
-    close(i_Fd);
-    pf_Gone();
-  });
+  if (pco_Reactor->vb_Watch(i_Fd, [pco_Reactor, i_Fd, pf_Gone] {
+        pco_Reactor->vv_Unwatch(i_Fd);
+        close(i_Fd);
+        pf_Gone();
+      }))
+    return true;
+  close(i_Fd);
+  return false;
 }
 
 bool b_StartAndWait(const char* qccz_Service)

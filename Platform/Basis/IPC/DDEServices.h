@@ -15,7 +15,9 @@
 // A detached program must still not outlive the program that started it:
 // b_SpawnDetached names the starter in its environment
 // (sqccz_StarterVariable), and the started program calls b_WatchStarter
-// to learn when the starter ended, however it ended (killed included).
+// to learn when the starter ended, however it ended (killed included). A
+// server that several programs share watches each of its clients so
+// (b_WatchProcess) and ends only once all are gone.
 #pragma once
 
 #include "Platform/Basis/Core/Export.h"
@@ -38,8 +40,12 @@ QLX_BASIS_API bool b_SpawnDetached(const std::string& o_Command);
 
 // The environment variable that holds the starter's process id.
 inline constexpr const char* sqccz_StarterVariable = "QUELIX_STARTED_BY";
-// Calls pf_Gone through the process reactor once the process named in
-// sqccz_StarterVariable has ended (at once when it ended already); false,
-// and nothing is watched, when the variable names no process.
+// The process id named in sqccz_StarterVariable; 0 when it names none.
+QLX_BASIS_API int i_GetStarter();
+// Calls pf_Gone through the process reactor once the process i_Pid has
+// ended (at once when it ended already); false, and nothing is watched,
+// when it cannot be watched.
+QLX_BASIS_API bool b_WatchProcess(int i_Pid, std::function<void()> pf_Gone);
+// b_WatchProcess of the starter (i_GetStarter); false when there is none.
 QLX_BASIS_API bool b_WatchStarter(std::function<void()> pf_Gone);
 }  // namespace qlx_link

@@ -168,6 +168,12 @@ bool CT_LinkService::b_Send(uint32_t n_Connection, const st_Message& so_Message)
   return b_Queued;
 }
 
+int CT_LinkService::i_GetPeerProcess(uint32_t n_Connection) const
+{
+  const auto it = m_ao_Connections.find(n_Connection);
+  return it != m_ao_Connections.end() ? it->second->pco_Link->i_GetPeerProcess() : 0;
+}
+
 void CT_LinkService::v_Close(uint32_t n_Connection)
 {
   const auto it = m_ao_Connections.find(n_Connection);

@@ -71,6 +71,9 @@ public:
   bool b_Send(uint32_t n_Connection, const st_Message& so_Message);
   // Drops a connection (the closed callback runs); nothing when unknown.
   void v_Close(uint32_t n_Connection);
+  // The process id of a connection's peer (CT_LinkConnection); 0 when the
+  // connection is unknown.
+  int i_GetPeerProcess(uint32_t n_Connection) const;
 
 private:
   struct st_Connection;

@@ -72,6 +72,13 @@ CT_LinkConnection::CT_LinkConnection(int i_Fd) : m_i_Fd(i_Fd)
   fcntl(m_i_Fd, F_SETFL, fcntl(m_i_Fd, F_GETFL) | O_NONBLOCK);
 }
 
+int CT_LinkConnection::i_GetPeerProcess() const
+{
+  ucred so_Peer{};
+  socklen_t n_Size = sizeof so_Peer;
+  return getsockopt(m_i_Fd, SOL_SOCKET, SO_PEERCRED, &so_Peer, &n_Size) == 0 ? so_Peer.pid : 0;
+}
+
 CT_LinkConnection::~CT_LinkConnection()
 {
   close(m_i_Fd);

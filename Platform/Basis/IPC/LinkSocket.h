@@ -55,6 +55,9 @@ public:
   static CT_LinkConnection* spco_Connect(const char* qccz_Kind, const char* qccz_Name);
 
   int i_GetFd() const { return m_i_Fd; }
+  // The process id of the peer, as it was when it connected; 0 when the
+  // system cannot tell (a peer in another process namespace).
+  int i_GetPeerProcess() const;
   // True once the peer closed, broke the protocol, or a read or write
   // failed; a dead connection sends and delivers nothing more.
   bool b_IsDead() const { return m_b_Dead; }

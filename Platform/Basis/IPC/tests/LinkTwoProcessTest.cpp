@@ -19,6 +19,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,6 +93,7 @@ TEST_F(LinkTwoProcess, ThePythonModuleHoldsAConversationWithTheProgram)
                                             "done",
                                           }));
   EXPECT_EQ(o_Server.o_Poked, "Item=value");
+  EXPECT_EQ(o_Server.ai_Clients, std::set<int>{o_Peer.i_Pid()}) << "the server knows its client's process";
   b_Serve([&] { return o_Server.an_Terminated.size() == 1; }, 5000);
   EXPECT_EQ(o_Server.an_Terminated.size(), 1u) << "the accepted conversation ended once";
 }
@@ -152,6 +154,24 @@ TEST_F(LinkTwoProcess, AClientKilledMidConversationEndsItOnTheServer)
   CT_PythonPeer o_Peer({"die-in-conversation", "Quelix"}, o_Out("client"));
   ao_RunPeer(o_Peer, "client");
   EXPECT_TRUE(b_Serve([&] { return o_Server.an_Terminated.size() == 1; }, 10000));
+}
+
+// A server shared by several programs learns when each ended: one killed
+// while watched, one that had ended before it was watched.
+TEST_F(LinkTwoProcess, AWatchedProcessIsReportedGoneHoweverItEnded)
+{
+  CT_PythonPeer o_Peer({"server", "Watched"}, o_Out("watched"));
+  ASSERT_TRUE(o_Peer.b_Started());
+  bool b_Gone = false;
+  ASSERT_TRUE(qlx_link::b_WatchProcess(o_Peer.i_Pid(), [&] { b_Gone = true; }));
+  EXPECT_FALSE(b_Serve([&] { return b_Gone; }, 200)) << "not while it runs";
+  kill(o_Peer.i_Pid(), SIGKILL);
+  EXPECT_TRUE(b_Serve([&] { return b_Gone; }, 10000));
+  ASSERT_TRUE(o_Peer.b_Reap(true));
+  b_Gone = false;
+  EXPECT_TRUE(qlx_link::b_WatchProcess(o_Peer.i_Pid(), [&] { b_Gone = true; }));
+  EXPECT_TRUE(b_Gone) << "at once";
+  EXPECT_FALSE(qlx_link::b_WatchProcess(0, [] {}));
 }
 
 // A handler that pumps while it runs (as a long command does) receives a

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ public:
   bool vb_Initiate(uint32_t n_Conv, const char* qccz_Topic) override
   {
     const std::string o(qccz_Topic);
+    ai_Clients.insert(i_GetClientProcess(n_Conv));
     if (o == "nodb")
       v_SetRefusal(n_Conv, 29002);
     return o != "refuse" && o != "nodb";
@@ -79,6 +81,7 @@ public:
   std::string o_Poked;
   std::string o_AfterPoke;
   std::vector<uint32_t> an_Terminated;
+  std::set<int> ai_Clients;  // the process of every conversation asked for
 
 private:
   std::string m_o_Prefix;
