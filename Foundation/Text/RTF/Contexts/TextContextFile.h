@@ -234,6 +234,16 @@ private:
   // The text boxes of the walked paragraph: 1 when the nested context
   // stands on a paragraph of one; 0 when there are no more.
   int b_NextTextBox();
+  // A text box: a \shptxt group inside \shpinst inside \shp, or the text of
+  // an old drawing object (\dptxbxtext).
+  static bool sb_IsTextBox(const CT_RTF_Group* pcco_Group);
+  // The first text box among the items from..to of the text, in document
+  // order at any depth (a shape stands in a field's result, in a group of
+  // shapes, in a plain group); notes and annotations are not searched.
+  static CT_RTF_Group* pco_FindTextBox(CT_RTF_Text* pco_Text, unsigned n_From, unsigned n_To);
+  // The text box that follows the one walked: inside it, then after it up
+  // to item n_To of the paragraph's text.
+  static CT_RTF_Group* pco_FindTextBoxAfter(CT_RTF_Group* pco_Box, CT_RTF_Text* pco_Paragraph, unsigned n_To);
   // Writes a whole text to the body file (nothing without an output).
   void v_WriteText(const CT_RTF_Text* pcco_Text);
   // The output assembled beside the output file and renamed over it.
