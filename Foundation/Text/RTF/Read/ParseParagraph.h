@@ -149,6 +149,10 @@ private:
   // A group kind (not a plain group or unit) re-reads its own content.
   static void sv_ReadKindContent(CT_RTF_Group* pco_Group);
   bool b_BuildCharacterControl(const st_Token* pcso_Token);
+  // \loch, \hich and \dbch select the script a following \af gives its
+  // font; \af goes into the running formatting as the word of that script
+  // ("dbch\af" and the others, ParagraphWords.h), its font translated.
+  bool b_BuildScriptFont(const st_Token* pcso_Token);
   // The paragraph defaults after a \pard inside a group.
   void v_SetPARDFormatting();
   // The on formatting of paragraph style N (new header's sheet, else the
@@ -198,6 +202,7 @@ private:
   CT_RTF_Formatting m_o_Formatting;                       // running character formatting
   CT_RTF_Controls m_o_ParagraphControls;                  // last pair: s with the style in force
   int32_t m_i_ListLevel = 0;                              // given to the next paragraph item; 0 none
+  uint32_t m_h_Script = 0;                                // \loch, \hich or \dbch in effect for \af; 0 none
 };
 
 class QLX_TEXT_API CT_RTF_ParseDocument : public CT_RTF_ParseParagraph

@@ -120,8 +120,10 @@ void CT_RTF_Emit::v_EmitControls(const CT_RTF_Controls* pcco_Controls)
     unsigned h_Control = 0;
     int i_Value = 0;
     pcco_Controls->v_AtGetItem(n, &h_Control, &i_Value);
-    v_EmitControlWord(h_Control, i_Value);
+    if (!sb_IsScriptFontWord(h_Control))
+      v_EmitControlWord(h_Control, i_Value);
   }
+  sv_EmitScriptFonts(m_pco_Output, pcco_Controls);
   v_Append(" ", 1);
 }
 
@@ -150,9 +152,11 @@ void CT_RTF_Emit::v_EmitDirectedControls(const CT_RTF_Controls* pcco_Controls)
       unsigned h_Control = 0;
       int i_Value = 0;
       pcco_Controls->v_AtGetItem(n, &h_Control, &i_Value);
-      if (!so.b_IsAssociated(h_Control) && h_Control != so.h_RTLCH && h_Control != so.h_LTRCH)
+      if (!so.b_IsAssociated(h_Control) && h_Control != so.h_RTLCH && h_Control != so.h_LTRCH &&
+          !sb_IsScriptFontWord(h_Control))
         v_EmitControlWord(h_Control, i_Value);
     }
+    sv_EmitScriptFonts(m_pco_Output, pcco_Controls);
     if (b_RightToLeft)
       v_EmitControlWord(so.h_RTLCH, 1);
   }
