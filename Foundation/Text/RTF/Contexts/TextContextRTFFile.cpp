@@ -152,6 +152,7 @@ void CT_RTFFileContext::v_Assemble(int b_UsedFontsOnly, int b_UsedStylesOnly)
   }
   // The whole document goes into a file of its own beside the output and
   // replaces the output only once it is complete on the device.
+  v_DropStylesNotWritten();
   CT_UString o_Name(pco_Output->o_GetPath());
   CT_FileSystem::sv_MakeTemporaryName(&o_Name, u"$QLX", u"$", 0);
   QLX_RETURN_IF_ERROR();
@@ -193,6 +194,21 @@ void CT_RTFFileContext::v_Assemble(int b_UsedFontsOnly, int b_UsedStylesOnly)
     CT_ErrorManager::spco_ErrorManager->v_SetIgnoreError(true);
     CT_FileSystem::sb_Remove(o_Name);
     CT_ErrorManager::spco_ErrorManager->v_SetIgnoreError(false);
+  }
+}
+
+void CT_RTFFileContext::v_DropStylesNotWritten()
+{
+  CT_RTF_StyleSheet* pco_Sheet = pco_GetNewHeader()->pco_GetStyleSheet();
+  if (m_o_WhereUsed.empty() || pco_Sheet == nullptr)
+    return;
+  for (unsigned n = pco_Sheet->n_GetStyles(); n >= 1; --n)
+  {
+    const CT_RTF_Style* pcco = pco_Sheet->pco_AtGetStyle(n);
+    const CT_UString* pcco_Name = pcco->pcco_GetName();
+    if (pcco_Name && pcco_Name->o_GetText().starts_with(m_o_WhereUsed) &&
+        !m_o_StyleNumbers.b_IsWritten(pcco->i_GetNumber()))
+      delete pco_Sheet->pco_AtGiveStyle(n);
   }
 }
 
