@@ -55,7 +55,7 @@ if kind == 'odt':
     check(deletion is not None and 'The old sentence goes away.' in deletion.group(0), 'the tracked deletion is gone')
     check('Check this word.' in ''.join(re.findall(r'<office:annotation.*?</office:annotation>', body, re.S)),
           'the comment is gone')
-    check(not re.search(r'text:style-name="quelix', body), "text of the document has the tools' styles")
+    check(not re.search(r'style:name="quelix', styles), "the tools' styles are left in the document")
     text_body = re.sub(r'<office:annotation.*?</office:annotation>', '', body, flags=re.S)
     for name in set(re.findall(r'<text:span text:style-name="([^"]+)"', text_body)):
         style = re.search(r'<style:style style:name="%s".*?</style:style>' % re.escape(name), body, re.S)
