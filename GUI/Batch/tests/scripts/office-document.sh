@@ -45,7 +45,8 @@ if kind == 'odt':
     body, styles = after['content.xml'], after['content.xml'] + after['styles.xml']
     boxes = ''.join(re.findall(r'<draw:text-box.*?</draw:text-box>', body, re.S))
     check('outline-level="2"' in ''.join(re.findall(r'<text:h [^>]*>', body)), 'the heading lost its outline level')
-    heading = re.search(r'<text:h .*?</text:h>', body, re.S).group(0)
+    chunk = [c for c in re.split(r'</text:[hp]>', body) if '印刷機' in c][0]
+    heading = chunk[max(chunk.rfind('<text:h '), chunk.rfind('<text:p ')):]
     for name in re.findall(r'text:style-name="([^"]+)"', heading):
         style = re.search(r'<style:style style:name="%s".*?</style:style>' % re.escape(name), body, re.S)
         props = style.group(0) if style else ''
