@@ -44,7 +44,7 @@ TEST_F(RTFParseParagraphTest, FormattingScopesAndToggles)
     // as one string, as the same sentence written plainly.
     {"\\pard{\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\insrsid1 The }{\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 "
      "\\insrsid2\\charrsid2 sentence.}\\par",
-     "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"The sentence.\"/\\rtlch1\\af0\\ltrch1\\fcs0/ <ParagraphBreak>"},
+     "{S \\s0: [p:\\pard0]}/\\fs20\\f1/ \"The sentence.\"/\\rtlch1\\ltrch1\\fcs0/ <ParagraphBreak>"},
     {"\\pard\\rtlch\\fcs0\\ltrch The sentence.\\par",
      "{S \\s0: [p:\\pard0]}/\\fs20\\f1\\rtlch1\\fcs0\\ltrch1/ \"The sentence.\" <ParagraphBreak>"},
     // A character style replaces the one in force.

@@ -90,6 +90,12 @@ void CT_RTFFileContext::vv_Open(CT_File* pco_Input, CT_File* pco_Output, int b_F
   m_o_StyleNumbers = CT_RTF_StyleNumbers(pco_Old, pco_GetNewHeader());
   v_SetText(nullptr);
   m_o_Reader.v_SetUpAll(1, this);
+  // The document is written back whole: its runs keep the fonts of their
+  // scripts.
+  for (CT_RTF_ParseParagraph* pco_Parser :
+       {static_cast<CT_RTF_ParseParagraph*>(m_o_Reader.pco_GetDocumentParser()),
+        static_cast<CT_RTF_ParseParagraph*>(m_o_Reader.pco_GetSectionParser()), m_o_Reader.pco_GetParagraphParser()})
+    pco_Parser->v_KeepScriptFonts(true);
 }
 
 void CT_RTFFileContext::v_Release()

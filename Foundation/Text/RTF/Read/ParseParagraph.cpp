@@ -290,6 +290,7 @@ bool CT_RTF_ParseParagraph::b_ParseNested(CT_RTF_Text* pco_Content)
   const auto po = std::make_unique<CT_RTF_ParseParagraph>();
   po->v_Set(pco_GetScanner(), -1, m_i_Style, m_pco_OldHeader, m_pco_NewHeader, m_pcco_Patterns);
   po->v_SetLanguageCodePage(b_GetLanguageCodePage());
+  po->v_KeepScriptFonts(m_b_ScriptFonts);
   po->v_SetDefLanguage(i_GetDefLanguage());
   while (po->b_Parse(pco_Content))
   {
@@ -502,7 +503,7 @@ bool CT_RTF_ParseParagraph::vb_BuildControl(const st_Token* pcso)
 {
   const st_ParagraphWords& so = so_Words();
   const unsigned h = pcso->h_Control;
-  if (h == so.h_AF || h == so.h_Loch || h == so.h_Hich || h == so.h_Dbch)
+  if (m_b_ScriptFonts && (h == so.h_AF || h == so.h_Loch || h == so.h_Hich || h == so.h_Dbch))
     return b_BuildScriptFont(pcso);
   if (sb_IsDropped(h))
     return true;

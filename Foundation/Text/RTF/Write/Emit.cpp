@@ -113,7 +113,7 @@ void CT_RTF_Emit::v_EmitControls(const CT_RTF_Controls* pcco_Controls)
 {
   if (m_b_DocumentRuns && sb_AssociatedUndirected(pcco_Controls))
     return v_EmitDirectedControls(pcco_Controls);
-  if (m_pco_StyleNumbers == nullptr || pcco_Controls->n_GetItems() == 0)
+  if ((m_pco_StyleNumbers == nullptr && !m_b_DocumentRuns) || pcco_Controls->n_GetItems() == 0)
     return sv_EmitControls(m_pco_Output, pcco_Controls);
   for (unsigned n = 1; n <= pcco_Controls->n_GetItems(); ++n)
   {
@@ -123,7 +123,8 @@ void CT_RTF_Emit::v_EmitControls(const CT_RTF_Controls* pcco_Controls)
     if (!sb_IsScriptFontWord(h_Control))
       v_EmitControlWord(h_Control, i_Value);
   }
-  sv_EmitScriptFonts(m_pco_Output, pcco_Controls);
+  if (m_b_DocumentRuns)
+    sv_EmitScriptFonts(m_pco_Output, pcco_Controls);
   v_Append(" ", 1);
 }
 

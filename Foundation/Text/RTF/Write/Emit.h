@@ -62,9 +62,11 @@
 // A control list (sv_EmitControls) is every pair in its order as a control
 // word, then one blank; an empty list writes nothing, not even the blank.
 // The fonts of the scripts (the parser's "hich\af", "dbch\af", "loch\af")
-// come after the other words, in that order, and a \loch follows a
-// \hich\af that comes last: a reader takes \b, \fs and the like after
-// \hich for the complex script's.
+// are written in document RTF only (stored segment text, clipboard text and
+// the static writers leave them out, so a segment reads the same whatever
+// fonts its runs had): after the other words, in that order, and a \loch
+// follows a \hich\af that comes last, since a reader takes \b, \fs and
+// the like after \hich for the complex script's.
 // sv_EmitCharacterCode writes "\'hh" (low 8 bits, lower-case hex);
 // sv_EmitControlSymbol writes "\c" (low 8 bits).
 //

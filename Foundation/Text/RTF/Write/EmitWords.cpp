@@ -134,7 +134,6 @@ void CT_RTF_Emit::sv_EmitControls(CT_Output* pco_Output, const CT_RTF_Controls* 
     if (!sb_IsScriptFontWord(h_Control))
       sv_EmitControlWord(pco_Output, h_Control, i_Value);
   }
-  sv_EmitScriptFonts(pco_Output, pcco_Controls);
   sv_Append(pco_Output, " ");
 }
 
