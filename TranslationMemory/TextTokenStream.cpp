@@ -193,6 +193,9 @@ CT_TokenStreamPosition* CT_TextTokenStream::vpco_GetNext(char16_t* pu_Char, CT_T
     *ppco_Token = nullptr;
     if (m_pcco_String == nullptr && sb_IsA(m_pcco_Item, CT_RTF_StringItem::spcco_GetType()))
     {
+      // Text deleted under tracked changes is not read.
+      if (static_cast<const CT_RTF_StringItem*>(m_pcco_Item)->b_IsDeletedRevision())
+        continue;
       m_pcco_String = static_cast<const CT_RTF_StringItem*>(m_pcco_Item)->pco_GetString();
       m_n_Offset = 0;
     }
@@ -252,7 +255,10 @@ bool CT_TextTokenStream::vb_TakePlainText(std::u16string_view* po_Text)
     if (pcco_Item == nullptr)
       continue;
     if (sb_IsA(pcco_Item, CT_RTF_StringItem::spcco_GetType()))
-      v_Add(pcco_Item, static_cast<const CT_RTF_StringItem*>(pcco_Item)->pco_GetString(), 0);
+    {
+      if (!static_cast<const CT_RTF_StringItem*>(pcco_Item)->b_IsDeletedRevision())
+        v_Add(pcco_Item, static_cast<const CT_RTF_StringItem*>(pcco_Item)->pco_GetString(), 0);
+    }
     else if (sb_IsA(pcco_Item, CT_RTF_SpecialItem::spcco_GetType()) ||
              (sb_IsKind(pcco_Item, CT_RTF_Group::spcco_GetType()) &&
               !sb_IsKind(pcco_Item, CT_RTF_Unit::spcco_GetType())))

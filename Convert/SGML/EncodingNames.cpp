@@ -9,15 +9,28 @@ namespace
 struct st_Name
 {
   const char* qccz_Name;
-  uint32_t n_Page;
+  uint32_t n_Page;       // read in
+  uint32_t n_WritePage;  // written in
 };
 
-// The first name of a page is the one written.
+// The first name of a page is the one written. ISO 8859-1 and US-ASCII are
+// read as windows-1252 (as browsers read them: their bytes 0x80-0x9F are
+// that page's characters in practice) and written as what they are.
 constexpr st_Name saso_Names[] = {
-  {"utf-8", 65001}, {"utf8", 65001},      {"shift_jis", 932}, {"shift-jis", 932}, {"sjis", 932},
-  {"x-sjis", 932},  {"gb2312", 936},      {"gbk", 936},       {"euc-kr", 949},    {"ks_c_5601-1987", 949},
-  {"big5", 950},    {"iso-8859-1", 1252}, {"latin1", 1252},   {"us-ascii", 1252}, {"ascii", 1252},
+  {"utf-8", 65001, 65001}, {"utf8", 65001, 65001},       {"shift_jis", 932, 932}, {"shift-jis", 932, 932},
+  {"sjis", 932, 932},      {"x-sjis", 932, 932},         {"gb2312", 936, 936},    {"gbk", 936, 936},
+  {"euc-kr", 949, 949},    {"ks_c_5601-1987", 949, 949}, {"big5", 950, 950},      {"iso-8859-1", 1252, 28591},
+  {"latin1", 1252, 28591}, {"us-ascii", 1252, 20127},    {"ascii", 1252, 20127},
 };
+
+// The entry of a name (lower case), or null.
+const st_Name* pcso_Find(const std::string& o_Lower)
+{
+  for (const st_Name& ro : saso_Names)
+    if (o_Lower == ro.qccz_Name)
+      return &ro;
+  return nullptr;
+}
 
 char sc_Lower(char c)
 {
@@ -43,9 +56,8 @@ size_t sn_FindNoCase(std::u16string_view o_Text, std::string_view o_Word, size_t
 uint32_t sn_Convert_CodePageOfName(std::string o_Name)
 {
   std::transform(o_Name.begin(), o_Name.end(), o_Name.begin(), sc_Lower);
-  for (const st_Name& ro : saso_Names)
-    if (o_Name == ro.qccz_Name)
-      return ro.n_Page;
+  if (const st_Name* pcso = pcso_Find(o_Name))
+    return pcso->n_Page;
   const size_t n_Prefix = o_Name.rfind("windows-", 0) == 0 ? 8 : o_Name.rfind("cp", 0) == 0 ? 2 : 0;
   const std::string o_Digits = o_Name.substr(n_Prefix);
   if (n_Prefix == 0 || o_Digits.empty() || o_Digits.size() > 5 ||
@@ -54,12 +66,19 @@ uint32_t sn_Convert_CodePageOfName(std::string o_Name)
   return static_cast<uint32_t>(std::stoul(o_Digits));
 }
 
+uint32_t sn_Convert_WritePageOfName(std::string o_Name)
+{
+  std::transform(o_Name.begin(), o_Name.end(), o_Name.begin(), sc_Lower);
+  const st_Name* pcso = pcso_Find(o_Name);
+  return pcso ? pcso->n_WritePage : sn_Convert_CodePageOfName(o_Name);
+}
+
 std::string so_Convert_NameOfCodePage(uint32_t n_CodePage)
 {
   if (n_CodePage == 1252)
     return "windows-1252";
   for (const st_Name& ro : saso_Names)
-    if (ro.n_Page == n_CodePage)
+    if (ro.n_WritePage == n_CodePage)
       return ro.qccz_Name;
   return (n_CodePage >= 1250 && n_CodePage <= 1258 ? "windows-" : "cp") + std::to_string(n_CodePage);
 }
@@ -67,7 +86,7 @@ std::string so_Convert_NameOfCodePage(uint32_t n_CodePage)
 namespace
 {
 // One tag (starting at its '<'), rewritten when it declares another page.
-std::u16string so_DeclareInTag(std::u16string_view o_Tag, uint32_t n_CodePage)
+std::u16string so_DeclareInTag(std::u16string_view o_Tag, uint32_t n_CodePage, uint32_t* pn_Narrowed)
 {
   size_t n_Key = std::u16string_view::npos;
   if (sn_FindNoCase(o_Tag, "<?xml", 0) == 0)
@@ -87,8 +106,17 @@ std::u16string so_DeclareInTag(std::u16string_view o_Tag, uint32_t n_CodePage)
   std::string o_Declared;
   for (char16_t c : o_Tag.substr(n_Start, n_End - n_Start))
     o_Declared.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-  if (sn_Convert_CodePageOfName(o_Declared) == n_CodePage)
+  const uint32_t n_Write = sn_Convert_WritePageOfName(o_Declared);
+  if (n_Write == n_CodePage)
     return std::u16string(o_Tag);
+  if (sn_Convert_CodePageOfName(o_Declared) == n_CodePage)
+  {
+    // Declared narrower than the page it is read as: the declaration
+    // stays, and the caller that asks writes in it.
+    if (pn_Narrowed)
+      *pn_Narrowed = n_Write;
+    return std::u16string(o_Tag);
+  }
   const std::string o_Name = so_Convert_NameOfCodePage(n_CodePage);
   std::u16string o(o_Tag.substr(0, n_Start));
   o.append(o_Name.begin(), o_Name.end());
@@ -97,7 +125,7 @@ std::u16string so_DeclareInTag(std::u16string_view o_Tag, uint32_t n_CodePage)
 }
 }  // namespace
 
-std::u16string so_Convert_DeclareEncoding(std::u16string_view o_Material, uint32_t n_CodePage)
+std::u16string so_Convert_DeclareEncoding(std::u16string_view o_Material, uint32_t n_CodePage, uint32_t* pn_Narrowed)
 {
   // The material may hold several tags (a writer of the working file may
   // join neighbouring tag groups): its leading run of tags, comments,
@@ -140,7 +168,7 @@ std::u16string so_Convert_DeclareEncoding(std::u16string_view o_Material, uint32
     if (b_Meta || sn_FindNoCase(o.substr(n, 5), "<?xml", 0) == 0)
     {
       o_Out += o.substr(n_Done, n - n_Done);
-      o_Out += so_DeclareInTag(o.substr(n, n_End - n), n_CodePage);
+      o_Out += so_DeclareInTag(o.substr(n, n_End - n), n_CodePage, pn_Narrowed);
       n_Done = n_End;
     }
     n = n_End;

@@ -15,6 +15,10 @@
 
 // The code page of an encoding name; 0 when the name is not known.
 QLX_CONVERT_API uint32_t sn_Convert_CodePageOfName(std::string o_Name);
+// The code page a document that declares the name is written in: the page
+// it is read in, except ISO 8859-1 (28591) and US-ASCII (20127), which are
+// read as windows-1252; 0 when the name is not known.
+QLX_CONVERT_API uint32_t sn_Convert_WritePageOfName(std::string o_Name);
 // The name a document written in the page declares.
 QLX_CONVERT_API std::string so_Convert_NameOfCodePage(uint32_t n_CodePage);
 
@@ -25,5 +29,8 @@ QLX_CONVERT_API std::string so_Convert_NameOfCodePage(uint32_t n_CodePage);
 // n_CodePage in its place; everything else unchanged. The content of a
 // script or style element is passed over (a declaration after it is
 // rewritten, one inside it is text); tags after anything else (text) are
-// left as they are.
-QLX_CONVERT_API std::u16string so_Convert_DeclareEncoding(std::u16string_view o_Material, uint32_t n_CodePage);
+// left as they are. A declaration of a narrower page that is read as
+// n_CodePage (ISO-8859-1 or US-ASCII while windows-1252 is written) stays;
+// with pn_Narrowed, that page goes there, for the writer to write in it.
+QLX_CONVERT_API std::u16string so_Convert_DeclareEncoding(std::u16string_view o_Material, uint32_t n_CodePage,
+                                                          uint32_t* pn_Narrowed = nullptr);

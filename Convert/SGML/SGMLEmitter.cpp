@@ -67,8 +67,14 @@ void CT_SGMLEmitter::vv_Text(std::u16string_view o_Text)
 void CT_SGMLEmitter::vv_Tag(std::u16string_view o_Tag, et_TagKind)
 {
   // A page written in another encoding than it declared would be read
-  // as garbage: the declaration follows the bytes.
-  v_Write(so_Convert_DeclareEncoding(o_Tag, m_n_CodePage), false);
+  // as garbage: the declaration follows the bytes, or, where it declares
+  // a narrower page than the one written (ISO-8859-1 for windows-1252),
+  // the bytes follow the declaration from here on.
+  uint32_t n_Declared = 0;
+  const std::u16string o_Written = so_Convert_DeclareEncoding(o_Tag, m_n_CodePage, &n_Declared);
+  if (n_Declared != 0)
+    m_n_CodePage = n_Declared;
+  v_Write(o_Written, false);
 }
 
 void CT_SGMLEmitter::vv_LineBreak()

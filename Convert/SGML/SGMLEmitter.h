@@ -7,6 +7,9 @@
 //     another encoding than the one written (a meta charset, direct or in
 //     the http-equiv content, an XML declaration's encoding) declares the
 //     one written (EncodingNames.h), so the page is read as it is written;
+//     a declaration of ISO-8859-1 or US-ASCII, which are read as
+//     windows-1252, makes the emitter write that page from there on when
+//     it writes windows-1252 (the declared encoding is the one written);
 //   - text with '&' and '<' written as "&amp;" and "&lt;", encoded in the
 //     code page; a character the code page lacks becomes a decimal
 //     character reference ("&#8364;"), never '?';

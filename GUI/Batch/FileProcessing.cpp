@@ -493,6 +493,10 @@ void CT_LV_FileProcessing::v_MapOntoTM(CT_TranslationMemory* pco_TM)
     pco->v_SetTagFormatting(pcco_Mark);
   if (const CT_RTF_Style* pcco_Error = pco_Sheet->pco_GetStyle(u"quelixError"))
     pco->v_SetErrorFormatting(pcco_Error);
+  // The tools' own styles stay only where the document uses them (its
+  // markers, terms, error marks): a cleaned document keeps none of them.
+  if (m_n_Mode != es_ModeAnalyse)
+    pco->v_SetStylesWrittenWhereUsed(u"quelix");
   sv_PlaceStyleSheet(pco_New);
 }
 

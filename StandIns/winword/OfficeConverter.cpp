@@ -169,9 +169,23 @@ bool CT_OfficeConverter::b_Convert(const std::string& o_Input, const std::string
     m_i_Bridge =
       !m_o_Script.empty() && si_Run({so_Python(), "-c", "import uno"}, m_o_Work + "/probe.err", &o_Ignored) == 0;
   }
-  if (m_i_Bridge == 1)
-    return b_ConvertThroughBridge(o_Input, o_Output, qccz_Filter, po_Reason);
-  return b_ConvertOnce(o_Input, o_Output, o_Extension.substr(1), qccz_Filter, po_Reason);
+  const bool b_Done = m_i_Bridge == 1 ? b_ConvertThroughBridge(o_Input, o_Output, qccz_Filter, po_Reason)
+                                      : b_ConvertOnce(o_Input, o_Output, o_Extension.substr(1), qccz_Filter, po_Reason);
+  if (b_Done && so_Lower(o_Extension) == ".rtf")
+    v_KeepOutlineLevels(o_Input, o_Output);
+  return b_Done;
+}
+
+void CT_OfficeConverter::v_KeepOutlineLevels(const std::string& o_Input, const std::string& o_Rtf)
+{
+  if (m_o_Script.empty())
+    return;
+  const std::string o_Script = (std::filesystem::path(m_o_Script).parent_path() / "quelix_outline_levels.py").string();
+  if (access(o_Script.c_str(), R_OK) != 0)
+    return;
+  // The RTF stands as LibreOffice wrote it when the levels cannot be added.
+  std::string o_Ignored;
+  si_Run({so_Python(), o_Script, o_Input, o_Rtf}, m_o_Work + "/outline.err", &o_Ignored);
 }
 
 bool CT_OfficeConverter::b_StartOffice(std::string* po_Reason)

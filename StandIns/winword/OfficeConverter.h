@@ -14,6 +14,13 @@
 // "soffice --headless --convert-to" run with the same private profile. The
 // destructor ends the kept soffice.
 //
+// A document converted to RTF gives its paragraph styles' outline levels to
+// the RTF's style entries that lack them (quelix_outline_levels.py beside
+// the conversion script): LibreOffice writes a heading style's level only
+// while the style is in the outline numbering, which a document it made
+// from RTF has left, so a document taken through RTF twice would lose its
+// headings' levels.
+//
 // Failures answer false with a one-line reason. Not thread-safe: one
 // conversion at a time.
 #pragma once
@@ -45,6 +52,9 @@ private:
   bool b_ConvertOnce(const std::string& o_Input, const std::string& o_Output, std::string_view o_Extension,
                      const char* qccz_Filter, std::string* po_Reason);
   bool b_StartOffice(std::string* po_Reason);
+  // Outline levels from the input into the RTF made of it; the RTF stays
+  // as it is when that cannot be done.
+  void v_KeepOutlineLevels(const std::string& o_Input, const std::string& o_Rtf);
   std::string o_ProfileUrl() const;
 
   std::string m_o_Office, m_o_Work, m_o_Script;

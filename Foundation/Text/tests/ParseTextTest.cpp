@@ -243,6 +243,10 @@ TEST_F(RTFParseTextTest, WordsOfTodaysWritersAreRegistered)
   {
     const CT_RTF_Control* pcco = CT_RTF_Control::spcco_GetControl(h_Word);
     const std::string o_Name = pcco->qccz_GetText();
+    // The paragraph parser's words for the fonts of the scripts are read
+    // as the two words they stand for.
+    if (o_Name.find('\\') != std::string::npos)
+      continue;
     if (pcco->eo_GetType() == CT_RTF_Control::es_TypeDestination)
     {
       EXPECT_EQ(o_Parse("{\\*\\" + o_Name + " x}"), "{\\" + o_Name + " *: \"x\"}");

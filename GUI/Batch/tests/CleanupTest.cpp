@@ -324,22 +324,34 @@ TEST_F(Cleanup, LatinTargetFromJapaneseSourceGetsTheBlankBetweenSentences)
   EXPECT_NE(o_Body.substr(n_First, n_Second - n_First).find("} "), std::string::npos) << o_Body;
 }
 
-TEST_F(Cleanup, StripQuelixStylesRemovesExactlyTheProgramsStyles)
+// The program's styles stay only where a document uses them: a translated
+// document keeps the marker style of its markers and no other, a cleaned
+// one none (with or without "StripQuelixStyles"); the document's own
+// styles stay.
+TEST_F(Cleanup, ProgramsStylesStayOnlyWhereUsed)
 {
+  const auto o_Sheet = [](const std::string& o_Document) {
+    const std::string o_Text = so_ReadFile(o_Document);
+    const size_t n_Sheet = o_Text.find("{\\stylesheet");
+    return n_Sheet == std::string::npos ? std::string()
+                                        : o_Text.substr(n_Sheet, o_Text.find("{\\*\\generator") - n_Sheet);
+  };
   for (const bool b_Strip : {false, true})
   {
     m_po_Settings->i_StripQuelixStyles = b_Strip ? 1 : 0;
     const std::string o_Document = o_CopyDocument("analyse/golden-a.rtf", b_Strip ? "strip.rtf" : "keep.rtf");
     v_Translate(o_Document);
+    const std::string o_Translated = o_Sheet(o_Document);
+    EXPECT_NE(o_Translated.find("quelixMark;"), std::string::npos) << o_Translated;
+    for (const char* qccz :
+         {"quelixJump", "quelixExternal", "quelixInternal", "quelixTerm", "quelixError", "quelixPopup"})
+      EXPECT_EQ(o_Translated.find(qccz), std::string::npos) << qccz << o_Translated;
     po_Run({o_Document}, CT_LV_FileCleanup::es_UpdateNone);
-    const std::string o_Text = so_ReadFile(o_Document);
-    const size_t n_Sheet = o_Text.find("{\\stylesheet");
-    ASSERT_NE(n_Sheet, std::string::npos);
-    const std::string o_Sheet = o_Text.substr(n_Sheet, o_Text.find("{\\*\\generator") - n_Sheet);
-    EXPECT_EQ(o_Sheet.find("quelix") == std::string::npos, b_Strip) << o_Sheet;
-    // The document's own styles stay either way.
+    const std::string o_Cleaned = o_Sheet(o_Document);
+    ASSERT_FALSE(o_Cleaned.empty());
+    EXPECT_EQ(o_Cleaned.find("quelix"), std::string::npos) << o_Cleaned;
     for (const char* qccz : {"Normal;", "Heading;", "Text Body;", "List;", "Caption;", "Index;"})
-      EXPECT_NE(o_Sheet.find(qccz), std::string::npos) << qccz << o_Sheet;
+      EXPECT_NE(o_Cleaned.find(qccz), std::string::npos) << qccz << o_Cleaned;
     EXPECT_EQ(n_ReadAgain(o_Document), 4u);
   }
 }

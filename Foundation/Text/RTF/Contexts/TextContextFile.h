@@ -45,7 +45,8 @@
 // new header renumbered (StyleNumbers.h: a style the new header gained
 // keeps its number unless the document uses it).
 // vv_Close writes "{\rtf1 ", the new header (which may have gained fonts
-// and styles meanwhile), the body and "}" into a temporary file
+// and styles meanwhile; styles set to be written where used only are left
+// out when the body names them nowhere), the body and "}" into a temporary file
 // "$QLX<8 hex digits>.$" in the output's folder, flushes it to the device
 // and renames it over the output only then, in one atomic step. Until that
 // step the output is untouched: a failure of any step leaves it as it was,
@@ -72,6 +73,8 @@
 #include "Foundation/Text/RTF/Contexts/TextContextReader.h"
 #include "Foundation/Text/RTF/Write/StyleNumbers.h"
 #include "Platform/Basis/Files/WinFile.h"
+
+#include <string>
 
 class CT_File;
 class CT_FileInput;
@@ -214,6 +217,10 @@ public:
   void vv_Close(int b_UsedFontsOnly, int b_UsedStylesOnly) override;
   // The bytes the scanner has read from the input.
   uint64_t vn_GetOffset() const override;
+  // Styles whose name begins with the prefix go into the style sheet
+  // written only where the text written names them (the styles the tools
+  // add to every document); with none set, every style is written.
+  void v_SetStylesWrittenWhereUsed(std::u16string o_Prefix) { m_o_WhereUsed = std::move(o_Prefix); }
   // 1 while the document preamble (section preamble) is walked.
   int vb_IsInDocument() const override { return m_b_InDocument; }
   int vb_IsInSection() const override { return m_b_InSection; }
@@ -234,10 +241,23 @@ private:
   // The text boxes of the walked paragraph: 1 when the nested context
   // stands on a paragraph of one; 0 when there are no more.
   int b_NextTextBox();
+  // A text box: a \shptxt group inside \shpinst inside \shp, or the text of
+  // an old drawing object (\dptxbxtext).
+  static bool sb_IsTextBox(const CT_RTF_Group* pcco_Group);
+  // The first text box among the items from..to of the text, in document
+  // order at any depth (a shape stands in a field's result, in a group of
+  // shapes, in a plain group); notes and annotations are not searched.
+  static CT_RTF_Group* pco_FindTextBox(CT_RTF_Text* pco_Text, unsigned n_From, unsigned n_To);
+  // The text box that follows the one walked: inside it, then after it up
+  // to item n_To of the paragraph's text.
+  static CT_RTF_Group* pco_FindTextBoxAfter(CT_RTF_Group* pco_Box, CT_RTF_Text* pco_Paragraph, unsigned n_To);
   // Writes a whole text to the body file (nothing without an output).
   void v_WriteText(const CT_RTF_Text* pcco_Text);
   // The output assembled beside the output file and renamed over it.
   void v_Assemble(int b_UsedFontsOnly, int b_UsedStylesOnly);
+  // Takes the styles written only where used that the body names nowhere
+  // out of the new header's style sheet.
+  void v_DropStylesNotWritten();
   // Closes the input and the nested context and removes the body file.
   void v_Release();
 
@@ -246,6 +266,7 @@ private:
   CT_RTF_StyleNumbers m_o_StyleNumbers{pco_GetOldHeader(), pco_GetNewHeader()};
   int32_t m_b_InDocument = 0;
   int32_t m_b_InSection = 0;
-  int32_t m_b_AtEnd = 0;  // the last paragraph has been read
-  int32_t m_b_Open = 0;   // between a successful open and the close
+  int32_t m_b_AtEnd = 0;         // the last paragraph has been read
+  int32_t m_b_Open = 0;          // between a successful open and the close
+  std::u16string m_o_WhereUsed;  // prefix of the styles written only where used
 };

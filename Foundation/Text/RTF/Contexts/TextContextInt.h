@@ -18,6 +18,7 @@ struct st_Words
   unsigned h_CELL = CT_RTF_Control::sh_GetControl("cell");
   unsigned h_CF = CT_RTF_Control::sh_GetControl("cf");
   unsigned h_CS = CT_RTF_Control::sh_GetControl("cs");
+  unsigned h_DPTXBXTEXT = CT_RTF_Control::sh_GetControl("dptxbxtext");
   unsigned h_LANG = CT_RTF_Control::sh_GetControl("lang");
   unsigned h_LTRCH = CT_RTF_Control::sh_GetControl("ltrch");
   unsigned h_PAR = CT_RTF_Control::sh_GetControl("par");

@@ -6,6 +6,7 @@
 #include "Foundation/Text/RTF/Write/EmitHeader.h"
 #include "Foundation/Text/RTF/Model/Group.h"
 #include "Foundation/Text/RTF/Model/HeaderTables.h"
+#include "Foundation/Text/RTF/Model/Note.h"
 #include "Foundation/Text/RTF/Model/Style.h"
 #include "Foundation/Text/RTF/Contexts/TextContextInt.h"
 #include "Foundation/Text/RTF/Model/Unit.h"
@@ -89,6 +90,12 @@ void CT_RTFFileContext::vv_Open(CT_File* pco_Input, CT_File* pco_Output, int b_F
   m_o_StyleNumbers = CT_RTF_StyleNumbers(pco_Old, pco_GetNewHeader());
   v_SetText(nullptr);
   m_o_Reader.v_SetUpAll(1, this);
+  // The document is written back whole: its runs keep the fonts of their
+  // scripts.
+  for (CT_RTF_ParseParagraph* pco_Parser :
+       {static_cast<CT_RTF_ParseParagraph*>(m_o_Reader.pco_GetDocumentParser()),
+        static_cast<CT_RTF_ParseParagraph*>(m_o_Reader.pco_GetSectionParser()), m_o_Reader.pco_GetParagraphParser()})
+    pco_Parser->v_KeepScriptFonts(true);
 }
 
 void CT_RTFFileContext::v_Release()
@@ -151,6 +158,7 @@ void CT_RTFFileContext::v_Assemble(int b_UsedFontsOnly, int b_UsedStylesOnly)
   }
   // The whole document goes into a file of its own beside the output and
   // replaces the output only once it is complete on the device.
+  v_DropStylesNotWritten();
   CT_UString o_Name(pco_Output->o_GetPath());
   CT_FileSystem::sv_MakeTemporaryName(&o_Name, u"$QLX", u"$", 0);
   QLX_RETURN_IF_ERROR();
@@ -192,6 +200,21 @@ void CT_RTFFileContext::v_Assemble(int b_UsedFontsOnly, int b_UsedStylesOnly)
     CT_ErrorManager::spco_ErrorManager->v_SetIgnoreError(true);
     CT_FileSystem::sb_Remove(o_Name);
     CT_ErrorManager::spco_ErrorManager->v_SetIgnoreError(false);
+  }
+}
+
+void CT_RTFFileContext::v_DropStylesNotWritten()
+{
+  CT_RTF_StyleSheet* pco_Sheet = pco_GetNewHeader()->pco_GetStyleSheet();
+  if (m_o_WhereUsed.empty() || pco_Sheet == nullptr)
+    return;
+  for (unsigned n = pco_Sheet->n_GetStyles(); n >= 1; --n)
+  {
+    const CT_RTF_Style* pcco = pco_Sheet->pco_AtGetStyle(n);
+    const CT_UString* pcco_Name = pcco->pcco_GetName();
+    if (pcco_Name && pcco_Name->o_GetText().starts_with(m_o_WhereUsed) &&
+        !m_o_StyleNumbers.b_IsWritten(pcco->i_GetNumber()))
+      delete pco_Sheet->pco_AtGiveStyle(n);
   }
 }
 
@@ -272,11 +295,12 @@ int CT_RTFFileContext::b_GetParagraph()
 
 int CT_RTFFileContext::b_NextTextBox()
 {
-  const st_Words& so = so_Words();
   // Only the walked paragraph's items: a header's content holds more.
   CT_RTF_Text* pco_Text = CT_TextContext::pco_GetText();
-  unsigned n_From = m_n_NextStart;
   const unsigned n_To = m_pco_Terminator ? m_pco_Terminator->n_GetTextItem() : pco_Text->n_GetItems();
+  CT_RTF_Group* pco_Box = nullptr;
+  if (!m_pco_TextBox)
+    pco_Box = pco_FindTextBox(pco_Text, m_n_NextStart, n_To);
   for (;;)
   {
     if (m_pco_TextBox)
@@ -285,19 +309,68 @@ int CT_RTFFileContext::b_NextTextBox()
         return 1;
       QLX_RETURN_IF_ERROR(0);
       static_cast<CT_GenericContext*>(m_pco_Nested)->v_Close();
-      // After the shape group: two levels above the \shptxt group.
-      const CT_RTF_Group* pcco_Shape = m_pco_TextBox->pco_GetText()->pco_GetGroup()->pco_GetText()->pco_GetGroup();
-      n_From = pcco_Shape->n_GetTextItem() + 1;
+      pco_Box = pco_FindTextBoxAfter(m_pco_TextBox, pco_Text, n_To);
       m_pco_TextBox = nullptr;
     }
-    if (n_From > n_To)
-      return 0;
-    CT_RTF_Group* pco_Box = pco_Text->pco_GetGroup(i(n_From), i(n_To), {so.h_SHP, so.h_SHPINST, so.h_SHPTXT});
     if (!pco_Box)
       return 0;
     m_pco_TextBox = pco_Box;
     static_cast<CT_GenericContext*>(pco_GetNested())->v_Open(pco_Box->pcco_GetContent(), 1);
   }
+}
+
+bool CT_RTFFileContext::sb_IsTextBox(const CT_RTF_Group* pcco_Group)
+{
+  const st_Words& so = so_Words();
+  const unsigned h = pcco_Group->h_GetControl();
+  if (h == so.h_DPTXBXTEXT)
+    return true;
+  if (h != so.h_SHPTXT)
+    return false;
+  const CT_RTF_Group* pcco_Instance = pcco_Group->pco_GetText()->pco_GetGroup();
+  const CT_RTF_Group* pcco_Shape = pcco_Instance ? pcco_Instance->pco_GetText()->pco_GetGroup() : nullptr;
+  return pcco_Instance && pcco_Shape && pcco_Instance->h_GetControl() == so.h_SHPINST &&
+         pcco_Shape->h_GetControl() == so.h_SHP;
+}
+
+CT_RTF_Group* CT_RTFFileContext::pco_FindTextBox(CT_RTF_Text* pco_Text, unsigned n_From, unsigned n_To)
+{
+  for (unsigned n = n_From; n <= n_To && n <= pco_Text->n_GetItems(); ++n)
+  {
+    auto* pco_Group =
+      static_cast<CT_RTF_Group*>(pco_Text->pco_AtGetItem(n)->vpv_IsKindOf(CT_RTF_Group::spcco_GetType()));
+    // Notes and annotations are no place for a box the walk would reach:
+    // footnote bodies have a walk of their own.
+    if (!pco_Group || pco_IsA<CT_RTF_Note>(pco_Group) || pco_IsA<CT_RTF_Annotation>(pco_Group))
+      continue;
+    if (sb_IsTextBox(pco_Group))
+      return pco_Group;
+    CT_RTF_Text* pco_Content = pco_Group->pcco_GetContent();
+    if (CT_RTF_Group* pco = pco_FindTextBox(pco_Content, 1, pco_Content->n_GetItems()))
+      return pco;
+  }
+  return nullptr;
+}
+
+CT_RTF_Group* CT_RTFFileContext::pco_FindTextBoxAfter(CT_RTF_Group* pco_Box, CT_RTF_Text* pco_Paragraph, unsigned n_To)
+{
+  // A box inside the box (its units are walked, its content as it is now),
+  // then the boxes after it, level by level up to the paragraph's text.
+  CT_RTF_Text* pco_Content = pco_Box->pcco_GetContent();
+  if (CT_RTF_Group* pco = pco_FindTextBox(pco_Content, 1, pco_Content->n_GetItems()))
+    return pco;
+  for (CT_RTF_Group* pco_Group = pco_Box; pco_Group;)
+  {
+    CT_RTF_Text* pco_Holder = pco_Group->pco_GetText();
+    const bool b_Paragraph = pco_Holder == pco_Paragraph;
+    if (CT_RTF_Group* pco =
+          pco_FindTextBox(pco_Holder, pco_Group->n_GetTextItem() + 1, b_Paragraph ? n_To : pco_Holder->n_GetItems()))
+      return pco;
+    if (b_Paragraph)
+      return nullptr;
+    pco_Group = pco_Holder->pco_GetGroup();
+  }
+  return nullptr;
 }
 
 int CT_RTFFileContext::vb_GetNextParagraph(int b_Build)

@@ -137,6 +137,13 @@ void CT_RTF_StringItem::v_Copy(const CT_RTF_StringItem* pcco_Other)
   m_b_NotePlaceholder = pcco_Other->m_b_NotePlaceholder;
 }
 
+bool CT_RTF_StringItem::b_IsDeletedRevision() const
+{
+  static const unsigned sh_Deleted = CT_RTF_Control::sh_GetKnownControl("deleted");
+  int i_Value = 0;
+  return pco_GetFormatting()->pcco_GetControls()->n_GetItem(sh_Deleted, &i_Value) != 0 && i_Value != 0;
+}
+
 CT_RTF_Item* CT_RTF_StringItem::vpco_Copy() const
 {
   return new CT_RTF_StringItem(this);

@@ -148,6 +148,11 @@ public:
   bool b_IsNotePlaceholder() const { return m_b_NotePlaceholder; }
   void v_SetNotePlaceholder(bool b) { m_b_NotePlaceholder = b; }
 
+  // True for text deleted under tracked changes (\deleted in its
+  // formatting): it stays in the document as a deletion, but is no text of
+  // a sentence (segmentation, stored segment text and counting pass over it).
+  bool b_IsDeletedRevision() const;
+
   // Splits the item at character offset n_At: a copy with the characters
   // from n_At on goes into the item's text right after it, and this item
   // keeps the characters before n_At. Both keep formatting, font, code page

@@ -11,6 +11,9 @@ struct st_ParagraphWords
   unsigned h_S = h("s"), h_CS = h("cs"), h_DS = h("ds");
   unsigned h_F = h("f"), h_FS = h("fs"), h_Lang = h("lang"), h_Plain = h("plain"), h_V = h("v");
   unsigned h_CF = h("cf"), h_ACF = h("acf"), h_CB = h("cb");
+  unsigned h_AF = h("af"), h_Loch = h("loch"), h_Hich = h("hich"), h_Dbch = h("dbch"), h_RtlCh = h("rtlch"),
+           h_LtrCh = h("ltrch");
+  unsigned h_LochAF = h("loch\\af"), h_HichAF = h("hich\\af"), h_DbchAF = h("dbch\\af");
   unsigned h_Pard = h("pard"), h_Par = h("par"), h_Cell = h("cell"), h_Sect = h("sect");
   unsigned h_PNF = h("pnf"), h_PNLvl = h("pnlvl"), h_LS = h("ls"), h_ILvl = h("ilvl");
   unsigned h_XE = h("xe"), h_TC = h("tc"), h_Field = h("field"), h_Footnote = h("footnote");

@@ -290,6 +290,7 @@ bool CT_RTF_ParseParagraph::b_ParseNested(CT_RTF_Text* pco_Content)
   const auto po = std::make_unique<CT_RTF_ParseParagraph>();
   po->v_Set(pco_GetScanner(), -1, m_i_Style, m_pco_OldHeader, m_pco_NewHeader, m_pcco_Patterns);
   po->v_SetLanguageCodePage(b_GetLanguageCodePage());
+  po->v_KeepScriptFonts(m_b_ScriptFonts);
   po->v_SetDefLanguage(i_GetDefLanguage());
   while (po->b_Parse(pco_Content))
   {
@@ -423,6 +424,25 @@ bool CT_RTF_ParseParagraph::vb_BuildGroup(const st_Token* pcso)
 
 // ---- words ----
 
+bool CT_RTF_ParseParagraph::b_BuildScriptFont(const st_Token* pcso)
+{
+  const st_ParagraphWords& so = so_Words();
+  const unsigned h = pcso->h_Control;
+  if (h != so.h_AF)
+  {
+    m_h_Script = h;
+    return true;
+  }
+  // The font the script selected last takes; after \rtlch, \ltrch, \plain
+  // or none, \af itself (the complex script's).
+  const unsigned h_Word = m_h_Script == so.h_Dbch   ? so.h_DbchAF
+                          : m_h_Script == so.h_Hich ? so.h_HichAF
+                          : m_h_Script == so.h_Loch ? so.h_LochAF
+                                                    : so.h_AF;
+  m_o_Formatting.n_TakeMeltItem(CT_RTF_Formatting::es_Take, h_Word, i_TranslateFont(pcso->i_Value), nullptr);
+  return true;
+}
+
 bool CT_RTF_ParseParagraph::b_BuildCharacterControl(const st_Token* pcso)
 {
   const st_ParagraphWords& so = so_Words();
@@ -439,6 +459,8 @@ bool CT_RTF_ParseParagraph::b_BuildCharacterControl(const st_Token* pcso)
   }
   else if (h == so.h_Lang)
     v_SetLanguage(i_Value);
+  else if (h == so.h_RtlCh || h == so.h_LtrCh || h == so.h_Plain)
+    m_h_Script = 0;
 
   // A toggle switched off where the paragraph style does not switch it on
   // only ends the toggle; where the style does, the off value is kept.
@@ -481,6 +503,8 @@ bool CT_RTF_ParseParagraph::vb_BuildControl(const st_Token* pcso)
 {
   const st_ParagraphWords& so = so_Words();
   const unsigned h = pcso->h_Control;
+  if (m_b_ScriptFonts && (h == so.h_AF || h == so.h_Loch || h == so.h_Hich || h == so.h_Dbch))
+    return b_BuildScriptFont(pcso);
   if (sb_IsDropped(h))
     return true;
   // A destination word names a group only where it opens one; met inside

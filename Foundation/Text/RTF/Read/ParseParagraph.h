@@ -97,6 +97,12 @@ public:
   // level 0. Level -1 is the scanner's current level.
   void v_Set(CT_RTF_Scanner* pco_Scanner, int i_Level, int i_Style, CT_RTF_Header* pco_OldHeader,
              CT_RTF_Header* pco_NewHeader, const CT_RTF_GroupPatterns* pcco_Patterns);
+  // With b_Keep, the fonts of the scripts (\af after \loch, \hich or
+  // \dbch, and \af itself) go into the running formatting (see
+  // b_BuildScriptFont), for documents written back whole; otherwise they
+  // are dropped with \loch, \hich and \dbch. Off unless set; v_Set keeps
+  // it; nested parsers take it.
+  void v_KeepScriptFonts(bool b_Keep) { m_b_ScriptFonts = b_Keep; }
   // Reads one paragraph into the text (null: reads and discards). True when
   // a paragraph was read; false when nothing was, when the text is empty
   // afterwards or when an error is pending.
@@ -149,6 +155,10 @@ private:
   // A group kind (not a plain group or unit) re-reads its own content.
   static void sv_ReadKindContent(CT_RTF_Group* pco_Group);
   bool b_BuildCharacterControl(const st_Token* pcso_Token);
+  // \loch, \hich and \dbch select the script a following \af gives its
+  // font; \af goes into the running formatting as the word of that script
+  // ("dbch\af" and the others, ParagraphWords.h), its font translated.
+  bool b_BuildScriptFont(const st_Token* pcso_Token);
   // The paragraph defaults after a \pard inside a group.
   void v_SetPARDFormatting();
   // The on formatting of paragraph style N (new header's sheet, else the
@@ -198,6 +208,8 @@ private:
   CT_RTF_Formatting m_o_Formatting;                       // running character formatting
   CT_RTF_Controls m_o_ParagraphControls;                  // last pair: s with the style in force
   int32_t m_i_ListLevel = 0;                              // given to the next paragraph item; 0 none
+  uint32_t m_h_Script = 0;                                // \loch, \hich or \dbch in effect for \af; 0 none
+  bool m_b_ScriptFonts = false;                           // \af kept (v_KeepScriptFonts)
 };
 
 class QLX_TEXT_API CT_RTF_ParseDocument : public CT_RTF_ParseParagraph

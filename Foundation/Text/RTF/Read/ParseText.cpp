@@ -32,6 +32,8 @@ struct st_Words
   unsigned h_Loch = h("loch");
   unsigned h_Hich = h("hich");
   unsigned h_Dbch = h("dbch");
+  // The paragraph parser's words for the fonts of the scripts.
+  unsigned ah_ScriptFonts[3] = {h("dbch\\af"), h("hich\\af"), h("loch\\af")};
   // Words dropped without an item: font choices for other scripts, and the
   // ids writers use to track editing sessions.
   unsigned ah_Dropped[11] = {h_AF,         h_Loch,        h_Hich,        h_Dbch,       h("insrsid"), h("charrsid"),
@@ -53,6 +55,22 @@ bool b_IsTextSymbol(const st_Token* pcso)
 {
   return pcso->eo_Kind == CT_RTF_Scanner::es_Symbol &&
          (pcso->i_Value == '\\' || pcso->i_Value == '{' || pcso->i_Value == '}' || pcso->i_Value >= 0x80);
+}
+
+// Equal formatting, the fonts of the scripts aside: runs that differ only
+// in those are one string (the first run's fonts stay), as they were
+// before the parser kept them, so a sentence reads the same.
+bool sb_SameFormatting(const CT_RTF_Formatting* pcco_One, const CT_RTF_Formatting* pcco_Other)
+{
+  if (pcco_One->n_Compare(pcco_Other, 0) == 0)
+    return true;
+  CT_RTF_Formatting o_One(pcco_One, 0), o_Other(pcco_Other, 0);
+  for (unsigned h_Word : so_Words().ah_ScriptFonts)
+  {
+    o_One.n_GiveItem(h_Word, static_cast<int*>(nullptr));
+    o_Other.n_GiveItem(h_Word, static_cast<int*>(nullptr));
+  }
+  return o_One.n_Compare(&o_Other, 0) == 0;
 }
 
 CT_RTF_StringItem* pco_AsString(CT_RTF_Item* pco)
@@ -505,7 +523,7 @@ void CT_RTF_ParseText::v_MergeString(CT_RTF_Control::et_Content eo_Content)
   CT_RTF_StringItem* pco_Before = pco_AsString(m_pco_Text->pco_AtGetItem(n_Items - 1));
   if (!pco_Last || !pco_Before)
     return;
-  if (b_SameFormat && pco_Last->pco_GetFormatting()->n_Compare(pco_Before->pco_GetFormatting(), 0) != 0)
+  if (b_SameFormat && !sb_SameFormatting(pco_Last->pco_GetFormatting(), pco_Before->pco_GetFormatting()))
     return;
   if (pco_Last->pco_GetString()->vn_GetLength() + pco_Before->pco_GetString()->vn_GetLength() > cn_MaxMerged)
     return;

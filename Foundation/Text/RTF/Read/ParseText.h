@@ -7,7 +7,8 @@
 //     \f and \lang also set the parser's font and language; \af, \loch,
 //     \hich, \dbch and the editing-session ids (\insrsid, \charrsid,
 //     \delrsid, \pararsid, \sectrsid, \tblrsid, \styrsid) are dropped
-//     (a style entry keeps the four script-font words, ParseHeader.h);
+//     (a style entry keeps the four script-font words, ParseHeader.h; a
+//     paragraph parser asked to keeps the fonts, ParseParagraph.h);
 //   - special-character items for symbols, symbol words, inline destinations
 //     ({\emspace}) and character codes below 32 (\'09 is a tab);
 //   - string items for text: data, \'hh, \\, \{, \}, a backslash before a

@@ -241,6 +241,10 @@ void CT_RTF_BuildFineSegments::v_BuildItems()
     CT_RTF_Item* pco_Item = m_pco_Text->pco_AtGetItem(n);
     if (auto* pco_String = pco_IsA<CT_RTF_StringItem>(pco_Item))
     {
+      // Deleted text is no part of a sentence: a stop before it ends the
+      // sentence as if it were not there, and it stays between the units.
+      if (pco_String->b_IsDeletedRevision())
+        continue;
       m_pco_Item = pco_String;
       m_n_Cut = 0;
       m_qcu_Chars = pco_String->pco_GetString()->qcuz_GetString();

@@ -113,15 +113,18 @@ void CT_RTF_Emit::v_EmitControls(const CT_RTF_Controls* pcco_Controls)
 {
   if (m_b_DocumentRuns && sb_AssociatedUndirected(pcco_Controls))
     return v_EmitDirectedControls(pcco_Controls);
-  if (m_pco_StyleNumbers == nullptr || pcco_Controls->n_GetItems() == 0)
+  if ((m_pco_StyleNumbers == nullptr && !m_b_DocumentRuns) || pcco_Controls->n_GetItems() == 0)
     return sv_EmitControls(m_pco_Output, pcco_Controls);
   for (unsigned n = 1; n <= pcco_Controls->n_GetItems(); ++n)
   {
     unsigned h_Control = 0;
     int i_Value = 0;
     pcco_Controls->v_AtGetItem(n, &h_Control, &i_Value);
-    v_EmitControlWord(h_Control, i_Value);
+    if (!sb_IsScriptFontWord(h_Control))
+      v_EmitControlWord(h_Control, i_Value);
   }
+  if (m_b_DocumentRuns)
+    sv_EmitScriptFonts(m_pco_Output, pcco_Controls);
   v_Append(" ", 1);
 }
 
@@ -150,9 +153,11 @@ void CT_RTF_Emit::v_EmitDirectedControls(const CT_RTF_Controls* pcco_Controls)
       unsigned h_Control = 0;
       int i_Value = 0;
       pcco_Controls->v_AtGetItem(n, &h_Control, &i_Value);
-      if (!so.b_IsAssociated(h_Control) && h_Control != so.h_RTLCH && h_Control != so.h_LTRCH)
+      if (!so.b_IsAssociated(h_Control) && h_Control != so.h_RTLCH && h_Control != so.h_LTRCH &&
+          !sb_IsScriptFontWord(h_Control))
         v_EmitControlWord(h_Control, i_Value);
     }
+    sv_EmitScriptFonts(m_pco_Output, pcco_Controls);
     if (b_RightToLeft)
       v_EmitControlWord(so.h_RTLCH, 1);
   }

@@ -61,6 +61,12 @@
 // writes the style numbers of its items as the map gives them.
 // A control list (sv_EmitControls) is every pair in its order as a control
 // word, then one blank; an empty list writes nothing, not even the blank.
+// The fonts of the scripts (the parser's "hich\af", "dbch\af", "loch\af")
+// are written in document RTF only (stored segment text, clipboard text and
+// the static writers leave them out, so a segment reads the same whatever
+// fonts its runs had): after the other words, in that order, and a \loch
+// follows a \hich\af that comes last, since a reader takes \b, \fs and
+// the like after \hich for the complex script's.
 // sv_EmitCharacterCode writes "\'hh" (low 8 bits, lower-case hex);
 // sv_EmitControlSymbol writes "\c" (low 8 bits).
 //
@@ -126,6 +132,10 @@ public:
 
   static void sv_EmitControls(CT_Output* pco_Output, const CT_RTF_Controls* pcco_Controls);
   static void sv_EmitControlWord(CT_Output* pco_Output, unsigned h_Control, int i_Value);
+  // The fonts of the scripts: true for their words; sv_EmitScriptFonts
+  // writes those of the list (see above).
+  static bool sb_IsScriptFontWord(unsigned h_Control);
+  static void sv_EmitScriptFonts(CT_Output* pco_Output, const CT_RTF_Controls* pcco_Controls);
   static void sv_EmitCharacterCode(CT_Output* pco_Output, int i_Code);
   static void sv_EmitControlSymbol(CT_Output* pco_Output, int i_Character);
 

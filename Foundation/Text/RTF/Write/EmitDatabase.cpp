@@ -69,6 +69,9 @@ void CT_RTF_EmitDatabase::vv_EmitStringItem(const CT_RTF_StringItem* pcco_Item)
 {
   if (pcco_Item->b_IsNotePlaceholder())
     return v_Append(sac_NotePlaceholder);
+  // Text deleted under tracked changes is no text of the segment.
+  if (pcco_Item->b_IsDeletedRevision())
+    return;
   if (!m_b_TagGroup)
     vv_EmitFormattingItem(pcco_Item);
   vv_EmitCharacters(pcco_Item, 0, pcco_Item->pco_GetString()->o_GetText().size());

@@ -85,6 +85,42 @@ void CT_RTF_Emit::sv_EmitControlWord(CT_Output* pco_Output, unsigned h_Control, 
   sv_Append(pco_Output, o_Word);
 }
 
+namespace
+{
+// The parser's words for the fonts of the scripts, in the order written.
+const unsigned (&sah_ScriptFonts())[3]
+{
+  static const unsigned sah[3] = {CT_RTF_Control::sh_GetControl("hich\\af"), CT_RTF_Control::sh_GetControl("dbch\\af"),
+                                  CT_RTF_Control::sh_GetControl("loch\\af")};
+  return sah;
+}
+}  // namespace
+
+bool CT_RTF_Emit::sb_IsScriptFontWord(unsigned h_Control)
+{
+  for (unsigned h : sah_ScriptFonts())
+    if (h == h_Control)
+      return true;
+  return false;
+}
+
+void CT_RTF_Emit::sv_EmitScriptFonts(CT_Output* pco_Output, const CT_RTF_Controls* pcco_Controls)
+{
+  const unsigned(&ah)[3] = sah_ScriptFonts();
+  unsigned h_Last = 0;
+  for (unsigned h : ah)
+  {
+    int i_Value = 0;
+    if (pcco_Controls->n_GetItem(h, &i_Value) == 0)
+      continue;
+    sv_EmitControlWord(pco_Output, h, i_Value);
+    h_Last = h;
+  }
+  static const unsigned sh_Loch = CT_RTF_Control::sh_GetControl("loch");
+  if (h_Last == ah[0])
+    sv_EmitControlWord(pco_Output, sh_Loch, 1);
+}
+
 void CT_RTF_Emit::sv_EmitControls(CT_Output* pco_Output, const CT_RTF_Controls* pcco_Controls)
 {
   const unsigned n_Items = pcco_Controls->n_GetItems();
@@ -95,7 +131,8 @@ void CT_RTF_Emit::sv_EmitControls(CT_Output* pco_Output, const CT_RTF_Controls* 
     unsigned h_Control = 0;
     int i_Value = 0;
     pcco_Controls->v_AtGetItem(n, &h_Control, &i_Value);
-    sv_EmitControlWord(pco_Output, h_Control, i_Value);
+    if (!sb_IsScriptFontWord(h_Control))
+      sv_EmitControlWord(pco_Output, h_Control, i_Value);
   }
   sv_Append(pco_Output, " ");
 }

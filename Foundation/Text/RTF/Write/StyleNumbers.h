@@ -44,6 +44,8 @@ public:
   }
 
   int i_Written(int i_Working);
+  // Whether a text written so far has named the working number.
+  bool b_IsWritten(int i_Working) const { return m_mi_Written.count(i_Working) != 0; }
   // Whether the control word names a style by number.
   static bool sb_IsStyleWord(unsigned h_Control);
 
