@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -1121,15 +1122,19 @@ TEST_F(TmTool, ALookupNeverAnswersNothingForWhatItCouldNotLookAt)
     std::string o_Out;     // a piece of standard output
     const char* qccz_Err;  // a piece of standard error ("" : none at all)
   } aso_Cases[] = {
-    {{"lookup", "@tm", o_Query}, 0, "0 hits", "the fuzzy index is 2 units behind the data file"},
+    {{"lookup", "@tm", o_Query}, 1, "0 hits in", "the fuzzy index is 2 units behind the data file"},
+    {{"lookup", "@tm", o_Wanted}, 0, "source: " + o_Wanted, "the fuzzy index is 2 units behind the data file"},
+    {{"lookup", "@tm", "--batch", "-", "--out", "-", "--level", "2"}, 1, "\t0\t0\t", "incomplete: 1 fuzzy lookup"},
     {{"lookup", "@tm", o_Query, "--level", "3"}, 0, "source: " + o_Wanted, ""},
     {{"lookup", "@tm", o_Query}, 0, "source: " + o_Wanted, ""},
   };
   for (const auto& so_Case : aso_Cases)
   {
-    const st_Run so = so_Tm(so_Case.ao_Arguments);
+    const st_Run so = so_Tm(so_Case.ao_Arguments, o_Query + "\n");
     EXPECT_EQ(so.i_Status, so_Case.i_Status) << so.o_Err;
     EXPECT_NE(so.o_Out.find(so_Case.o_Out), std::string::npos) << so.o_Out;
+    // A fuzzy answer from an index that lacks units says so.
+    EXPECT_EQ((so.o_Out + so.o_Err).find("incomplete") != std::string::npos, so_Case.i_Status != 0) << so.o_Out;
     if (*so_Case.qccz_Err == '\0')
       EXPECT_EQ(so.o_Err, "");
     else
@@ -1148,6 +1153,65 @@ TEST_F(TmTool, ALookupNeverAnswersNothingForWhatItCouldNotLookAt)
   const std::string o_Rows = so_Read(m_o_Dir / "rows.tsv");
   EXPECT_NE(o_Rows.find("1\t" + o_Wanted + "\t" + o_Wanted + "\t"), std::string::npos) << o_Rows;
   EXPECT_TRUE(std::regex_search(o_Rows, std::regex("\n2\t[^\t]*\t\t\terror\terror\t[0-9.]+\n"))) << o_Rows;
+}
+
+// An import killed while it rebuilds its fuzzy index leaves the index
+// behind the data file by the units it added. Run again, it adds nothing
+// (they are stored), yet it catches the index up; before that a reader's
+// fuzzy lookup calls its answer incomplete and fails, after it the unit is
+// found.
+TEST_F(TmTool, AReRunOfAnImportKilledInItsRebuildCatchesTheIndexUp)
+{
+  const unsigned n_Units = 3000;
+  sv_Write(m_o_Dir / "pairs.tsv", so_Pairs(0, n_Units, "Open"));
+  const std::string o_Last = so_Pairs(n_Units - 1, 1, "Open");
+  // The last unit with its first word changed.
+  const std::string o_Query = "Shut" + o_Last.substr(4, o_Last.find('\t') - 4);
+  // Killed once its rebuild has begun (the reorganisation marker is
+  // there): a kill that lands in the short switch leaves the index whole,
+  // and the round is tried again.
+  bool b_Behind = false;
+  for (int i_Try = 0; i_Try < 5 && !b_Behind; ++i_Try)
+  {
+    fs::remove_all(m_o_Dir / "tm.reorg");
+    for (const std::string& o : sao_TMFiles)
+      fs::remove(m_o_Dir / ("tm." + o));
+    ASSERT_EQ(so_Tm({"create", "@tm", "en-US", "de-DE"}).i_Status, 0);
+    const pid_t i_Import = i_Start({"import", "@tm", "@pairs.tsv"}, "", "import");
+    int i_Status = 0;
+    while (!fs::exists(m_o_Dir / "tm.reorg") && ::waitpid(i_Import, &i_Status, WNOHANG) == 0)
+      ::usleep(200);
+    ::kill(i_Import, SIGKILL);
+    ::waitpid(i_Import, &i_Status, 0);
+    b_Behind = so_Tm({"info", "@tm"}).o_Out.find(std::to_string(n_Units) + " units behind") != std::string::npos;
+  }
+  ASSERT_TRUE(b_Behind) << "no kill left the index behind";
+
+  const struct
+  {
+    std::vector<std::string> ao_Arguments;
+    int i_Status;
+    std::string o_Out;     // a piece of standard output ("": none is looked for)
+    const char* qccz_Err;  // a piece of standard error ("": none is looked for)
+  } aso_Cases[] = {
+    {{"lookup", "@tm", o_Query}, 1, "0 hits in", "incomplete: 1 fuzzy lookup asked an index 3000 units behind"},
+    {{"import", "@tm", "@pairs.tsv"},
+     1,
+     "the fuzzy index caught up with the 3000 units",
+     "nothing imported: nothing new"},
+    {{"info", "@tm"}, 0, "Translation units: 3000", ""},
+    {{"lookup", "@tm", o_Query}, 0, "target: Satz 2999.", ""},
+    {{"import", "@tm", "@pairs.tsv"}, 1, "", "nothing imported: nothing new"},
+  };
+  for (const auto& so_Case : aso_Cases)
+  {
+    const st_Run so = so_Tm(so_Case.ao_Arguments);
+    const std::string o_Where = so_Case.ao_Arguments[0] + " " + so_Case.ao_Arguments.back();
+    EXPECT_EQ(so.i_Status, so_Case.i_Status) << o_Where << "\n" << so.o_Err;
+    EXPECT_NE(so.o_Out.find(so_Case.o_Out), std::string::npos) << o_Where << "\n" << so.o_Out;
+    EXPECT_NE(so.o_Err.find(so_Case.qccz_Err), std::string::npos) << o_Where << "\n" << so.o_Err;
+    EXPECT_EQ(so.o_Out.find("behind") != std::string::npos, so_Case.qccz_Err[0] == 'i') << o_Where << "\n" << so.o_Out;
+  }
 }
 
 // An import that stores nothing leaves every file of the TM as it was,
