@@ -57,6 +57,19 @@ public:
   uint64_t m_n_Written = 0, m_n_Read = 0;
 };
 
+// Whether the password grants the superuser's level, judged on the setup
+// as stored without opening the TM (which a damaged marker refuses).
+bool sb_IsSuperuser(const st_Arguments& so)
+{
+  auto po = spo_NewTM(so.ao_Positional[0], so_UserName(so.o_Last("user")));
+  po->v_ReadSetupRecord();
+  const CT_UString o_Password(CT_WinFile::so_FromUtf8(so.o_Last("password")));
+  const bool b =
+    !so_Errors.b_IsPending() && po->n_GetAccessLevel(&o_Password) >= CT_TranslationMemory::si_LevelSuperuser;
+  so_Errors.v_ClearError();
+  return b;
+}
+
 // Opens the TM exclusively as superuser for a repair; null (the error
 // reported) when not even that opens. *po_Damage gets the error the open
 // left (an index it could not open), empty when none.
@@ -85,6 +98,17 @@ int sn_Check(const std::vector<std::string>& ao_Arguments)
   // The open's recovery removes what killed processes left: count it.
   const CT_UString o_Name(CT_WinFile::so_FromUtf8(o_Path));
   const size_t n_Reserved = CT_ReorganizeMarker::sao_FindReservations(o_Name).size();
+  // A damaged reorganisation marker (or anything else planted under its
+  // name) would refuse every open, this one too: it is set aside, and the
+  // indexes are rebuilt from the data file, which is whole whichever way
+  // the rebuild that wrote the marker had come.
+  // Only for the superuser, whom the open below asks for.
+  std::string o_Aside;
+  if (sb_IsSuperuser(so) && !CT_ReorganizeMarker::sb_SetAsideDamaged(o_Name, &o_Aside))
+    return sn_ReportError(o_Path);
+  if (!o_Aside.empty())
+    std::printf("reorganisation marker damaged: moved to %s; the indexes are rebuilt from the data file\n",
+                o_Aside.c_str());
   std::string o_Damage;
   auto po = spo_OpenForRepair(so, &o_Damage);
   if (!po)
@@ -92,9 +116,9 @@ int sn_Check(const std::vector<std::string>& ao_Arguments)
   const size_t n_Left = CT_ReorganizeMarker::sao_FindReservations(o_Name).size();
   if (n_Reserved > n_Left)
     std::printf("removed %zu stray reserved names\n", n_Reserved - n_Left);
-  bool b_Damaged = !o_Damage.empty();
+  bool b_Damaged = !o_Damage.empty() || !o_Aside.empty();
   bool b_Rebuild = b_Damaged;
-  if (b_Damaged)
+  if (!o_Damage.empty())
     std::printf("index damaged: %s\n", o_Damage.c_str());
 
   bool b_Whole = true;

@@ -97,7 +97,8 @@ const st_Command saso_Commands[] = {
    "  --progress     shows progress also when standard error is not a terminal\n",
    &sn_Export},
   {"check", "check TM [--password TEXT] [--user NAME]",
-   "Opens the TM exclusively (as superuser), which removes what killed processes left; reports damage of the\n"
+   "Opens the TM exclusively (as superuser), which removes what killed processes left (a damaged\n"
+   "reorganisation marker TM.reorg is moved to TM.reorg.damaged); reports damage of the\n"
    "data file, the identity index and the fuzzy index, and a fuzzy index behind its data file; rebuilds both\n"
    "indexes from the data file when either is damaged or behind. Exit status 1 when damage was found.\n",
    &sn_Check},

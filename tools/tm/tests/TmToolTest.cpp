@@ -1214,6 +1214,74 @@ TEST_F(TmTool, AReRunOfAnImportKilledInItsRebuildCatchesTheIndexUp)
   }
 }
 
+// A reorganisation marker that is damaged, or anything else planted under
+// its name, refuses every open with the damage and the advice to run check,
+// and check then deals with it: it moves it aside (a link is never
+// followed: the whole marker behind this one would switch another TM's
+// files in) and rebuilds the indexes; the TM answers again with every unit.
+// Only the superuser's check moves it.
+TEST_F(TmTool, CheckDealsWithADamagedOrPlantedReorganisationMarker)
+{
+  // A whole marker "switching to ~QLX0000ABCD" (its files tmq, mdf, mtf).
+  const std::string o_Whole("QLXREORG\x01\x00\x02\x0d\x0c\x00~QLX0000ABCD\xbc\x0d\x6b\xfc", 30);
+  const std::string o_Pairs = so_Pairs(0, 20, "Open");
+  const std::string o_Wanted = o_Pairs.substr(0, o_Pairs.find('\t'));
+  const struct
+  {
+    const char* qccz_Name;
+    std::function<void(const fs::path&)> f_Plant;  // puts it in place of tm.reorg
+  } aso_Cases[] = {
+    {"flipped bytes",
+     [&](const fs::path& o) {
+       std::string o_Bytes = o_Whole;
+       o_Bytes[20] ^= 1;
+       sv_Write(o, o_Bytes);
+     }},
+    {"cut short", [&](const fs::path& o) { sv_Write(o, o_Whole.substr(0, 17)); }},
+    {"a link to a whole marker", [&](const fs::path& o) { fs::create_symlink(m_o_Dir / "elsewhere.bin", o); }},
+    {"a folder", [&](const fs::path& o) { fs::create_directory(o); }},
+  };
+  for (const auto& so_Case : aso_Cases)
+  {
+    fs::remove_all(m_o_Dir);
+    fs::create_directories(m_o_Dir);
+    ASSERT_EQ(so_Tm({"create", "@tm", "en-US", "de-DE", "--password", "superuser=boss"}).i_Status, 0);
+    ASSERT_EQ(so_Tm({"import", "@tm", "-", "--password", "boss"}, o_Pairs).i_Status, 0);
+    ASSERT_EQ(so_Tm({"create", "@~QLX0000ABCD", "en-US", "de-DE"}).i_Status, 0);
+    sv_Write(m_o_Dir / "elsewhere.bin", o_Whole);
+    so_Case.f_Plant(m_o_Dir / "tm.reorg");
+    const std::string o_Where = so_Case.qccz_Name;
+    for (const char* qccz : {"info", "export", "check"})
+    {
+      std::vector<std::string> ao = {qccz, "@tm"};
+      if (std::string(qccz) == "export")
+        ao.push_back("@out.tmx");
+      const st_Run so = so_Tm(ao);  // no password: check is refused too
+      EXPECT_EQ(so.i_Status, 1) << o_Where << ": " << qccz;
+      EXPECT_NE(so.o_Err.find("tm.reorg is damaged. (31005)"), std::string::npos) << o_Where << ": " << so.o_Err;
+      EXPECT_NE(so.o_Err.find("`qlx-tm check`"), std::string::npos) << o_Where << ": " << so.o_Err;
+    }
+    const st_Run so_Check = so_Tm({"check", "@tm", "--password", "boss"});
+    EXPECT_EQ(so_Check.i_Status, 1) << o_Where << "\n" << so_Check.o_Err;
+    EXPECT_NE(so_Check.o_Out.find("reorganisation marker damaged: moved to " + (m_o_Dir / "tm.reorg.damaged").string()),
+              std::string::npos)
+      << o_Where << "\n"
+      << so_Check.o_Out;
+    EXPECT_NE(so_Check.o_Out.find("indexes rebuilt from the data file: 20 translation units"), std::string::npos)
+      << o_Where << "\n"
+      << so_Check.o_Out;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m_o_Dir / "tm.reorg"))) << o_Where;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(m_o_Dir / "tm.reorg.damaged"))) << o_Where;
+    EXPECT_EQ(so_Read(m_o_Dir / "elsewhere.bin"), o_Whole) << o_Where;
+    EXPECT_EQ(n_TUs("@tm"), 20u) << o_Where;
+    EXPECT_EQ(n_TUs("@~QLX0000ABCD"), 0u) << o_Where;
+    const st_Run so_Lookup = so_Tm({"lookup", "@tm", o_Wanted});
+    EXPECT_EQ(so_Lookup.i_Status, 0) << o_Where << "\n" << so_Lookup.o_Err;
+    EXPECT_NE(so_Lookup.o_Out.find("Exact Match"), std::string::npos) << o_Where << "\n" << so_Lookup.o_Out;
+    EXPECT_EQ(so_Tm({"check", "@tm", "--password", "boss"}).i_Status, 0) << o_Where;
+  }
+}
+
 // An import that stores nothing leaves every file of the TM as it was,
 // byte for byte, and says why it did nothing; one that stores a unit
 // changes the TM.
