@@ -5,6 +5,7 @@
 #include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Core/Forum.h"
+#include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Files/WinFile.h"
 #include "TranslationMemory/Exchange/TMFile.h"
 #include "TranslationMemory/TranslationMemory.h"
@@ -71,14 +72,16 @@ bool sb_IsSuperuser(const st_Arguments& so)
 }
 
 // Opens the TM exclusively as superuser for a repair; null (the error
-// reported) when not even that opens. *po_Damage gets the error the open
-// left (an index it could not open), empty when none.
+// reported) when not even that opens, or when the disk is full (the open's
+// own rebuild found no room: no damage, and no repair could be written).
+// *po_Damage gets the error the open left (an index it could not open),
+// empty when none.
 std::unique_ptr<CT_TranslationMemory> spo_OpenForRepair(const st_Arguments& so, std::string* po_Damage)
 {
   auto po = spo_NewTM(so.ao_Positional[0], so_UserName(so.o_Last("user")));
   const CT_UString o_Password(CT_WinFile::so_FromUtf8(so.o_Last("password")));
   po->v_OpenForRepair(CT_TranslationMemory::si_LevelSuperuser, &o_Password);
-  if (so_Errors.b_IsPending() && !po->b_IsOpen())
+  if (so_Errors.b_IsPending() && (!po->b_IsOpen() || so_Errors.n_GetErrorCode() == CT_FileSystem::sn_DiskFull))
   {
     sn_ReportError(so.ao_Positional[0]);
     return nullptr;

@@ -8,6 +8,8 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1280,6 +1283,70 @@ TEST_F(TmTool, CheckDealsWithADamagedOrPlantedReorganisationMarker)
     EXPECT_NE(so_Lookup.o_Out.find("Exact Match"), std::string::npos) << o_Where << "\n" << so_Lookup.o_Out;
     EXPECT_EQ(so_Tm({"check", "@tm", "--password", "boss"}).i_Status, 0) << o_Where;
   }
+}
+
+// A full disk stops the import's rebuild of the fuzzy index with the
+// system's message, and every later rebuild the same way (check, an
+// exclusive lookup's open): never a signal, the TM as it was (its units
+// all there, the index behind, no file of the rebuild left). Once there
+// is room, check rebuilds and fuzzy lookups find the units. The disk is a
+// small tmpfs in a mount namespace of this test's own process (run alone),
+// which needs the right to make one.
+TEST_F(TmTool, AFullDiskStopsEveryRebuildWithItsMessageAndNoSignal)
+{
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    GTEST_SKIP() << "no mount namespace of its own for this process (needs CAP_SYS_ADMIN)";
+  const fs::path o_Disk = m_o_Dir / "disk";
+  fs::create_directory(o_Disk);
+  ASSERT_EQ(::mount("tmpfs", o_Disk.c_str(), "tmpfs", 0, "size=600k"), 0) << std::strerror(errno);
+  struct st_Unmount
+  {
+    fs::path o;
+    ~st_Unmount() { ::umount2(o.c_str(), MNT_DETACH); }
+  } o_Unmount{o_Disk};
+  // Units of few words: the data file fills the disk but for a little less
+  // than the rebuild needs.
+  std::string o_Pairs;
+  for (unsigned n = 0; n < 2000; ++n)
+    o_Pairs +=
+      "alpha beta gamma printer window cable number " + std::to_string(n) + ".\tSatz " + std::to_string(n) + ".\n";
+  sv_Write(m_o_Dir / "pairs.tsv", o_Pairs);
+  ASSERT_EQ(so_Tm({"create", "@disk/tm", "en-US", "de-DE"}).i_Status, 0);
+  const std::string o_Full = "There is not enough space on the disk.";
+  const std::string o_Query = "alpha beta gamma scanner window cable number 77.";
+  const struct
+  {
+    std::vector<std::string> ao_Arguments;
+    const char* qccz_Err;  // a piece of standard error
+  } aso_Cases[] = {
+    {{"import", "@disk/tm", "@pairs.tsv"}, "the import stopped after unit 2000; what it stored stays"},
+    {{"check", "@disk/tm"}, ""},
+    {{"lookup", "@disk/tm", o_Query, "--level", "4"}, ""},
+    {{"import", "@disk/tm", "@pairs.tsv"}, ""},
+  };
+  for (const auto& so_Case : aso_Cases)
+  {
+    const st_Run so = so_Tm(so_Case.ao_Arguments);
+    const std::string o_Where = so_Case.ao_Arguments[0];
+    EXPECT_EQ(so.i_Status, 1) << o_Where << "\n" << so.o_Err;
+    EXPECT_NE(so.o_Err.find(o_Full), std::string::npos) << o_Where << "\n" << so.o_Err;
+    EXPECT_NE(so.o_Err.find("(112)"), std::string::npos) << o_Where << "\n" << so.o_Err;
+    EXPECT_EQ(so.o_Err.find("SIG"), std::string::npos) << o_Where << "\n" << so.o_Err;  // a sanitizer's report
+    EXPECT_NE(so.o_Err.find(so_Case.qccz_Err), std::string::npos) << o_Where << "\n" << so.o_Err;
+    // The TM as it was: its units, the index behind, its own files alone.
+    const st_Run so_Info = so_Tm({"info", "@disk/tm"});
+    EXPECT_NE(so_Info.o_Out.find("Translation units: 2000"), std::string::npos) << o_Where << "\n" << so_Info.o_Out;
+    EXPECT_NE(so_Info.o_Out.find("2000 units behind"), std::string::npos) << o_Where << "\n" << so_Info.o_Out;
+    std::set<std::string> o_Files;
+    for (const fs::directory_entry& o : fs::directory_iterator(o_Disk))
+      o_Files.insert(o.path().filename().string());
+    EXPECT_EQ(o_Files, (std::set<std::string>{"tm.tmq", "tm.iix", "tm.mdf", "tm.mtf", "tm.mwf"})) << o_Where;
+  }
+  ASSERT_EQ(::mount("tmpfs", o_Disk.c_str(), "tmpfs", MS_REMOUNT, "size=8m"), 0) << std::strerror(errno);
+  EXPECT_EQ(so_Tm({"check", "@disk/tm"}).i_Status, 0);
+  const st_Run so = so_Tm({"lookup", "@disk/tm", o_Query});
+  EXPECT_EQ(so.i_Status, 0) << so.o_Err;
+  EXPECT_NE(so.o_Out.find("target: Satz 77."), std::string::npos) << so.o_Out;
 }
 
 // An import that stores nothing leaves every file of the TM as it was,
