@@ -1349,6 +1349,62 @@ TEST_F(TmTool, AFullDiskStopsEveryRebuildWithItsMessageAndNoSignal)
   EXPECT_NE(so.o_Out.find("target: Satz 77."), std::string::npos) << so.o_Out;
 }
 
+// An export killed while it writes into another folder leaves its part
+// file there and a note beside the TM naming it; the TM's next open (info,
+// a lookup) removes both. Only a dead process's part file as its note names
+// it goes: a live export's stays with its note, and a note naming any other
+// file (a user's file, a link under a part file's name) costs only itself.
+TEST_F(TmTool, TheNextOpenSweepsTheLeftoversOfKilledExportsElsewhere)
+{
+  ASSERT_EQ(so_Tm({"create", "@tm", "en-US", "de-DE"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"import", "@tm", "-"}, so_Pairs(0, 3000, "Open")).i_Status, 0);
+  const fs::path o_Out = m_o_Dir / "out";
+  fs::create_directory(o_Out);
+  // Killed once its part file is there.
+  const pid_t i_Export = i_Start({"export", "@tm", "@out/all.tmx"}, "", "export");
+  const fs::path o_Killed = so_PartName((o_Out / "all.tmx").string(), i_Export);
+  int i_Status = 0;
+  while (!fs::exists(o_Killed) && ::waitpid(i_Export, &i_Status, WNOHANG) == 0)
+    ::usleep(100);
+  ::kill(i_Export, SIGKILL);
+  ::waitpid(i_Export, &i_Status, 0);
+  ASSERT_TRUE(fs::exists(o_Killed)) << "the export ended before its part file was seen";
+  const fs::path o_KilledNote = so_PartName((m_o_Dir / "tm.tmq").string(), i_Export);
+  const auto o_Note = [](const fs::path& o) {
+    std::string o_Name = o.string();
+    return fs::path(o_Name.substr(0, o_Name.size() - std::string(".qlxpart").size()) + ".qlxexport");
+  };
+  EXPECT_TRUE(fs::exists(o_Note(o_KilledNote))) << o_Note(o_KilledNote);
+
+  // Planted: a live export's part and note (this test's own process), and
+  // notes of dead processes naming a user's file and a link.
+  const fs::path o_Live = so_PartName((o_Out / "live.tmx").string(), ::getpid());
+  sv_Write(o_Live, "<tmx");
+  sv_Write(o_Note(so_PartName((m_o_Dir / "tm.tmq").string(), ::getpid())), o_Live.string());
+  sv_Write(o_Out / "precious.txt", "mine");
+  sv_Write(o_Note(so_PartName((m_o_Dir / "tm.tmq").string(), 999999991)), (o_Out / "precious.txt").string());
+  const fs::path o_Link = so_PartName((o_Out / "link.tmx").string(), 999999992);
+  fs::create_symlink(o_Out / "precious.txt", o_Link);
+  sv_Write(o_Note(so_PartName((m_o_Dir / "tm.tmq").string(), 999999992)), o_Link.string());
+
+  const st_Run so = so_Tm({"info", "@tm"});
+  EXPECT_EQ(so.i_Status, 0) << so.o_Err;
+  std::set<std::string> o_Left;
+  for (const fs::path& o_Folder : {m_o_Dir, o_Out})
+    for (const fs::directory_entry& o : fs::directory_iterator(o_Folder))
+      if (o.path().string().find(".qlx") != std::string::npos)
+        o_Left.insert(o.path().filename().string());
+  EXPECT_EQ(o_Left,
+            (std::set<std::string>{o_Live.filename().string(),
+                                   o_Note(so_PartName((m_o_Dir / "tm.tmq").string(), ::getpid())).filename().string(),
+                                   o_Link.filename().string()}));
+  EXPECT_EQ(so_Read(o_Out / "precious.txt"), "mine");
+  // The export run again writes its file whole.
+  const st_Run so_Export = so_Tm({"export", "@tm", "@out/all.tmx"});
+  EXPECT_EQ(so_Export.i_Status, 0) << so_Export.o_Err;
+  EXPECT_NE(so_Export.o_Out.find("exported 3000 of 3000 records"), std::string::npos) << so_Export.o_Out;
+}
+
 // An import that stores nothing leaves every file of the TM as it was,
 // byte for byte, and says why it did nothing; one that stores a unit
 // changes the TM.
