@@ -194,9 +194,14 @@ void CT_TranslationMemory::v_Open(int i_Level, const CT_String* pcco_Password)
     v_CheckIdentity(true);
   if (!so_Errors.b_IsPending())
   {
-    // Exports into the TM's folder that a kill stopped leave part files.
+    // Exports that a kill stopped leave part files: in the TM's folder, and
+    // elsewhere named by their notes beside the TM.
     if (const CT_DatabaseDataFile* pcco_Data = pcco_GetDataFile())
-      CT_TMFile::sv_RemoveDeadParts(CT_WinFile::so_GetSystemPath(pcco_Data->vpcco_GetFile()->o_GetPath()));
+    {
+      const std::string o_DataFile = CT_WinFile::so_GetSystemPath(pcco_Data->vpcco_GetFile()->o_GetPath());
+      CT_TMFile::sv_RemoveDeadParts(o_DataFile);
+      CT_TMFile::sv_RemoveDeadExports(o_DataFile);
+    }
     return;
   }
   // An exclusive TM whose identity index alone failed stays open, so that

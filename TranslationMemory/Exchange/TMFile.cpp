@@ -11,7 +11,11 @@
 #include "Platform/Basis/Time/Time.h"
 #include "TranslationMemory/TranslationMemory.h"
 
+#include "Platform/Basis/Files/ShareLock.h"
+
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -96,6 +100,7 @@ bool CT_TMFile::b_Keeps(unsigned n_Field) const
 namespace
 {
 constexpr std::string_view so_PartExtension = ".qlxpart";
+constexpr std::string_view so_NoteExtension = ".qlxexport";
 
 std::string so_HostName()
 {
@@ -111,6 +116,47 @@ std::string CT_TMFile::so_PartName(const std::string& o_Target, long i_Pid)
   return o_Target + "." + std::to_string(i_Pid) + "@" + so_HostName() + std::string(so_PartExtension);
 }
 
+namespace
+{
+// The folder of a system path, with its "/" ("./" for a bare name).
+std::string so_FolderOf(const std::string& o_Path)
+{
+  const size_t n_Slash = o_Path.find_last_of('/');
+  return n_Slash == std::string::npos ? std::string("./") : o_Path.substr(0, n_Slash + 1);
+}
+
+std::string so_LeafOf(const std::string& o_Path)
+{
+  const size_t n_Slash = o_Path.find_last_of('/');
+  return n_Slash == std::string::npos ? o_Path : o_Path.substr(n_Slash + 1);
+}
+
+// The process of a leaf "<stem>.<pid>@<this host><extension>" that is gone
+// (never this one): its pid, else 0 (another host's, a live one's, not such
+// a name). *po_Stem gets the stem.
+pid_t si_DeadWriter(const std::string& o_Leaf, std::string_view o_Extension, std::string* po_Stem)
+{
+  // Built by appending: "@" + std::string trips GCC 12's -Wrestrict at -O3.
+  std::string o_Here = "@";
+  o_Here += so_HostName();
+  o_Here += o_Extension;
+  if (o_Leaf.size() <= o_Here.size() || o_Leaf.compare(o_Leaf.size() - o_Here.size(), o_Here.size(), o_Here) != 0)
+    return 0;
+  const size_t n_End = o_Leaf.size() - o_Here.size();
+  const size_t n_Dot = o_Leaf.find_last_of('.', n_End - 1);
+  if (n_Dot == std::string::npos || n_Dot == 0)
+    return 0;
+  const std::string o_Pid = o_Leaf.substr(n_Dot + 1, n_End - n_Dot - 1);
+  if (o_Pid.empty() || o_Pid.find_first_not_of("0123456789") != std::string::npos || o_Pid.size() > 9)
+    return 0;
+  const pid_t i_Pid = static_cast<pid_t>(std::strtol(o_Pid.c_str(), nullptr, 10));
+  if (i_Pid == ::getpid() || ::kill(i_Pid, 0) == 0 || errno != ESRCH)
+    return 0;
+  *po_Stem = o_Leaf.substr(0, n_Dot);
+  return i_Pid;
+}
+}  // namespace
+
 // Removes, in the folder of o_Target (a system path), the part files that
 // processes of this machine left: exports into that folder that a kill
 // stopped, of any target name. A live process's file (another export under
@@ -118,33 +164,50 @@ std::string CT_TMFile::so_PartName(const std::string& o_Target, long i_Pid)
 // another machine into a shared folder (its process cannot be asked).
 void CT_TMFile::sv_RemoveDeadParts(const std::string& o_Target)
 {
-  const size_t n_Slash = o_Target.find_last_of('/');
-  const std::string o_Folder = n_Slash == std::string::npos ? std::string("./") : o_Target.substr(0, n_Slash + 1);
+  const std::string o_Folder = so_FolderOf(o_Target);
   DIR* pso_Folder = ::opendir(o_Folder.c_str());
   if (pso_Folder == nullptr)
     return;
-  // Built by appending: "@" + std::string trips GCC 12's -Wrestrict at -O3.
-  std::string o_Here = "@";
-  o_Here += so_HostName();
-  o_Here += so_PartExtension;
+  std::string o_Stem;
   while (const dirent* pcso = ::readdir(pso_Folder))
-  {
-    // "<target>.<pid>@<host>.qlxpart" with this machine's host name.
-    const std::string o_Name = pcso->d_name;
-    if (o_Name.size() <= o_Here.size() || o_Name.compare(o_Name.size() - o_Here.size(), o_Here.size(), o_Here) != 0)
-      continue;
-    const size_t n_End = o_Name.size() - o_Here.size();
-    const size_t n_Dot = o_Name.find_last_of('.', n_End - 1);
-    if (n_Dot == std::string::npos || n_Dot == 0)
-      continue;
-    const std::string o_Pid = o_Name.substr(n_Dot + 1, n_End - n_Dot - 1);
-    if (o_Pid.empty() || o_Pid.find_first_not_of("0123456789") != std::string::npos || o_Pid.size() > 9)
-      continue;
-    const pid_t i_Pid = static_cast<pid_t>(std::strtol(o_Pid.c_str(), nullptr, 10));
-    if (i_Pid != ::getpid() && ::kill(i_Pid, 0) != 0 && errno == ESRCH)
-      ::unlink((o_Folder + o_Name).c_str());
-  }
+    if (si_DeadWriter(pcso->d_name, so_PartExtension, &o_Stem) != 0)
+      ::unlink((o_Folder + pcso->d_name).c_str());
   ::closedir(pso_Folder);
+}
+
+void CT_TMFile::sv_RemoveDeadExports(const std::string& o_DataFile)
+{
+  const std::string o_Folder = so_FolderOf(o_DataFile);
+  const std::string o_Leaf = so_LeafOf(o_DataFile);
+  DIR* pso_Folder = ::opendir(o_Folder.c_str());
+  if (pso_Folder == nullptr)
+    return;
+  std::vector<std::pair<std::string, pid_t>> ao_Notes;
+  std::string o_Stem;
+  while (const dirent* pcso = ::readdir(pso_Folder))
+    if (const pid_t i_Pid = si_DeadWriter(pcso->d_name, so_NoteExtension, &o_Stem); i_Pid != 0 && o_Stem == o_Leaf)
+      ao_Notes.emplace_back(o_Folder + pcso->d_name, i_Pid);
+  ::closedir(pso_Folder);
+  for (const auto& [o_Note, i_Pid] : ao_Notes)
+  {
+    std::string o_Part;
+    if (const int h = ::open(o_Note.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); h >= 0)
+    {
+      char ac[4096];
+      const ssize_t n = ::read(h, ac, sizeof ac);
+      ::close(h);
+      if (n > 0 && static_cast<size_t>(n) < sizeof ac)
+        o_Part.assign(ac, static_cast<size_t>(n));
+    }
+    // Only that dead process's part file, as it named it, and only while
+    // no open holds it.
+    struct stat so_Stat;
+    std::string o_PartStem;
+    if (o_Part.starts_with('/') && si_DeadWriter(so_LeafOf(o_Part), so_PartExtension, &o_PartStem) == i_Pid &&
+        ::lstat(o_Part.c_str(), &so_Stat) == 0 && S_ISREG(so_Stat.st_mode) && !CT_ShareLock::sb_IsOpenElsewhere(o_Part))
+      ::unlink(o_Part.c_str());
+    ::unlink(o_Note.c_str());
+  }
 }
 
 void CT_TMFile::vv_Create(unsigned n_Size, unsigned n_Block, unsigned n_Flags)
@@ -156,8 +219,52 @@ void CT_TMFile::vv_Create(unsigned n_Size, unsigned n_Block, unsigned n_Flags)
   const std::string o_Suffix = so_PartName("", ::getpid());
   pco_GetWinFile()->v_AppendToPath(CT_UString(CT_WinFile::so_FromUtf8(o_Suffix)));
   m_b_Writing = true;
+  v_WriteNote();
   CT_FlatDataFile::vv_Create(n_Size, n_Block, n_Flags);
   QLX_RETURN_IF_ERROR();
+}
+
+void CT_TMFile::v_WriteNote()
+{
+  const CT_DatabaseDataFile* pcco_Data = m_pco_TM ? m_pco_TM->pcco_GetDataFile() : nullptr;
+  if (pcco_Data == nullptr)
+    return;
+  const std::string o_DataFile = CT_WinFile::so_GetSystemPath(pcco_Data->vpcco_GetFile()->o_GetPath());
+  const std::string o_PartPath = CT_WinFile::so_GetSystemPath(pco_GetWinFile()->o_GetPath());
+  char* pc_Part = ::realpath(so_FolderOf(o_PartPath).c_str(), nullptr);
+  char* pc_TM = ::realpath(so_FolderOf(o_DataFile).c_str(), nullptr);
+  // The TM's own folder is swept by its open anyway.
+  const bool b_Elsewhere = pc_Part != nullptr && pc_TM != nullptr && std::strcmp(pc_Part, pc_TM) != 0;
+  std::string o_Part;
+  if (b_Elsewhere)
+    o_Part = std::string(pc_Part) + "/" + so_LeafOf(o_PartPath);
+  std::free(pc_Part);
+  std::free(pc_TM);
+  if (!b_Elsewhere)
+    return;
+  std::string o_Note = o_DataFile;
+  o_Note += "." + std::to_string(::getpid());
+  o_Note += "@";
+  o_Note += so_HostName();
+  o_Note += so_NoteExtension;
+  // Best effort: an export into a folder the user may write, from a TM
+  // whose folder he may not, goes on without it.
+  const int h = ::open(o_Note.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (h < 0)
+    return;
+  const bool b_Written = ::write(h, o_Part.data(), o_Part.size()) == static_cast<ssize_t>(o_Part.size());
+  ::close(h);
+  if (b_Written)
+    m_o_Note = o_Note;
+  else
+    ::unlink(o_Note.c_str());
+}
+
+void CT_TMFile::v_RemoveNote()
+{
+  if (!m_o_Note.empty())
+    ::unlink(m_o_Note.c_str());
+  m_o_Note.clear();
 }
 
 void CT_TMFile::v_CommitOutput()
@@ -173,6 +280,7 @@ void CT_TMFile::v_CommitOutput()
   }
   m_b_Writing = false;
   *pco_GetWinFile() = m_o_Target;
+  v_RemoveNote();
 }
 
 void CT_TMFile::vv_Close(int i)
@@ -187,6 +295,7 @@ void CT_TMFile::vv_Close(int i)
   // A pending error stays the one reported (errors are set only while none is).
   if (CT_FileSystem::sb_IsExistent(o_Temporary) && !CT_FileSystem::sb_Remove(o_Temporary))
     QLX_ADD_LOCATION();
+  v_RemoveNote();
 }
 
 // ---- units

@@ -22,9 +22,13 @@
 // of the target's name stays as it was. A part file whose process is gone
 // (a killed export on this machine) is removed by the next vv_Create of a
 // target in its folder, whatever that target's name, and by the next open
-// of a TM in its folder (sv_RemoveDeadParts). The name is ours alone: a
-// user's "report.2024.part" is never taken for one, and a part file another
-// machine writes into a shared folder stays.
+// of a TM in its folder (sv_RemoveDeadParts). An export of a TM into
+// another folder also leaves a note beside the TM while it writes
+// ("<TM data file>.<pid>@<host>.qlxexport", holding the part file's path),
+// gone with the part file; the TM's next open removes a dead process's
+// note and the part file it names (sv_RemoveDeadExports). The name is ours
+// alone: a user's "report.2024.part" is never taken for one, and a part
+// file another machine writes into a shared folder stays.
 //
 // The helpers shared by the readers: v_BeginUnit stamps a fresh unit with
 // the time and the import's user; b_SetAttributeValues and
@@ -210,6 +214,11 @@ public:
   // file in it) written on this machine by a process that is gone; a live
   // process's stay, and so do another machine's.
   static void sv_RemoveDeadParts(const std::string& o_InFolder);
+  // Removes the notes beside the TM whose data file is o_DataFile (a
+  // system path) left by exports of this machine whose process is gone,
+  // each with the part file it names: only a regular file whose name is
+  // that process's part name and that no open holds.
+  static void sv_RemoveDeadExports(const std::string& o_DataFile);
   // The part file's name for a target written by process i_Pid here.
   static std::string so_PartName(const std::string& o_Target, long i_Pid);
   // The file the export writes to or the import reads (the target's name).
@@ -289,6 +298,10 @@ protected:
   bool b_IgnoreNewFields() const { return m_pso_Settings && m_pso_Settings->i_IgnoreNewFields != 0; }
   bool b_CheckSubLanguages() const { return m_pso_Settings && m_pso_Settings->i_CheckSubLanguages != 0; }
   bool b_Keeps(unsigned n_Field) const;
+  // The note beside the TM of an export into another folder (above): made
+  // by vv_Create, best effort; removed with the part file.
+  void v_WriteNote();
+  void v_RemoveNote();
 
   CT_TURecord m_o_Record;
   CT_TranslationMemory* m_pco_TM = nullptr;
@@ -305,4 +318,5 @@ protected:
 private:
   CT_WinFile m_o_Target;
   bool m_b_Writing = false;  // made by vv_Create and not yet committed
+  std::string m_o_Note;      // the note beside the TM while writing (system path), or empty
 };

@@ -347,6 +347,30 @@ int sn_Import(const std::vector<std::string>& ao_Arguments)
     }
     if (const int i = sn_ReportError(so.ao_Positional[0]))
       return i;
+    // A fuzzy index behind its data file (an import stopped before its
+    // rebuild) catches up here even when this import adds nothing: the
+    // exclusive open below learns the rows it lacks.
+    const unsigned n_Behind =
+      b_MayImport && !o_Look.b_WouldWrite && !po->b_IsIndexDamaged() ? po->n_GetRowsBehind() : 0;
+    if (const int i = sn_ReportError(so.ao_Positional[0]))
+      return i;
+    if (n_Behind != 0)
+    {
+      po->vv_Close();
+      po = spo_Open(so, CT_TranslationMemory::si_LevelExclusive, &o_Watch);
+      const unsigned n_Left = po->b_IsOpen() ? po->n_GetRowsBehind() : n_Behind;
+      if (const int i = sn_ReportError(so.ao_Positional[0]))
+        return i;
+      o_Watch.v_EndLine();
+      if (n_Left != 0)
+      {
+        std::fprintf(stderr, "qlx-tm: %s: the fuzzy index is still %u units behind the data file\n",
+                     so.ao_Positional[0].c_str(), n_Left);
+        return si_Failed;
+      }
+      std::printf("%s: the fuzzy index caught up with the %u units a stopped import left without their rows\n",
+                  so.ao_Positional[0].c_str(), n_Behind);
+    }
     if (b_MayImport && !o_Look.b_WouldWrite)
     {
       o_ReportFile << o_Lines.str();

@@ -65,12 +65,15 @@ struct st_Lookup
   unsigned n_Length = 255;
   bool b_IndexOnly = false;
 
-  unsigned n_Find(CT_TranslationMemory* pco_TM, CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits) const
+  // *pb_Fuzzy tells whether the fuzzy index was asked.
+  unsigned n_Find(CT_TranslationMemory* pco_TM, CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, bool* pb_Fuzzy) const
   {
+    *pb_Fuzzy = true;
     if (b_IndexOnly)
       return n_FindCandidates(pco_TM, pco_Match, pco_Hits);
     unsigned n = pco_TM->n_FindExact(pco_Match, pco_Hits, n_Minimum, n_Maximum);
-    if (n == 0 && n_Minimum < 100 && !CT_ErrorManager::spco_ErrorManager->b_IsPending())
+    *pb_Fuzzy = n == 0 && n_Minimum < 100 && !CT_ErrorManager::spco_ErrorManager->b_IsPending();
+    if (*pb_Fuzzy)
       n = pco_TM->n_FindFuzzy(pco_Match, pco_Hits, n_Minimum, n_Maximum, n_Length);
     return n;
   }
@@ -110,11 +113,14 @@ void sv_Evaluate(CT_TranslationMemory* pco_TM, CT_TUMatch* pco_Match, const CT_M
 
 // A fuzzy index behind its data file (an import killed before its
 // rebuild) lacks rows for the newest units, so fuzzy lookups miss them. An
-// open that may write has given them their rows already; a reader cannot,
-// and says so on standard error before it answers. A damaged identity
-// index, answered for by the data file, is named there too.
-int sn_WarnIfBehind(CT_TranslationMemory* pco_TM, const std::string& o_Path)
+// open that may write has given them their rows already; a reader cannot:
+// it says so on standard error before it answers, and a lookup that asked
+// the fuzzy index calls its answer incomplete and ends with status 1
+// (sn_Incomplete). *pn_Behind gets the count. A damaged identity index,
+// answered for by the data file, is named there too.
+int sn_WarnIfBehind(CT_TranslationMemory* pco_TM, const std::string& o_Path, unsigned* pn_Behind)
 {
+  *pn_Behind = 0;
   if (const std::string o_Identity = so_IdentityDamage(pco_TM, o_Path); !o_Identity.empty())
     std::fprintf(stderr, "qlx-tm: warning: %s: %s\n", o_Path.c_str(), o_Identity.c_str());
   // A damaged fuzzy index is refused by the fuzzy lookup itself.
@@ -123,6 +129,7 @@ int sn_WarnIfBehind(CT_TranslationMemory* pco_TM, const std::string& o_Path)
   const unsigned n_Behind = pco_TM->n_GetRowsBehind();
   if (const int i = sn_ReportError(o_Path))
     return i;
+  *pn_Behind = n_Behind;
   if (n_Behind != 0)
     std::fprintf(
       stderr,
@@ -133,6 +140,19 @@ int sn_WarnIfBehind(CT_TranslationMemory* pco_TM, const std::string& o_Path)
   return si_Done;
 }
 
+// The end of a lookup whose fuzzy answers (n_Fuzzy of them) came from an
+// index n_Behind units behind: si_Failed with the reason, else si_Done.
+int sn_Incomplete(const std::string& o_Path, unsigned n_Behind, unsigned n_Fuzzy)
+{
+  if (n_Behind == 0 || n_Fuzzy == 0)
+    return si_Done;
+  std::fprintf(stderr,
+               "qlx-tm: %s: incomplete: %u fuzzy lookup%s asked an index %u units behind the data file, so hits "
+               "among those units may be missing\n",
+               o_Path.c_str(), n_Fuzzy, n_Fuzzy == 1 ? "" : "s", n_Behind);
+  return si_Failed;
+}
+
 double sr_PeakRssMB()
 {
   rusage so{};
@@ -140,7 +160,8 @@ double sr_PeakRssMB()
   return static_cast<double>(so.ru_maxrss) / 1024.0;
 }
 
-int sn_Batch(CT_TranslationMemory* pco_TM, const st_Lookup& so_Lookup, const st_Arguments& so, double r_OpenSeconds)
+int sn_Batch(CT_TranslationMemory* pco_TM, const st_Lookup& so_Lookup, const st_Arguments& so, double r_OpenSeconds,
+             unsigned n_Behind)
 {
   std::ifstream o_InFile;
   std::ofstream o_OutFile;
@@ -159,14 +180,16 @@ int sn_Batch(CT_TranslationMemory* pco_TM, const st_Lookup& so_Lookup, const st_
   std::vector<double> ar_Ms;
   CT_MatrixHits o_Hits(so_Lookup.n_Maximum + 30);
   std::string o_Query;
-  unsigned n_Failed = 0;
+  unsigned n_Failed = 0, n_Fuzzy = 0;
   while (std::getline(o_In, o_Query))
   {
     if (!o_Query.empty() && o_Query.back() == '\r')
       o_Query.pop_back();
     const t_Clock::time_point o_Start = t_Clock::now();
     auto po_Match = spo_Query(pco_TM, o_Query);
-    const unsigned n = so_Lookup.n_Find(pco_TM, po_Match.get(), &o_Hits);
+    bool b_Fuzzy = false;
+    const unsigned n = so_Lookup.n_Find(pco_TM, po_Match.get(), &o_Hits, &b_Fuzzy);
+    n_Fuzzy += b_Fuzzy ? 1 : 0;
     std::string o_Source, o_Target;
     unsigned n_Score = 0;
     if (n != 0 && so_Lookup.b_IndexOnly)
@@ -210,17 +233,18 @@ int sn_Batch(CT_TranslationMemory* pco_TM, const st_Lookup& so_Lookup, const st_
   const double r_Mean = n_Queries == 0 ? 0.0 : std::accumulate(ar_Sorted.begin(), ar_Sorted.end(), 0.0) / n_Queries;
   const double r_P99 = n_Queries == 0 ? 0.0 : ar_Sorted[std::min(n_Queries - 1, (n_Queries * 99 + 99) / 100 - 1)];
   o_Out.flush();
-  std::fprintf(so.o_Last("out") == "-" ? stderr : stdout,
-               "QLX_LOOKUP tm_units=%u queries=%zu open_s=%.3f median_ms=%.3f mean_ms=%.3f p99_ms=%.3f "
-               "peak_rss_mb=%.1f\n",
-               pco_TM->pcco_GetDataFile()->vn_GetRecordCount(), n_Queries, r_OpenSeconds, r_Median, r_Mean, r_P99,
-               sr_PeakRssMB());
+  std::fprintf(
+    so.o_Last("out") == "-" ? stderr : stdout,
+    "QLX_LOOKUP tm_units=%u queries=%zu open_s=%.3f median_ms=%.3f mean_ms=%.3f p99_ms=%.3f "
+    "peak_rss_mb=%.1f%s\n",
+    pco_TM->pcco_GetDataFile()->vn_GetRecordCount(), n_Queries, r_OpenSeconds, r_Median, r_Mean, r_P99, sr_PeakRssMB(),
+    n_Behind != 0 && n_Fuzzy != 0 ? (" incomplete fuzzy_index_behind=" + std::to_string(n_Behind)).c_str() : "");
   if (n_Failed != 0)
   {
     std::fprintf(stderr, "qlx-tm: %u of %zu queries failed (their rows say \"error\")\n", n_Failed, n_Queries);
     return si_Failed;
   }
-  return si_Done;
+  return sn_Incomplete(so.o_Last("batch"), n_Behind, n_Fuzzy);
 }
 }  // namespace
 
@@ -258,11 +282,12 @@ int sn_Lookup(const std::vector<std::string>& ao_Arguments)
   if (const int i = sn_ReportError(so.ao_Positional[0]))
     return i;
   const double r_OpenSeconds = sr_Seconds(o_Open);
-  if (const int i = sn_WarnIfBehind(po.get(), so.ao_Positional[0]))
+  unsigned n_Behind = 0;
+  if (const int i = sn_WarnIfBehind(po.get(), so.ao_Positional[0], &n_Behind))
     return i;
   if (b_Batch)
   {
-    const int i = sn_Batch(po.get(), so_Lookup, so, r_OpenSeconds);
+    const int i = sn_Batch(po.get(), so_Lookup, so, r_OpenSeconds, n_Behind);
     sv_WarnIfWordListWorn(po.get());
     po->vv_Close();
     return i != 0 ? i : sn_ReportError(so.ao_Positional[0]);
@@ -271,14 +296,19 @@ int sn_Lookup(const std::vector<std::string>& ao_Arguments)
   const t_Clock::time_point o_Start = t_Clock::now();
   auto po_Match = spo_Query(po.get(), so.ao_Positional[1]);
   CT_MatrixHits o_Hits(so_Lookup.n_Maximum + 30);
-  const unsigned n = so_Lookup.n_Find(po.get(), po_Match.get(), &o_Hits);
+  bool b_Fuzzy = false;
+  const unsigned n = so_Lookup.n_Find(po.get(), po_Match.get(), &o_Hits, &b_Fuzzy);
   const double r_Ms = sr_Seconds(o_Start) * 1000.0;
   if (const int i = sn_ReportError(so.ao_Positional[0]))
     return i;
   // A word list read past damage answers without the words it lost.
   sv_WarnIfWordListWorn(po.get());
-  std::printf("%u hit%s in %.2f ms (minimum %u, maximum %u)\n", n, n == 1 ? "" : "s", r_Ms, so_Lookup.n_Minimum,
-              so_Lookup.n_Maximum);
+  // An answer from an index that lacks units says so in its first line.
+  const bool b_Incomplete = b_Fuzzy && n_Behind != 0;
+  std::printf("%u hit%s in %.2f ms (minimum %u, maximum %u)%s\n", n, n == 1 ? "" : "s", r_Ms, so_Lookup.n_Minimum,
+              so_Lookup.n_Maximum,
+              b_Incomplete ? ("; incomplete: the fuzzy index is " + std::to_string(n_Behind) + " units behind").c_str()
+                           : "");
   for (unsigned i = 1; i <= n && so_Lookup.b_IndexOnly; ++i)
   {
     po->vv_GetRecordAt(po_Match->pco_GetFound(), &o_Hits, i);
@@ -300,6 +330,8 @@ int sn_Lookup(const std::vector<std::string>& ao_Arguments)
                 so_Plain(po_Match->pco_GetDocument()->pco_GetTargetText()).c_str());
   }
   po->vv_Close();
-  return sn_ReportError(so.ao_Positional[0]);
+  if (const int i = sn_ReportError(so.ao_Positional[0]))
+    return i;
+  return sn_Incomplete(so.ao_Positional[0], n_Behind, b_Fuzzy ? 1 : 0);
 }
 }  // namespace tm_tool

@@ -5,6 +5,7 @@
 #include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Core/Forum.h"
+#include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Files/WinFile.h"
 #include "TranslationMemory/Exchange/TMFile.h"
 #include "TranslationMemory/TranslationMemory.h"
@@ -57,15 +58,30 @@ public:
   uint64_t m_n_Written = 0, m_n_Read = 0;
 };
 
+// Whether the password grants the superuser's level, judged on the setup
+// as stored without opening the TM (which a damaged marker refuses).
+bool sb_IsSuperuser(const st_Arguments& so)
+{
+  auto po = spo_NewTM(so.ao_Positional[0], so_UserName(so.o_Last("user")));
+  po->v_ReadSetupRecord();
+  const CT_UString o_Password(CT_WinFile::so_FromUtf8(so.o_Last("password")));
+  const bool b =
+    !so_Errors.b_IsPending() && po->n_GetAccessLevel(&o_Password) >= CT_TranslationMemory::si_LevelSuperuser;
+  so_Errors.v_ClearError();
+  return b;
+}
+
 // Opens the TM exclusively as superuser for a repair; null (the error
-// reported) when not even that opens. *po_Damage gets the error the open
-// left (an index it could not open), empty when none.
+// reported) when not even that opens, or when the disk is full (the open's
+// own rebuild found no room: no damage, and no repair could be written).
+// *po_Damage gets the error the open left (an index it could not open),
+// empty when none.
 std::unique_ptr<CT_TranslationMemory> spo_OpenForRepair(const st_Arguments& so, std::string* po_Damage)
 {
   auto po = spo_NewTM(so.ao_Positional[0], so_UserName(so.o_Last("user")));
   const CT_UString o_Password(CT_WinFile::so_FromUtf8(so.o_Last("password")));
   po->v_OpenForRepair(CT_TranslationMemory::si_LevelSuperuser, &o_Password);
-  if (so_Errors.b_IsPending() && !po->b_IsOpen())
+  if (so_Errors.b_IsPending() && (!po->b_IsOpen() || so_Errors.n_GetErrorCode() == CT_FileSystem::sn_DiskFull))
   {
     sn_ReportError(so.ao_Positional[0]);
     return nullptr;
@@ -85,6 +101,17 @@ int sn_Check(const std::vector<std::string>& ao_Arguments)
   // The open's recovery removes what killed processes left: count it.
   const CT_UString o_Name(CT_WinFile::so_FromUtf8(o_Path));
   const size_t n_Reserved = CT_ReorganizeMarker::sao_FindReservations(o_Name).size();
+  // A damaged reorganisation marker (or anything else planted under its
+  // name) would refuse every open, this one too: it is set aside, and the
+  // indexes are rebuilt from the data file, which is whole whichever way
+  // the rebuild that wrote the marker had come.
+  // Only for the superuser, whom the open below asks for.
+  std::string o_Aside;
+  if (sb_IsSuperuser(so) && !CT_ReorganizeMarker::sb_SetAsideDamaged(o_Name, &o_Aside))
+    return sn_ReportError(o_Path);
+  if (!o_Aside.empty())
+    std::printf("reorganisation marker damaged: moved to %s; the indexes are rebuilt from the data file\n",
+                o_Aside.c_str());
   std::string o_Damage;
   auto po = spo_OpenForRepair(so, &o_Damage);
   if (!po)
@@ -92,9 +119,9 @@ int sn_Check(const std::vector<std::string>& ao_Arguments)
   const size_t n_Left = CT_ReorganizeMarker::sao_FindReservations(o_Name).size();
   if (n_Reserved > n_Left)
     std::printf("removed %zu stray reserved names\n", n_Reserved - n_Left);
-  bool b_Damaged = !o_Damage.empty();
+  bool b_Damaged = !o_Damage.empty() || !o_Aside.empty();
   bool b_Rebuild = b_Damaged;
-  if (b_Damaged)
+  if (!o_Damage.empty())
     std::printf("index damaged: %s\n", o_Damage.c_str());
 
   bool b_Whole = true;

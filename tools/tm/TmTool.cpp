@@ -58,7 +58,8 @@ const st_Command saso_Commands[] = {
    "added, updated, the same (merged: nothing new), left alone (the sentence is stored with another\n"
    "translation), invalid; and what units lost (languages skipped, markup dropped, names dropped, ids and\n"
    "notes not kept). Refuses a gettext catalog and a file of another format; an import that adds and updates\n"
-   "nothing ends with status 1 and the reason. Units are cut into words on one thread per processor the\n"
+   "nothing ends with status 1 and the reason (a fuzzy index left behind by a stopped import catches up all the\n"
+   "same). Units are cut into words on one thread per processor the\n"
    "program may run on (taskset -c limits them); the TM is the same with any number.\n"
    "  --format NAME  the file's format (any letter case)\n"
    "  --mode N       what a unit whose sentence is stored does (default 0: leave the stored TU unchanged)\n"
@@ -73,7 +74,9 @@ const st_Command saso_Commands[] = {
    "adapted target, and the time. With --batch, one query a line (\"-\": standard input) and a row per query\n"
    "into --out (\"-\": standard output), then one \"QLX_LOOKUP ...\" line of figures. A sentence starting with\n"
    "\"-\" follows \"--\". On a TM whose word list is damaged (check says so) the answer lacks the lost words\n"
-   "and comes with a warning on standard error.\n"
+   "and comes with a warning on standard error. On a TM whose fuzzy index is behind its data file (an import\n"
+   "was stopped; an open at --level 3 or above catches it up) an answer that asked the fuzzy index is called\n"
+   "incomplete and the lookup ends with status 1.\n"
    "  --minimum N   the least match value shown, 0 to 100 (default 70)\n"
    "  --maximum N   the most hits shown, 1 to 1000 (default 5)\n"
    "  --length N    the longest source considered, 1 to 65535 (default 255)\n"
@@ -94,7 +97,8 @@ const st_Command saso_Commands[] = {
    "  --progress     shows progress also when standard error is not a terminal\n",
    &sn_Export},
   {"check", "check TM [--password TEXT] [--user NAME]",
-   "Opens the TM exclusively (as superuser), which removes what killed processes left; reports damage of the\n"
+   "Opens the TM exclusively (as superuser), which removes what killed processes left (a damaged\n"
+   "reorganisation marker TM.reorg is moved to TM.reorg.damaged); reports damage of the\n"
    "data file, the identity index and the fuzzy index, and a fuzzy index behind its data file; rebuilds both\n"
    "indexes from the data file when either is damaged or behind. Exit status 1 when damage was found.\n",
    &sn_Check},

@@ -146,6 +146,13 @@ void CT_Cache::v_TruncateFile(uint64_t n_Size)
       v_ThrowErrno(errno);
 }
 
+void CT_Cache::v_AllocateFile(uint64_t n_Size)
+{
+  m_o_File.v_Allocate(n_Size);
+  if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+    v_Throw(sn_TakeFileError());
+}
+
 uint64_t CT_Cache::n_QueryFileSize()
 {
   struct stat so_Stat;

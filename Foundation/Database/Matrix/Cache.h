@@ -153,6 +153,9 @@ protected:
   void v_WriteFile(uint64_t n_Offset, const void* pv_Bytes, size_t n_Length);
   void v_SyncFile();
   void v_TruncateFile(uint64_t n_Size);
+  // Makes the file at least n_Size bytes long with its blocks taken
+  // (CT_File::v_Allocate), before a mapping writes there.
+  void v_AllocateFile(uint64_t n_Size);
   uint64_t n_QueryFileSize();
   int h_GetHandle() const { return m_o_File.h_GetHandle(); }
 

@@ -59,6 +59,8 @@ uint8_t* CT_ImageIO::pv_Write(uint32_t n_Offset)
   const uint64_t n_PageEnd = n_Offset - n_Offset % sn_PageSize + sn_PageSize;
   if (n_PageEnd > m_n_ImageSize)
     v_Reserve(n_Offset, sn_PageSize - n_Offset % sn_PageSize);
+  if (n_PageEnd > m_n_Backed)
+    v_Back(n_PageEnd);
   m_n_DataLength = std::max(m_n_DataLength, n_PageEnd);
   return m_pb_Image + n_Offset;
 }

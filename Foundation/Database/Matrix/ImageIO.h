@@ -64,10 +64,15 @@ protected:
   virtual void v_Release() noexcept = 0;
   // Writes back what the file lacks and closes it; v_Close does the rest.
   virtual void v_Finish() = 0;
+  // Before the first write below n_End (within the image): makes the image's
+  // storage up to there sure to take the write, and raises m_n_Backed to at
+  // least n_End. A heap buffer is sure already.
+  virtual void v_Back(uint64_t) { m_n_Backed = UINT64_MAX; }
 
   uint8_t* m_pb_Image = nullptr;
   uint64_t m_n_ImageSize = 0;
   uint64_t m_n_DataLength = 0;
+  uint64_t m_n_Backed = 0;  // bytes from the start that writes may reach (v_Back)
 
 private:
   bool m_b_Closed = false;

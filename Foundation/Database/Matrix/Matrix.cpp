@@ -132,6 +132,13 @@ void CT_Matrix::vv_RenameMatrixFiles(const CT_String* pcco_NewName)
 
 void CT_Matrix::v_SetError(unsigned n_Code, const char16_t* qcuz_Operation) const
 {
+  // A full disk is no fault of the fuzzy index: its message is the system's
+  // own, as every other file's.
+  if (n_Code == CT_FileSystem::sn_DiskFull)
+  {
+    CT_FileSystem::sv_SetWindowsError(n_Code, CT_WinFile::so_GetSystemPath(m_o_DataFile.o_GetPath()));
+    return QLX_ADD_LOCATION();
+  }
   const std::u16string o_Path = so_Utf16(m_o_DataFile.o_GetPath().o_GetText());
   std::u16string o_Reason;
   if (n_Code == CT_FileSystem::sn_FileNotFound)

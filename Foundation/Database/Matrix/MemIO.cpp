@@ -27,7 +27,15 @@ void CT_MemIO::v_Load(uint64_t n_FileSize)
   if (n_ViewSize == 0)
     return;
   // Pages of a shared mapping past the end of the file are not backed: the
-  // file is made as long as the view before it is mapped.
+  // file is made as long as the view before it is mapped. A write to a page
+  // of a hole that the disk has no room for would end the process (SIGBUS):
+  // the file's own bytes get their blocks now (holes a killed writer left
+  // included), the rest of the view as writes reach it (v_Back).
+  if (b_Writable)
+  {
+    v_AllocateFile(n_FileSize);
+    m_n_Backed = n_FileSize;
+  }
   if (b_Writable && n_FileSize < n_ViewSize)
     v_TruncateFile(n_ViewSize);
   void* pv_View =
@@ -46,6 +54,16 @@ void CT_MemIO::v_Grow(uint64_t n_ImageSize)
     v_ThrowErrno(errno);
   m_pb_Image = static_cast<uint8_t*>(pv_View);
   m_n_ImageSize = n_ImageSize;
+}
+
+void CT_MemIO::v_Back(uint64_t n_End)
+{
+  // In steps, so that a run of page writes takes blocks a few times a
+  // megabyte, not once a page; never past the view (the file's length).
+  constexpr uint64_t sn_BackStep = 256 << 10;
+  const uint64_t n_To = std::min(m_n_ImageSize, sn_RoundUp(n_End, sn_BackStep));
+  v_AllocateFile(n_To);
+  m_n_Backed = n_To;
 }
 
 void CT_MemIO::v_Release() noexcept

@@ -7,6 +7,9 @@
 // grows to the end of every 2048-byte page written; closing cuts the file to
 // the data length rounded up to 2048. A read-only cache (mode 0) maps just
 // the file's size and never changes the file. Reads past the view see zeros.
+// The file's blocks on the disk are taken (posix_fallocate) for its bytes
+// at the open and ahead of the writes that reach past them, so that a full
+// disk is error 112 there, never a signal at a write through the view.
 //
 // The file stays open, with the share mode of the open mode, from
 // construction to close; the lock operations do nothing. v_Flush and
@@ -29,6 +32,7 @@ public:
 private:
   void v_Load(uint64_t n_FileSize) override;
   void v_Grow(uint64_t n_ImageSize) override;
+  void v_Back(uint64_t n_End) override;
   void v_Release() noexcept override;
   void v_Finish() override;
 };

@@ -280,10 +280,25 @@ bool CT_ReorganizeMarker::sb_ReadMarker(const CT_String& o_TM, st_Marker* pso_Ma
 {
   const std::string o_Marker = so_Resolve(so_Base(o_TM), sqccz_Extension);
   *pb_Present = false;
-  const int h = ::open(o_Marker.c_str(), O_RDONLY | O_CLOEXEC);
-  if (h < 0)
+  // Only a regular file is ever written as the marker: a link (never
+  // followed), a folder or a pipe planted under its name is damage.
+  struct stat so_Stat;
+  if (::lstat(o_Marker.c_str(), &so_Stat) != 0)
     return errno == ENOENT || sb_Fail(o_Marker);
   *pb_Present = true;
+  if (!S_ISREG(so_Stat.st_mode))
+  {
+    v_SetDamaged(o_Marker);
+    return false;
+  }
+  const int h = ::open(o_Marker.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (h < 0)
+  {
+    if (errno != ELOOP)
+      return sb_Fail(o_Marker);
+    v_SetDamaged(o_Marker);  // replaced by a link since the look
+    return false;
+  }
   // One byte more than the largest marker, so that a longer file shows.
   unsigned char ab[sn_FixedSize + sn_MaxName + 1];
   size_t n_Size = 0;
@@ -544,6 +559,31 @@ bool CT_ReorganizeMarker::sb_Recover(const CT_String& o_TM)
   if (!b_Ok)
     QLX_ADD_LOCATION();
   return b_Ok;
+}
+
+bool CT_ReorganizeMarker::sb_SetAsideDamaged(const CT_String& o_TM, std::string* po_Aside)
+{
+  po_Aside->clear();
+  st_Marker so_Marker;
+  bool b_Present = false;
+  if (sb_ReadMarker(o_TM, &so_Marker, &b_Present) || o_Errors.n_GetErrorCode() != CT_DatabaseError::sn_Damaged)
+    return !o_Errors.b_IsPending();
+  o_Errors.v_ClearError();
+  // A rebuild under way in the folder writes only whole markers: the one
+  // met may be gone by now, and is left to the open.
+  const CT_Guard o_Guard(o_TM, es_Recovery);
+  if (!o_Guard.b_IsHeld())
+    return true;
+  const st_Base so_TM = so_Base(o_TM);
+  const std::string o_Marker = so_Resolve(so_TM, sqccz_Extension);
+  const std::string o_Aside = so_Resolve(so_TM, sqccz_DamagedExtension);
+  // The rename moves a link itself, never what it names.
+  if (!sb_Step("set marker aside") || ::rename(o_Marker.c_str(), o_Aside.c_str()) != 0)
+    return o_Errors.b_IsPending() ? false : sb_Fail(o_Marker);
+  if (!sb_SyncFolder(so_TM))
+    return false;
+  *po_Aside = o_Aside;
+  return true;
 }
 
 // ---- Test hook

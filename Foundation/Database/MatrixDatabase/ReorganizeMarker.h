@@ -37,8 +37,9 @@
 //
 // sb_Recover is the first step of every open of a TM's set. A marker that
 // cannot be read (wrong bytes, a target name with a folder in it or the
-// TM's own name) is refused with 31005 and nothing is renamed or removed,
-// so a person can look.
+// TM's own name, no regular file) is refused with 31005 and nothing is
+// renamed or removed, so a person can look; a repair sets it aside
+// (sb_SetAsideDamaged).
 //
 // Names: every argument is a name of the TM (or the target) with or without
 // an extension, in any case; the base is its folder and name. A target must
@@ -80,6 +81,8 @@ public:
   // The marker's extension, and that of the marker being written.
   static constexpr const char* sqccz_Extension = "reorg";
   static constexpr const char* sqccz_NewExtension = "reorg.new";
+  // A damaged marker set aside by sb_SetAsideDamaged.
+  static constexpr const char* sqccz_DamagedExtension = "reorg.damaged";
   // Error: a target outside the TM's folder, or with the TM's own base.
   static constexpr unsigned sn_ErrorTarget = 22;
 
@@ -140,6 +143,17 @@ public:
   // A damaged marker: 31005, nothing touched. Nothing either while another
   // process holds the guard.
   static bool sb_Recover(const CT_String& o_TM);
+  // For a repair: a marker that cannot be read (damaged bytes, or no
+  // regular file at all: a link, a folder or a pipe planted under its
+  // name) is renamed "<base>.reorg.damaged" (a link is moved, never
+  // followed), so that the TM opens on its files as they are (whole: the
+  // data file is the old or the rebuilt one, and the caller rebuilds the
+  // indexes from it) and a person can still look at the marker. *po_Aside
+  // gets the new path; empty when there was nothing to set aside, or while
+  // another process holds the guard (a rebuild under way writes only whole
+  // markers). False with the error pending when the marker cannot be
+  // looked at or moved.
+  static bool sb_SetAsideDamaged(const CT_String& o_TM, std::string* po_Aside);
   // The empty reservation files in the TM's folder (system paths), and
   // whether a leaf name is one.
   static std::vector<std::string> sao_FindReservations(const CT_String& o_TM);

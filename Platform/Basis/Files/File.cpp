@@ -470,6 +470,32 @@ void CT_File::v_SetSize(uint64_t n_Size)
   }
 }
 
+void CT_File::v_Allocate(uint64_t n_Size)
+{
+  if (!b_CheckOpen())
+  {
+    QLX_ADD_LOCATION();
+    return;
+  }
+  if (n_Size == 0)
+    return;
+  int i_Result;
+  do
+    i_Result = ::posix_fallocate(m_h_File, 0, static_cast<off_t>(n_Size));
+  while (i_Result == EINTR);
+  if (i_Result == EOPNOTSUPP || i_Result == EINVAL || i_Result == ENODEV)
+  {
+    if (n_GetSize() < n_Size)
+      v_SetSize(n_Size);
+    return;
+  }
+  if (i_Result != 0)
+  {
+    v_Fail(i_Result);
+    QLX_ADD_LOCATION();
+  }
+}
+
 bool CT_File::b_LockRange(uint64_t n_Offset, uint64_t n_Length, bool b_Exclusive)
 {
   if (!b_CheckOpen() || !CT_ShareLock::sb_LockRange(m_h_File, n_Offset, n_Length, b_Exclusive))

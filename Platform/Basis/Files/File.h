@@ -170,6 +170,12 @@ public:
   bool b_IsEndOfFile() const;
   // Cuts or extends the file to n_Size bytes.
   void v_SetSize(uint64_t n_Size);
+  // Makes the file at least n_Size bytes long with its blocks taken on the
+  // disk (posix_fallocate), so that a full disk fails here (112) and never
+  // in a later write through a mapping, which would end the process with
+  // SIGBUS. Bytes already in the file stay; a file system that cannot take
+  // blocks ahead only has the file extended.
+  void v_Allocate(uint64_t n_Size);
 
   // Byte-range locks (ShareLock.h): non-blocking, error 33 on a conflict.
   bool b_LockRange(uint64_t n_Offset, uint64_t n_Length, bool b_Exclusive);

@@ -68,7 +68,9 @@ public:
   // A shared view of the whole open file: what is written through the view
   // reaches the file and every other open, and what vn_Write writes shows in
   // the view. For a file open for writing, a file shorter than n_Size is
-  // first extended to n_Size with zeros, so the view has room to write in; a
+  // first extended to n_Size with zeros, its blocks taken on the disk
+  // (v_Allocate: a full disk fails here with 112), so the view has room to
+  // write in; a
   // file open only for reading is mapped as it is and never extended. The
   // view follows the file: a vn_Write that makes the file longer than the
   // view lengthens the view, which may move it, so callers take pv_GetMap()

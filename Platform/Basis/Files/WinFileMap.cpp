@@ -57,7 +57,8 @@ void CT_WinFile::v_CreateMap(uint64_t n_Size)
   QLX_RETURN_IF_ERROR();
   if ((n_GetAccess() & et_Write) && n_FileSize < n_Size)
   {
-    v_SetSize(n_Size);
+    // Blocks taken now: a write through the view never meets a full disk.
+    v_Allocate(n_Size);
     QLX_RETURN_IF_ERROR();
     n_FileSize = n_Size;
   }

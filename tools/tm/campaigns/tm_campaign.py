@@ -14,7 +14,9 @@ moment. After each kill:
   * no stray file is left once the TM has been opened once (journals,
     reorganisation markers and targets, reserved names, part files of an
     export once the export is run again);
-  * every reader at every level opens the TM (info, lookups at levels 2-5);
+  * every reader at every level opens the TM (info, lookups at levels 2-5;
+    at level 2 an answer from a fuzzy index still behind is called
+    incomplete, status 1);
   * the TU count equals the number of TUs an export writes;
   * a fuzzy lookup finds a base unit with a word changed.
 
@@ -178,7 +180,9 @@ class Campaign:
             self.fail(where, "stray files after one open: %s" % " ".join(stray))
         for level in ("2", "3", "4", "5"):
             rc, out, err = self.run("lookup", tm, "open", "--level", level)
-            if rc != 0:
+            # A reader cannot catch up a fuzzy index that a killed import
+            # left behind: its answer says it is incomplete (status 1).
+            if rc != 0 and not (level == "2" and "incomplete:" in err):
                 self.fail(where, "lookup at level %s: %s" % (level, err.strip() or out.strip()))
         rc, out, err = self.run("info", tm)
         m = re.search(r"Translation units: (\d+)", out)

@@ -8,12 +8,16 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1121,15 +1125,19 @@ TEST_F(TmTool, ALookupNeverAnswersNothingForWhatItCouldNotLookAt)
     std::string o_Out;     // a piece of standard output
     const char* qccz_Err;  // a piece of standard error ("" : none at all)
   } aso_Cases[] = {
-    {{"lookup", "@tm", o_Query}, 0, "0 hits", "the fuzzy index is 2 units behind the data file"},
+    {{"lookup", "@tm", o_Query}, 1, "0 hits in", "the fuzzy index is 2 units behind the data file"},
+    {{"lookup", "@tm", o_Wanted}, 0, "source: " + o_Wanted, "the fuzzy index is 2 units behind the data file"},
+    {{"lookup", "@tm", "--batch", "-", "--out", "-", "--level", "2"}, 1, "\t0\t0\t", "incomplete: 1 fuzzy lookup"},
     {{"lookup", "@tm", o_Query, "--level", "3"}, 0, "source: " + o_Wanted, ""},
     {{"lookup", "@tm", o_Query}, 0, "source: " + o_Wanted, ""},
   };
   for (const auto& so_Case : aso_Cases)
   {
-    const st_Run so = so_Tm(so_Case.ao_Arguments);
+    const st_Run so = so_Tm(so_Case.ao_Arguments, o_Query + "\n");
     EXPECT_EQ(so.i_Status, so_Case.i_Status) << so.o_Err;
     EXPECT_NE(so.o_Out.find(so_Case.o_Out), std::string::npos) << so.o_Out;
+    // A fuzzy answer from an index that lacks units says so.
+    EXPECT_EQ((so.o_Out + so.o_Err).find("incomplete") != std::string::npos, so_Case.i_Status != 0) << so.o_Out;
     if (*so_Case.qccz_Err == '\0')
       EXPECT_EQ(so.o_Err, "");
     else
@@ -1148,6 +1156,253 @@ TEST_F(TmTool, ALookupNeverAnswersNothingForWhatItCouldNotLookAt)
   const std::string o_Rows = so_Read(m_o_Dir / "rows.tsv");
   EXPECT_NE(o_Rows.find("1\t" + o_Wanted + "\t" + o_Wanted + "\t"), std::string::npos) << o_Rows;
   EXPECT_TRUE(std::regex_search(o_Rows, std::regex("\n2\t[^\t]*\t\t\terror\terror\t[0-9.]+\n"))) << o_Rows;
+}
+
+// An import killed while it rebuilds its fuzzy index leaves the index
+// behind the data file by the units it added. Run again, it adds nothing
+// (they are stored), yet it catches the index up; before that a reader's
+// fuzzy lookup calls its answer incomplete and fails, after it the unit is
+// found.
+TEST_F(TmTool, AReRunOfAnImportKilledInItsRebuildCatchesTheIndexUp)
+{
+  const unsigned n_Units = 3000;
+  sv_Write(m_o_Dir / "pairs.tsv", so_Pairs(0, n_Units, "Open"));
+  const std::string o_Last = so_Pairs(n_Units - 1, 1, "Open");
+  // The last unit with its first word changed.
+  const std::string o_Query = "Shut" + o_Last.substr(4, o_Last.find('\t') - 4);
+  // Killed once its rebuild has begun (the reorganisation marker is
+  // there): a kill that lands in the short switch leaves the index whole,
+  // and the round is tried again.
+  bool b_Behind = false;
+  for (int i_Try = 0; i_Try < 5 && !b_Behind; ++i_Try)
+  {
+    fs::remove_all(m_o_Dir / "tm.reorg");
+    for (const std::string& o : sao_TMFiles)
+      fs::remove(m_o_Dir / ("tm." + o));
+    ASSERT_EQ(so_Tm({"create", "@tm", "en-US", "de-DE"}).i_Status, 0);
+    const pid_t i_Import = i_Start({"import", "@tm", "@pairs.tsv"}, "", "import");
+    int i_Status = 0;
+    while (!fs::exists(m_o_Dir / "tm.reorg") && ::waitpid(i_Import, &i_Status, WNOHANG) == 0)
+      ::usleep(200);
+    ::kill(i_Import, SIGKILL);
+    ::waitpid(i_Import, &i_Status, 0);
+    b_Behind = so_Tm({"info", "@tm"}).o_Out.find(std::to_string(n_Units) + " units behind") != std::string::npos;
+  }
+  ASSERT_TRUE(b_Behind) << "no kill left the index behind";
+
+  const struct
+  {
+    std::vector<std::string> ao_Arguments;
+    int i_Status;
+    std::string o_Out;     // a piece of standard output ("": none is looked for)
+    const char* qccz_Err;  // a piece of standard error ("": none is looked for)
+  } aso_Cases[] = {
+    {{"lookup", "@tm", o_Query}, 1, "0 hits in", "incomplete: 1 fuzzy lookup asked an index 3000 units behind"},
+    {{"import", "@tm", "@pairs.tsv"},
+     1,
+     "the fuzzy index caught up with the 3000 units",
+     "nothing imported: nothing new"},
+    {{"info", "@tm"}, 0, "Translation units: 3000", ""},
+    {{"lookup", "@tm", o_Query}, 0, "target: Satz 2999.", ""},
+    {{"import", "@tm", "@pairs.tsv"}, 1, "", "nothing imported: nothing new"},
+  };
+  for (const auto& so_Case : aso_Cases)
+  {
+    const st_Run so = so_Tm(so_Case.ao_Arguments);
+    const std::string o_Where = so_Case.ao_Arguments[0] + " " + so_Case.ao_Arguments.back();
+    EXPECT_EQ(so.i_Status, so_Case.i_Status) << o_Where << "\n" << so.o_Err;
+    EXPECT_NE(so.o_Out.find(so_Case.o_Out), std::string::npos) << o_Where << "\n" << so.o_Out;
+    EXPECT_NE(so.o_Err.find(so_Case.qccz_Err), std::string::npos) << o_Where << "\n" << so.o_Err;
+    EXPECT_EQ(so.o_Out.find("behind") != std::string::npos, so_Case.qccz_Err[0] == 'i') << o_Where << "\n" << so.o_Out;
+  }
+}
+
+// A reorganisation marker that is damaged, or anything else planted under
+// its name, refuses every open with the damage and the advice to run check,
+// and check then deals with it: it moves it aside (a link is never
+// followed: the whole marker behind this one would switch another TM's
+// files in) and rebuilds the indexes; the TM answers again with every unit.
+// Only the superuser's check moves it.
+TEST_F(TmTool, CheckDealsWithADamagedOrPlantedReorganisationMarker)
+{
+  // A whole marker "switching to ~QLX0000ABCD" (its files tmq, mdf, mtf).
+  const std::string o_Whole("QLXREORG\x01\x00\x02\x0d\x0c\x00~QLX0000ABCD\xbc\x0d\x6b\xfc", 30);
+  const std::string o_Pairs = so_Pairs(0, 20, "Open");
+  const std::string o_Wanted = o_Pairs.substr(0, o_Pairs.find('\t'));
+  const struct
+  {
+    const char* qccz_Name;
+    std::function<void(const fs::path&)> f_Plant;  // puts it in place of tm.reorg
+  } aso_Cases[] = {
+    {"flipped bytes",
+     [&](const fs::path& o) {
+       std::string o_Bytes = o_Whole;
+       o_Bytes[20] ^= 1;
+       sv_Write(o, o_Bytes);
+     }},
+    {"cut short", [&](const fs::path& o) { sv_Write(o, o_Whole.substr(0, 17)); }},
+    {"a link to a whole marker", [&](const fs::path& o) { fs::create_symlink(m_o_Dir / "elsewhere.bin", o); }},
+    {"a folder", [&](const fs::path& o) { fs::create_directory(o); }},
+  };
+  for (const auto& so_Case : aso_Cases)
+  {
+    fs::remove_all(m_o_Dir);
+    fs::create_directories(m_o_Dir);
+    ASSERT_EQ(so_Tm({"create", "@tm", "en-US", "de-DE", "--password", "superuser=boss"}).i_Status, 0);
+    ASSERT_EQ(so_Tm({"import", "@tm", "-", "--password", "boss"}, o_Pairs).i_Status, 0);
+    ASSERT_EQ(so_Tm({"create", "@~QLX0000ABCD", "en-US", "de-DE"}).i_Status, 0);
+    sv_Write(m_o_Dir / "elsewhere.bin", o_Whole);
+    so_Case.f_Plant(m_o_Dir / "tm.reorg");
+    const std::string o_Where = so_Case.qccz_Name;
+    for (const char* qccz : {"info", "export", "check"})
+    {
+      std::vector<std::string> ao = {qccz, "@tm"};
+      if (std::string(qccz) == "export")
+        ao.push_back("@out.tmx");
+      const st_Run so = so_Tm(ao);  // no password: check is refused too
+      EXPECT_EQ(so.i_Status, 1) << o_Where << ": " << qccz;
+      EXPECT_NE(so.o_Err.find("tm.reorg is damaged. (31005)"), std::string::npos) << o_Where << ": " << so.o_Err;
+      EXPECT_NE(so.o_Err.find("`qlx-tm check`"), std::string::npos) << o_Where << ": " << so.o_Err;
+    }
+    const st_Run so_Check = so_Tm({"check", "@tm", "--password", "boss"});
+    EXPECT_EQ(so_Check.i_Status, 1) << o_Where << "\n" << so_Check.o_Err;
+    EXPECT_NE(so_Check.o_Out.find("reorganisation marker damaged: moved to " + (m_o_Dir / "tm.reorg.damaged").string()),
+              std::string::npos)
+      << o_Where << "\n"
+      << so_Check.o_Out;
+    EXPECT_NE(so_Check.o_Out.find("indexes rebuilt from the data file: 20 translation units"), std::string::npos)
+      << o_Where << "\n"
+      << so_Check.o_Out;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m_o_Dir / "tm.reorg"))) << o_Where;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(m_o_Dir / "tm.reorg.damaged"))) << o_Where;
+    EXPECT_EQ(so_Read(m_o_Dir / "elsewhere.bin"), o_Whole) << o_Where;
+    EXPECT_EQ(n_TUs("@tm"), 20u) << o_Where;
+    EXPECT_EQ(n_TUs("@~QLX0000ABCD"), 0u) << o_Where;
+    const st_Run so_Lookup = so_Tm({"lookup", "@tm", o_Wanted});
+    EXPECT_EQ(so_Lookup.i_Status, 0) << o_Where << "\n" << so_Lookup.o_Err;
+    EXPECT_NE(so_Lookup.o_Out.find("Exact Match"), std::string::npos) << o_Where << "\n" << so_Lookup.o_Out;
+    EXPECT_EQ(so_Tm({"check", "@tm", "--password", "boss"}).i_Status, 0) << o_Where;
+  }
+}
+
+// A full disk stops the import's rebuild of the fuzzy index with the
+// system's message, and every later rebuild the same way (check, an
+// exclusive lookup's open): never a signal, the TM as it was (its units
+// all there, the index behind, no file of the rebuild left). Once there
+// is room, check rebuilds and fuzzy lookups find the units. The disk is a
+// small tmpfs in a mount namespace of this test's own process (run alone),
+// which needs the right to make one.
+TEST_F(TmTool, AFullDiskStopsEveryRebuildWithItsMessageAndNoSignal)
+{
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    GTEST_SKIP() << "no mount namespace of its own for this process (needs CAP_SYS_ADMIN)";
+  const fs::path o_Disk = m_o_Dir / "disk";
+  fs::create_directory(o_Disk);
+  ASSERT_EQ(::mount("tmpfs", o_Disk.c_str(), "tmpfs", 0, "size=600k"), 0) << std::strerror(errno);
+  struct st_Unmount
+  {
+    fs::path o;
+    ~st_Unmount() { ::umount2(o.c_str(), MNT_DETACH); }
+  } o_Unmount{o_Disk};
+  // Units of few words: the data file fills the disk but for a little less
+  // than the rebuild needs.
+  std::string o_Pairs;
+  for (unsigned n = 0; n < 2000; ++n)
+    o_Pairs +=
+      "alpha beta gamma printer window cable number " + std::to_string(n) + ".\tSatz " + std::to_string(n) + ".\n";
+  sv_Write(m_o_Dir / "pairs.tsv", o_Pairs);
+  ASSERT_EQ(so_Tm({"create", "@disk/tm", "en-US", "de-DE"}).i_Status, 0);
+  const std::string o_Full = "There is not enough space on the disk.";
+  const std::string o_Query = "alpha beta gamma scanner window cable number 77.";
+  const struct
+  {
+    std::vector<std::string> ao_Arguments;
+    const char* qccz_Err;  // a piece of standard error
+  } aso_Cases[] = {
+    {{"import", "@disk/tm", "@pairs.tsv"}, "the import stopped after unit 2000; what it stored stays"},
+    {{"check", "@disk/tm"}, ""},
+    {{"lookup", "@disk/tm", o_Query, "--level", "4"}, ""},
+    {{"import", "@disk/tm", "@pairs.tsv"}, ""},
+  };
+  for (const auto& so_Case : aso_Cases)
+  {
+    const st_Run so = so_Tm(so_Case.ao_Arguments);
+    const std::string o_Where = so_Case.ao_Arguments[0];
+    EXPECT_EQ(so.i_Status, 1) << o_Where << "\n" << so.o_Err;
+    EXPECT_NE(so.o_Err.find(o_Full), std::string::npos) << o_Where << "\n" << so.o_Err;
+    EXPECT_NE(so.o_Err.find("(112)"), std::string::npos) << o_Where << "\n" << so.o_Err;
+    EXPECT_EQ(so.o_Err.find("SIG"), std::string::npos) << o_Where << "\n" << so.o_Err;  // a sanitizer's report
+    EXPECT_NE(so.o_Err.find(so_Case.qccz_Err), std::string::npos) << o_Where << "\n" << so.o_Err;
+    // The TM as it was: its units, the index behind, its own files alone.
+    const st_Run so_Info = so_Tm({"info", "@disk/tm"});
+    EXPECT_NE(so_Info.o_Out.find("Translation units: 2000"), std::string::npos) << o_Where << "\n" << so_Info.o_Out;
+    EXPECT_NE(so_Info.o_Out.find("2000 units behind"), std::string::npos) << o_Where << "\n" << so_Info.o_Out;
+    std::set<std::string> o_Files;
+    for (const fs::directory_entry& o : fs::directory_iterator(o_Disk))
+      o_Files.insert(o.path().filename().string());
+    EXPECT_EQ(o_Files, (std::set<std::string>{"tm.tmq", "tm.iix", "tm.mdf", "tm.mtf", "tm.mwf"})) << o_Where;
+  }
+  ASSERT_EQ(::mount("tmpfs", o_Disk.c_str(), "tmpfs", MS_REMOUNT, "size=8m"), 0) << std::strerror(errno);
+  EXPECT_EQ(so_Tm({"check", "@disk/tm"}).i_Status, 0);
+  const st_Run so = so_Tm({"lookup", "@disk/tm", o_Query});
+  EXPECT_EQ(so.i_Status, 0) << so.o_Err;
+  EXPECT_NE(so.o_Out.find("target: Satz 77."), std::string::npos) << so.o_Out;
+}
+
+// An export killed while it writes into another folder leaves its part
+// file there and a note beside the TM naming it; the TM's next open (info,
+// a lookup) removes both. Only a dead process's part file as its note names
+// it goes: a live export's stays with its note, and a note naming any other
+// file (a user's file, a link under a part file's name) costs only itself.
+TEST_F(TmTool, TheNextOpenSweepsTheLeftoversOfKilledExportsElsewhere)
+{
+  ASSERT_EQ(so_Tm({"create", "@tm", "en-US", "de-DE"}).i_Status, 0);
+  ASSERT_EQ(so_Tm({"import", "@tm", "-"}, so_Pairs(0, 3000, "Open")).i_Status, 0);
+  const fs::path o_Out = m_o_Dir / "out";
+  fs::create_directory(o_Out);
+  // Killed once its part file is there.
+  const pid_t i_Export = i_Start({"export", "@tm", "@out/all.tmx"}, "", "export");
+  const fs::path o_Killed = so_PartName((o_Out / "all.tmx").string(), i_Export);
+  int i_Status = 0;
+  while (!fs::exists(o_Killed) && ::waitpid(i_Export, &i_Status, WNOHANG) == 0)
+    ::usleep(100);
+  ::kill(i_Export, SIGKILL);
+  ::waitpid(i_Export, &i_Status, 0);
+  ASSERT_TRUE(fs::exists(o_Killed)) << "the export ended before its part file was seen";
+  const fs::path o_KilledNote = so_PartName((m_o_Dir / "tm.tmq").string(), i_Export);
+  const auto o_Note = [](const fs::path& o) {
+    std::string o_Name = o.string();
+    return fs::path(o_Name.substr(0, o_Name.size() - std::string(".qlxpart").size()) + ".qlxexport");
+  };
+  EXPECT_TRUE(fs::exists(o_Note(o_KilledNote))) << o_Note(o_KilledNote);
+
+  // Planted: a live export's part and note (this test's own process), and
+  // notes of dead processes naming a user's file and a link.
+  const fs::path o_Live = so_PartName((o_Out / "live.tmx").string(), ::getpid());
+  sv_Write(o_Live, "<tmx");
+  sv_Write(o_Note(so_PartName((m_o_Dir / "tm.tmq").string(), ::getpid())), o_Live.string());
+  sv_Write(o_Out / "precious.txt", "mine");
+  sv_Write(o_Note(so_PartName((m_o_Dir / "tm.tmq").string(), 999999991)), (o_Out / "precious.txt").string());
+  const fs::path o_Link = so_PartName((o_Out / "link.tmx").string(), 999999992);
+  fs::create_symlink(o_Out / "precious.txt", o_Link);
+  sv_Write(o_Note(so_PartName((m_o_Dir / "tm.tmq").string(), 999999992)), o_Link.string());
+
+  const st_Run so = so_Tm({"info", "@tm"});
+  EXPECT_EQ(so.i_Status, 0) << so.o_Err;
+  std::set<std::string> o_Left;
+  for (const fs::path& o_Folder : {m_o_Dir, o_Out})
+    for (const fs::directory_entry& o : fs::directory_iterator(o_Folder))
+      if (o.path().string().find(".qlx") != std::string::npos)
+        o_Left.insert(o.path().filename().string());
+  EXPECT_EQ(o_Left,
+            (std::set<std::string>{o_Live.filename().string(),
+                                   o_Note(so_PartName((m_o_Dir / "tm.tmq").string(), ::getpid())).filename().string(),
+                                   o_Link.filename().string()}));
+  EXPECT_EQ(so_Read(o_Out / "precious.txt"), "mine");
+  // The export run again writes its file whole.
+  const st_Run so_Export = so_Tm({"export", "@tm", "@out/all.tmx"});
+  EXPECT_EQ(so_Export.i_Status, 0) << so_Export.o_Err;
+  EXPECT_NE(so_Export.o_Out.find("exported 3000 of 3000 records"), std::string::npos) << so_Export.o_Out;
 }
 
 // An import that stores nothing leaves every file of the TM as it was,
