@@ -227,7 +227,7 @@ def main():
             text = view.getText()
             at = text.createTextCursorByRange(view.getStart())
             text.insertString(at, Quelix.MARK, False)
-            document.getCurrentController().select(link.paragraph_range(text, at))
+            document.getCurrentController().select(link.paragraph_range(text, at)[0])
             rtf = Quelix.with_paragraph_mark(link.selection_rtf())
             started = time.perf_counter()
             q.clipboard_set({q.RTF: rtf})
