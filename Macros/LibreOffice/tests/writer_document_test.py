@@ -603,6 +603,7 @@ class Undo:
             return
         for _ in range(self.times):
             translator.lo.dispatch(translator.document, ".uno:Undo")
+
         if self.times == 1:
             now = document_state(translator.document)
             check("%s: one Undo after %s gives back the document as before it" % (translator.name, name),
@@ -715,6 +716,9 @@ def commented(document):
 
 # The cases: (name, what is done to the notebook Writer made, AFTER's
 # maker, change recording on for the whole walk).
+# Writer's typing is an undo step a word: seven Undos after the list item
+# "Invalid collation characters" is closed reach back into the paragraph
+# before it.
 HABITS = [
     ("undo after Open", None, lambda: Undo("open_unit", nth=5), False),
     ("undo after Set, Close, Open Next in a paragraph", None, lambda: Undo("set_close_open_get"), False),
@@ -723,7 +727,7 @@ HABITS = [
     ("undo after Place Sub-Segment", None, lambda: Undo("sub_segment"), False),
     ("undo after Next Placeable", None, lambda: Undo("next_placeable"), False),
 ] + [("undo %d times after a closing macro" % times, None,
-      (lambda times=times: Undo("set_close_open_get", times, nth=5, at_end=True)), False)
+      (lambda times=times: Undo("set_close_open_get", times, nth=3, at_end=True)), False)
      for times in range(2, 8)] + [
     ("change recording on", None, Recording, True),
     ("a sentence with recorded changes", changed_sentence, ChangedSentence, False),
