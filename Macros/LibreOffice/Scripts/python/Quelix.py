@@ -43,6 +43,7 @@ caller reads. WriterLink does the work on any Writer document, so tests
 can drive it over a UNO connection as well.
 """
 
+import difflib
 import os
 import re
 
@@ -674,6 +675,7 @@ class WriterLink:
         pasted = False
         unit_open = False
         reply = None
+        lifted = None
         key = self.document.RuntimeUID
         shown = self.reveal_hidden(True)
         _USER_VIEW.setdefault(key, shown)
@@ -683,6 +685,7 @@ class WriterLink:
                 self.show_status(RECORDED_CHANGES)
                 return None
             self.accept_in_unit(text, unit)
+            lifted = self.lift_comments(text, selected)
             self.controller.select(selected)
             rtf = self.selection_rtf()
             if rtf is None:
@@ -704,6 +707,8 @@ class WriterLink:
                 _SEARCHED["source"] = self.unit_source(text, unit)
             return reply
         finally:
+            if lifted:
+                self.put_back_comments(text, lifted)
             # While a unit is open its markers stay visible: an empty target
             # is a paragraph of hidden text only, which the cursor could not
             # enter otherwise.
@@ -714,6 +719,74 @@ class WriterLink:
                 self.reveal_hidden(_USER_VIEW.pop(key))
             if not pasted:
                 self.document.setModified(was_modified)
+
+    def lift_comments(self, text, selected):
+        """Takes the comments anchored in the selection out of it before it
+        is sent: Quelix would make a comment inside a sentence an empty
+        sub-segment of it, which its target never gets and the clean-up
+        drops with the source. Each is copied as Writer copies it (its
+        anchor alone: author, date and its text as written); returns what
+        put_back_comments needs: the selection's text as it was, and each
+        comment's copy with the place of its anchor in that text."""
+        found = []
+        fields = self.document.getTextFields().createEnumeration()
+        while fields.hasMoreElements():
+            field = fields.nextElement()
+            if not field.supportsService("com.sun.star.text.textfield.Annotation"):
+                continue
+            anchor = field.getAnchor()
+            try:
+                if text.compareRegionStarts(selected.getStart(), anchor.getStart()) < 0 or \
+                        text.compareRegionEnds(anchor.getEnd(), selected.getEnd()) < 0:
+                    continue
+            except Exception:
+                # A comment in another text.
+                continue
+            before = text.createTextCursorByRange(selected.getStart())
+            before.gotoRange(anchor.getStart(), True)
+            # The comment's own character stands at its anchor's end.
+            own = text.createTextCursorByRange(anchor.getEnd())
+            own.goLeft(1, True)
+            self.controller.select(own)
+            found.append((len(before.getString()), self.controller.getTransferable(), field))
+        if not found:
+            return None
+        shown = selected.getString()
+        for _, _, field in found:
+            text.removeTextContent(field)
+        return shown, [one[:2] for one in found]
+
+    def put_back_comments(self, text, lifted):
+        """Puts the lifted comments in again, each where its words are now:
+        one inside a unit's source (hidden once the unit is closed, and
+        left out by the clean-up) at the start of that unit; where the reply
+        moved nothing, at its own words. A comment on several words comes
+        back on a point, at their start."""
+        shown, comments = lifted
+        marker = self.find_marker(text)
+        here = self.paragraph_range(text, marker if marker is not None else
+                                    self.controller.getViewCursor())[0]
+        now = here.getString()
+        blocks = difflib.SequenceMatcher(None, shown, now, autojunk=False).get_matching_blocks()
+        view = self.controller.getViewCursor()
+        # From the last to the first: each one put in leaves the places
+        # before it as they were.
+        for at, copy in sorted(comments, key=lambda one: -one[0]):
+            place = next((b + at - a for a, b, size in blocks if a <= at <= a + size), len(now))
+            opening = now.rfind("{0>", 0, place)
+            if opening > now.rfind("<}", 0, place):
+                place = opening
+            cursor = self.at_text(text, here, place, now[place:place + 3])
+            if cursor is None:
+                cursor = text.createTextCursorByRange(here.getStart())
+            view.gotoRange(cursor.getStart(), False)
+            self.controller.insertTransferable(copy)
+            # Put right before a unit's hidden start marker, the anchor
+            # would take that marker's formatting, and the comment with it.
+            anchor = text.createTextCursorByRange(view.getStart())
+            anchor.goLeft(1, True)
+            anchor.setPropertyToDefault("CharStyleName")
+            anchor.setPropertyValue("CharHidden", False)
 
     def sub_segment(self):
         """Places the open unit's next sub-segment at the cursor (see
