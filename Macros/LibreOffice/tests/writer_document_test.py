@@ -562,8 +562,9 @@ def check_stored_note(lo, run):
 # ---- the translator's habits: Undo, recorded changes, comments
 
 # A shorter guide for them: exact sentences, a note, a fuzzy and an exact
-# list item, formatted words, a field; and what it delivers.
-NOTEBOOK = GUIDE[1:2] + GUIDE[3:8]
+# list item, formatted words, a field, an exact sentence with a bold word
+# its target lacks (stored once); and what it delivers.
+NOTEBOOK = GUIDE[1:2] + GUIDE[3:8] + [("Text body", "", ["Premature ", ("bold", "end"), " of regular expression"])]
 NOTEBOOK_ADDED = {pair for pair in ADDED if not pair[0].startswith(("Our office", "File size", "Ask the office"))}
 NOTEBOOK_TEXT = [
     "Mit einem Status beenden, der Erfolg signalisiert. Beim Wandeln müssen zwei Zeichenketten angegeben werden.",
@@ -572,6 +573,7 @@ NOTEBOOK_TEXT = [
     "Ungültiges Bereichsende",
     "Der Drucker braucht jeden Morgen Papier.",
     FIELD_LINE,
+    "Der reguläre Ausdruck endet vorzeitig",
 ]
 NOTEBOOK_NOTES = {"footnote": ["Gleitkommaausnahme"], "endnote": []}
 
