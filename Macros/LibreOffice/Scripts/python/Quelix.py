@@ -20,6 +20,16 @@ MainSegment):
      cursor where the marker is, deleting the marker;
   5. on a refusal (no data), a small positive code, no Quelix or any other
      failure, remove the marker and leave the document as it was.
+A verb's edits are one step of Writer's undo ("Quelix: Open", ...), made
+with the recording of changes paused: one Undo gives back the document as
+it was before the verb, and the macros' own edits are never recorded. A
+verb refuses, changing nothing, when the document holds a cursor marker
+already, or when the paragraph holds recorded changes outside the open
+unit (a paste over them would accept them unseen); recorded deletions in
+the open unit (the translator's, in its target) are left out of what is
+sent. Comments anchored in the paragraph are taken out of what is sent and
+put back where their words are after the paste, one inside a unit's
+source at the start of that unit.
 Every request waits at most REQUEST_SECONDS. What went wrong is said in
 Writer's status bar: "Quelix is not running", "Quelix is not answering",
 or the text of Quelix's refusal, which the macros ask for with the item
