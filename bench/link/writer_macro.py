@@ -41,6 +41,7 @@ import argparse
 import gettext
 import glob
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -291,8 +292,8 @@ def main():
 
         # The long paragraph, with this checkout's macros and the other's.
         long_path = os.path.join(args.work, "long.odt")
-        chosen = [source for source, _ in pairs if source.endswith(".") and ". " not in source
-                  and source[0].isupper()]
+        # Plain sentences, each one unit of the TM.
+        chosen = [source for source, _ in pairs if re.fullmatch(r"[A-Z][a-z]+( [a-z]+)+\.", source)]
         step = max(1, len(chosen) // LONG_SENTENCES)
         make_long_paragraph(lo, [chosen[i * step] for i in range(LONG_SENTENCES)], long_path)
         walks = [("after", walk_long_paragraph(lo, long_path))]
