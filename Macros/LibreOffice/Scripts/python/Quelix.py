@@ -508,10 +508,11 @@ class WriterLink:
         made in its target) taken out of the text that is sent: Quelix
         would read deleted text as text. The insertions stay as they are;
         the paste of the reply puts the unit in without any record."""
-        span = self.unit_span(text, unit)
+        redlines = self.document.getRedlines()
+        span = self.unit_span(text, unit) if redlines.hasElements() else None
         if span is None:
             return
-        walk = self.document.getRedlines().createEnumeration()
+        walk = redlines.createEnumeration()
         deleted = []
         while walk.hasMoreElements():
             redline = walk.nextElement()
@@ -835,6 +836,10 @@ class WriterLink:
         its source and that its target lacks. Only the unit's own part of
         its first paragraph is walked (a paragraph of many closed units
         would cost every closing verb a walk over all of them)."""
+        parts = UNIT_PARTS.match(self.unit_text(text, unit))
+        if parts is not None and not SUB_SEGMENT.search(parts.group(1)):
+            # No sub-segment in the source, so no note.
+            return []
         notes = []
         source = ""
         span = self.unit_span(text, unit)
@@ -853,7 +858,6 @@ class WriterLink:
                     if tags:
                         notes.append(int(tags[-1]))
                 source += portion.getString()
-        parts = UNIT_PARTS.match(self.unit_text(text, unit))
         placed = {int(n) for n in SUB_SEGMENT.findall(parts.group(2))} if parts else set()
         return [n for n in notes if n not in placed]
 
