@@ -22,6 +22,17 @@ opened in another copy, the sentence stored with its footnote brings the
 note into the target. The same with two copies of the guide walked in
 turn, unit by unit, and with the program restarted while a unit is open.
 
+Then a shorter guide (NOTEBOOK) as translators work on it (HABITS): Undo
+once after each kind of macro and two to seven times after a closing one,
+the walk going on from what the document shows; change recording on for
+the whole walk; a sentence with recorded changes (Open refuses it until
+they are accepted); a comment on a word inside a sentence and one on a
+whole paragraph. Each on a fresh TM: the clean document reads the exact
+German with its note and comments, no change is recorded, and the TM holds
+exactly the stored pairs (an exact sentence whose bold word its target
+lacks stores nothing new). QLX_GUIDE_CASES, a regular expression, runs
+only the cases whose names it matches.
+
 Exit status 77 (skipped) without soffice, a Python with the UNO bridge or
 LibreOffice's Python script provider.
 """
