@@ -1,7 +1,7 @@
 // CT_LumivarMatch: storing the translator's target text (LumivarMatch.h).
 //
-// The main segment first: an unchanged translation of an exact hit only
-// counts the use of the found TU; a changed one rewrites it (or adds a new
+// The main segment first: an unchanged translation of an exact hit (also
+// one that is exact but for formatting) only counts the use of the found TU; a changed one rewrites it (or adds a new
 // TU when the found one lacks the project's attribute values); anything
 // else becomes a new TU. Then, unless nothing changed, the sub-segments of
 // the source (notes and entries, at most sn_MaxSubSegment, from the last to
@@ -51,6 +51,18 @@ CT_RTF_CoarseSegment* spco_MainSegment(const CT_RTF_Text* pcco_Text)
   return pco_Mark != nullptr ? pco_IsA<CT_RTF_CoarseSegment>(pco_Mark) : nullptr;
 }
 
+// The found TU holds the document's source word for word: an exact match,
+// or one that is not exact only for the formatting its target could not
+// take. Its pair is updated, never stored a second time beside it.
+bool sb_SameSource(const CT_TUMatch* pcco_Match)
+{
+  if (pcco_Match->b_IsExactMatch())
+    return true;
+  const st_MatchPenalties* pcso = pcco_Match->pcso_GetPenalties();
+  return pcco_Match->pco_GetFound() != nullptr && pcco_Match->i_GetSubSegmentDelta() == 0 &&
+         int64_t{pcco_Match->i_GetValue()} - pcso->n_Placeable - pcso->n_AutoSubstitution == 100;
+}
+
 bool sb_LacksProjectValues(const CT_TranslationMemory* pcco_TM, const CT_TURecord* pcco_Record)
 {
   const CT_AttributeValueSet* pcco_Project = pcco_TM->pco_GetProjectValues();
@@ -75,7 +87,7 @@ void CT_LumivarMatch::v_StoreTranslation(const CT_String* pcco_Target, bool b_Re
 
   CT_TURecord* pco_TargetSide = pco_Document;
   bool b_AsNew = true;
-  if (m_po_Main->b_IsExactMatch())
+  if (sb_SameSource(m_po_Main.get()))
   {
     bool b_Changed = !sb_SameTranslation(o_Scratch.pco_GetTargetText(), pco_Document->pco_GetTargetText());
     if (b_Changed && pco_Found->pc_GetSourceSegment() != nullptr)

@@ -2,7 +2,7 @@
 Writer's shares beside it.
 
     writer_macro.py --quelix QUELIX --tm-tool QLX-TM [--units 10000]
-                    [--rounds 3] [--work FOLDER]
+                    [--rounds 3] [--work FOLDER] [--before CHECKOUT]
 
 The TM: about UNITS pairs of the German gettext catalogs of this machine
 (/usr/share/locale/de/LC_MESSAGES/*.mo, singular one-line messages, each
@@ -26,6 +26,14 @@ Beside them, lookup: the engine's lookup alone for the same sentences
 (qlx-tm lookup --batch over the TM). Median, p95 and max of each are
 printed with the load average.
 
+Then one paragraph of 75 sentences of the TM (about 5,000 characters)
+walked as a translator walks it: Open on its first sentence, then Set,
+Close, Open Next to its end, each macro timed. A macro's time should not
+grow with the closed units before it: the medians of the first and the
+last quarter of the walk are printed side by side, with their ratio. With
+--before CHECKOUT the same paragraph is walked with that checkout's
+macros too (its extension in an office of its own), in the same run.
+
 Exit status 77 (skipped) without soffice or a Python with the UNO bridge.
 """
 
@@ -33,6 +41,7 @@ import argparse
 import gettext
 import glob
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -160,6 +169,45 @@ def walk(lo, path, each):
         document.close(True)
 
 
+LONG_SENTENCES = 75
+
+
+def make_long_paragraph(lo, sentences, path):
+    document = lo.desktop.loadComponentFromURL("private:factory/swriter", "_blank", 0, ())
+    document.getText().setString(" ".join(sentences))
+    document.storeToURL(uno.systemPathToFileUrl(path), (prop("FilterName", "writer8"),))
+    document.close(True)
+
+
+def walk_long_paragraph(lo, path):
+    """Open, then Set, Close, Open Next to the paragraph's end: the time of
+    each macro (ms), in order."""
+    document = lo.load(path)
+    times = []
+    try:
+        document.getCurrentController().getViewCursor().gotoRange(paragraphs(document)[0].getStart(), False)
+        name = "open_unit"
+        while True:
+            document.getCurrentController().getFrame().activate()
+            started = time.perf_counter()
+            reply = lo.macro(name)
+            times.append((time.perf_counter() - started) * 1000)
+            if reply is None or reply >= 0:
+                sys.exit("writer_macro: %s was refused in the long paragraph after %d units" % (name, len(times)))
+            if reply == -9 or len(times) > LONG_SENTENCES + 1:
+                return times
+            name = "set_close_open_get"
+    finally:
+        document.close(True)
+
+
+def quarters(label, times):
+    quarter = max(1, len(times) // 4)
+    first, last = statistics.median(times[:quarter]), statistics.median(times[-quarter:])
+    print("%-7s long paragraph: %3d macros  first quarter median %7.1f ms  last quarter median %7.1f ms  "
+          "ratio %.2f" % (label, len(times), first, last, last / first), flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--quelix", required=True)
@@ -167,6 +215,7 @@ def main():
     parser.add_argument("--units", type=int, default=10000)
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--work", default=os.path.join(tempfile.gettempdir(), "qlx-writer-macro"))
+    parser.add_argument("--before", help="a checkout whose macros walk the long paragraph too")
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
@@ -227,7 +276,7 @@ def main():
             text = view.getText()
             at = text.createTextCursorByRange(view.getStart())
             text.insertString(at, Quelix.MARK, False)
-            document.getCurrentController().select(link.paragraph_range(text, at))
+            document.getCurrentController().select(link.paragraph_range(text, at)[0])
             rtf = Quelix.with_paragraph_mark(link.selection_rtf())
             started = time.perf_counter()
             q.clipboard_set({q.RTF: rtf})
@@ -240,6 +289,19 @@ def main():
         for _ in range(args.rounds):
             walk(lo, document_path, timed_link)
             walk(lo, document_path, timed_macro(results["macro"]))
+
+        # The long paragraph, with this checkout's macros and the other's.
+        long_path = os.path.join(args.work, "long.odt")
+        # Plain sentences, each one unit of the TM.
+        chosen = [source for source, _ in pairs if re.fullmatch(r"[A-Z][a-z]+( [a-z]+)+\.", source)]
+        step = max(1, len(chosen) // LONG_SENTENCES)
+        make_long_paragraph(lo, [chosen[i * step] for i in range(LONG_SENTENCES)], long_path)
+        walks = [("after", walk_long_paragraph(lo, long_path))]
+        if args.before:
+            lo.close()
+            os.makedirs(os.path.join(args.work, "before"))
+            lo = office.office_with_extension(os.path.join(args.work, "before"), root=args.before)
+            walks.insert(0, ("before", walk_long_paragraph(lo, long_path)))
     finally:
         if program is not None:
             program.quit()
@@ -250,6 +312,8 @@ def main():
     print("load average %.1f %.1f %.1f on %d cores" % (os.getloadavg() + (os.cpu_count(),)), flush=True)
     for name in ("link", "lookup", "macro", "writer"):
         figures(name, results[name])
+    for label, times in walks:
+        quarters(label, times)
 
 
 if __name__ == "__main__":

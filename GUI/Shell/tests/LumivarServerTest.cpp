@@ -566,12 +566,12 @@ TEST_F(LumivarServer, FormattedWordsReachTheTarget)
     {"bold word also in the target", "The {\\b scanner} is out of order.", "The scanner is out of order.", -3, 100,
      "\\\\b[^a-z][^{}]*Scanner", 1},
     // The target has no such word: the unit answers as a formatting
-    // difference (99, not exact) and the plain target comes in; Close keeps
-    // the formatted sentence as a TU of its own.
+    // difference (99, not exact) and the plain target comes in; Close
+    // updates the TU of the same words instead of storing a second one.
     {"italic whole sentence", "{\\i The printer is out of paper.}", "The printer is out of paper.", -3, 100,
      "\\\\i[^a-z][^{}]*Im Drucker ist kein Papier", 1},
     {"bold word not in the target", "The printer is out of {\\b paper}.", "The printer is out of paper.", -2, 99,
-     nullptr, 2},
+     nullptr, 1},
     {"fuzzy with a bold word", "The {\\b scanner} is out of order today.", "The scanner is out of order today.", -2, 0,
      "\\\\b[^a-z][^{}]*Scanner", 1},
   };

@@ -72,8 +72,9 @@ def paragraphs(document):
     return out
 
 
-def pack_extension(out):
-    subprocess.run([os.path.join(ROOT, "scripts", "install-macros.sh"), "--pack-only", out], check=True,
+def pack_extension(out, root=ROOT):
+    """Packs the extension of the checkout ROOT into OUT."""
+    subprocess.run([os.path.join(root, "scripts", "install-macros.sh"), "--pack-only", out], check=True,
                    stdout=subprocess.DEVNULL)
     return out
 
@@ -147,10 +148,11 @@ class Office(office_extension.Office):
                                                     (prop("nodepath", path),))
 
 
-def office_with_extension(work, headless=True, log=None):
-    """A fresh profile with the extension installed (by a headless office),
-    the office restarted over it as a person would after installing."""
-    oxt = pack_extension(os.path.join(work, "quelix.oxt"))
+def office_with_extension(work, headless=True, log=None, root=ROOT):
+    """A fresh profile with the extension (of the checkout ROOT) installed
+    by a headless office, the office restarted over it as a person would
+    after installing."""
+    oxt = pack_extension(os.path.join(work, "quelix.oxt"), root)
     office = Office(work, True, log)
     try:
         name = office.install(oxt)

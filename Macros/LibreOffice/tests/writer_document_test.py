@@ -22,11 +22,23 @@ opened in another copy, the sentence stored with its footnote brings the
 note into the target. The same with two copies of the guide walked in
 turn, unit by unit, and with the program restarted while a unit is open.
 
+Then a shorter guide (NOTEBOOK) as translators work on it (HABITS): Undo
+once after each kind of macro and two to seven times after a closing one,
+the walk going on from what the document shows; change recording on for
+the whole walk; a sentence with recorded changes (Open refuses it until
+they are accepted); a comment on a word inside a sentence and one on a
+whole paragraph. Each on a fresh TM: the clean document reads the exact
+German with its note and comments, no change is recorded, and the TM holds
+exactly the stored pairs (an exact sentence whose bold word its target
+lacks stores nothing new). QLX_GUIDE_CASES, a regular expression, runs
+only the cases whose names it matches.
+
 Exit status 77 (skipped) without soffice, a Python with the UNO bridge or
 LibreOffice's Python script provider.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -101,13 +113,15 @@ FIELD_LINE = "Dies ist Seite 1 des Handbuchs."
 
 # ---- the guide, made by Writer
 
-def make_guide(lo, path):
+def make_guide(lo, path, guide=GUIDE, extra=None):
+    """Writes the guide (GUIDE's form) to PATH; EXTRA(document), when
+    given, changes the document Writer made before it is stored."""
     document = lo.desktop.loadComponentFromURL("private:factory/swriter", "_blank", 0, ())
     text = document.getText()
     cursor = text.createTextCursor()
     bold = uno.getConstantByName("com.sun.star.awt.FontWeight.BOLD")
     italic = uno.Enum("com.sun.star.awt.FontSlant", "ITALIC")
-    for index, (style, list_style, parts) in enumerate(GUIDE):
+    for index, (style, list_style, parts) in enumerate(guide):
         if index:
             text.insertControlCharacter(cursor, uno.getConstantByName(
                 "com.sun.star.text.ControlCharacter.PARAGRAPH_BREAK"), False)
@@ -136,6 +150,8 @@ def make_guide(lo, path):
                 text.insertTextContent(cursor, table, False)
                 table.getCellByName("A1").setString(part[1])
                 table.getCellByName("B1").setString(part[2])
+    if extra is not None:
+        extra(document)
     document.storeToURL(uno.systemPathToFileUrl(path), (prop("FilterName", "writer8"),))
     document.close(True)
 
@@ -217,6 +233,53 @@ def select_target(document):
     document.getCurrentController().select(cursor)
 
 
+class Resume(Exception):
+    """The document was changed behind the walk (see Translator.after)."""
+
+
+def target_range(document):
+    """A cursor over the open unit's target at the view cursor: from the
+    start of the paragraph after "<}NN{>" to "<0}", or to the end of the
+    paragraph before it when "<0}" stands on a paragraph of its own."""
+    link = Quelix.WriterLink(document)
+    view = document.getCurrentController().getViewCursor()
+    text = view.getText()
+    first, last = link.open_unit_around(text, view.getStart())
+    whole = text.createTextCursorByRange(first.getStart())
+    whole.gotoRange(last.getEnd(), True)
+    parts = link.paragraphs(whole)
+    middle = next(i for i, p in enumerate(parts) if p.getString().startswith("<}"))
+    cursor = text.createTextCursorByRange(parts[middle + 1].getStart())
+    end = last.getString().find("<0}")
+    if end == 0 and len(parts) > middle + 2:
+        cursor.gotoRange(parts[-2].getEnd(), True)
+    else:
+        cursor.gotoRange(link.at_text(text, last, end, "<0}"), True)
+    return cursor
+
+
+def target_shown(document):
+    """The open unit's target at the cursor as rendered() shows steps: its
+    text, a note anchor as U+0001, a field as U+0002, sub-segment tags
+    left out."""
+    shown = ""
+    for paragraph in Quelix.WriterLink(document).paragraphs(target_range(document)):
+        portions = paragraph.createEnumeration()
+        while portions.hasMoreElements():
+            portion = portions.nextElement()
+            kind = portion.TextPortionType
+            shown += {"Footnote": "\x01", "Endnote": "\x01", "TextField": "\x02"}.get(
+                kind, portion.getString() if kind == "Text" else "")
+    return re.sub(r"\{\d+>|<\d+\}", "", shown)
+
+
+def rendered(steps):
+    """What the translator's steps put into an empty target, as
+    target_shown shows it."""
+    return "".join(step[1] if step[0] == "type" else "\x01" if step[0] == "note" else
+                   "\x02" if step[0] == "placeable" else "" for step in steps)
+
+
 def open_source(document):
     """The open unit's source at the cursor, its tags and note labels out."""
     link = Quelix.WriterLink(document)
@@ -235,20 +298,99 @@ class Translator:
     (the document shown first, as the macros work on the document Writer
     shows); the replies are kept."""
 
-    def __init__(self, lo, document, name):
+    def __init__(self, lo, document, name, after=None):
         self.lo = lo
         self.document = document
         self.name = name
         self.replies = []
+        # AFTER(translator, macro name, reply), when given, runs after each
+        # macro; it raises Resume when it changed the document behind the
+        # walk (an Undo), which then goes on from what the document shows.
+        self.after = after
 
     def macro(self, name):
         frame = self.document.getCurrentController().getFrame()
         frame.activate()
         check("%s: the macros see the document" % self.name,
               self.lo.desktop.getCurrentComponent() == self.document)
+        if hasattr(self.after, "before_macro"):
+            self.after.before_macro(self)
         reply = self.lo.macro(name)
         self.replies.append((name, reply))
+        if self.after is not None:
+            self.after(self, name, reply)
         return reply
+
+    def walk(self):
+        """The whole walk; after an interruption (Resume) it goes on from
+        the document's state, as a translator would."""
+        steps = self.steps()
+        while True:
+            try:
+                for _ in steps:
+                    pass
+                return
+            except Resume:
+                steps = self.resume()
+
+    def resume(self):
+        """A generator: the walk taken up again from what the document
+        shows: the open unit finished, then every paragraph (and note text)
+        with text not yet opened."""
+        while True:
+            found = self.unfinished()
+            if found is None:
+                return
+            paragraph, where = found
+            if where is None:
+                yield from self.paragraph(paragraph.getStart())
+                continue
+            self.document.getCurrentController().getViewCursor().gotoRange(where, False)
+            self.finish_unit()
+            yield from self.units(-2, done=True)
+
+    def unfinished(self):
+        """The first paragraph that holds an open unit (and the place before
+        its target's end), or text not opened yet (and None, or the start of
+        that text after the last closed unit)."""
+        texts = [self.document.getText()] + [
+            supplier.getByIndex(i).getText()
+            for supplier in (self.document.getFootnotes(), self.document.getEndnotes())
+            for i in range(supplier.getCount())]
+        link = Quelix.WriterLink(self.document)
+        for text in texts:
+            for paragraph in link.paragraphs(text):
+                shown = paragraph.getString()
+                if shown.rfind("{0>") > shown.rfind("<0}"):
+                    unit = link.open_unit_around(text, paragraph.getStart())
+                    check("%s: an open unit is whole" % self.name, unit is not None, shown)
+                    return paragraph, link.at_text(text, unit[1], unit[1].getString().find("<0}"), "<0}")
+                if "{0>" not in shown and shown.strip():
+                    return paragraph, None
+                tail = shown[shown.rfind("<0}") + 3:] if "<0}" in shown else ""
+                if tail.strip():
+                    return paragraph, link.at_text(text, paragraph, shown.rfind("<0}") + 3, tail[:3])
+        return None
+
+    def finish_unit(self):
+        """Does the rest of the translator's steps in the open unit, as its
+        target now shows which of them are done."""
+        source = open_source(self.document)
+        steps = next((steps for key, steps in STEPS.items() if source.replace("{1>", "").startswith(key)), [])
+        shown = target_shown(self.document)
+        done = None
+        for count in range(len(steps) + 1):
+            if rendered(steps[:count]) == shown:
+                done = count
+        target = target_range(self.document)
+        if done is None:
+            self.document.getCurrentController().select(target)
+            done = 0
+        else:
+            self.document.getCurrentController().getViewCursor().gotoRange(target.getEnd(), False)
+        for step in steps[done:]:
+            if step[0] != "select":
+                self.act(step)
 
     def steps(self):
         """A generator: one macro per step, the whole walk."""
@@ -267,15 +409,21 @@ class Translator:
         self.document.getCurrentController().getViewCursor().gotoRange(start, False)
         reply = self.macro("open_unit")
         yield
+        yield from self.units(reply)
+
+    def units(self, reply, done=False):
+        """The units of the paragraph from the open one on (REPLY: the reply
+        that opened it; DONE: the translator's steps in it are done)."""
         while True:
             check("%s: every unit opens" % self.name, reply is not None and reply < 0, self.replies)
             if -(-reply % 10) == -9:
                 return
             source = open_source(self.document)
             for key, steps in STEPS.items():
-                if source.replace("{1>", "").startswith(key):
+                if source.replace("{1>", "").startswith(key) and not done:
                     for step in steps:
                         self.act(step)
+            done = False
             reply = self.macro("set_close_open_get")
             yield
 
@@ -344,9 +492,11 @@ class Run:
         shutil.copy(self.args["guide"], path)
         return self.lo.load(path)
 
-    def deliver(self, translator, expected_looks):
+    def deliver(self, translator, expected_looks, expected_text=None, expected_notes=NOTES, expected_comments=()):
         """Saves the walked document as RTF, cleans it up and checks what
-        the translator delivers (after the program was stopped)."""
+        the translator delivers (after the program was stopped): with
+        EXPECTED_TEXT, its paragraphs' exact texts and comments, else the
+        guide's looks, bold and italic words and field."""
         name = translator.name
         print("%s: replies %s" % (name, translator.replies), flush=True)
         rtf = os.path.join(self.work, name + ".rtf")
@@ -359,9 +509,16 @@ class Run:
             text = [p.getString() for p in paragraphs(clean)]
             print("%s: delivered %s" % (name, text), flush=True)
             check("%s: the units are gone" % name, not any("{0>" in t or "<0}" in t for t in text), text)
+            check("%s: every note is there with its translated text" % name, notes(clean) == expected_notes,
+                  notes(clean))
+            check("%s: no change is recorded" % name, recorded_changes(clean) == 0, recorded_changes(clean))
+            if expected_text is not None:
+                check("%s: the document reads the exact German" % name, text == expected_text, text)
+                check("%s: the comments are kept" % name, comments(clean) == list(expected_comments),
+                      comments(clean))
+                return
             check("%s: every paragraph keeps its style, list, borders, font and size" % name,
                   looks(clean) == expected_looks, "\n%s\n%s" % (looks(clean), expected_looks))
-            check("%s: every note is there with its translated text" % name, notes(clean) == NOTES, notes(clean))
             words = formatted_words(clean)
             check("%s: the exact sentences keep their bold and italic words" % name,
                   all(word in words for word in FORMATTED), words)
@@ -371,14 +528,14 @@ class Run:
         finally:
             clean.close(True)
 
-    def check_tm(self, name):
+    def check_tm(self, name, added=ADDED):
         """The TM holds the catalog's pairs and each pair the walk stored
-        once, nothing else: no target under another unit's source."""
+        (ADDED) once, nothing else: no target under another unit's source."""
         found = tm_pairs(self.args["tm_tool"], self.tm, self.work)
         catalog = catalog_pairs(self.args["pairs"])
         stored = [pair for pair in found if pair not in set(catalog)]
         check("%s: the TM holds its pairs and exactly the stored ones" % name,
-              len(found) == len(catalog) + len(ADDED) and sorted(stored) == sorted(ADDED),
+              len(found) == len(catalog) + len(added) and sorted(stored) == sorted(added),
               "%d TUs; stored %s" % (len(found), sorted(stored)))
 
 
@@ -413,6 +570,214 @@ def check_stored_note(lo, run):
     again.document.close(True)
 
 
+# ---- the translator's habits: Undo, recorded changes, comments
+
+# A shorter guide for them: exact sentences, a note, a fuzzy and an exact
+# list item, formatted words, a field, an exact sentence with a bold word
+# its target lacks (stored once); and what it delivers.
+NOTEBOOK = GUIDE[1:2] + GUIDE[3:8] + [("Text body", "", ["Premature ", ("bold", "end"), " of regular expression"])]
+NOTEBOOK_ADDED = {pair for pair in ADDED if not pair[0].startswith(("Our office", "File size", "Ask the office"))}
+NOTEBOOK_TEXT = [
+    "Mit einem Status beenden, der Erfolg signalisiert. Beim Wandeln müssen zwei Zeichenketten angegeben werden.",
+    "FIFOs haben keine Haupt1- und Nebengerätenummern. Mit einem Status beenden, der einen Fehler meldet.",
+    "Ungültige Suchzeichen",
+    "Ungültiges Bereichsende",
+    "Der Drucker braucht jeden Morgen Papier.",
+    FIELD_LINE,
+    "Der reguläre Ausdruck endet vorzeitig",
+]
+NOTEBOOK_NOTES = {"footnote": ["Gleitkommaausnahme"], "endnote": []}
+
+
+def ends_paragraph(reply):
+    """Whether a reply of Set, Close, Open Next says the paragraph ended."""
+    return reply is not None and -(-reply % 10) == -9
+
+
+class Undo:
+    """AFTER for a Translator: Undo TIMES times after the NTH run of MACRO
+    (that ended its paragraph, with AT_END), then the walk goes on; after a
+    single Undo the document must be as it was right before that macro."""
+
+    def __init__(self, macro, times=1, nth=1, at_end=False):
+        self.macro, self.times, self.nth, self.at_end = macro, times, nth, at_end
+        self.seen = 0
+        self.before = None
+
+    def before_macro(self, translator):
+        if self.seen < self.nth:
+            self.before = document_state(translator.document)
+
+    def __call__(self, translator, name, reply):
+        if self.seen >= self.nth or name != self.macro or (self.at_end and not ends_paragraph(reply)):
+            return
+        self.seen += 1
+        if self.seen < self.nth:
+            return
+        for _ in range(self.times):
+            translator.lo.dispatch(translator.document, ".uno:Undo")
+
+        if self.times == 1:
+            now = document_state(translator.document)
+            check("%s: one Undo after %s gives back the document as before it" % (translator.name, name),
+                  now == self.before, "\n%s\n%s" % (self.before, now))
+        raise Resume()
+
+    def done(self):
+        return self.seen == self.nth
+
+
+def document_state(document):
+    """The document's paragraphs and notes as text, and its comments."""
+    return [p.getString() for p in paragraphs(document)], notes(document), comments(document)
+
+
+def comments(document):
+    """The contents of the document's comments, in order of the text."""
+    found = []
+    for p in paragraphs(document):
+        portions = p.createEnumeration()
+        while portions.hasMoreElements():
+            portion = portions.nextElement()
+            if portion.TextPortionType == "Annotation":
+                found.append(portion.TextField.Content)
+    return found
+
+
+def recorded_changes(document):
+    count = 0
+    walk = document.getRedlines().createEnumeration()
+    while walk.hasMoreElements():
+        walk.nextElement()
+        count += 1
+    return count
+
+
+class Recording:
+    """AFTER for a Translator walking with change recording on: recording
+    stays on, the macros record nothing, and the translator's typing is
+    recorded while a unit is open."""
+
+    def __init__(self):
+        self.typed_recorded = False
+
+    def __call__(self, translator, name, reply):
+        document = translator.document
+        check("%s: recording stays on after %s" % (translator.name, name), document.RecordChanges)
+        if name in ("open_unit", "set_close_open_get"):
+            check("%s: %s leaves no recorded change" % (translator.name, name), recorded_changes(document) == 0,
+                  recorded_changes(document))
+        elif recorded_changes(document):
+            self.typed_recorded = True
+
+    def done(self):
+        return self.typed_recorded
+
+
+def changed_sentence(document):
+    """Records a change in the list item "Invalid range end": it read
+    "Invalid range stop" before."""
+    found = [p for p in paragraphs(document) if p.getString() == "Invalid range end"][0]
+    text = found.getText()
+    cursor = text.createTextCursorByRange(found.getEnd())
+    cursor.goLeft(3, True)
+    cursor.setString("stop")
+    document.RecordChanges = True
+    cursor = text.createTextCursorByRange(found.getEnd())
+    cursor.goLeft(4, True)
+    cursor.setString("")
+    text.insertString(found.getEnd(), "end", False)
+    document.RecordChanges = False
+
+
+class ChangedSentence:
+    """AFTER for a Translator on changed_sentence's document: Open on the
+    changed sentence is refused and changes nothing; the translator then
+    accepts the changes and goes on."""
+
+    def __init__(self):
+        self.refused = False
+
+    def __call__(self, translator, name, reply):
+        document = translator.document
+        if self.refused or name != "open_unit" or reply is not None:
+            return
+        self.refused = True
+        shown = [p.getString() for p in paragraphs(document)]
+        check("%s: Open refuses a sentence with recorded changes and leaves them" % translator.name,
+              "Invalid range stopend" in shown and recorded_changes(document) == 2, (shown, recorded_changes(document)))
+        translator.lo.dispatch(document, ".uno:AcceptAllTrackedChanges")
+        raise Resume()
+
+    def done(self):
+        return self.refused
+
+
+def commented(document):
+    """A comment on the word "printer" inside a sentence, and one on the
+    whole paragraph "Invalid range end"."""
+    for word, comment in (("printer", "Which printer?"), ("Invalid range end", "Keep it short.")):
+        found = [p for p in paragraphs(document) if word in p.getString()][0]
+        cursor = found.getText().createTextCursorByRange(found.getStart())
+        cursor.goRight(found.getString().find(word), False)
+        cursor.goRight(len(word), True)
+        annotation = document.createInstance("com.sun.star.text.textfield.Annotation")
+        annotation.Author = "Ben"
+        annotation.Content = comment
+        found.getText().insertTextContent(cursor, annotation, True)
+
+
+# The cases: (name, what is done to the notebook Writer made, AFTER's
+# maker, change recording on for the whole walk).
+# Writer's typing is an undo step a word: seven Undos after the list item
+# "Invalid collation characters" is closed reach back into the paragraph
+# before it.
+HABITS = [
+    ("undo after Open", None, lambda: Undo("open_unit", nth=5), False),
+    ("undo after Set, Close, Open Next in a paragraph", None, lambda: Undo("set_close_open_get"), False),
+    ("undo after Set, Close, Open Next at a paragraph's end", None,
+     lambda: Undo("set_close_open_get", nth=3, at_end=True), False),
+    ("undo after Place Sub-Segment", None, lambda: Undo("sub_segment"), False),
+    ("undo after Next Placeable", None, lambda: Undo("next_placeable"), False),
+] + [("undo %d times after a closing macro" % times, None,
+      (lambda times=times: Undo("set_close_open_get", times, nth=3, at_end=True)), False)
+     for times in range(2, 8)] + [
+    ("change recording on", None, Recording, True),
+    ("a sentence with recorded changes", changed_sentence, ChangedSentence, False),
+    ("comments", commented, None, False),
+]
+
+
+def habits(args, lo, runs, only=None):
+    """Each case walks a fresh copy of the notebook against a fresh TM,
+    cleans it up and checks the document and the TM (ONLY: the cases whose
+    names it matches)."""
+    for name, change, after, recording in HABITS:
+        if only and not re.search(only, name):
+            continue
+        short = re.sub(r"\W+", "-", name)
+        run = Run(args, lo, short)
+        runs.append(run)
+        run.start()
+        path = os.path.join(run.work, "notebook.odt")
+        make_guide(lo, path, NOTEBOOK, change)
+        document = lo.load(path)
+        before_comments = comments(document)
+        hook = after() if after is not None else None
+        translator = Translator(lo, document, short, hook)
+        if recording:
+            document.RecordChanges = True
+        translator.walk()
+        check("%s: the walk met its case" % name, hook is None or hook.done())
+        check("%s: the walk leaves no recorded change" % name, recorded_changes(document) == 0,
+              recorded_changes(document))
+        check("%s: the comments stay" % name, comments(document) == before_comments,
+              (before_comments, comments(document)))
+        run.stop()
+        run.deliver(translator, None, NOTEBOOK_TEXT, NOTEBOOK_NOTES, before_comments)
+        run.check_tm(name, NOTEBOOK_ADDED)
+
+
 def main(quelix, tm_tool, batch, pairs, work):
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -442,8 +807,11 @@ def main(quelix, tm_tool, batch, pairs, work):
         # the program restarted while a unit is open (eight steps in: the
         # fourth paragraph's first unit, a fuzzy hit whose note is still to
         # place).
+        only = os.environ.get("QLX_GUIDE_CASES")
         for name, copies, restart_at in (("guide", ["guide"], None), ("two copies", ["first", "second"], None),
                                          ("restart", ["restarted"], 8)):
+            if only and not re.search(only, name):
+                continue
             run = Run(args, lo, name.replace(" ", "-"))
             runs.append(run)
             run.start()
@@ -455,6 +823,7 @@ def main(quelix, tm_tool, batch, pairs, work):
             for translator in translators:
                 run.deliver(translator, expected_looks)
             run.check_tm(name)
+        habits(args, lo, runs, only)
     finally:
         for run in runs:
             if run.program is not None:

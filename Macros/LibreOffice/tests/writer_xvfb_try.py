@@ -5,6 +5,11 @@ shortcut after the TM was closed.
 
     writer_xvfb_try.py QUELIX QLX-TM FIXTURE.tmx WORK-FOLDER SHOTS-FOLDER
 
+Between the two, a sentence is opened and its target typed over, closed
+with Set, Close, Open Next (Ctrl+Alt+N) and given back with one Ctrl+Z;
+another sentence then opens (Ctrl+Alt+O) and takes what is typed into its
+own target, and both close with their German (shots in a contact sheet).
+
 Run on an X display (writer_xvfb_try.sh starts one of its own). With
 the TM open, the source paragraph stands above the target with the match
 value between them, and an exact hit answers -4 while Writer has the
@@ -29,7 +34,7 @@ import office
 from office import check
 
 office.need_office()
-for tool in ("xdotool", "import", "convert"):
+for tool in ("xdotool", "import", "convert", "montage"):
     if shutil.which(tool) is None:
         office.skip("no %s (packages xdotool and imagemagick)" % tool)
 if not any(name.startswith("libvclplug_") and "svp" not in name
@@ -103,6 +108,88 @@ def wait_for(condition, seconds):
     return condition()
 
 
+def texts(document):
+    return [p.getString() for p in paragraphs(document)]
+
+
+def type_in(writer, words):
+    xdotool("windowfocus", "--sync", writer)
+    xdotool("type", "--delay", "40", words)
+
+
+def shows(document, *parts):
+    """Whether the document's text holds every part."""
+    joined = "\n".join(texts(document))
+    return all(part in joined for part in parts)
+
+
+def undo_walk(document, writer, shots):
+    """A sentence opened (a fuzzy hit) and its target typed over, Set,
+    Close, Open Next pressed, then Ctrl+Z: the unit is open again as it
+    was; another sentence opened and typed takes the typing into its own
+    target, and then both close with their German. The shots of each step
+    go into one contact sheet."""
+    sheet = []
+
+    def shot(name):
+        time.sleep(1.5)
+        sheet.append(shoot_to(os.path.join(shots, "undo-%d-%s.png" % (len(sheet) + 1, name))))
+
+    view = document.getCurrentController().getViewCursor()
+    disk = [p for p in paragraphs(document) if p.getString() == "The disk is almost full."][0]
+    view.gotoRange(disk.getStart(), False)
+    press_in(writer, "ctrl+alt+o")
+    check("Ctrl+Alt+O opens the sentence", wait_for(lambda: shows(document, "{0>The disk is almost full."), 60),
+          texts(document))
+    time.sleep(1)
+    press_in(writer, "shift+End")
+    type_in(writer, "Die Platte ist fast voll.")
+    check("the typing replaces its target", wait_for(lambda: "Die Platte ist fast voll." in texts(document), 30),
+          texts(document))
+    shot("typed")
+    before = texts(document)
+    press_in(writer, "ctrl+alt+n")
+    disk_closed = "{0>The disk is almost full.<}85{>Die Platte ist fast voll.<0}"
+    check("Ctrl+Alt+N closes the unit", wait_for(lambda: shows(document, disk_closed), 60), texts(document))
+    shot("closed")
+    press_in(writer, "ctrl+z")
+    check("one Ctrl+Z gives back the unit open as it was", wait_for(lambda: texts(document) == before, 30),
+          "%s\n%s" % (before, texts(document)))
+    shot("undone")
+
+    # The cursor put on "Bananas" in the first paragraph, as a click does.
+    first = paragraphs(document)[0]
+    cursor = first.getText().createTextCursorByRange(first.getStart())
+    cursor.goRight(first.getString().find("Bananas"), False)
+    view.gotoRange(cursor, False)
+    press_in(writer, "ctrl+alt+o")
+    check("Ctrl+Alt+O opens another sentence after the Undo",
+          wait_for(lambda: shows(document, "{0>Bananas grow on tall plants."), 60), texts(document))
+    time.sleep(1)
+    type_in(writer, "Bananen wachsen an hohen Pflanzen.")
+    check("the typing goes into that sentence's target, the unit before stays open as it was",
+          wait_for(lambda: "Bananen wachsen an hohen Pflanzen." in texts(document), 30)
+          and shows(document, "{0>The disk is almost full.", "\nDie Platte ist fast voll."), texts(document))
+    shot("next-typed")
+    press_in(writer, "ctrl+alt+n")
+    bananas_closed = "{0>Bananas grow on tall plants.<}0{>Bananen wachsen an hohen Pflanzen.<0}"
+    check("Ctrl+Alt+N closes it and opens the next sentence",
+          wait_for(lambda: shows(document, bananas_closed, "{0>Close the window."), 60), texts(document))
+    time.sleep(1)
+    press_in(writer, "ctrl+alt+n")
+    check("Ctrl+Alt+N closes the exact next sentence at the paragraph's end",
+          wait_for(lambda: shows(document, "{0>Close the window.<}100{>"), 60), texts(document))
+    # Back into the first unit's target, closed with the same key.
+    target = [p for p in paragraphs(document) if p.getString() == "Die Platte ist fast voll."][0]
+    view.gotoRange(target.getEnd(), False)
+    press_in(writer, "ctrl+alt+n")
+    check("both typed units close with their German",
+          wait_for(lambda: shows(document, disk_closed, bananas_closed), 60), texts(document))
+    shot("all-closed")
+    subprocess.run(["montage"] + sheet + ["-tile", "3x", "-geometry", "512x384+4+4",
+                                          os.path.join(shots, "undo-contact-sheet.png")], check=True)
+
+
 def main(quelix, tm_tool, fixture, work, shots):
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -158,6 +245,8 @@ def main(quelix, tm_tool, fixture, work, shots):
               wait_for(lambda: paragraphs(document)[0].getString().startswith("{0>The printer") and
                        "<0}" in paragraphs(document)[0].getString(), 60),
               [p.getString() for p in paragraphs(document)])
+
+        undo_walk(document, writer, shots)
 
         # An exact hit answers by who has the keyboard: Writer (-4), then
         # Quelix once the translator goes to its window (-3).

@@ -20,6 +20,16 @@ MainSegment):
      cursor where the marker is, deleting the marker;
   5. on a refusal (no data), a small positive code, no Quelix or any other
      failure, remove the marker and leave the document as it was.
+A verb's edits are one step of Writer's undo ("Quelix: Open", ...), made
+with the recording of changes paused: one Undo gives back the document as
+it was before the verb, and the macros' own edits are never recorded. A
+verb refuses, changing nothing, when the document holds a cursor marker
+already, or when the paragraph holds recorded changes outside the open
+unit (a paste over them would accept them unseen); recorded deletions in
+the open unit (the translator's, in its target) are left out of what is
+sent. Comments anchored in the paragraph are taken out of what is sent and
+put back where their words are after the paste, one inside a unit's
+source at the start of that unit.
 Every request waits at most REQUEST_SECONDS. What went wrong is said in
 Writer's status bar: "Quelix is not running", "Quelix is not answering",
 or the text of Quelix's refusal, which the macros ask for with the item
@@ -43,6 +53,7 @@ caller reads. WriterLink does the work on any Writer document, so tests
 can drive it over a UNO connection as well.
 """
 
+import difflib
 import os
 import re
 
@@ -62,6 +73,11 @@ MESSAGE_ITEM = "GetMessage"
 RTF_MIME = "text/rtf"
 NOT_RUNNING = "Quelix is not running"
 NOT_ANSWERING = "Quelix is not answering"
+# The refusals of the macros themselves, said in the status bar.
+STRAY_MARKER = ("The document holds a cursor marker (%s) left by an earlier Quelix command: "
+                "delete it, then try again." % MARK)
+RECORDED_CHANGES = ("This paragraph holds recorded changes outside the open unit: accept or reject them "
+                    "(Edit, Track Changes, Manage), then try again.")
 # Properties of a paragraph that are its characters' (what the pasted text
 # carries itself), and the ones that name its list style.
 CHARACTER_PROPERTIES = ("Char", "Ruby", "Rsid", "TextUserDefinedAttributes")
@@ -75,6 +91,9 @@ WRITES_NOTHING = ("MainSegment",)
 # last at most seven after), and for the cursor marker around the view
 # cursor after a paste.
 UNIT_BEFORE, UNIT_AFTER = 5, 7
+# How many note or comment anchors the macros pass over in a paragraph
+# before a unit's marker (each is a cursor place its string lacks).
+ANCHORS_AHEAD = 64
 MARKER_BEFORE, MARKER_AFTER = 12, 2
 # An open unit's source and target, and a sub-segment's opening tag.
 UNIT_PARTS = re.compile(r"\{0>(.*?)<\}\d*\{>(.*?)(<0\}|$)", re.S)
@@ -235,6 +254,8 @@ class WriterLink:
         self.document = document
         self.controller = document.getCurrentController()
         self.status = ""
+        # Whether the running verb changed the document (one_step).
+        self.changed = False
 
     # ---- the link
 
@@ -471,7 +492,8 @@ class WriterLink:
 
     def paragraph_range(self, text, at):
         """The paragraph holding the position, or all paragraphs of the open
-        unit there, which Quelix joins again."""
+        unit there, which Quelix joins again; and that unit's paragraphs
+        (open_unit_around) or None."""
         cursor = text.createTextCursorByRange(at.getStart())
         cursor.gotoStartOfParagraph(False)
         cursor.gotoEndOfParagraph(True)
@@ -479,7 +501,34 @@ class WriterLink:
         if unit is not None:
             cursor.gotoRange(unit[0].getStart(), False)
             cursor.gotoRange(unit[1].getEnd(), True)
-        return cursor
+        return cursor, unit
+
+    def accept_in_unit(self, text, unit):
+        """The recorded deletions inside the open unit (the translator's,
+        made in its target) taken out of the text that is sent: Quelix
+        would read deleted text as text. The insertions stay as they are;
+        the paste of the reply puts the unit in without any record."""
+        redlines = self.document.getRedlines()
+        span = self.unit_span(text, unit) if redlines.hasElements() else None
+        if span is None:
+            return
+        walk = redlines.createEnumeration()
+        deleted = []
+        while walk.hasMoreElements():
+            redline = walk.nextElement()
+            try:
+                if redline.getPropertyValue("RedlineType") != "Delete":
+                    continue
+                start, end = redline.getPropertyValue("RedlineStart"), redline.getPropertyValue("RedlineEnd")
+                if text.compareRegionStarts(span.getStart(), start) >= 0 and \
+                        text.compareRegionEnds(end, span.getEnd()) >= 0:
+                    deleted.append((start, end))
+            except Exception:
+                continue
+        for start, end in deleted:
+            cursor = text.createTextCursorByRange(start)
+            cursor.gotoRange(end, True)
+            cursor.setString("")
 
     def reveal_hidden(self, reveal):
         """Shows hidden characters (with the formatting marks) while a verb
@@ -516,9 +565,113 @@ class WriterLink:
 
     # ---- the verbs
 
+    def one_step(self, title, verb, *args):
+        """Runs VERB(*ARGS) as one step of Writer's undo, titled "Quelix:
+        TITLE", with the recording of changes paused: one Undo gives back
+        the document as it was before, and what the macros change is never
+        a change of the translator's (the translator's own typing is
+        recorded as Writer records it). A verb that changed nothing leaves
+        no step (and the document's modified flag as it was). The verb's
+        return value."""
+        document = self.document
+        undo = document.getUndoManager()
+        was_modified = document.isModified()
+        recording = self.recording()
+        if recording:
+            document.setPropertyValue("RecordChanges", False)
+        undo.enterUndoContext("Quelix: " + title)
+        self.changed = False
+        try:
+            return verb(*args)
+        finally:
+            undo.leaveUndoContext()
+            if not self.changed and undo.isUndoPossible() and undo.getCurrentUndoActionTitle() == "Quelix: " + title:
+                # The cursor marker put in and taken out again: nothing to
+                # give back.
+                try:
+                    undo.undo()
+                    undo.clearRedo()
+                except Exception:
+                    pass
+                document.setModified(was_modified)
+            if recording:
+                document.setPropertyValue("RecordChanges", True)
+
+    def recording(self):
+        try:
+            return bool(self.document.getPropertyValue("RecordChanges"))
+        except Exception:
+            return False
+
+    def changes_outside(self, text, selected, unit):
+        """Whether recorded changes touch the selection outside the open
+        unit (its "{0>" to its "<0}"; UNIT: open_unit_around, or None): a
+        paste over them would accept them without a word."""
+        try:
+            redlines = self.document.getRedlines()
+        except Exception:
+            return False
+        if not redlines.hasElements():
+            return False
+        span = self.unit_span(text, unit)
+        walk = redlines.createEnumeration()
+        while walk.hasMoreElements():
+            redline = walk.nextElement()
+            try:
+                start, end = redline.getPropertyValue("RedlineStart"), redline.getPropertyValue("RedlineEnd")
+                if text.compareRegionStarts(start, selected.getEnd()) < 0 or \
+                        text.compareRegionStarts(selected.getStart(), end) < 0:
+                    continue
+                if span is not None and text.compareRegionStarts(span.getStart(), start) >= 0 and \
+                        text.compareRegionEnds(end, span.getEnd()) >= 0:
+                    continue
+                return True
+            except Exception:
+                # A change in another text (a note's) than the verb's.
+                continue
+        return False
+
+    def unit_span(self, text, unit):
+        """A cursor over the open unit from its "{0>" to the end of its
+        "<0}"; None without a unit or when the markers are not where its
+        paragraphs' texts place them."""
+        if unit is None:
+            return None
+        start = self.at_text(text, unit[0], unit[0].getString().rfind("{0>"), "{0>")
+        end = self.at_text(text, unit[1], unit[1].getString().find("<0}"), "<0}")
+        if start is None or end is None:
+            return None
+        end.goRight(3, False)
+        start.gotoRange(end, True)
+        return start
+
+    def at_text(self, text, paragraph, at, expected):
+        """A cursor in the paragraph right before EXPECTED, which its string
+        shows at index AT; a note's or comment's anchor counts as a place
+        for the cursor but not in the string, so the cursor is moved on
+        over the anchors before it. None when it is not found."""
+        if at < 0:
+            return None
+        cursor = text.createTextCursorByRange(paragraph.getStart())
+        cursor.goRight(at, False)
+        for _ in range(ANCHORS_AHEAD):
+            probe = text.createTextCursorByRange(cursor.getStart())
+            probe.goRight(len(expected), True)
+            if probe.getString() == expected:
+                return cursor
+            if not cursor.goRight(1, False):
+                break
+        return None
+
     def paragraph_verb(self, item):
         """Runs a verb that reads the paragraph at the cursor; the reply, or
-        None when nothing was changed."""
+        None when nothing was changed. Refused in the status bar, with the
+        document left as it was: a cursor marker already in the document
+        (which the verb could take for its own), and recorded changes
+        outside the open unit in the paragraph."""
+        if self.find_marker() is not None:
+            self.show_status(STRAY_MARKER)
+            return None
         was_modified = self.document.isModified()
         view = self.controller.getViewCursor()
         text = view.getText()
@@ -533,11 +686,17 @@ class WriterLink:
         pasted = False
         unit_open = False
         reply = None
+        lifted = None
         key = self.document.RuntimeUID
         shown = self.reveal_hidden(True)
         _USER_VIEW.setdefault(key, shown)
         try:
-            selected = self.paragraph_range(text, at)
+            selected, unit = self.paragraph_range(text, at)
+            if self.changes_outside(text, selected, unit):
+                self.show_status(RECORDED_CHANGES)
+                return None
+            self.accept_in_unit(text, unit)
+            lifted = self.lift_comments(text, selected)
             self.controller.select(selected)
             rtf = self.selection_rtf()
             if rtf is None:
@@ -551,7 +710,7 @@ class WriterLink:
                 if not answer:
                     return None
                 self.paste_paragraphs(text, selected, for_writer(answer))
-                pasted = True
+                pasted = self.changed = True
             marker = self.find_marker(text)
             unit = None if marker is None else self.open_unit_around(text, marker)
             unit_open = unit is not None
@@ -559,6 +718,8 @@ class WriterLink:
                 _SEARCHED["source"] = self.unit_source(text, unit)
             return reply
         finally:
+            if lifted:
+                self.put_back_comments(text, lifted)
             # While a unit is open its markers stay visible: an empty target
             # is a paragraph of hidden text only, which the cursor could not
             # enter otherwise.
@@ -569,6 +730,74 @@ class WriterLink:
                 self.reveal_hidden(_USER_VIEW.pop(key))
             if not pasted:
                 self.document.setModified(was_modified)
+
+    def lift_comments(self, text, selected):
+        """Takes the comments anchored in the selection out of it before it
+        is sent: Quelix would make a comment inside a sentence an empty
+        sub-segment of it, which its target never gets and the clean-up
+        drops with the source. Each is copied as Writer copies it (its
+        anchor alone: author, date and its text as written); returns what
+        put_back_comments needs: the selection's text as it was, and each
+        comment's copy with the place of its anchor in that text."""
+        found = []
+        fields = self.document.getTextFields().createEnumeration()
+        while fields.hasMoreElements():
+            field = fields.nextElement()
+            if not field.supportsService("com.sun.star.text.textfield.Annotation"):
+                continue
+            anchor = field.getAnchor()
+            try:
+                if text.compareRegionStarts(selected.getStart(), anchor.getStart()) < 0 or \
+                        text.compareRegionEnds(anchor.getEnd(), selected.getEnd()) < 0:
+                    continue
+            except Exception:
+                # A comment in another text.
+                continue
+            before = text.createTextCursorByRange(selected.getStart())
+            before.gotoRange(anchor.getStart(), True)
+            # The comment's own character stands at its anchor's end.
+            own = text.createTextCursorByRange(anchor.getEnd())
+            own.goLeft(1, True)
+            self.controller.select(own)
+            found.append((len(before.getString()), self.controller.getTransferable(), field))
+        if not found:
+            return None
+        shown = selected.getString()
+        for _, _, field in found:
+            text.removeTextContent(field)
+        return shown, [one[:2] for one in found]
+
+    def put_back_comments(self, text, lifted):
+        """Puts the lifted comments in again, each where its words are now:
+        one inside a unit's source (hidden once the unit is closed, and
+        left out by the clean-up) at the start of that unit; where the reply
+        moved nothing, at its own words. A comment on several words comes
+        back on a point, at their start."""
+        shown, comments = lifted
+        marker = self.find_marker(text)
+        here = self.paragraph_range(text, marker if marker is not None else
+                                    self.controller.getViewCursor())[0]
+        now = here.getString()
+        blocks = difflib.SequenceMatcher(None, shown, now, autojunk=False).get_matching_blocks()
+        view = self.controller.getViewCursor()
+        # From the last to the first: each one put in leaves the places
+        # before it as they were.
+        for at, copy in sorted(comments, key=lambda one: -one[0]):
+            place = next((b + at - a for a, b, size in blocks if a <= at <= a + size), len(now))
+            opening = now.rfind("{0>", 0, place)
+            if opening > now.rfind("<}", 0, place):
+                place = opening
+            cursor = self.at_text(text, here, place, now[place:place + 3])
+            if cursor is None:
+                cursor = text.createTextCursorByRange(here.getStart())
+            view.gotoRange(cursor.getStart(), False)
+            self.controller.insertTransferable(copy)
+            # Put right before a unit's hidden start marker, the anchor
+            # would take that marker's formatting, and the comment with it.
+            anchor = text.createTextCursorByRange(view.getStart())
+            anchor.goLeft(1, True)
+            anchor.setPropertyToDefault("CharStyleName")
+            anchor.setPropertyValue("CharHidden", False)
 
     def sub_segment(self):
         """Places the open unit's next sub-segment at the cursor (see
@@ -604,19 +833,31 @@ class WriterLink:
 
     def unplaced_notes(self, text, unit):
         """The numbers of the open unit's sub-segments that hold a note in
-        its source and that its target lacks."""
-        notes = []
-        before = ""
-        portions = unit[0].createEnumeration()
-        while portions.hasMoreElements():
-            portion = portions.nextElement()
-            source = before[before.rfind("{0>"):] if "{0>" in before else ""
-            if portion.TextPortionType == "Footnote" and source and "<}" not in source:
-                tags = SUB_SEGMENT.findall(source)
-                if tags:
-                    notes.append(int(tags[-1]))
-            before += portion.getString()
+        its source and that its target lacks. Only the unit's own part of
+        its first paragraph is walked (a paragraph of many closed units
+        would cost every closing verb a walk over all of them)."""
         parts = UNIT_PARTS.match(self.unit_text(text, unit))
+        if parts is not None and not SUB_SEGMENT.search(parts.group(1)):
+            # No sub-segment in the source, so no note.
+            return []
+        notes = []
+        source = ""
+        span = self.unit_span(text, unit)
+        whole = text.createTextCursorByRange(unit[0].getStart() if span is None else span.getStart())
+        whole.gotoEndOfParagraph(True)
+        for paragraph in self.paragraphs(whole)[:1]:
+            portions = paragraph.createEnumeration()
+            while portions.hasMoreElements():
+                portion = portions.nextElement()
+                opened = source[source.rfind("{0>"):] if "{0>" in source else ""
+                if span is not None and "<}" in opened:
+                    # The unit's source ends here.
+                    break
+                if portion.TextPortionType == "Footnote" and opened and "<}" not in opened:
+                    tags = SUB_SEGMENT.findall(opened)
+                    if tags:
+                        notes.append(int(tags[-1]))
+                source += portion.getString()
         placed = {int(n) for n in SUB_SEGMENT.findall(parts.group(2))} if parts else set()
         return [n for n in notes if n not in placed]
 
@@ -634,6 +875,7 @@ class WriterLink:
             term = (q.clipboard_get(q.CF_TEXT) or b"").split(b"\0")[0].decode("cp1252", "replace")
         view = self.controller.getViewCursor()
         view.getText().insertString(view, term, True)
+        self.changed = True
         return reply
 
     def get_placeable(self, step):
@@ -651,6 +893,7 @@ class WriterLink:
         answer = read_transfer_file() if reply == -2 else q.clipboard_get(q.RTF)
         if answer:
             self.paste_at_cursor(without_paragraph_mark(answer))
+            self.changed = True
         return reply
 
     def concordance(self):
@@ -668,59 +911,73 @@ def _link():
 
 
 def open_unit(*args):
-    return _link().paragraph_verb("Open#1")
+    link = _link()
+    return link.one_step("Open", link.paragraph_verb, "Open#1")
 
 
 def look_up(*args):
-    return _link().paragraph_verb("Open#0")
+    link = _link()
+    return link.one_step("Look Up", link.paragraph_verb, "Open#0")
 
 
 def get_match(*args):
-    return _link().paragraph_verb("Get")
+    link = _link()
+    return link.one_step("Get Match", link.paragraph_verb, "Get")
 
 
 def copy_source(*args):
-    return _link().paragraph_verb("CopySource")
+    link = _link()
+    return link.one_step("Copy Source", link.paragraph_verb, "CopySource")
 
 
 def set_unit(*args):
-    return _link().closing_verb("Set")
+    link = _link()
+    return link.one_step("Set", link.closing_verb, "Set")
 
 
 def close_unit(*args):
-    return _link().closing_verb("Close#1")
+    link = _link()
+    return link.one_step("Close", link.closing_verb, "Close#1")
 
 
 def close_without_saving(*args):
-    return _link().paragraph_verb("Close#0")
+    link = _link()
+    return link.one_step("Close Without Saving", link.paragraph_verb, "Close#0")
 
 
 def restore_source(*args):
-    return _link().paragraph_verb("RestoreSource")
+    link = _link()
+    return link.one_step("Restore Source", link.paragraph_verb, "RestoreSource")
 
 
 def set_close_open_get(*args):
-    return _link().closing_verb("SetCloseOpenGet")
+    link = _link()
+    return link.one_step("Set, Close, Open Next", link.closing_verb, "SetCloseOpenGet")
 
 
 def search(*args):
-    return _link().paragraph_verb("Search#1")
+    link = _link()
+    return link.one_step("Search", link.paragraph_verb, "Search#1")
 
 
 def grow_segment(*args):
-    return _link().paragraph_verb("Resize#1")
+    link = _link()
+    return link.one_step("Grow Segment", link.paragraph_verb, "Resize#1")
 
 
 def shrink_segment(*args):
-    return _link().paragraph_verb("Resize#-1")
+    link = _link()
+    return link.one_step("Shrink Segment", link.paragraph_verb, "Resize#-1")
 
 
 def main_segment(*args):
-    return _link().paragraph_verb("MainSegment")
+    link = _link()
+    return link.one_step("Main Segment", link.paragraph_verb, "MainSegment")
 
 
 def sub_segment(*args):
-    return _link().sub_segment()
+    link = _link()
+    return link.one_step("Place Sub-Segment", link.sub_segment)
 
 
 def next_match(*args):
@@ -732,23 +989,28 @@ def previous_match(*args):
 
 
 def get_term(*args):
-    return _link().get_term(0)
+    link = _link()
+    return link.one_step("Get Term", link.get_term, 0)
 
 
 def next_term(*args):
-    return _link().get_term(1)
+    link = _link()
+    return link.one_step("Next Term", link.get_term, 1)
 
 
 def previous_term(*args):
-    return _link().get_term(-1)
+    link = _link()
+    return link.one_step("Previous Term", link.get_term, -1)
 
 
 def next_placeable(*args):
-    return _link().get_placeable(1)
+    link = _link()
+    return link.one_step("Next Placeable", link.get_placeable, 1)
 
 
 def previous_placeable(*args):
-    return _link().get_placeable(-1)
+    link = _link()
+    return link.one_step("Previous Placeable", link.get_placeable, -1)
 
 
 def concordance(*args):
