@@ -14,6 +14,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Files/ShareLock.h"
+#include "Platform/Basis/Time/Clock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -670,6 +671,89 @@ bool CT_MatrixDatabase::b_Lock(et_Lock eo_Level)
     return false;
   if (!m_pco_DataFile)
     return true;
+  // A lock that holds the data file already only counts: the outermost one
+  // has looked.
+  if (m_b_Exclusive || m_pco_DataFile->eo_GetLock() != CT_DatabaseFile::et_LockNone)
+    return b_LockWaiting(eo_Level);
+  // A rebuild of this set that stopped between its commit and its switch
+  // leaves the old files in place until someone finishes the switch: it is
+  // finished first, so that nothing is read from or written into files
+  // that the switch replaces. A marker that stays (a rebuild in the folder
+  // keeps recovery off) is waited for as a lock is.
+  const CT_UString o_TM(std::u16string(pcco_GetFile()->o_GetPath().o_GetText()));
+  for (unsigned n_Look = 1;; ++n_Look)
+  {
+    if (CT_ReorganizeMarker::sb_IsMarked(o_TM) && !b_RecoverLocked())
+      return false;
+    if (!b_LockWaiting(eo_Level))
+      return false;
+    if (!CT_ReorganizeMarker::sb_IsMarked(o_TM))
+      break;
+    v_UnlockDataFile();
+    if (n_Look >= sn_LockRounds * sn_LockAttempts)
+    {
+      o_Errors.v_SetErrorText(
+        CT_DatabaseError::sn_LockFailed,
+        CT_DatabaseError::so_Format(CT_DatabaseError::sn_LockFailed, so_SetName(m_pco_DataFile.get())));
+      QLX_ADD_LOCATION();
+      return false;
+    }
+    CT_Clock::sv_Sleep(sn_LockAttemptMs);
+  }
+  // Another program replaced the files (a rebuild, a salvage, a new TM) or
+  // put back a copy: what this set keeps of them is read again.
+  if (m_pco_DataFile->vn_GetRenewals() != m_n_Renewals && !b_Renew())
+  {
+    QLX_ADD_LOCATION();
+    const CT_SavedError o_Saved;
+    v_UnlockDataFile();
+    o_Saved.v_Restore();
+    return false;
+  }
+  return true;
+}
+
+bool CT_MatrixDatabase::b_RecoverLocked()
+{
+  // Under the data file's write lock no other process is inside an
+  // operation on the old files when they are replaced.
+  if (!b_LockWaiting(CT_DatabaseFile::et_LockWrite))
+  {
+    // A set that may not be written cannot be switched by this process.
+    if (o_Errors.b_IsPending() && o_Errors.n_GetErrorCode() == CT_DatabaseError::sn_LockFailed)
+      return false;
+    o_Errors.v_ClearError();
+    return true;
+  }
+  const bool b_Ok = b_Recover();
+  const CT_SavedError o_Saved;
+  v_UnlockDataFile();
+  o_Saved.v_Restore();
+  if (!b_Ok)
+    QLX_ADD_LOCATION();
+  return b_Ok && !o_Errors.b_IsPending();
+}
+
+bool CT_MatrixDatabase::b_Renew()
+{
+  // A find that holds the fuzzy index keeps it to its end; the next lock
+  // renews.
+  if (!m_aso_MatrixHolds.empty())
+    return true;
+  m_n_Renewals = m_pco_DataFile->vn_GetRenewals();
+  m_an_IdentityFromData.clear();
+  m_n_IdentityRecords = 0;
+  if (!m_pco_Matrix || !m_pco_Matrix->b_IsOpen() || m_pco_Matrix->eo_GetLock() != CT_DatabaseFile::et_LockNone)
+    return true;
+  const et_Lock eo_Level = m_pco_Matrix->eo_GetOpenLevel();
+  const CT_Matrix::et_MatrixSource eo_Source = m_pco_Matrix->eo_GetSource();
+  m_pco_Matrix->vv_Close();
+  m_pco_Matrix->vv_Open(eo_Level, m_eo_Primary, m_eo_Sub, eo_Source);
+  return !o_Errors.b_IsPending();
+}
+
+bool CT_MatrixDatabase::b_LockWaiting(et_Lock eo_Level)
+{
   bool b_Held = false;
   for (unsigned n_Round = 1;; ++n_Round)
   {

@@ -546,6 +546,11 @@ bool CT_ReorganizeMarker::sb_Recover(const CT_String& o_TM)
   return b_Ok;
 }
 
+bool CT_ReorganizeMarker::sb_IsMarked(const CT_String& o_TM)
+{
+  return sb_Exists(so_Base(o_TM).o_Path() + "." + sqccz_Extension);
+}
+
 // ---- Test hook
 
 void CT_ReorganizeMarker::TESTING_ONLY_sv_SetStepHook(pf_StepHook pf_Hook)
