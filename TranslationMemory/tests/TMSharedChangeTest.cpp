@@ -15,11 +15,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string_view>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace
@@ -83,11 +85,12 @@ std::string so_TakeError()
 //   exact S, fuzzy S  looks S up (minimum 70, at most 5 hits): the hit
 //                     count, then "score:target" of each hit, sorted
 //   store S|T         adds the pair
-//   delete A B        deletes the units with ids A to B that are there
+//   delete A B        deletes the units of the sentences A to B
+//   update A B V      gives them the target of version V
 //   reorganise        rebuilds the TM (open at level 4 or above)
 //   salvage F         writes every readable unit into the TMX file F
 //   recreate F        makes the TM anew and imports the TMX file F
-//   import F          imports the TMX file F
+//   import F          imports the TMX (or .tsv) file F
 //   export F          exports the TM into the TMX file F
 // Each answers "ok" (or the lookup's answer) or "error <code>". With
 // pf_Hook, the reorganisation marker's step hook is set in the process.
@@ -179,10 +182,30 @@ private:
     return o;
   }
 
+  // f(record, n) for each unit of a sentence so_Sentence(n), n from n_From
+  // to n_To, read as it stands, in the order of the data file.
+  template <class F>
+  static void v_ForUnits(CT_TranslationMemory* pco_TM, unsigned n_From, unsigned n_To, F&& f)
+  {
+    CT_DatabaseDataFile* pco_Data = pco_TM->pcco_GetDataFile();
+    CT_Buffer o_Bytes;
+    for (unsigned n_Id = pco_Data->vn_GetNextRecord(0, &o_Bytes, 0); n_Id != 0 && !so_Errors.b_IsPending();
+         n_Id = pco_Data->vn_GetNextRecord(n_Id, &o_Bytes, 0))
+    {
+      CT_TURecord o(pco_TM);
+      o.vv_Get(n_Id);
+      const std::string o_Source = o.pc_GetSourceSegment();
+      const size_t n_Item = o_Source.rfind(" item");
+      const unsigned n = n_Item == std::string::npos ? 0 : std::atoi(o_Source.c_str() + n_Item + 5);
+      if (!so_Errors.b_IsPending() && n >= n_From && n <= n_To)
+        f(&o, n);
+    }
+  }
+
   static void sv_Exchange(CT_TranslationMemory* pco_TM, const std::string& o_File, bool b_Import, bool b_Salvage)
   {
     st_TMExchangeSettings so;
-    so.i_Format = es_FormatTMX;
+    so.i_Format = o_File.ends_with(".tsv") ? es_FormatTSV : es_FormatTMX;
     so.o_File = CT_WinFile(o_File.c_str());
     so.i_LargeImport = 1;
     if (b_Import)
@@ -210,19 +233,16 @@ private:
       sv_SetPlain(&o, o_Rest.substr(n_Bar + 1), *pco_TM->pcso_GetCurrentTarget());
       pco_TM->vv_AddRecord(&o);
     }
-    else if (o_Verb == "delete")
+    else if (o_Verb == "delete" || o_Verb == "update")
     {
-      unsigned n_From = 0, n_To = 0;
-      std::istringstream(o_Rest) >> n_From >> n_To;
-      for (unsigned n = n_From; n <= n_To && !so_Errors.b_IsPending(); ++n)
-      {
-        CT_TURecord o(pco_TM);
-        o.vv_Get(n);
-        if (so_Errors.b_IsPending())
-          so_Errors.v_ClearError();  // not there (any more)
-        else
-          pco_TM->vv_DeleteRecord(&o);
-      }
+      unsigned n_From = 0, n_To = 0, n_Version = 0;
+      std::istringstream(o_Rest) >> n_From >> n_To >> n_Version;
+      v_ForUnits(pco_TM, n_From, n_To, [&](CT_TURecord* pco, unsigned n) {
+        if (o_Verb == "delete")
+          return pco_TM->vv_DeleteRecord(pco);
+        sv_SetPlain(pco, so_Target(n, n_Version), *pco_TM->pcso_GetCurrentTarget());
+        pco_TM->vv_UpdateRecord(pco);
+      });
     }
     else if (o_Verb == "reorganise")
       pco_TM->v_FinishPartialAdds();
@@ -349,4 +369,271 @@ TEST_F(TMSharedChange, ReaderFollowsAReorganisation)
     ASSERT_EQ(o_Reader.o_Ask(o_Pair), "ok") << so.qccz_Case;
     EXPECT_EQ(o_Fresh(std::string("exact Stored after ") + so.qccz_Case + "."), "1 100:Gespeichert.") << so.qccz_Case;
   }
+}
+
+namespace
+{
+// The step at which the writer of the next test dies, and how many times
+// it passes the step first.
+const char* sqccz_DieAt = "";
+unsigned sn_PassesLeft = 0;
+
+bool sb_DieAtStep(const char* qccz_Step)
+{
+  if (std::string_view(qccz_Step) == sqccz_DieAt && sn_PassesLeft-- == 0)
+    kill_test::sv_DieHere();
+  return true;
+}
+}  // namespace
+
+// A reorganisation killed after its commit, at each step of its switch:
+// the reader open all along stores a pair, which a fresh process then
+// finds, and the reader's lookups answer as a fresh process's do.
+TEST_F(TMSharedChange, StoreAfterAStoppedSwitchStays)
+{
+  const struct
+  {
+    const char* qccz_Step;
+    unsigned n_Passes;
+  } aso[] = {
+    {"rename file", 0},    // committed, nothing switched
+    {"rename file", 2},    // three files switched of five
+    {"remove marker", 0},  // every file switched, the marker left
+  };
+  for (const auto& so : aso)
+  {
+    const std::string o_Case = std::string(so.qccz_Step) + " after " + std::to_string(so.n_Passes);
+    std::filesystem::remove_all(m_o_Folder);
+    std::filesystem::create_directory(m_o_Folder);
+    v_MakeTM(30);
+    CT_TMProcess o_Reader(o_Path("tm"));
+    ASSERT_EQ(o_Reader.o_Ask("open 3"), "ok") << o_Case;
+    sqccz_DieAt = so.qccz_Step;
+    sn_PassesLeft = so.n_Passes;
+    {
+      CT_TMProcess o_Writer(o_Path("tm"), sb_DieAtStep);
+      ASSERT_EQ(o_Writer.o_Ask("open 4"), "ok") << o_Case;
+      ASSERT_EQ(o_Writer.o_Ask("delete 1 10"), "ok") << o_Case;
+      EXPECT_EQ(o_Writer.o_Ask("reorganise"), "gone") << o_Case;
+      EXPECT_TRUE(o_Writer.ro_Child().so_Wait().b_Killed) << o_Case;
+    }
+    ASSERT_TRUE(CT_ReorganizeMarker::sb_IsMarked(CT_ReorganizeMarker::so_MarkerPath(CT_UString(o_Path16("tm")))))
+      << o_Case;
+    EXPECT_EQ(o_Reader.o_Ask("store Stored beside a stopped switch.|Neben einem Wechsel."), "ok") << o_Case;
+    EXPECT_EQ(o_Fresh("exact Stored beside a stopped switch."), "1 100:Neben einem Wechsel.") << o_Case;
+    EXPECT_EQ(n_Differ(&o_Reader, {"exact " + so_Sentence(5), "fuzzy " + so_Edited(5), "exact " + so_Sentence(20),
+                                   "fuzzy " + so_Edited(20), "exact Stored beside a stopped switch."}),
+              0u)
+      << o_Case;
+  }
+}
+
+// The TM's files put back from a copy while a reader has it open: the
+// reader answers from the files as they are, never from what it read
+// before, also when the TM was then changed to the same counter and log
+// end as the reader last saw, or past them.
+TEST_F(TMSharedChange, ReaderFollowsFilesPutBack)
+{
+  const struct
+  {
+    const char* qccz_Case;
+    std::vector<std::string> ao_After;  // the writer's steps once the copy is back
+    unsigned n_Version;                 // the targets then
+  } aso[] = {
+    {"put back", {}, 1},
+    {"put back and changed alike", {"open 4", "update 1 20 3"}, 3},
+    {"put back and changed more", {"open 4", "update 1 20 3", "update 1 20 4"}, 4},
+  };
+  for (const auto& so : aso)
+  {
+    std::filesystem::remove_all(m_o_Folder);
+    std::filesystem::create_directory(m_o_Folder);
+    v_MakeTM(20);
+    std::vector<std::string> ao_Lookups;
+    for (unsigned n = 2; n <= 20; n += 6)
+    {
+      ao_Lookups.push_back("exact " + so_Sentence(n));
+      ao_Lookups.push_back("fuzzy " + so_Edited(n));
+    }
+    CT_TMProcess o_Reader(o_Path("tm"));
+    ASSERT_EQ(o_Reader.o_Ask("open 3"), "ok") << so.qccz_Case;
+    EXPECT_EQ(n_Differ(&o_Reader, ao_Lookups), 0u) << so.qccz_Case;
+    // The copy, then a change the reader sees.
+    const std::filesystem::path o_Copy = m_o_Folder / "copy";
+    std::filesystem::create_directory(o_Copy);
+    for (const char* qccz_Extension : CT_ReorganizeMarker::sapcc_Extensions)
+      std::filesystem::copy_file(o_Path(std::string("tm.") + qccz_Extension),
+                                 o_Copy / (std::string("tm.") + qccz_Extension));
+    {
+      CT_TMProcess o_Writer(o_Path("tm"));
+      ASSERT_EQ(o_Writer.o_Ask("open 4"), "ok");
+      ASSERT_EQ(o_Writer.o_Ask("update 1 20 2"), "ok");
+    }
+    EXPECT_EQ(o_Reader.o_Ask("exact " + so_Sentence(8)), "1 100:" + so_Target(8, 2)) << so.qccz_Case;
+    EXPECT_EQ(n_Differ(&o_Reader, ao_Lookups), 0u) << so.qccz_Case;
+    // The copy put back over the files (the same files, rewritten).
+    for (const char* qccz_Extension : CT_ReorganizeMarker::sapcc_Extensions)
+      std::filesystem::copy_file(o_Copy / (std::string("tm.") + qccz_Extension),
+                                 o_Path(std::string("tm.") + qccz_Extension),
+                                 std::filesystem::copy_options::overwrite_existing);
+    if (!so.ao_After.empty())
+    {
+      CT_TMProcess o_Writer(o_Path("tm"));
+      for (const std::string& o_Step : so.ao_After)
+        ASSERT_EQ(o_Writer.o_Ask(o_Step), "ok") << so.qccz_Case << ": " << o_Step;
+    }
+    EXPECT_EQ(o_Reader.o_Ask("exact " + so_Sentence(8)), "1 100:" + so_Target(8, so.n_Version)) << so.qccz_Case;
+    EXPECT_EQ(n_Differ(&o_Reader, ao_Lookups), 0u) << so.qccz_Case;
+  }
+}
+
+// The soak: a reader open all along looks up and stores in a loop while
+// another process imports, deletes, changes, reorganises, salvages and
+// makes the TM anew, killed at random moments. After each round every
+// answer of the reader equals a fresh process's (or is a refusal), and at
+// the end every pair the reader stored is in a fresh process's export.
+// QLX_SOAK_SECONDS sets the length (30 s by default).
+TEST_F(TMSharedChange, SoakWithAKilledWriter)
+{
+  const char* qccz_Seconds = std::getenv("QLX_SOAK_SECONDS");
+  const auto o_Length = std::chrono::seconds(qccz_Seconds ? std::atoi(qccz_Seconds) : 30);
+  const char* qccz_Seed = std::getenv("QLX_SOAK_SEED");
+  std::mt19937 o_Random(qccz_Seed ? static_cast<unsigned>(std::atoi(qccz_Seed)) : 7u);
+  const auto n_Below = [&](unsigned n) { return static_cast<unsigned>(o_Random() % n); };
+  constexpr unsigned sn_Units = 60;
+  v_MakeTM(sn_Units);
+  CT_TMProcess o_Reader(o_Path("tm"));
+  ASSERT_EQ(o_Reader.o_Ask("open 3"), "ok");
+  std::vector<std::string> ao_Stored;  // the sources the reader stored
+  unsigned n_Rounds = 0, n_Kills = 0, n_Compared = 0, n_Refused = 0, n_Imports = 0, n_WriterRefused = 0;
+  const auto o_End = std::chrono::steady_clock::now() + o_Length;
+  while (std::chrono::steady_clock::now() < o_End)
+  {
+    ++n_Rounds;
+    // The writer's round: one change, each a fresh process.
+    std::vector<std::string> ao_Steps = {"open 4"};
+    switch (n_Below(6))
+    {
+    case 0:
+    {
+      const std::string o_File = o_Path("import" + std::to_string(n_Rounds) + ".tsv");
+      std::ofstream o_Out(o_File);
+      for (unsigned k = 1; k <= 40; ++k)
+        o_Out << "Imported sentence " << k << " of round " << n_Rounds << " item" << (1000 + n_Rounds * 100 + k)
+              << ".\tImportiert " << k << " in Runde " << n_Rounds << ".\n";
+      ao_Steps.push_back("import " + o_File);
+      ++n_Imports;
+      break;
+    }
+    case 1:
+    {
+      const unsigned n_From = 1 + n_Below(sn_Units);
+      ao_Steps.push_back("delete " + std::to_string(n_From) + " " + std::to_string(n_From + n_Below(8)));
+      ao_Steps.push_back("reorganise");
+      break;
+    }
+    case 2:
+      ao_Steps.push_back("update 1 " + std::to_string(sn_Units) + " " + std::to_string(1 + n_Below(9)));
+      break;
+    case 3:
+      ao_Steps.push_back("reorganise");
+      break;
+    case 4:
+      ao_Steps = {"salvage " + o_Path("salvage.tmx"), "recreate " + o_Path("salvage.tmx")};
+      break;
+    default:
+    {
+      const std::string o_Unit = std::to_string(1 + n_Below(sn_Units));
+      ao_Steps.push_back("delete " + o_Unit + " " + o_Unit);
+    }
+    break;
+    }
+    const bool b_Kill = n_Below(2) == 0;
+    const auto o_KillAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(n_Below(600));
+    {
+      CT_TMProcess o_Writer(o_Path("tm"));
+      size_t n_Step = 0;
+      bool b_Waiting = false;
+      while (n_Step < ao_Steps.size())
+      {
+        if (!b_Waiting)
+        {
+          o_Writer.v_Send(ao_Steps[n_Step]);
+          b_Waiting = true;
+        }
+        // The reader works while the writer does.
+        const unsigned n = n_Below(sn_Units) + 1;
+        if (n_Below(4) == 0)
+        {
+          const std::string o_Source = "Stored pair " + std::to_string(ao_Stored.size() + 1) + " by the reader.";
+          const std::string o_Answer = o_Reader.o_Ask("store " + o_Source + "|Gespeichert vom Leser.");
+          if (o_Answer == "ok")
+            ao_Stored.push_back(o_Source);
+          else
+            ++n_Refused;
+        }
+        else
+          o_Reader.o_Ask(n_Below(2) ? "exact " + so_Sentence(n) : "fuzzy " + so_Edited(n));
+        pollfd so_Poll{o_Writer.ro_Child().h_Reports(), POLLIN, 0};
+        if (::poll(&so_Poll, 1, 0) == 1)
+        {
+          const std::string o_Answer = o_Writer.o_Receive();
+          b_Waiting = false;
+          if (o_Answer == "gone")
+            break;
+          if (o_Answer != "ok")
+          {
+            ++n_WriterRefused;  // a refusal (the TM in use, say) ends the round
+            break;
+          }
+          ++n_Step;
+        }
+        else if (b_Kill && std::chrono::steady_clock::now() >= o_KillAt)
+        {
+          o_Writer.v_Kill();
+          ++n_Kills;
+          break;
+        }
+      }
+    }
+    // The answers now: the reader's equal a fresh process's, or refuse.
+    std::vector<std::string> ao_Lookups;
+    for (unsigned k = 0; k < 3; ++k)
+    {
+      const unsigned n = n_Below(sn_Units) + 1;
+      ao_Lookups.push_back("exact " + so_Sentence(n));
+      ao_Lookups.push_back("fuzzy " + so_Edited(n));
+    }
+    if (!ao_Stored.empty())
+      ao_Lookups.push_back("exact " + ao_Stored[n_Below(static_cast<unsigned>(ao_Stored.size()))]);
+    for (const std::string& o : ao_Lookups)
+    {
+      const std::string o_Answer = o_Reader.o_Ask(o);
+      if (o_Answer.starts_with("error 31001"))
+      {
+        ++n_Refused;
+        continue;
+      }
+      ++n_Compared;
+      ASSERT_EQ(o_Answer, o_Fresh(o)) << "round " << n_Rounds << ": " << o;
+    }
+  }
+  ASSERT_EQ(o_Reader.o_Ask("close"), "ok");
+  // Every pair the reader stored is in the TM.
+  {
+    CT_TMProcess o_Exporter(o_Path("tm"));
+    ASSERT_EQ(o_Exporter.o_Ask("open 4"), "ok");
+    ASSERT_EQ(o_Exporter.o_Ask("export " + o_Path("final.tmx")), "ok");
+  }
+  const std::string o_Export = so_ReadFile(o_Path("final.tmx"));
+  unsigned n_Missing = 0;
+  for (const std::string& o_Source : ao_Stored)
+    if (o_Export.find(o_Source) == std::string::npos)
+    {
+      ADD_FAILURE() << "missing from the export: " << o_Source;
+      ++n_Missing;
+    }
+  std::printf("soak: %u rounds, %u writers killed, %u refused, %u imports; reader stored %zu pairs, %u missing; "
+              "%u answers compared, %u refusals\n",
+              n_Rounds, n_Kills, n_WriterRefused, n_Imports, ao_Stored.size(), n_Missing, n_Compared, n_Refused);
 }

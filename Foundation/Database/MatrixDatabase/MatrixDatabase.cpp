@@ -678,18 +678,30 @@ bool CT_MatrixDatabase::b_Lock(et_Lock eo_Level)
   // A rebuild of this set that stopped between its commit and its switch
   // leaves the old files in place until someone finishes the switch: it is
   // finished first, so that nothing is read from or written into files
-  // that the switch replaces. A marker that stays (a rebuild in the folder
-  // keeps recovery off) is waited for as a lock is.
-  const CT_UString o_TM(std::u16string(pcco_GetFile()->o_GetPath().o_GetText()));
+  // that the switch replaces. Its renames wait for every process inside
+  // an operation on the old files (a sharing violation), and a marker that
+  // stays (a rebuild in the folder keeps recovery off) is waited for as a
+  // lock is.
+  if (m_o_MarkerPath.empty())
+    m_o_MarkerPath =
+      CT_ReorganizeMarker::so_MarkerPath(CT_UString(std::u16string(pcco_GetFile()->o_GetPath().o_GetText())));
   for (unsigned n_Look = 1;; ++n_Look)
   {
-    if (CT_ReorganizeMarker::sb_IsMarked(o_TM) && !b_RecoverLocked())
-      return false;
-    if (!b_LockWaiting(eo_Level))
-      return false;
-    if (!CT_ReorganizeMarker::sb_IsMarked(o_TM))
-      break;
-    v_UnlockDataFile();
+    if (CT_ReorganizeMarker::sb_IsMarked(m_o_MarkerPath) && !b_Recover())
+    {
+      const uint32_t n_Code = o_Errors.n_GetErrorCode();
+      if (n_Code != CT_FileSystem::sn_SharingViolation && n_Code != CT_DatabaseError::sn_LockFailed)
+        return false;
+      o_Errors.v_ClearError();
+    }
+    if (!CT_ReorganizeMarker::sb_IsMarked(m_o_MarkerPath))
+    {
+      if (!b_LockWaiting(eo_Level))
+        return false;
+      if (!CT_ReorganizeMarker::sb_IsMarked(m_o_MarkerPath))
+        break;
+      v_UnlockDataFile();
+    }
     if (n_Look >= sn_LockRounds * sn_LockAttempts)
     {
       o_Errors.v_SetErrorText(
@@ -711,27 +723,6 @@ bool CT_MatrixDatabase::b_Lock(et_Lock eo_Level)
     return false;
   }
   return true;
-}
-
-bool CT_MatrixDatabase::b_RecoverLocked()
-{
-  // Under the data file's write lock no other process is inside an
-  // operation on the old files when they are replaced.
-  if (!b_LockWaiting(CT_DatabaseFile::et_LockWrite))
-  {
-    // A set that may not be written cannot be switched by this process.
-    if (o_Errors.b_IsPending() && o_Errors.n_GetErrorCode() == CT_DatabaseError::sn_LockFailed)
-      return false;
-    o_Errors.v_ClearError();
-    return true;
-  }
-  const bool b_Ok = b_Recover();
-  const CT_SavedError o_Saved;
-  v_UnlockDataFile();
-  o_Saved.v_Restore();
-  if (!b_Ok)
-    QLX_ADD_LOCATION();
-  return b_Ok && !o_Errors.b_IsPending();
 }
 
 bool CT_MatrixDatabase::b_Renew()

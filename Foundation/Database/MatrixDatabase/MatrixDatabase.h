@@ -469,7 +469,7 @@ protected:
   // The data-file lock with waiting (above); false with the error pending.
   // The outermost lock of a shared set first finishes a switch that a
   // stopped rebuild left (CT_ReorganizeMarker: a look-up of the marker,
-  // then recovery under the data file's write lock), and after it reads
+  // then b_Recover), and after it reads
   // again what the set keeps when the data file was replaced or put back
   // (the data file's renewals: the fuzzy index and its word list are
   // opened anew).
@@ -490,15 +490,14 @@ protected:
 private:
   // b_Lock's waiting for the data file alone.
   bool b_LockWaiting(et_Lock eo_Level);
-  // b_Recover under the data file's write lock; true (nothing done) when
-  // this process may not write the set; false with the error pending.
-  bool b_RecoverLocked();
   // Opens the fuzzy index again as it was opened and forgets the keys read
   // from the data file, under the caller's data-file lock; false with the
   // error pending.
   bool b_Renew();
-  // The data file's renewals this set has followed.
+  // The data file's renewals this set has followed, and the path of its
+  // reorganisation marker (made at the first lock).
   uint64_t m_n_Renewals = 0;
+  std::string m_o_MarkerPath;
   // Takes back the add a kill left unfinished (above), under the caller's
   // data-file write lock, and with b_RowPartials gives the partial adds of
   // a killed large import their rows; false with the error pending.

@@ -546,9 +546,14 @@ bool CT_ReorganizeMarker::sb_Recover(const CT_String& o_TM)
   return b_Ok;
 }
 
-bool CT_ReorganizeMarker::sb_IsMarked(const CT_String& o_TM)
+std::string CT_ReorganizeMarker::so_MarkerPath(const CT_String& o_TM)
 {
-  return sb_Exists(so_Base(o_TM).o_Path() + "." + sqccz_Extension);
+  return so_Base(o_TM).o_Path() + "." + sqccz_Extension;
+}
+
+bool CT_ReorganizeMarker::sb_IsMarked(const std::string& o_MarkerPath)
+{
+  return sb_Exists(o_MarkerPath);
 }
 
 // ---- Test hook

@@ -140,10 +140,12 @@ public:
   // A damaged marker: 31005, nothing touched. Nothing either while another
   // process holds the guard.
   static bool sb_Recover(const CT_String& o_TM);
-  // Whether the TM has a marker under the name as given (one look-up, no
-  // lock, no search for other spellings): the check of every lock of an
-  // open set, which then recovers as sb_Recover does.
-  static bool sb_IsMarked(const CT_String& o_TM);
+  // The path of the TM's marker under the name as given (no search for
+  // other spellings), and whether it is there (one look-up, no lock): the
+  // check of every lock of an open set, which then recovers as sb_Recover
+  // does.
+  static std::string so_MarkerPath(const CT_String& o_TM);
+  static bool sb_IsMarked(const std::string& o_MarkerPath);
   // The empty reservation files in the TM's folder (system paths), and
   // whether a leaf name is one.
   static std::vector<std::string> sao_FindReservations(const CT_String& o_TM);
