@@ -548,19 +548,19 @@ TEST_F(TMSharedChange, SoakWithAKilledWriter)
     }
     break;
     }
+    // The writer lets go of the TM at once: the reader may be waiting.
+    ao_Steps.push_back("close");
     const bool b_Kill = n_Below(2) == 0;
-    const auto o_KillAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(n_Below(600));
+    const auto o_KillAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(n_Below(200));
     {
+      // Every step is sent at once, so that the writer never holds the TM
+      // waiting for the next one while the reader waits for the TM.
       CT_TMProcess o_Writer(o_Path("tm"));
-      size_t n_Step = 0;
-      bool b_Waiting = false;
-      while (n_Step < ao_Steps.size())
+      for (const std::string& o_Step : ao_Steps)
+        o_Writer.v_Send(o_Step);
+      size_t n_Done = 0;
+      while (n_Done < ao_Steps.size())
       {
-        if (!b_Waiting)
-        {
-          o_Writer.v_Send(ao_Steps[n_Step]);
-          b_Waiting = true;
-        }
         // The reader works while the writer does.
         const unsigned n = n_Below(sn_Units) + 1;
         if (n_Below(4) == 0)
@@ -574,21 +574,21 @@ TEST_F(TMSharedChange, SoakWithAKilledWriter)
         }
         else
           o_Reader.o_Ask(n_Below(2) ? "exact " + so_Sentence(n) : "fuzzy " + so_Edited(n));
-        pollfd so_Poll{o_Writer.ro_Child().h_Reports(), POLLIN, 0};
-        if (::poll(&so_Poll, 1, 0) == 1)
+        pollfd so_Poll{o_Writer.ro_Child().h_Reports(), POLLIN, 20};
+        while (n_Done < ao_Steps.size() && ::poll(&so_Poll, 1, 0) == 1)
         {
           const std::string o_Answer = o_Writer.o_Receive();
-          b_Waiting = false;
           if (o_Answer == "gone")
-            break;
-          if (o_Answer != "ok")
+            n_Done = ao_Steps.size();
+          else if (o_Answer != "ok")
           {
-            ++n_WriterRefused;  // a refusal (the TM in use, say) ends the round
-            break;
+            ++n_WriterRefused;  // a refusal (the TM in use, say): the rest goes on
+            ++n_Done;
           }
-          ++n_Step;
+          else
+            ++n_Done;
         }
-        else if (b_Kill && std::chrono::steady_clock::now() >= o_KillAt)
+        if (n_Done < ao_Steps.size() && b_Kill && std::chrono::steady_clock::now() >= o_KillAt)
         {
           o_Writer.v_Kill();
           ++n_Kills;
