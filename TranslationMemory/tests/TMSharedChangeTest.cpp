@@ -274,7 +274,9 @@ private:
     // for a few real milliseconds.
     CT_Clock::spco_SetClock(nullptr);
     const CT_WinFile o_Name(o_Path.c_str());
-    const CT_UString o_User(u"user" + std::u16string(1, static_cast<char16_t>(u'a' + ::getpid() % 26)));
+    // One user for all: a logon then rewrites the user's stamps where they
+    // lie, so the data file grows by the writers' changes alone.
+    const CT_UString o_User(u"anna");
     CT_TranslationMemory o_TM(&o_Name, &o_User);
     st_Line so;
     while (::read(h_In, &so, sizeof so) == static_cast<ssize_t>(sizeof so))
