@@ -34,6 +34,18 @@
 // 60th failed round ends with 31001 pending, so listeners that always answer
 // 1 hear rounds 1 to 59.
 //
+// Another program may change a set open in shared mode in ways its own
+// tables cannot follow: a rebuild (reorganisation, salvage, a new TM)
+// replaces its files, and a copy may be put back over them. The outermost
+// lock of such a set first finishes a rebuild's switch that a stop left
+// (ReorganizeMarker.h), then, when the data file was read whole again (its
+// renewals, CT_DatabaseDataFile::vn_GetRenewals), opens the fuzzy index and
+// its word list anew and forgets the keys read from the data file; the
+// record table and the read cache went with the data file's renewal, and
+// the identity index is read anew at every lock. So its answers are those
+// of a fresh open. The cost per lock: one look-up of the marker before the
+// lock and one after it.
+//
 // Record operations hold the data-file lock for their whole run (every
 // writer needs it, so writers of all processes take turns); inside it they
 // lock the fuzzy index and the identity map each only around its own step,

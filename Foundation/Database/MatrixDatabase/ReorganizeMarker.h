@@ -35,7 +35,11 @@
 // in the folder; otherwise it leaves the marker alone, since a rebuild may
 // be under way (the open then meets the TM's own locks).
 //
-// sb_Recover is the first step of every open of a TM's set. A marker that
+// sb_Recover is the first step of every open of a TM's set, and of the
+// outermost lock of a set open in shared mode that finds a marker (one
+// look-up per lock, sb_IsMarked), so that a process that had the TM open
+// before the rebuild stopped neither writes into nor reads from the files
+// that the switch replaces. A marker that
 // cannot be read (wrong bytes, a target name with a folder in it or the
 // TM's own name) is refused with 31005 and nothing is renamed or removed,
 // so a person can look.
