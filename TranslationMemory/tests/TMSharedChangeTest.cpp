@@ -371,6 +371,12 @@ TEST_F(TMSharedChange, ReaderFollowsAReorganisation)
     ASSERT_EQ(o_Reader.o_Ask(o_Pair), "ok") << so.qccz_Case;
     EXPECT_EQ(o_Fresh(std::string("exact Stored after ") + so.qccz_Case + "."), "1 100:Gespeichert.") << so.qccz_Case;
   }
+  // The reader still has the TM, on its new files, in use: making it anew
+  // is refused.
+  CT_TMProcess o_Writer(o_Path("tm"));
+  ASSERT_EQ(o_Writer.o_Ask("salvage " + o_Path("salvage.tmx")), "ok");
+  EXPECT_EQ(o_Writer.o_Ask("recreate " + o_Path("salvage.tmx")), "error 31001");
+  EXPECT_EQ(o_Fresh("exact Stored after reorganise again."), "1 100:Gespeichert.");
 }
 
 namespace

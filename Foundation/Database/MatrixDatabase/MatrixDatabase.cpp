@@ -734,12 +734,15 @@ bool CT_MatrixDatabase::b_Renew()
   m_n_Renewals = m_pco_DataFile->vn_GetRenewals();
   m_an_IdentityFromData.clear();
   m_n_IdentityRecords = 0;
-  if (!m_pco_Matrix || !m_pco_Matrix->b_IsOpen() || m_pco_Matrix->eo_GetLock() != CT_DatabaseFile::et_LockNone)
-    return true;
-  const et_Lock eo_Level = m_pco_Matrix->eo_GetOpenLevel();
-  const CT_Matrix::et_MatrixSource eo_Source = m_pco_Matrix->eo_GetSource();
-  m_pco_Matrix->vv_Close();
-  m_pco_Matrix->vv_Open(eo_Level, m_eo_Primary, m_eo_Sub, eo_Source);
+  if (m_pco_Matrix && m_pco_Matrix->b_IsOpen() && m_pco_Matrix->eo_GetLock() == CT_DatabaseFile::et_LockNone)
+  {
+    const et_Lock eo_Level = m_pco_Matrix->eo_GetOpenLevel();
+    const CT_Matrix::et_MatrixSource eo_Source = m_pco_Matrix->eo_GetSource();
+    m_pco_Matrix->vv_Close();
+    m_pco_Matrix->vv_Open(eo_Level, m_eo_Primary, m_eo_Sub, eo_Source);
+    QLX_RETURN_IF_ERROR(false);
+  }
+  vv_FilesReplaced();
   return !o_Errors.b_IsPending();
 }
 

@@ -370,6 +370,11 @@ public:
   // files: nothing here (the engine's translation memory stamps the time
   // and the rows of the reorganisation into its setup).
   virtual void vv_MarkRebuilt(unsigned n_Rows);
+  // Called by a lock of a shared set that found its files replaced, once
+  // the fuzzy index is open anew, under the data-file lock: nothing here
+  // (the engine's translation memory moves its in-use mark to the new
+  // data file, so that the set is not taken for free while it is open).
+  virtual void vv_FilesReplaced() {}
   // The extra columns a rebuild asks for: 0x10000 in place of a suggested
   // 0x8000 for large TMs, else the suggestion.
   static unsigned sn_ExtraFeatures(unsigned n_Suggested, unsigned n_Records, CT_Language::et_Primary eo_Primary);
