@@ -352,6 +352,17 @@ void CT_TranslationMemory::vv_Close()
   v_DropInUse();
 }
 
+void CT_TranslationMemory::vv_FilesReplaced()
+{
+  if (m_h_InUse < 0)
+    return;
+  // The new mark first: the set is never seen free between the two.
+  const int h_New =
+    CT_ShareLock::sh_HoldInUse(CT_WinFile::so_GetSystemPath(pcco_GetDataFile()->vpcco_GetFile()->o_GetPath()));
+  v_DropInUse();
+  m_h_InUse = h_New;
+}
+
 void CT_TranslationMemory::v_DropInUse()
 {
   if (m_h_InUse >= 0)

@@ -224,6 +224,8 @@ public:
   // list (a record the source lacks is skipped).
   void vv_CopySetup(const CT_MatrixDatabase* pcco_Source) override;
   void vv_MarkRebuilt(unsigned n_Rows) override;
+  // Moves the in-use mark to the data file that replaced the one marked.
+  void vv_FilesReplaced() override;
 
   // ---- users, user records, project passwords (TMUsers.cpp)
   // Logs the current user on (see above); a user who opens at level 1 and

@@ -274,6 +274,10 @@ public:
   // lock). A file that cannot group writes each one on its own.
   virtual void vv_BeginGroup() {}
   virtual void vv_EndGroup() {}
+  // How many times a lock met the file changed in a way that its tables
+  // could not follow (replaced, made anew, put back from a copy), so that
+  // it read the file whole again; 0 for a file that keeps nothing.
+  virtual uint64_t vn_GetRenewals() const { return 0; }
 };
 
 class QLX_DATABASE_API CT_DatabaseIndexFile : public virtual CT_DatabaseFile

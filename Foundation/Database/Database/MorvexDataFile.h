@@ -124,6 +124,7 @@ public:
   unsigned vn_GetLastRecordId() override { return m_pco_Records->n_GetLastRecordId(); }
   void vv_BeginGroup() override { m_pco_Records->v_BeginGroup(); }
   void vv_EndGroup() override { m_pco_Records->v_EndGroup(); }
+  uint64_t vn_GetRenewals() const override { return m_pco_Records->n_GetRenewals(); }
 
 private:
   bool b_OpenAt(et_Lock eo_Level);

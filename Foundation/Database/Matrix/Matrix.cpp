@@ -265,6 +265,8 @@ void CT_Matrix::vv_Open(et_Lock eo_Lock, et_MatrixSource eo_Source, unsigned n_D
       }))
     return;
   m_b_Open = true;
+  m_eo_OpenLevel = eo_Lock;
+  m_eo_Source = eo_Source;
   v_SetJournaling(m_b_Journaling);
   v_SetDurable(m_b_Durable);
   if (eo_Lock == CT_DatabaseFile::et_LockExclusive)

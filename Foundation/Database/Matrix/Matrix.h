@@ -99,6 +99,11 @@ public:
   const CT_WinFile* pcco_GetTableFile() const { return &m_o_TableFile; }
   const CT_KVTMatrix* pcco_GetKVTMatrix() const { return &m_o_Engine; }
   bool b_IsOpen() const { return m_b_Open; }
+  // The level and the source of the last vv_Open, so that a
+  // set whose files were replaced under it can open the pair again as it
+  // was opened.
+  et_Lock eo_GetOpenLevel() const { return m_eo_OpenLevel; }
+  et_MatrixSource eo_GetSource() const { return m_eo_Source; }
 
   // A new pair of n_Columns columns and user records of n_UserRecordSize
   // bytes; with i_Lock not 0 it is then write-locked (level 3, 10 tries).
@@ -185,6 +190,8 @@ private:
   void v_StopCombined();
 
   bool m_b_Open = false;
+  et_Lock m_eo_OpenLevel = CT_DatabaseFile::et_LockNone;
+  et_MatrixSource m_eo_Source = et_SourceFile;
   bool m_b_Journaling = true;
   bool m_b_Durable = true;
   CT_KVTMatrix m_o_Engine;

@@ -14,6 +14,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Files/ShareLock.h"
+#include "Platform/Basis/Time/Clock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -670,6 +671,83 @@ bool CT_MatrixDatabase::b_Lock(et_Lock eo_Level)
     return false;
   if (!m_pco_DataFile)
     return true;
+  // A lock that holds the data file already only counts: the outermost one
+  // has looked.
+  if (m_b_Exclusive || m_pco_DataFile->eo_GetLock() != CT_DatabaseFile::et_LockNone)
+    return b_LockWaiting(eo_Level);
+  // A rebuild of this set that stopped between its commit and its switch
+  // leaves the old files in place until someone finishes the switch: it is
+  // finished first, so that nothing is read from or written into files
+  // that the switch replaces. Its renames wait for every process inside
+  // an operation on the old files (a sharing violation), and a marker that
+  // stays (a rebuild in the folder keeps recovery off) is waited for as a
+  // lock is.
+  if (m_o_MarkerPath.empty())
+    m_o_MarkerPath =
+      CT_ReorganizeMarker::so_MarkerPath(CT_UString(std::u16string(pcco_GetFile()->o_GetPath().o_GetText())));
+  for (unsigned n_Look = 1;; ++n_Look)
+  {
+    if (CT_ReorganizeMarker::sb_IsMarked(m_o_MarkerPath) && !b_Recover())
+    {
+      const uint32_t n_Code = o_Errors.n_GetErrorCode();
+      if (n_Code != CT_FileSystem::sn_SharingViolation && n_Code != CT_DatabaseError::sn_LockFailed)
+        return false;
+      o_Errors.v_ClearError();
+    }
+    if (!CT_ReorganizeMarker::sb_IsMarked(m_o_MarkerPath))
+    {
+      if (!b_LockWaiting(eo_Level))
+        return false;
+      if (!CT_ReorganizeMarker::sb_IsMarked(m_o_MarkerPath))
+        break;
+      v_UnlockDataFile();
+    }
+    if (n_Look >= sn_LockRounds * sn_LockAttempts)
+    {
+      o_Errors.v_SetErrorText(
+        CT_DatabaseError::sn_LockFailed,
+        CT_DatabaseError::so_Format(CT_DatabaseError::sn_LockFailed, so_SetName(m_pco_DataFile.get())));
+      QLX_ADD_LOCATION();
+      return false;
+    }
+    CT_Clock::sv_Sleep(sn_LockAttemptMs);
+  }
+  // Another program replaced the files (a rebuild, a salvage, a new TM) or
+  // put back a copy: what this set keeps of them is read again.
+  if (m_pco_DataFile->vn_GetRenewals() != m_n_Renewals && !b_Renew())
+  {
+    QLX_ADD_LOCATION();
+    const CT_SavedError o_Saved;
+    v_UnlockDataFile();
+    o_Saved.v_Restore();
+    return false;
+  }
+  return true;
+}
+
+bool CT_MatrixDatabase::b_Renew()
+{
+  // A find that holds the fuzzy index keeps it to its end; the next lock
+  // renews.
+  if (!m_aso_MatrixHolds.empty())
+    return true;
+  m_n_Renewals = m_pco_DataFile->vn_GetRenewals();
+  m_an_IdentityFromData.clear();
+  m_n_IdentityRecords = 0;
+  if (m_pco_Matrix && m_pco_Matrix->b_IsOpen() && m_pco_Matrix->eo_GetLock() == CT_DatabaseFile::et_LockNone)
+  {
+    const et_Lock eo_Level = m_pco_Matrix->eo_GetOpenLevel();
+    const CT_Matrix::et_MatrixSource eo_Source = m_pco_Matrix->eo_GetSource();
+    m_pco_Matrix->vv_Close();
+    m_pco_Matrix->vv_Open(eo_Level, m_eo_Primary, m_eo_Sub, eo_Source);
+    QLX_RETURN_IF_ERROR(false);
+  }
+  vv_FilesReplaced();
+  return !o_Errors.b_IsPending();
+}
+
+bool CT_MatrixDatabase::b_LockWaiting(et_Lock eo_Level)
+{
   bool b_Held = false;
   for (unsigned n_Round = 1;; ++n_Round)
   {

@@ -34,6 +34,18 @@
 // 60th failed round ends with 31001 pending, so listeners that always answer
 // 1 hear rounds 1 to 59.
 //
+// Another program may change a set open in shared mode in ways its own
+// tables cannot follow: a rebuild (reorganisation, salvage, a new TM)
+// replaces its files, and a copy may be put back over them. The outermost
+// lock of such a set first finishes a rebuild's switch that a stop left
+// (ReorganizeMarker.h), then, when the data file was read whole again (its
+// renewals, CT_DatabaseDataFile::vn_GetRenewals), opens the fuzzy index and
+// its word list anew and forgets the keys read from the data file; the
+// record table and the read cache went with the data file's renewal, and
+// the identity index is read anew at every lock. So its answers are those
+// of a fresh open. The cost per lock: one look-up of the marker before the
+// lock and one after it.
+//
 // Record operations hold the data-file lock for their whole run (every
 // writer needs it, so writers of all processes take turns); inside it they
 // lock the fuzzy index and the identity map each only around its own step,
@@ -358,6 +370,11 @@ public:
   // files: nothing here (the engine's translation memory stamps the time
   // and the rows of the reorganisation into its setup).
   virtual void vv_MarkRebuilt(unsigned n_Rows);
+  // Called by a lock of a shared set that found its files replaced, once
+  // the fuzzy index is open anew, under the data-file lock: nothing here
+  // (the engine's translation memory moves its in-use mark to the new
+  // data file, so that the set is not taken for free while it is open).
+  virtual void vv_FilesReplaced() {}
   // The extra columns a rebuild asks for: 0x10000 in place of a suggested
   // 0x8000 for large TMs, else the suggestion.
   static unsigned sn_ExtraFeatures(unsigned n_Suggested, unsigned n_Records, CT_Language::et_Primary eo_Primary);
@@ -467,6 +484,12 @@ protected:
   // damaged marker, nothing touched).
   bool b_Recover();
   // The data-file lock with waiting (above); false with the error pending.
+  // The outermost lock of a shared set first finishes a switch that a
+  // stopped rebuild left (CT_ReorganizeMarker: a look-up of the marker,
+  // then b_Recover), and after it reads
+  // again what the set keeps when the data file was replaced or put back
+  // (the data file's renewals: the fuzzy index and its word list are
+  // opened anew).
   bool b_Lock(et_Lock eo_Level);
   void v_UnlockDataFile();
   // The fuzzy index's lock around one operation, skipped while exclusive;
@@ -482,6 +505,16 @@ protected:
   virtual std::unique_ptr<CT_MatrixRecord> vpo_NewRecord() { return nullptr; }
 
 private:
+  // b_Lock's waiting for the data file alone.
+  bool b_LockWaiting(et_Lock eo_Level);
+  // Opens the fuzzy index again as it was opened and forgets the keys read
+  // from the data file, under the caller's data-file lock; false with the
+  // error pending.
+  bool b_Renew();
+  // The data file's renewals this set has followed, and the path of its
+  // reorganisation marker (made at the first lock).
+  uint64_t m_n_Renewals = 0;
+  std::string m_o_MarkerPath;
   // Takes back the add a kill left unfinished (above), under the caller's
   // data-file write lock, and with b_RowPartials gives the partial adds of
   // a killed large import their rows; false with the error pending.

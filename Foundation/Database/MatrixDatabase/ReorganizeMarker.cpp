@@ -586,6 +586,16 @@ bool CT_ReorganizeMarker::sb_SetAsideDamaged(const CT_String& o_TM, std::string*
   return true;
 }
 
+std::string CT_ReorganizeMarker::so_MarkerPath(const CT_String& o_TM)
+{
+  return so_Base(o_TM).o_Path() + "." + sqccz_Extension;
+}
+
+bool CT_ReorganizeMarker::sb_IsMarked(const std::string& o_MarkerPath)
+{
+  return sb_Exists(o_MarkerPath);
+}
+
 // ---- Test hook
 
 void CT_ReorganizeMarker::TESTING_ONLY_sv_SetStepHook(pf_StepHook pf_Hook)

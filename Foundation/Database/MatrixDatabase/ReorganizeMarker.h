@@ -35,7 +35,11 @@
 // in the folder; otherwise it leaves the marker alone, since a rebuild may
 // be under way (the open then meets the TM's own locks).
 //
-// sb_Recover is the first step of every open of a TM's set. A marker that
+// sb_Recover is the first step of every open of a TM's set, and of the
+// outermost lock of a set open in shared mode that finds a marker (one
+// look-up per lock, sb_IsMarked), so that a process that had the TM open
+// before the rebuild stopped neither writes into nor reads from the files
+// that the switch replaces. A marker that
 // cannot be read (wrong bytes, a target name with a folder in it or the
 // TM's own name, no regular file) is refused with 31005 and nothing is
 // renamed or removed, so a person can look; a repair sets it aside
@@ -154,6 +158,12 @@ public:
   // markers). False with the error pending when the marker cannot be
   // looked at or moved.
   static bool sb_SetAsideDamaged(const CT_String& o_TM, std::string* po_Aside);
+  // The path of the TM's marker under the name as given (no search for
+  // other spellings), and whether it is there (one look-up, no lock): the
+  // check of every lock of an open set, which then recovers as sb_Recover
+  // does.
+  static std::string so_MarkerPath(const CT_String& o_TM);
+  static bool sb_IsMarked(const std::string& o_MarkerPath);
   // The empty reservation files in the TM's folder (system paths), and
   // whether a leaf name is one.
   static std::vector<std::string> sao_FindReservations(const CT_String& o_TM);

@@ -79,6 +79,26 @@ inline constexpr uint64_t sn_EntrySize(uint32_t n_Payload)
   return sn_Align(uint64_t(sn_EntryHeaderSize) + n_Payload);
 }
 
+// The file id once an entry is committed after the id n_Id: a mix of n_Id
+// with the entry's kind, key and length and, for every kind but a
+// resource's, its checksum (a resource may be rewritten in place, which
+// keeps the header). So the id changes with every commit, and a reader that
+// replays the entries after the log end it last saw ends on the header's id
+// exactly when the file grew from the one it saw; a file put back from a
+// copy, or made anew, does not. Never 0.
+inline uint64_t sn_ChainFileId(uint64_t n_Id, uint8_t n_Kind, uint32_t n_Key, uint32_t n_Length, uint32_t n_Crc)
+{
+  const auto n_Mix = [](uint64_t n) {  // splitmix64's finaliser
+    n = (n ^ (n >> 30)) * 0xBF58476D1CE4E5B9u;
+    n = (n ^ (n >> 27)) * 0x94D049BB133111EBu;
+    return n ^ (n >> 31);
+  };
+  const bool b_Resource = n_Kind == et_ResourcePut || n_Kind == et_ResourceDelete;
+  uint64_t n = n_Mix(n_Id ^ (uint64_t(n_Key) << 32 | n_Length));
+  n = n_Mix(n ^ (uint64_t(n_Kind) << 32 | (b_Resource ? 0u : n_Crc)));
+  return n != 0 ? n : 1;
+}
+
 // ---- Checks of an entry, one set for every reader of entries
 
 // Whether an entry may start at n_Offset of a log that ends at n_Limit.

@@ -134,6 +134,9 @@ void CT_RecordManager::v_Open(unsigned n_Mode, int i_Flag)
   const st_Header so_Cached = m_so_Header;
   m_b_Damaged = !b_ReadHeader();
   m_n_LogEndAtOpen = m_so_Header.n_LogEnd;
+  // A table that cannot follow the file it meets is renewed (counted).
+  if (m_b_TableValid && (o_Errors.b_IsPending() || m_b_Damaged))
+    ++m_n_Renewals;
   if (o_Errors.b_IsPending())  // not a record file, or the file layer failed
   {
     QLX_ADD_LOCATION();
@@ -150,25 +153,29 @@ void CT_RecordManager::v_Open(unsigned n_Mode, int i_Flag)
     return;
   }
   // The table still stands when the file is the one it was built from and
-  // has only grown since.
-  if (m_b_TableValid && so_Cached.n_FileId == m_so_Header.n_FileId && so_Cached.n_LogEnd <= m_so_Header.n_LogEnd &&
+  // has only grown since: the entries after the log end it saw take its
+  // file id to the header's (sn_ChainFileId).
+  if (m_b_TableValid && so_Cached.n_LogEnd <= m_so_Header.n_LogEnd &&
       so_Cached.n_ChangeCounter <= m_so_Header.n_ChangeCounter &&
       (so_Cached.n_LogEnd < m_so_Header.n_LogEnd) == (so_Cached.n_ChangeCounter < m_so_Header.n_ChangeCounter))
   {
-    if (b_Replay(so_Cached.n_LogEnd))
+    uint64_t n_FileId = so_Cached.n_FileId;
+    if (b_Replay(so_Cached.n_LogEnd, &n_FileId) && n_FileId == m_so_Header.n_FileId)
       return;
+    // Another file (put back from a copy, made anew) where the entries
+    // after the log end seen may be anything: it is read whole.
+    o_Errors.v_ClearError();
   }
-  else
+  if (m_b_TableValid)
+    ++m_n_Renewals;
+  v_ForgetTable();
+  uint64_t n_From = sn_HeaderSize;
+  if (m_so_Header.n_Snapshot != 0 && !b_LoadSnapshot(&n_From))
+    n_From = 0;
+  if (n_From != 0 && b_Replay(n_From))
   {
-    v_ForgetTable();
-    uint64_t n_From = sn_HeaderSize;
-    if (m_so_Header.n_Snapshot != 0 && !b_LoadSnapshot(&n_From))
-      n_From = 0;
-    if (n_From != 0 && b_Replay(n_From))
-    {
-      m_b_TableValid = true;
-      return;
-    }
+    m_b_TableValid = true;
+    return;
   }
   // Damage in the log: the file stays open for the robust walk.
   o_Errors.v_ClearError();
@@ -361,7 +368,8 @@ bool CT_RecordManager::b_ReadAt(uint64_t n_Offset, void* pv, unsigned n_Length)
 }
 
 bool CT_RecordManager::b_ReadEntry(uint64_t n_Offset, uint64_t n_Limit, uint8_t* pn_Kind, uint32_t* pn_Key,
-                                   uint32_t* pn_Length, std::vector<unsigned char>* pao_Payload, bool b_Quiet)
+                                   uint32_t* pn_Length, std::vector<unsigned char>* pao_Payload, bool b_Quiet,
+                                   uint32_t* pn_Crc)
 {
   const auto b_Damaged = [&] {
     if (!b_Quiet)
@@ -427,6 +435,8 @@ bool CT_RecordManager::b_ReadEntry(uint64_t n_Offset, uint64_t n_Limit, uint8_t*
   *pn_Kind = so.n_Kind;
   *pn_Key = so.n_Key;
   *pn_Length = so.n_Length;
+  if (pn_Crc != nullptr)
+    *pn_Crc = so.n_StoredCrc;
   return true;
 }
 
@@ -476,16 +486,18 @@ bool CT_RecordManager::b_Apply(uint8_t n_Kind, uint32_t n_Key, uint64_t n_Offset
   }
 }
 
-bool CT_RecordManager::b_Replay(uint64_t n_From)
+bool CT_RecordManager::b_Replay(uint64_t n_From, uint64_t* pn_FileId)
 {
   uint64_t n_At = n_From;
   std::vector<unsigned char> ao;
   while (n_At < m_so_Header.n_LogEnd)
   {
     uint8_t n_Kind = 0;
-    uint32_t n_Key = 0, n_Length = 0;
-    if (!b_ReadEntry(n_At, m_so_Header.n_LogEnd, &n_Kind, &n_Key, &n_Length, &ao, false))
+    uint32_t n_Key = 0, n_Length = 0, n_Crc = 0;
+    if (!b_ReadEntry(n_At, m_so_Header.n_LogEnd, &n_Kind, &n_Key, &n_Length, &ao, false, &n_Crc))
       return false;
+    if (pn_FileId != nullptr)
+      *pn_FileId = sn_ChainFileId(*pn_FileId, n_Kind, n_Key, n_Length, n_Crc);
     if (!b_Apply(n_Kind, n_Key, n_At))
     {
       v_SetError(sn_ErrorDamaged);
@@ -628,6 +640,8 @@ bool CT_RecordManager::b_Commit(uint8_t n_Kind, uint32_t n_Key, const void* pv_P
   const uint64_t n_Offset = m_so_Header.n_LogEnd;
   if (!b_WriteAt(n_Offset, ab.data(), ab.size()))
     return false;
+  m_so_Header.n_FileId =
+    sn_ChainFileId(m_so_Header.n_FileId, n_Kind, n_Key, n_Length, n_ReadU32(ab.data() + sn_OffEntryCrc));
   if (m_i_Flag == 0 && m_n_GroupDepth == 0 && !m_b_Scratch)
   {
     vv_Flush();

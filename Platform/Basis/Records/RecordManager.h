@@ -37,7 +37,11 @@
 // read of one entry. The table outlives v_Close: the next v_Open checks the
 // header's file id, change counter and log end, and when the file only grew
 // (the usual case for a TM that several users share and that is reopened
-// for every operation) replays just the new entries. A fresh object loads
+// for every operation) replays just the new entries. The file id changes
+// with every commit (RecordFormatInt.h's sn_ChainFileId): the replay must
+// end on the header's id, so that a file put back from a copy, or made
+// anew, with the counter and log end the table last saw is read whole
+// again, never served from the table or the read cache. A fresh object loads
 // the last snapshot of the table that the file holds and replays the
 // entries after it; snapshots are written after writes, when the entries
 // after the last one outweigh the table four times, and when a writer that
@@ -135,6 +139,12 @@ public:
   void v_SetScratch(bool b_Scratch);
   bool b_IsScratch() const { return m_b_Scratch; }
   bool b_IsDamaged() const { return m_b_Damaged; }
+  // How many times an open met a file its table could not follow (the file
+  // replaced by a rebuild, made anew, put back from a copy, or damaged):
+  // the table and the read cache were dropped and the file read whole
+  // again. Whoever keeps more than this object of the file (the other files
+  // of a set) knows by it when to read that again too.
+  uint64_t n_GetRenewals() const { return m_n_Renewals; }
   // The memory the table of record ids takes, in bytes.
   size_t n_GetTableBytes() const { return m_ao_Records.n_GetBytes(); }
   // Salvage reading: while set (it is kept over opens), a damaged file
@@ -244,7 +254,7 @@ private:
   // kind and key, and its payload into pco_Payload when given. False with
   // 31005 pending (unless b_Quiet) when it is not a sound entry.
   bool b_ReadEntry(uint64_t n_Offset, uint64_t n_Limit, uint8_t* pn_Kind, uint32_t* pn_Key, uint32_t* pn_Length,
-                   std::vector<unsigned char>* pao_Payload, bool b_Quiet);
+                   std::vector<unsigned char>* pao_Payload, bool b_Quiet, uint32_t* pn_Crc = nullptr);
   // Reads the entry of a table hit; 31005 when it is not the put entry of
   // the key in n_Kind.
   bool b_ReadPut(uint64_t n_Offset, uint8_t n_Kind, uint32_t n_Key, CT_Buffer* pco_Out);
@@ -254,8 +264,9 @@ private:
   void v_ForgetTable();
   void v_EncodeHeader(unsigned char* pb) const;
   // Applies the entries from n_From to the log end to the table; false at
-  // the first unsound one.
-  bool b_Replay(uint64_t n_From);
+  // the first unsound one. With pn_FileId, each entry goes on into the file
+  // id there (RecordFormat::sn_ChainFileId).
+  bool b_Replay(uint64_t n_From, uint64_t* pn_FileId = nullptr);
   // Loads the table from the header's snapshot; the offset after its entry
   // (where the replay goes on) in *pn_End.
   bool b_LoadSnapshot(uint64_t* pn_End);
@@ -311,4 +322,5 @@ private:
   unsigned m_n_GroupDepth = 0;
   bool m_b_GroupWritten = false;  // the open group appended entries its header write will commit
   bool m_b_Scratch = false;       // v_SetScratch
+  uint64_t m_n_Renewals = 0;      // n_GetRenewals
 };

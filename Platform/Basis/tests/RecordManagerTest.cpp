@@ -1294,3 +1294,82 @@ TEST_F(RecordManager, RewriteInPlaceKeepsTheFileSize)
   CT_ErrorManager::spco_ErrorManager->v_ClearError();
   o_File.v_Close();
 }
+
+// The file id after each commit: the documented mix of the id before it
+// with the entry (the example's entries from the example's id), and the
+// id a writer leaves in the header.
+TEST_F(RecordManager, FileIdFollowsEachCommit)
+{
+  using namespace RecordFormat;
+  uint64_t n_Id = 0x0123456789ABCDEFu;
+  n_Id = sn_ChainFileId(n_Id, et_RecordPut, 1, 10, 0xBB2401E5u);
+  EXPECT_EQ(n_Id, 0x2F2058E24479E943u);
+  n_Id = sn_ChainFileId(n_Id, et_RecordPut, 2, 2, 0x64C43D5Eu);
+  EXPECT_EQ(n_Id, 0x9DEBF15527DCD4BEu);
+  // A resource's checksum does not count: it may be rewritten in place.
+  EXPECT_EQ(sn_ChainFileId(n_Id, et_ResourcePut, 0x40001, 1, 0xA94AFC57u), 0x40766461AC25CE46u);
+  EXPECT_EQ(sn_ChainFileId(n_Id, et_ResourcePut, 0x40001, 1, 0), 0x40766461AC25CE46u);
+
+  const auto n_HeaderId = [&] {
+    return n_ReadU64(reinterpret_cast<const unsigned char*>(so_ReadFile(o_Path("id.tmq")).data() + sn_OffFileId));
+  };
+  CT_RecordManager o_File(o_Path("id.tmq").c_str());
+  o_File.v_Create(4, 64, 8);
+  const uint64_t n_Created = n_HeaderId();
+  EXPECT_EQ(o_File.n_AddRecord(o_Buf("ABCDEFGHIJ")), 1u);
+  const std::string o_Bytes = so_ReadFile(o_Path("id.tmq"));
+  const uint32_t n_Crc = n_ReadU32(reinterpret_cast<const unsigned char*>(o_Bytes.data()) + 72 + sn_OffEntryCrc);
+  EXPECT_EQ(n_HeaderId(), sn_ChainFileId(n_Created, et_RecordPut, 1, 10, n_Crc));
+  EXPECT_FALSE(sb_Pending());
+}
+
+// A reader keeps its table over its opens while the file only grows; a
+// copy of the file put back, then changed to the same change counter and
+// log end as the reader last saw, or past them, is read whole again (the
+// read cache too), and counted as a renewal.
+TEST_F(RecordManager, ReaderRenewsAFilePutBack)
+{
+  const struct
+  {
+    const char* qccz_Case;
+    std::vector<std::string> ao_After;  // record 1 after the copy is back
+  } aso[] = {
+    {"changed alike", {"third"}},
+    {"changed past", {"third", "forth"}},
+  };
+  for (const auto& so : aso)
+  {
+    const std::string o_Name = o_Path("back.tmq"), o_Copy = o_Path("back.copy");
+    {
+      CT_RecordManager o_Writer(o_Name.c_str());
+      o_Writer.v_Create(4, 64, 8);
+      o_Writer.n_AddRecord(o_Buf("first"));
+      o_Writer.v_Close();
+    }
+    CT_RecordManager o_Reader(o_Name.c_str());
+    o_Reader.v_SetReadCache(1 << 20);
+    const auto o_Read = [&] {
+      o_Reader.v_Open(CT_RecordManager::et_ModeRead, 1);
+      const std::string o = o_Record(o_Reader, 1);
+      o_Reader.v_Close();
+      return o;
+    };
+    const auto v_Write = [&](const std::string& o) {
+      CT_RecordManager o_Writer(o_Name.c_str());
+      o_Writer.v_Open(CT_RecordManager::et_ModeWrite, 1);
+      o_Writer.v_UpdateRecord(1, o_Buf(o.c_str()));
+      o_Writer.v_Close();
+    };
+    EXPECT_EQ(o_Read(), "first") << so.qccz_Case;
+    std::filesystem::copy_file(o_Name, o_Copy, std::filesystem::copy_options::overwrite_existing);
+    v_Write("other");
+    EXPECT_EQ(o_Read(), "other") << so.qccz_Case;
+    EXPECT_EQ(o_Reader.n_GetRenewals(), 0u) << so.qccz_Case;
+    std::filesystem::copy_file(o_Copy, o_Name, std::filesystem::copy_options::overwrite_existing);
+    for (const std::string& o : so.ao_After)
+      v_Write(o);
+    EXPECT_EQ(o_Read(), so.ao_After.back()) << so.qccz_Case;
+    EXPECT_EQ(o_Reader.n_GetRenewals(), 1u) << so.qccz_Case;
+    EXPECT_FALSE(sb_Pending()) << so.qccz_Case;
+  }
+}
