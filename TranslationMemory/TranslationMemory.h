@@ -70,6 +70,7 @@
 // locks.
 #pragma once
 
+#include "Foundation/Database/Database/HolderNote.h"
 #include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
 #include "Platform/Basis/Containers/Array.h"
 #include "Platform/Basis/Containers/StringMaps.h"
@@ -706,7 +707,7 @@ private:
   // he was logged on, the files closed (and removed after a create), the
   // first error kept.
   void v_Abandon(bool b_LoggedOn, bool b_RemoveFiles);
-  // Lets go of the in-use mark (m_h_InUse), when held.
+  // Lets go of the in-use mark (m_h_InUse) and the holder note, when held.
   void v_DropInUse();
   // Users (TMUsers.cpp), under a lock the caller holds.
   bool b_LogOnLocked(bool b_ReadOnly);
@@ -767,6 +768,8 @@ private:
   // While open: the in-use mark on the data file (CT_ShareLock), so that
   // no other process replaces the TM under it, also between its locks.
   int m_h_InUse = -1;
+  // While the TM is held alone: who holds it, for the programs that wait.
+  CT_HolderNote m_o_HolderNote;
   int m_i_OpenedLevel = 0;
   int m_i_GrantedLevel = 0;
   int m_i_ProjectPassword = 0;
