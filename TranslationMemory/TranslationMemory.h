@@ -33,7 +33,9 @@
 // read locks only and writes nothing. In shared mode the data file is
 // open only while a lock is held; the fuzzy index stays open from the open
 // on. A lock that waits speaks notification 5011 with the round number
-// (CT_MatrixDatabase); a lock that fails leaves 31001 pending.
+// (CT_MatrixDatabase); a lock that fails leaves 31001 pending. A TM
+// opened alone (levels 4 and 5) leaves its holder note (CT_HolderNote)
+// until it is closed, so that those who wait for it learn who holds it.
 //
 // Failure: every operation that meets an error leaves it pending and adds
 // its location. v_Open and vv_Create leave the TM closed (opened level 0)

@@ -134,9 +134,8 @@ void CT_HolderNote::v_Remove()
 {
   if (m_h_Note < 0)
     return;
-  // Only the note this object wrote goes: a later holder's note of that
-  // name (after a kill of this one is impossible, but after a copy put
-  // back) is its own.
+  // Only the note this object wrote goes, never one that took its name
+  // since (the folder's files put back from a copy, say).
   struct stat so_Mine
   {
   }, so_Named{};

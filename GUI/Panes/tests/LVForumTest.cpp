@@ -251,12 +251,16 @@ TEST_F(LVForumTest, ProgressOfATMShowsInTheStatusLine)
 // No question stops the wait.
 TEST_F(LVForumTest, ALockWaitShowsTheTimeLeftAndTheHolderAndEscGivesUp)
 {
-  m_po_TM->vv_AddListener(m_po_Hub.get());
+  // A TM object of another set waits (the fixture's TM holds its own).
+  const CT_WinFile o_Name(o_Path("other").c_str());
+  const CT_UString o_User(u"anna");
+  CT_TranslationMemory o_TM(&o_Name, &o_User);
+  o_TM.vv_AddListener(m_po_Hub.get());
   CT_MessageLog o_Link(u"QlxLinkStandIn");
   HWND h_Link =
     CreateWindowExW(0, o_Link.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   const UINT n_Request = 0x402;
-  const std::string o_Data = CT_WinFile::so_GetSystemPath(m_po_TM->pcco_GetDataFile()->vpcco_GetFile()->o_GetPath());
+  const std::string o_Data = CT_WinFile::so_GetSystemPath(o_TM.pcco_GetDataFile()->vpcco_GetFile()->o_GetPath());
   CT_HolderNote o_Note;
   const struct
   {
@@ -272,11 +276,13 @@ TEST_F(LVForumTest, ALockWaitShowsTheTimeLeftAndTheHolderAndEscGivesUp)
   {
     SCOPED_TRACE(ro.n_Round);
     if (ro.b_Note)
+    {
       ASSERT_TRUE(o_Note.b_Write(o_Data, "BORIS", 5));
+    }
     o_Link.v_Clear();
     PostMessageW(h_Link, n_Request, 0, ro.n_Round);
     PostMessageW(h_Link, WM_KEYDOWN, 'A', 0);
-    EXPECT_EQ(m_po_TM->vn_Speak(nullptr, 5011u, ro.n_Round), 1u);
+    EXPECT_EQ(o_TM.vn_Speak(nullptr, 5011u, ro.n_Round), 1u);
     EXPECT_EQ(so_Field(1).substr(0, ro.o_Text.size()), ro.o_Text);
     EXPECT_EQ(n_Remaining(1), CT_LV_Forum::sn_LockWaitShownSeconds);
     bool b_Served = false, b_Typed = false;
@@ -289,7 +295,7 @@ TEST_F(LVForumTest, ALockWaitShowsTheTimeLeftAndTheHolderAndEscGivesUp)
     EXPECT_FALSE(b_Typed) << "a key reached a window during the wait";
   }
   PostMessageW(h_Link, WM_KEYDOWN, VK_ESCAPE, 0);
-  EXPECT_EQ(m_po_TM->vn_Speak(nullptr, 5011u, 2), 3u);
+  EXPECT_EQ(o_TM.vn_Speak(nullptr, 5011u, 2), 3u);
   EXPECT_TRUE(CT_MessageBox::sao_GetRecords().empty());
   // Other questions are not the hub's.
   EXPECT_EQ(m_po_Hub->vn_Listen(m_po_TM.get(), 5010, CT_ArgList()), 0u);
