@@ -3,11 +3,12 @@
 // Open TM, in order: the user id (asked for when there is none; refused
 // while a TM is open); the level asked for (AccessMode, or the file dialog's
 // Exclusive box: ticked 5, unticked at most 3); the open TM closed only when
-// the same file is asked for again; the new TM's setup read; the level settled (a given mode's level, else
-// AccessMode's, against a given password, else the empty password, else the
-// password dialog; a given mode is never lowered); for levels 4 and 5 the
-// other users asked to leave (the current users dialog; anything but OK
-// opens read-write, or refuses a given mode); the open; then the TM open before is closed and
+// the same file is asked for again; the new TM's setup read; the level
+// settled (a given mode's level, else AccessMode's, against a given
+// password, else the empty password, else the password dialog; a given
+// mode is never lowered); for levels 4 and 5 the other users asked to leave
+// (the current users dialog; anything but OK opens read-write, or refuses a
+// given mode); the open; then the TM open before is closed and
 // the new one becomes the main TM. A failure deletes the new TM, rebuilds
 // the history menu and leaves the TM open before open; its error is
 // reported (held). A given path is made absolute first.
@@ -317,20 +318,16 @@ void CT_LV_FrameCommands::v_OpenFailed(const CT_WinFile& o_File, unsigned n_Cann
   QLX_ADD_LOCATION();
   if (ro_Errors.n_GetErrorCode() == sn_CodeCannotOpen && m_so_Frame.pco_Error != nullptr)
   {
+    CT_UString o_Short;
+    CT_FileSystem::sv_MakeDisplayString(&o_Short, o_File.o_GetPath(), sn_CannotOpenPathLength);
     const std::string o_Holder = CT_HolderNote::so_ReadHolder(CT_WinFile::so_GetSystemPath(o_File.o_GetPath()));
     if (!o_Holder.empty())
     {
-      CT_UString o_Short;
-      CT_FileSystem::sv_MakeDisplayString(&o_Short, o_File.o_GetPath(), sn_CannotOpenPathLength);
       const CT_UString o_Who(CT_WinFile::so_FromUtf8(o_Holder));
       m_so_Frame.pco_Error->v_Message(sn_TextHeldBy, o_Short.qcuz_GetString(), o_Who.qcuz_GetString());
     }
     else if (n_CannotOpen == sn_TextCannotOpen)
-    {
-      CT_UString o_Short;
-      CT_FileSystem::sv_MakeDisplayString(&o_Short, o_File.o_GetPath(), sn_CannotOpenPathLength);
       m_so_Frame.pco_Error->v_Message(n_CannotOpen, o_Short.qcuz_GetString());
-    }
     else
       m_so_Frame.pco_Error->v_Message(n_CannotOpen);
     return;
