@@ -179,6 +179,11 @@ void CT_TranslationMemory::v_Open(int i_Level, const CT_String* pcco_Password)
     m_h_InUse = CT_ShareLock::sh_HoldInUse(CT_WinFile::so_GetSystemPath(pcco_Data->vpcco_GetFile()->o_GetPath()));
   bool b_LoggedOn = false;
   v_OpenSteps(i_Level, pcco_Password, &b_LoggedOn);
+  // A TM held alone says who holds it to those who wait for it.
+  if (b_IsExclusive() && m_i_OpenedLevel >= si_LevelExclusive)
+    if (const CT_DatabaseDataFile* pcco_Data = pcco_GetDataFile())
+      m_o_HolderNote.b_Write(CT_WinFile::so_GetSystemPath(pcco_Data->vpcco_GetFile()->o_GetPath()),
+                             CT_WinFile::so_ToUtf8(m_o_User.o_GetText()), m_i_OpenedLevel);
   // A damaged identity index is found before anything reads it: exact
   // lookups and the count then come from the data file.
   if (!so_Errors.b_IsPending())
@@ -368,6 +373,7 @@ void CT_TranslationMemory::v_DropInUse()
   if (m_h_InUse >= 0)
     ::close(m_h_InUse);
   m_h_InUse = -1;
+  m_o_HolderNote.v_Remove();
 }
 
 // ---- records

@@ -33,7 +33,9 @@
 // read locks only and writes nothing. In shared mode the data file is
 // open only while a lock is held; the fuzzy index stays open from the open
 // on. A lock that waits speaks notification 5011 with the round number
-// (CT_MatrixDatabase); a lock that fails leaves 31001 pending.
+// (CT_MatrixDatabase); a lock that fails leaves 31001 pending. A TM
+// opened alone (levels 4 and 5) leaves its holder note (CT_HolderNote)
+// until it is closed, so that those who wait for it learn who holds it.
 //
 // Failure: every operation that meets an error leaves it pending and adds
 // its location. v_Open and vv_Create leave the TM closed (opened level 0)
@@ -70,6 +72,7 @@
 // locks.
 #pragma once
 
+#include "Foundation/Database/Database/HolderNote.h"
 #include "Foundation/Database/MatrixDatabase/MatrixDatabase.h"
 #include "Platform/Basis/Containers/Array.h"
 #include "Platform/Basis/Containers/StringMaps.h"
@@ -708,7 +711,7 @@ private:
   // he was logged on, the files closed (and removed after a create), the
   // first error kept.
   void v_Abandon(bool b_LoggedOn, bool b_RemoveFiles);
-  // Lets go of the in-use mark (m_h_InUse), when held.
+  // Lets go of the in-use mark (m_h_InUse) and the holder note, when held.
   void v_DropInUse();
   // Users (TMUsers.cpp), under a lock the caller holds.
   bool b_LogOnLocked(bool b_ReadOnly);
@@ -769,6 +772,8 @@ private:
   // While open: the in-use mark on the data file (CT_ShareLock), so that
   // no other process replaces the TM under it, also between its locks.
   int m_h_InUse = -1;
+  // While the TM is held alone: who holds it, for the programs that wait.
+  CT_HolderNote m_o_HolderNote;
   int m_i_OpenedLevel = 0;
   int m_i_GrantedLevel = 0;
   int m_i_ProjectPassword = 0;

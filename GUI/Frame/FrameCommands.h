@@ -124,6 +124,7 @@ public:
     sn_TextReorganiseQuestion = 4185,
     sn_TextCannotOpen = 6030,
     sn_TextCannotOpenExclusively = 6031,
+    sn_TextHeldBy = 6093,
     sn_TextMachineOn = 6055,
     sn_TextMachineOff = 6056,
     sn_TextAboutCaption = 4009,
@@ -146,9 +147,10 @@ public:
   ~CT_LV_FrameCommands() override;
 
   // Opens the TM at the path, or asks for one with the file dialog when the
-  // path is null. Without a password the TM's passwords are asked through
-  // the dialogs; with one (an automation open) the level comes from the
-  // first letter of the mode. True when the TM is the open main TM; false
+  // path is null. A mode (an automation open) asks the level of its first
+  // letter, with or without a password, and the open fails rather than
+  // give less. Without a password the TM's passwords are asked through the
+  // dialogs. True when the TM is the open main TM; false
   // after Cancel or a failure, whose error is then held (shown in the status
   // line and still readable through the error manager).
   bool b_OpenTM(const CT_String* pcco_Path, const CT_String* pcco_Password = nullptr,

@@ -3,10 +3,12 @@
 // Open TM, in order: the user id (asked for when there is none; refused
 // while a TM is open); the level asked for (AccessMode, or the file dialog's
 // Exclusive box: ticked 5, unticked at most 3); the open TM closed only when
-// the same file is asked for again; the new TM's setup read; the level settled (a given password against the mode's
-// level, else the empty password, else the password dialog); for levels 4
-// and 5 the other users asked to leave (the current users dialog; anything
-// but OK opens read-write); the open; then the TM open before is closed and
+// the same file is asked for again; the new TM's setup read; the level
+// settled (a given mode's level, else AccessMode's, against a given
+// password, else the empty password, else the password dialog; a given
+// mode is never lowered); for levels 4 and 5 the other users asked to leave
+// (the current users dialog; anything but OK opens read-write, or refuses a
+// given mode); the open; then the TM open before is closed and
 // the new one becomes the main TM. A failure deletes the new TM, rebuilds
 // the history menu and leaves the TM open before open; its error is
 // reported (held). A given path is made absolute first.
@@ -22,6 +24,7 @@
 #include "GUI/Shell/LumivarServer.h"
 #include "GUI/Shell/TMSet.h"
 
+#include "Foundation/Database/Database/HolderNote.h"
 #include "Foundation/Interface/MessageWindow.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
@@ -36,6 +39,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace
@@ -225,14 +229,25 @@ bool CT_LV_FrameCommands::b_OpenSteps(const CT_WinFile& o_File, std::unique_ptr<
     v_OpenFailed(o_File, sn_TextCannotOpen);
     return false;
   }
-  // 7. Password and level.
+  // 7. Password and level. A mode the client gave is the level asked for,
+  // with a password or without one, and is never lowered: a logon that
+  // cannot give it refuses the open.
   CT_UString o_Password;
   bool b_AskOthers = true;
+  const bool b_ModeGiven = pcco_Mode != nullptr;
+  if (pcco_Password != nullptr || b_ModeGiven)
+    i_Level = si_LevelOfMode(pcco_Mode);
+  const int i_ModeLevel = b_ModeGiven ? i_Level : CT_TranslationMemory::si_LevelReadOnlyFile;
+  const auto b_RefuseLevel = [&] {
+    sv_RaiseAppError(sn_CodeLevelRefused);
+    QLX_ADD_LOCATION();
+    b_ReportPending();
+    return false;
+  };
   if (pcco_Password != nullptr)
   {
     o_Password = so_Wide(*pcco_Password);
     const int i_Granted = po_TM->n_GetAccessLevel(&o_Password);
-    i_Level = si_LevelOfMode(pcco_Mode);
     if (i_Granted == 0)
       sv_RaiseAppError(es_AppInvalidPassword);
     else if (i_Granted < i_Level)
@@ -259,6 +274,8 @@ bool CT_LV_FrameCommands::b_OpenSteps(const CT_WinFile& o_File, std::unique_ptr<
         b_ReportPending();
         return false;
       }
+      if (i_Level < i_ModeLevel)
+        return b_RefuseLevel();
     }
   }
   // 8. The other users of a TM to be held alone.
@@ -273,7 +290,11 @@ bool CT_LV_FrameCommands::b_OpenSteps(const CT_WinFile& o_File, std::unique_ptr<
         return false;
       }
       if (b_Others && !vb_AskCurrentUsers(po_TM.get()))
+      {
+        if (i_ModeLevel > CT_TranslationMemory::si_LevelReadWrite)
+          return b_RefuseLevel();
         i_Level = CT_TranslationMemory::si_LevelReadWrite;
+      }
     }
     if (i_Level >= CT_TranslationMemory::si_LevelReadWrite)
       ro_Settings.n_AccessMode = static_cast<uint32_t>(i_Level);
@@ -289,19 +310,24 @@ bool CT_LV_FrameCommands::b_OpenSteps(const CT_WinFile& o_File, std::unique_ptr<
 }
 
 // A TM that cannot be opened because another process holds it shows the
-// message; any other failure drops the path from the history and is shown.
+// message, with who holds it when the holder left its note; any other
+// failure drops the path from the history and is shown.
 void CT_LV_FrameCommands::v_OpenFailed(const CT_WinFile& o_File, unsigned n_CannotOpen)
 {
   CT_ErrorManager& ro_Errors = *CT_ErrorManager::spco_ErrorManager;
   QLX_ADD_LOCATION();
   if (ro_Errors.n_GetErrorCode() == sn_CodeCannotOpen && m_so_Frame.pco_Error != nullptr)
   {
-    if (n_CannotOpen == sn_TextCannotOpen)
+    CT_UString o_Short;
+    CT_FileSystem::sv_MakeDisplayString(&o_Short, o_File.o_GetPath(), sn_CannotOpenPathLength);
+    const std::string o_Holder = CT_HolderNote::so_ReadHolder(CT_WinFile::so_GetSystemPath(o_File.o_GetPath()));
+    if (!o_Holder.empty())
     {
-      CT_UString o_Short;
-      CT_FileSystem::sv_MakeDisplayString(&o_Short, o_File.o_GetPath(), sn_CannotOpenPathLength);
-      m_so_Frame.pco_Error->v_Message(n_CannotOpen, o_Short.qcuz_GetString());
+      const CT_UString o_Who(CT_WinFile::so_FromUtf8(o_Holder));
+      m_so_Frame.pco_Error->v_Message(sn_TextHeldBy, o_Short.qcuz_GetString(), o_Who.qcuz_GetString());
     }
+    else if (n_CannotOpen == sn_TextCannotOpen)
+      m_so_Frame.pco_Error->v_Message(n_CannotOpen, o_Short.qcuz_GetString());
     else
       m_so_Frame.pco_Error->v_Message(n_CannotOpen);
     return;

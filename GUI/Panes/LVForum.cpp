@@ -12,19 +12,22 @@
 #include "GUI/Panes/LVWindow.h"
 #include "GUI/Panes/TUList.h"
 
+#include "Foundation/Database/Database/HolderNote.h"
 #include "Foundation/Interface/Button.h"
 #include "Foundation/Interface/MessageWindow.h"
 #include "Foundation/Interface/MultiFont/MultiFontControl.h"
 #include "Foundation/Interface/PopupMenu.h"
 #include "Platform/Basis/Core/ErrorManager.h"
-#include "Platform/Basis/Services/MessageBox.h"
+#include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Win32/Menu/Menu.h"
 #include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/Messages.h"
 #include "Platform/Win32/User/Window.h"
 #include "TranslationMemory/TranslationMemory.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 QLX_DEFINE_TYPE(CT_LV_Forum, CT_Forum)
 
@@ -45,7 +48,6 @@ enum : unsigned
 // Texts.
 enum : unsigned
 {
-  sn_TextCaption = 4000,
   sn_TextAnalysing = 4018,
   sn_TextLoading = 4019,
   sn_TextCount = 4020,
@@ -59,9 +61,9 @@ enum : unsigned
   sn_TextSourceActive = 4049,
   sn_TextTMActive = 4050,
   sn_TextTermActive = 4051,
-  sn_TextNoLock = 4151,
   sn_TextNotAvailable = 6024,
-  sn_TextTrying = 6098,
+  sn_TextWaitingFor = 6096,
+  sn_TextWaiting = 6097,
 };
 constexpr unsigned sn_Messages = 1, sn_Counts = 3;
 constexpr unsigned sn_Normal = CT_MessageWindow::es_Normal;
@@ -419,28 +421,37 @@ void CT_LV_Forum::v_FromTM(unsigned n_Code, CT_ArgList o_Args)
   }
 }
 
-unsigned CT_LV_Forum::vn_Listen(CT_Forum*, unsigned n_Code, CT_ArgList o_Args)
+unsigned CT_LV_Forum::vn_Listen(CT_Forum* pco_Speaker, unsigned n_Code, CT_ArgList o_Args)
 {
   if (n_Code != CT_MatrixDatabase::sn_NotifyLockWait)
     return 0;
-  // Keep the program alive while the TM waits: paints, commands and the
-  // word processor's requests are served.
-  QLX_PumpPending();
-  const int64_t n = o_Args.i_GetInteger(0);
-  if (n <= static_cast<int64_t>(sn_LockCountdown))
+  // Keep the program alive while the TM waits: paints, timers and the word
+  // processor's requests are served, the user's input is held back (no
+  // command may start inside the wait) but for Esc, which gives up.
+  bool b_Escape = false;
+  QLX_PumpPendingWithoutInput(&b_Escape);
+  if (b_Escape)
   {
-    v_Show(sn_Messages, sn_TextTrying, CT_MessageWindow::es_Urgent, 5, static_cast<int>(sn_LockCountdown - n));
-    return sn_AnswerGoOn;
+    v_Clear(sn_Messages);
+    return sn_AnswerGiveUp;
   }
-  CT_UString o_Text, o_Caption;
-  sv_LV_LoadText(&o_Text, sn_TextNoLock);
-  sv_LV_LoadText(&o_Caption, sn_TextCaption);
-  const int i_Answer = MessageBoxW(m_pco_UI->h_GetMainWindow(), o_Text.qcuz_GetString(), o_Caption.qcuz_GetString(),
-                                   MB_RETRYCANCEL | MB_ICONEXCLAMATION);
-  if (i_Answer == IDRETRY)
+  // The wait ends by itself after the rounds every program waits.
+  const int64_t n_Rounds = CT_MatrixDatabase::sn_GetLockRounds();
+  const int64_t n_Left = std::max<int64_t>(0, n_Rounds - o_Args.i_GetInteger(0));
+  constexpr int64_t n_RoundMs = int64_t{CT_MatrixDatabase::sn_LockAttempts} * CT_MatrixDatabase::sn_LockAttemptMs;
+  const int i_Seconds = static_cast<int>((n_Left * n_RoundMs + 999) / 1000);
+  const auto* pco_TM = dynamic_cast<const CT_MatrixDatabase*>(pco_Speaker);
+  std::string o_Holder;
+  if (pco_TM != nullptr && pco_TM->pcco_GetDataFile() != nullptr)
+    o_Holder = CT_HolderNote::so_ReadHolder(
+      CT_WinFile::so_GetSystemPath(pco_TM->pcco_GetDataFile()->vpcco_GetFile()->o_GetPath()));
+  if (o_Holder.empty())
+    v_Show(sn_Messages, sn_TextWaiting, CT_MessageWindow::es_Urgent, sn_LockWaitShownSeconds, i_Seconds);
+  else
   {
-    v_Show(sn_Messages, sn_TextTrying, sn_Normal, 0, static_cast<int>(sn_LockCountdown));
-    return sn_AnswerRestart;
+    const CT_UString o_Who(CT_WinFile::so_FromUtf8(o_Holder));
+    v_Show(sn_Messages, sn_TextWaitingFor, CT_MessageWindow::es_Urgent, sn_LockWaitShownSeconds, i_Seconds,
+           o_Who.qcuz_GetString());
   }
-  return sn_AnswerGiveUp;
+  return sn_AnswerGoOn;
 }

@@ -33,13 +33,16 @@
 // shown, a button while it is disabled.
 //
 // Lock wait (vn_Listen 5011, argument n the rounds so far): the queue is
-// emptied (QLX_PumpPending: paints, commands and link requests are served);
-// n <= 10 shows 6098 with 10 - n for 5 s and answers 1 (go on); above, the
-// message-box service asks 4151 with Retry and Cancel: Retry shows 6098
-// with 10 and answers 2 (count again), anything else answers 3 (give up).
+// emptied without the user's input (QLX_PumpPendingWithoutInput: paints,
+// timers, posted messages and link requests are served, no command starts
+// inside the wait); Esc pressed meanwhile answers 3 (give up); otherwise
+// the status line shows for 2 s who holds the TM (6096, the holder's note)
+// or that another program does (6097), with the seconds left of the wait
+// every program waits (CT_MatrixDatabase::sn_GetLockRounds), and answers 1
+// (go on): the engine gives up by itself at the end.
 //
 // The context menu ("MFCPOPUPMENU", the dialog language's or the
-// program's) and the lock wait run nested message loops; at most one
+// program's) runs a nested message loop, the lock wait pumps; at most one
 // context menu is open at a time, a second right click meanwhile opens
 // nothing. The hub borrows every component; registrations end with either
 // side (CT_Forum). GUI thread only.
@@ -76,10 +79,10 @@ public:
   enum : unsigned
   {
     sn_AnswerGoOn = 1,
-    sn_AnswerRestart = 2,
     sn_AnswerGiveUp = 3,
   };
-  static constexpr unsigned sn_LockCountdown = 10;
+  // How long a lock wait's status line text stays after the last round.
+  static constexpr unsigned sn_LockWaitShownSeconds = 2;
   // The largest total shown as "done/total"; from here on only the total.
   static constexpr long sn_ShortProgressLimit = 100000;
 

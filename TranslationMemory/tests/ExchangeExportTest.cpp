@@ -234,7 +234,9 @@ TEST_F(ExchangeExport, RefusedCodesCreateNoFile)
     EXPECT_EQ(sn_Code(), 50007u);
     sv_Clear();
   }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_o_Folder), {}), 5);  // the TM's five files
+  // The TM's five files and its holder note (the TM is open alone).
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_o_Folder), {}), 6);
+  EXPECT_TRUE(std::filesystem::exists(o_Path("tm.holder")));
 }
 
 // Progress after every 250th record of the data file, counting empty and
@@ -284,11 +286,12 @@ TEST_F(ExchangeExport, FailedExportLeavesTheOlderFile)
   EXPECT_EQ(so_ReadFile(o_Path("out")), "older file\r\n");
   for (const st_Heard& so : o_Hearer.m_aso_Heard)
     EXPECT_NE(so.n_Code, 5010u);
-  // The TM's five files and "out"; the fuzzy index's undo journal lives
-  // while the open TM has unflushed rows.
+  // The TM's five files, its holder note (the TM is open alone) and "out";
+  // the fuzzy index's undo journal lives while the open TM has unflushed
+  // rows.
   EXPECT_EQ(std::count_if(std::filesystem::directory_iterator(m_o_Folder), {},
                           [](const auto& o) { return o.path().extension() != ".jnl"; }),
-            6);
+            7);
 }
 
 // The 1.x form carries "EUR" for the current target only, and refuses a

@@ -1,9 +1,11 @@
 #include "Foundation/Database/Database/Database.h"
 
 #include "Foundation/Database/Database/DatabaseError.h"
+#include "Foundation/Database/Database/HolderNote.h"
 #include "Platform/Basis/Time/Clock.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
+#include "Platform/Basis/Files/WinFile.h"
 
 QLX_DEFINE_TYPE_ROOT(CT_DatabaseDataFile)
 
@@ -44,6 +46,11 @@ void CT_DatabaseFile::v_SetLockError() const
   const CT_WinFile* pcco_File = vpcco_GetFile();
   std::u16string o_Text =
     CT_DatabaseError::so_Format(CT_DatabaseError::sn_LockFailed, pcco_File ? pcco_File->o_GetPath().o_GetText() : u"");
+  // A program that holds the set alone has left a note of who it is.
+  if (pcco_File != nullptr)
+    if (const std::string o_Holder = CT_HolderNote::so_ReadHolder(CT_WinFile::so_GetSystemPath(pcco_File->o_GetPath()));
+        !o_Holder.empty())
+      o_Text += CT_WinFile::so_FromUtf8(" It is held by " + o_Holder + ".");
   if (o_Text.size() > sn_LockTextMax)
     o_Text.resize(sn_LockTextMax);
   o_Errors.v_SetErrorText(CT_DatabaseError::sn_LockFailed, std::move(o_Text));

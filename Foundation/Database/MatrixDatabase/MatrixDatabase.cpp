@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -665,6 +666,21 @@ bool CT_MatrixDatabase::b_RefuseForIndexDamage()
 
 // ---- Locks
 
+unsigned CT_MatrixDatabase::sn_GetLockRounds()
+{
+  static const unsigned sn_Rounds = [] {
+    const char* qccz = std::getenv(sqccz_LockWaitVariable);
+    if (qccz == nullptr)
+      return sn_LockRounds;
+    char* pc_End = nullptr;
+    const unsigned long n_Seconds = std::strtoul(qccz, &pc_End, 10);
+    if (pc_End == qccz || *pc_End != '\0' || n_Seconds < 1 || n_Seconds > 3600)
+      return sn_LockRounds;
+    return std::max(1u, static_cast<unsigned>(n_Seconds * 1000 / (sn_LockAttempts * sn_LockAttemptMs)));
+  }();
+  return sn_Rounds;
+}
+
 bool CT_MatrixDatabase::b_Lock(et_Lock eo_Level)
 {
   if (eo_Level >= CT_DatabaseFile::et_LockWrite && b_RefuseForIndexDamage())
@@ -759,7 +775,7 @@ bool CT_MatrixDatabase::b_LockWaiting(et_Lock eo_Level)
       return true;
     }
     const st_Error* pso = o_Errors.pso_GetError();
-    if (pso == nullptr || pso->n_Code != CT_DatabaseError::sn_LockFailed || n_Round >= sn_LockRounds)
+    if (pso == nullptr || pso->n_Code != CT_DatabaseError::sn_LockFailed || n_Round >= sn_GetLockRounds())
     {
       QLX_ADD_LOCATION();
       return false;

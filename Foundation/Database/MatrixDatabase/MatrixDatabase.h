@@ -32,7 +32,9 @@
 // 2 starts the count again, 3 gives up with 31001 and the lock text without
 // its tag word, anything else (1, or 0 when nobody answers) goes on. The
 // 60th failed round ends with 31001 pending, so listeners that always answer
-// 1 hear rounds 1 to 59.
+// 1 hear rounds 1 to 59 (sn_GetLockRounds: a test may bound it shorter).
+// The 31001 text names the program that holds the set alone, when one has
+// left its note (CT_HolderNote).
 //
 // Another program may change a set open in shared mode in ways its own
 // tables cannot follow: a rebuild (reorganisation, salvage, a new TM)
@@ -139,6 +141,13 @@ public:
   static constexpr unsigned sn_LockRounds = 60;
   static constexpr unsigned sn_LockAttempts = 5;
   static constexpr unsigned sn_LockAttemptMs = 100;
+  // The environment variable that bounds the lock wait in seconds instead
+  // of the sn_LockRounds rounds (for tests that meet a held TM; 1 to 3600,
+  // anything else is not looked at).
+  static constexpr const char* sqccz_LockWaitVariable = "QUELIX_LOCK_WAIT_SECONDS";
+  // The rounds a lock waits at most in this process: sn_LockRounds, or the
+  // variable's seconds in rounds (at least 1). Read once.
+  static unsigned sn_GetLockRounds();
   // Answers to sn_NotifyLockWait.
   static constexpr unsigned sn_AnswerGoOn = 1;
   static constexpr unsigned sn_AnswerRestart = 2;

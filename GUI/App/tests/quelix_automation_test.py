@@ -3,8 +3,11 @@
 Each Dispatch("Quelix.Application") starts a quelix of its own with
 "/Automation" (headless: QT_QPA_PLATFORM=offscreen). The tests check that it
 opens no TM of the history, serves a look-up, and ends with its script:
-after the script exits, after it is killed, and after Quit; and they run
-the demo script on a TM made from real pairs, as a new user would.
+after the script exits, after it is killed, and after Quit; that its Open
+of a TM another program holds gives up after its wait (shortened through
+QUELIX_LOCK_WAIT_SECONDS) naming the holder, and that mode "M" holds a TM
+alone without a password; and they run the demo script on a TM made from
+real pairs, as a new user would.
 
 Run by CTest with QUELIX naming the program, QLX_TM_TOOL qlx-tm, QUELIX_DEMO
 the demo script, QUELIX_PAIRS a file of English-German pairs (TSV), and the
@@ -14,9 +17,12 @@ whose exit alone takes seconds on a loaded machine).
 """
 
 import os
+import signal
 import subprocess
 import sys
+import time
 import unittest
+from unittest import mock
 
 import quelix_auto
 from auto_test_support import PrivateFoldersTest, check_killed_client_frees_server, wait_ended
@@ -102,6 +108,55 @@ class ProgramTest(PrivateFoldersTest):
         with self.assertRaises(AutomationError) as raised:
             app.Build
         self.assertEqual(raised.exception.code, 0x80010108)
+
+    def test_an_open_of_a_held_tm_gives_up_and_mode_m_holds_it_alone(self):
+        # qlx-tm holds the TM alone (a batch lookup waiting for its queries).
+        holder = subprocess.Popen([TM_TOOL, "lookup", self.tm, "--batch", "-", "--out", os.devnull, "--user", "BORIS"],
+                                  stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            note = os.path.join(self.root, "coreutils.holder")
+            deadline = time.monotonic() + 60
+            while not os.path.exists(note) and time.monotonic() < deadline:
+                time.sleep(0.2)
+            self.assertTrue(os.path.exists(note), "qlx-tm did not take the TM")
+            # Longer than the 5 s after which the wait used to stop for a
+            # question nobody answers.
+            with mock.patch.dict(os.environ, QUELIX_LOCK_WAIT_SECONDS="8"):
+                app = quelix_auto.Dispatch("Quelix.Application")
+            tm = app.TranslationMemory
+            began = time.monotonic()
+
+            def went_on(*_):
+                raise TimeoutError("the Open's wait of 8 s went on for 90 s")
+
+            signal.signal(signal.SIGALRM, went_on)
+            signal.alarm(90)
+            try:
+                with self.assertRaises(AutomationError) as raised:
+                    tm.Open(self.tm + ".tmq", "carl")
+            finally:
+                signal.alarm(0)
+            self.assertLess(time.monotonic() - began, 40, "the Open's wait of 8 s went on")
+            self.assertEqual(raised.exception.code, 31001)
+            self.assertIn("held by BORIS at level 4 (exclusive) in qlx-tm", raised.exception.description)
+        finally:
+            holder.stdin.close()
+            holder.wait(timeout=60)
+
+        # Mode "M" holds the TM alone whether the password is left out or
+        # empty: another program's import is refused and names the holder.
+        pair = os.path.join(self.root, "pair.tsv")
+        with open(pair, "w", encoding="utf-8") as f:
+            f.write("A held sentence.\tEin gehaltener Satz.\n")
+        for password in (quelix_auto.Missing, ""):
+            with self.subTest(password=password):
+                tm.Open(self.tm + ".tmq", "carl", password, "M")
+                done = subprocess.run([TM_TOOL, "import", self.tm, pair, "--user", "DORA"], capture_output=True,
+                                      text=True, timeout=300, env=dict(os.environ, QUELIX_LOCK_WAIT_SECONDS="2"))
+                self.assertNotEqual(done.returncode, 0, "an import went into the TM opened with mode M")
+                self.assertIn("held by CARL at level 4 (exclusive)", done.stderr)
+                tm.Close()
+        app.Quit()
 
     def test_the_demo_script_as_a_new_user_tries_it(self):
         def demo(*args, env=None):

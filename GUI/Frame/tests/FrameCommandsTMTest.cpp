@@ -6,10 +6,15 @@
 
 #include "GUI/Shell/LVError.h"
 #include "Platform/Basis/Files/FileSystem.h"
+#include "Platform/Basis/Time/Clock.h"
 #include "Platform/Win32/User/Window.h"
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -148,14 +153,22 @@ TEST_F(FrameCommandsTMTest, ATMHeldExclusivelyElsewhereSaysSoWithItsPathShortene
   v_MakeTM();
   const auto po_Bert = po_Other(TM::si_LevelSuperuser);
   m_po_UI->v_AddHistory(CT_UString(CT_WinFile::so_FromUtf8(o_Path("tm.tmq"))));
-  // The lock wait gives up when asked whether to try again.
-  CT_MessageBox::sv_QueueAnswers({IDCANCEL});
+  // The lock wait gives up by itself after the wait every program waits,
+  // asking nobody.
+  CT_FakeClock o_Clock;
+  CT_ScopedClock o_Scope(&o_Clock);
   EXPECT_FALSE(b_Open(o_Path("tm.tmq")));
+  EXPECT_TRUE(CT_MessageBox::sao_GetRecords().empty());
+  EXPECT_GE(o_Clock.n_GetSleptMilliseconds(), uint64_t{CT_MatrixDatabase::sn_LockRounds - 1} *
+                                                CT_MatrixDatabase::sn_LockAttempts *
+                                                CT_MatrixDatabase::sn_LockAttemptMs);
   CT_UString o_Short;
   CT_FileSystem::sv_MakeDisplayString(&o_Short, CT_UString(CT_WinFile::so_FromUtf8(o_Path("tm.tmq"))), 25);
   EXPECT_LE(o_Short.vn_GetLength(), 25u);
-  EXPECT_EQ(o_LastMessage(),
-            "Couldn't open " + so_Narrow(o_Short.o_GetText()) + ". Probably already open exclusively.");
+  // Who holds it, from the note the holder left.
+  EXPECT_EQ(o_LastMessage(), "Couldn't open " + so_Narrow(o_Short.o_GetText()) +
+                               ": it is held by BERT at level 5 (superuser, exclusive) in " +
+                               program_invocation_short_name + ", process " + std::to_string(::getpid()) + ".");
   EXPECT_FALSE(m_so_Frame.b_TMOpen);
   // The TM is there, only busy: it stays in the history.
   EXPECT_EQ(o_History(1), o_Path("tm.tmq"));
@@ -331,6 +344,67 @@ TEST_F(FrameCommandsTMTest, TheAutomationOpenTakesTheLevelFromTheModeAndTheUserI
   EXPECT_EQ(C::si_LevelOfMode(&o_Other), 3);
   const CT_UString o_ReadOnlyFile(u"o");
   EXPECT_EQ(C::si_LevelOfMode(&o_ReadOnlyFile), 1);
+}
+
+// A mode the client gives is the level asked for whether a password comes
+// with it or not, and the open fails rather than give less: the password
+// dialog's lower level and the current users dialog's Cancel refuse it.
+TEST_F(FrameCommandsTMTest, TheAutomationModeHoldsWithoutAPassword)
+{
+  const CT_UString o_User(u"carl"), o_Empty;
+  struct st_Case
+  {
+    const char* qccz_What;
+    bool b_Protected;
+    bool b_OtherUser;
+    const CT_UString* pcco_Password;
+    const char16_t* qcuz_Mode;
+    int i_DialogLevel;
+    int i_Level;  // 0: not opened (50003)
+    std::vector<std::string> ao_Asked;
+  } const ao[] = {
+    {"M without a password", false, false, nullptr, u"M", 0, 4, {}},
+    {"M with an empty one", false, false, &o_Empty, u"M", 0, 4, {}},
+    {"X without a password", false, false, nullptr, u"x", 0, 5, {}},
+    {"R without a password", false, false, nullptr, u"R", 0, 2, {}},
+    {"M on a protected TM: the dialog's exclusive level", true, false, nullptr, u"M", 5, 5, {"password"}},
+    {"M on a protected TM: the dialog's read-write", true, false, nullptr, u"M", 3, 0, {"password"}},
+    {"M while another user is logged on: Cancel", false, true, nullptr, u"M", 0, 0, {"users"}},
+  };
+  unsigned n_Case = 0;
+  for (const st_Case& ro : ao)
+  {
+    SCOPED_TRACE(ro.qccz_What);
+    const std::string o_Name = "mode" + std::to_string(++n_Case);
+    v_MakeTM({"The cat sleeps."}, {.qccz_Superuser = ro.b_Protected ? "su" : ""}, {}, o_Name.c_str());
+    const CT_UString o_Path16(CT_WinFile::so_FromUtf8(o_Path(o_Name + ".tmq")));
+    std::unique_ptr<TM> po_Bert;
+    if (ro.b_OtherUser)
+    {
+      const CT_UString o_Bert(u"BERT");
+      const CT_WinFile o_File(o_Path(o_Name + ".tmq").c_str());
+      po_Bert = std::make_unique<TM>(&o_File, &o_Bert);
+      po_Bert->v_Open(TM::si_LevelReadWrite, &o_Empty);
+      ASSERT_FALSE(sb_Pending());
+    }
+    m_po_Settings->n_AccessMode = 3;
+    m_po_Commands->ao_Asked.clear();
+    m_po_Commands->i_PasswordLevel = ro.i_DialogLevel;
+    m_po_Commands->o_Password = u"su";
+    m_po_Commands->b_UsersOK = false;
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    const CT_UString o_Mode(ro.qcuz_Mode);
+    EXPECT_EQ(m_po_Commands->b_OpenTMForClient(o_Path16, o_User, ro.pcco_Password, &o_Mode), ro.i_Level != 0);
+    EXPECT_EQ(m_po_Commands->ao_Asked, ro.ao_Asked);
+    EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), ro.i_Level != 0 ? 0u : 50003u);
+    ASSERT_EQ(m_so_Frame.b_TMOpen, ro.i_Level != 0);
+    if (ro.i_Level != 0)
+    {
+      EXPECT_EQ(pco_Main()->i_GetOpenedLevel(), ro.i_Level);
+      EXPECT_EQ(pco_Main()->b_IsExclusive(), ro.i_Level > TM::si_LevelReadWrite);
+    }
+    m_po_Commands->v_CloseTM();
+  }
 }
 
 TEST_F(FrameCommandsTMTest, AutomationSwitchesReachTheWindow)

@@ -6,6 +6,7 @@
 #include "GUI/Panes/TUList.h"
 #include "GUI/Panes/tests/LayoutTestSupport.h"
 
+#include "Foundation/Database/Database/HolderNote.h"
 #include "Foundation/Interface/PopupMenu.h"
 #include "Platform/Basis/Services/MessageBox.h"
 #include "Platform/Win32/GDI/Gdi.h"
@@ -244,43 +245,58 @@ TEST_F(LVForumTest, ProgressOfATMShowsInTheStatusLine)
   }
 }
 
-// A TM waiting for its lock: the countdown 10..0, then the question; Retry
-// counts again, Cancel gives up. The queue is served during every wait.
-TEST_F(LVForumTest, ALockWaitCountsDownThenAsksRetryOrCancel)
+// A TM waiting for its lock: the seconds left of the wait every program
+// waits, and who holds the TM when the holder left its note; the queue is
+// served during every wait but the user's keys are not, and Esc gives up.
+// No question stops the wait.
+TEST_F(LVForumTest, ALockWaitShowsTheTimeLeftAndTheHolderAndEscGivesUp)
 {
-  m_po_TM->vv_AddListener(m_po_Hub.get());
+  // A TM object of another set waits (the fixture's TM holds its own).
+  const CT_WinFile o_Name(o_Path("other").c_str());
+  const CT_UString o_User(u"anna");
+  CT_TranslationMemory o_TM(&o_Name, &o_User);
+  o_TM.vv_AddListener(m_po_Hub.get());
   CT_MessageLog o_Link(u"QlxLinkStandIn");
   HWND h_Link =
     CreateWindowExW(0, o_Link.qcuz_GetClass(), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   const UINT n_Request = 0x402;
-  for (int n = 0; n <= 10; ++n)
+  const std::string o_Data = CT_WinFile::so_GetSystemPath(o_TM.pcco_GetDataFile()->vpcco_GetFile()->o_GetPath());
+  CT_HolderNote o_Note;
+  const struct
   {
-    SCOPED_TRACE(n);
+    unsigned n_Round;
+    bool b_Note;
+    std::u16string o_Text;
+  } aso_Cases[] = {
+    {1, false, u"30 s more wait for the TM, in use by another program. Esc gives up."},
+    {30, false, u"15 s more wait for the TM, in use by another program. Esc gives up."},
+    {59, true, u"1 s more wait for the TM held by BORIS at level 5 (superuser, exclusive) in "},
+  };
+  for (const auto& ro : aso_Cases)
+  {
+    SCOPED_TRACE(ro.n_Round);
+    if (ro.b_Note)
+    {
+      ASSERT_TRUE(o_Note.b_Write(o_Data, "BORIS", 5));
+    }
     o_Link.v_Clear();
-    PostMessageW(h_Link, n_Request, 0, n);
-    EXPECT_EQ(m_po_TM->vn_Speak(nullptr, 5011u, n), 1u);
-    EXPECT_EQ(so_Field(1), u"Trying to obtain database access (" +
-                             std::u16string(CT_UString(std::to_string(10 - n)).o_GetText()) + u").");
-    EXPECT_EQ(n_Remaining(1), 5u);
-    bool b_Served = false;
-    for (const st_LoggedMessage& ro : o_Link.ao_Get())
-      b_Served = b_Served || (ro.n_Message == n_Request && ro.l == n);
+    PostMessageW(h_Link, n_Request, 0, ro.n_Round);
+    PostMessageW(h_Link, WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(o_TM.vn_Speak(nullptr, 5011u, ro.n_Round), 1u);
+    EXPECT_EQ(so_Field(1).substr(0, ro.o_Text.size()), ro.o_Text);
+    EXPECT_EQ(n_Remaining(1), CT_LV_Forum::sn_LockWaitShownSeconds);
+    bool b_Served = false, b_Typed = false;
+    for (const st_LoggedMessage& ro_Message : o_Link.ao_Get())
+    {
+      b_Served = b_Served || (ro_Message.n_Message == n_Request && ro_Message.l == ro.n_Round);
+      b_Typed = b_Typed || ro_Message.n_Message == WM_KEYDOWN;
+    }
     EXPECT_TRUE(b_Served) << "the link's request was served during the wait";
+    EXPECT_FALSE(b_Typed) << "a key reached a window during the wait";
   }
-  CT_MessageBox::sv_ClearRecords();
-  CT_MessageBox::sv_QueueAnswers({IDRETRY, IDCANCEL});
-  EXPECT_EQ(m_po_TM->vn_Speak(nullptr, 5011u, 11), 2u);
-  EXPECT_EQ(so_Field(1), u"Trying to obtain database access (10).");
-  EXPECT_EQ(n_Remaining(1), 0u);
-  EXPECT_EQ(m_po_TM->vn_Speak(nullptr, 5011u, 11), 3u);
-  const std::vector<st_MessageBoxRecord> aso_Boxes = CT_MessageBox::sao_GetRecords();
-  ASSERT_EQ(aso_Boxes.size(), 2u);
-  for (const st_MessageBoxRecord& ro : aso_Boxes)
-  {
-    EXPECT_EQ(ro.o_Text, u"Couldn't obtain database lock.");
-    EXPECT_EQ(ro.o_Caption, u" MORVEX Lumivar");
-    EXPECT_EQ(ro.n_Type, MB_RETRYCANCEL | MB_ICONEXCLAMATION);
-  }
+  PostMessageW(h_Link, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(o_TM.vn_Speak(nullptr, 5011u, 2), 3u);
+  EXPECT_TRUE(CT_MessageBox::sao_GetRecords().empty());
   // Other questions are not the hub's.
   EXPECT_EQ(m_po_Hub->vn_Listen(m_po_TM.get(), 5010, CT_ArgList()), 0u);
   DestroyWindow(h_Link);

@@ -213,6 +213,10 @@ QLX_WIN32_API bool QLX_PumpPending();
 // top-level window to close), so the menus stay reachable and the owner's
 // command rules decide what a chosen item may do.
 QLX_WIN32_API bool QLX_PumpPendingWithoutInput();
+// The same for a wait the user may end: *pb_Escape is set when Esc was
+// pressed in one of the program's windows meanwhile (the key is dropped as
+// all input; left as it is otherwise).
+QLX_WIN32_API bool QLX_PumpPendingWithoutInput(bool* pb_Escape);
 // A modal loop: takes and dispatches messages while pf_Continue answers
 // true (asked before every message). On WM_QUIT the quit is posted again for
 // the loop outside and the answer is false; else true.

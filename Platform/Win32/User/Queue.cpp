@@ -2,6 +2,7 @@
 #include "Platform/Win32/User/WindowTable.h"
 
 #include "Platform/Basis/Time/Clock.h"
+#include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/Timer.h"
 
 #include <QAbstractEventDispatcher>
@@ -365,7 +366,7 @@ bool b_IsUserInput(UINT n_Message)
          (n_Message >= WM_MOUSEFIRST && n_Message <= WM_MOUSELAST);
 }
 
-bool b_Pump(bool b_HoldInput)
+bool b_Pump(bool b_HoldInput, bool* pb_Escape = nullptr)
 {
   MSG so_Msg;
   while (PeekMessageW(&so_Msg, nullptr, 0, 0, PM_REMOVE))
@@ -377,6 +378,9 @@ bool b_Pump(bool b_HoldInput)
     }
     if (b_HoldInput && b_IsUserInput(so_Msg.message))
     {
+      if (pb_Escape != nullptr && so_Msg.message == WM_KEYDOWN && so_Msg.wParam == VK_ESCAPE &&
+          so_Msg.hwnd != nullptr && pso_Find(so_Msg.hwnd) != nullptr)
+        *pb_Escape = true;
       // A system key gets the default handling alone (the menu bar opens,
       // Alt+F4 asks the top-level window to close); no procedure of the
       // program hears it. Every other input goes unanswered.
@@ -403,6 +407,11 @@ bool QLX_PumpPending()
 bool QLX_PumpPendingWithoutInput()
 {
   return b_Pump(true);
+}
+
+bool QLX_PumpPendingWithoutInput(bool* pb_Escape)
+{
+  return b_Pump(true, pb_Escape);
 }
 
 bool QLX_RunModalLoop(const std::function<bool()>& pf_Continue)
