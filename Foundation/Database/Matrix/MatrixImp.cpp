@@ -86,8 +86,36 @@ void CT_MatrixImp::v_EndRowChange() noexcept
   catch (const CT_ExcBase&)
   {
   }
+  // Part of the change may be in the files (a full disk stopped the rest):
+  // the journal puts the caches back as before it, and stays beside the
+  // marked pair until a flush writes them, so that a next opener puts the
+  // files back should this process never get that far.
+  try
+  {
+    std::vector<CT_UndoJournal::st_Entry> aso_Entries;
+    if (m_o_Journal.b_Read(m_n_Stamp, &aso_Entries))
+    {
+      v_PutBack(aso_Entries);
+      v_ReadHeader();
+      return;
+    }
+  }
+  catch (const CT_ExcBase&)
+  {
+  }
   m_o_Journal.v_Remove();
   m_b_Journaled = false;
+}
+
+void CT_MatrixImp::v_PutBack(const std::vector<CT_UndoJournal::st_Entry>& aso_Entries)
+{
+  for (auto it = aso_Entries.rbegin(); it != aso_Entries.rend(); ++it)
+  {
+    CT_Cache& o_Cache = it->n_File == CT_UndoJournal::et_Data ? *m_pco_Data : *m_pco_Table;
+    const uint32_t n_Length = static_cast<uint32_t>(it->ab_Bytes.size());
+    o_Cache.v_Reserve(it->n_Offset, n_Length);
+    o_Cache.v_WriteBytes(it->n_Offset, it->ab_Bytes.data(), n_Length);
+  }
 }
 
 bool CT_MatrixImp::b_IsMarkedElsewhere()
@@ -111,13 +139,7 @@ bool CT_MatrixImp::b_RollBack()
   m_pco_Table->v_Invalidate();
   // The mark is this writer's now; the flush clears it.
   m_b_Marked = true;
-  for (auto it = aso_Entries.rbegin(); it != aso_Entries.rend(); ++it)
-  {
-    CT_Cache& o_Cache = it->n_File == CT_UndoJournal::et_Data ? *m_pco_Data : *m_pco_Table;
-    const uint32_t n_Length = static_cast<uint32_t>(it->ab_Bytes.size());
-    o_Cache.v_Reserve(it->n_Offset, n_Length);
-    o_Cache.v_WriteBytes(it->n_Offset, it->ab_Bytes.data(), n_Length);
-  }
+  v_PutBack(aso_Entries);
   v_FlushFiles();
   m_o_Journal.v_Remove();
   v_ReadHeader();
