@@ -78,6 +78,7 @@ void CT_MatrixImp::v_EndRowChange() noexcept
 {
   if (--m_n_RowChanges != 0 || !m_b_Journaled)
     return;
+  bool b_Failed = false;
   try
   {
     if (m_pco_Table->vb_WriteBack() && m_pco_Data->vb_WriteBack())
@@ -85,15 +86,18 @@ void CT_MatrixImp::v_EndRowChange() noexcept
   }
   catch (const CT_ExcBase&)
   {
+    b_Failed = true;
   }
-  // Part of the change may be in the files (a full disk stopped the rest):
-  // the journal puts the caches back as before it, and stays beside the
-  // marked pair until a flush writes them, so that a next opener puts the
-  // files back should this process never get that far.
+  // A write-back that failed may have put part of the change in the files
+  // (a full disk stopped the rest): the journal puts the caches back as
+  // before it, and stays beside the marked pair until a flush writes them,
+  // so that a next opener puts the files back should this process never
+  // get that far. (A cache that writes back nothing before a flush needs
+  // no journal.)
   try
   {
     std::vector<CT_UndoJournal::st_Entry> aso_Entries;
-    if (m_o_Journal.b_Read(m_n_Stamp, &aso_Entries))
+    if (b_Failed && m_o_Journal.b_Read(m_n_Stamp, &aso_Entries))
     {
       v_PutBack(aso_Entries);
       v_ReadHeader();
