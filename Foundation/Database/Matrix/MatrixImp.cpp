@@ -78,6 +78,7 @@ void CT_MatrixImp::v_EndRowChange() noexcept
 {
   if (--m_n_RowChanges != 0 || !m_b_Journaled)
     return;
+  bool b_Failed = false;
   try
   {
     if (m_pco_Table->vb_WriteBack() && m_pco_Data->vb_WriteBack())
@@ -85,9 +86,40 @@ void CT_MatrixImp::v_EndRowChange() noexcept
   }
   catch (const CT_ExcBase&)
   {
+    b_Failed = true;
+  }
+  // A write-back that failed may have put part of the change in the files
+  // (a full disk stopped the rest): the journal puts the caches back as
+  // before it, and stays beside the marked pair until a flush writes them,
+  // so that a next opener puts the files back should this process never
+  // get that far. (A cache that writes back nothing before a flush needs
+  // no journal.)
+  try
+  {
+    std::vector<CT_UndoJournal::st_Entry> aso_Entries;
+    if (b_Failed && m_o_Journal.b_Read(m_n_Stamp, &aso_Entries))
+    {
+      v_PutBack(aso_Entries);
+      v_ReadHeader();
+      return;
+    }
+  }
+  catch (const CT_ExcBase&)
+  {
   }
   m_o_Journal.v_Remove();
   m_b_Journaled = false;
+}
+
+void CT_MatrixImp::v_PutBack(const std::vector<CT_UndoJournal::st_Entry>& aso_Entries)
+{
+  for (auto it = aso_Entries.rbegin(); it != aso_Entries.rend(); ++it)
+  {
+    CT_Cache& o_Cache = it->n_File == CT_UndoJournal::et_Data ? *m_pco_Data : *m_pco_Table;
+    const uint32_t n_Length = static_cast<uint32_t>(it->ab_Bytes.size());
+    o_Cache.v_Reserve(it->n_Offset, n_Length);
+    o_Cache.v_WriteBytes(it->n_Offset, it->ab_Bytes.data(), n_Length);
+  }
 }
 
 bool CT_MatrixImp::b_IsMarkedElsewhere()
@@ -111,13 +143,7 @@ bool CT_MatrixImp::b_RollBack()
   m_pco_Table->v_Invalidate();
   // The mark is this writer's now; the flush clears it.
   m_b_Marked = true;
-  for (auto it = aso_Entries.rbegin(); it != aso_Entries.rend(); ++it)
-  {
-    CT_Cache& o_Cache = it->n_File == CT_UndoJournal::et_Data ? *m_pco_Data : *m_pco_Table;
-    const uint32_t n_Length = static_cast<uint32_t>(it->ab_Bytes.size());
-    o_Cache.v_Reserve(it->n_Offset, n_Length);
-    o_Cache.v_WriteBytes(it->n_Offset, it->ab_Bytes.data(), n_Length);
-  }
+  v_PutBack(aso_Entries);
   v_FlushFiles();
   m_o_Journal.v_Remove();
   v_ReadHeader();

@@ -323,9 +323,13 @@ private:
   void v_SetMark();
   void v_Keep(CT_UndoJournal::et_File eo_File, uint32_t n_Offset, uint32_t n_Length);
   // Ends a row change: the outermost one hands both files' changes to the
-  // operating system and empties the journal (or removes it when that
-  // fails: the pair is then refused after a kill). Never throws.
+  // operating system and empties the journal. When that fails, the change
+  // is taken back in the caches from the journal, which stays (the pair
+  // marked) until a flush writes the caches; without a readable journal it
+  // is removed and the pair is refused after a kill. Never throws.
   void v_EndRowChange() noexcept;
+  // Writes the saved bytes back into the caches, last saved first.
+  void v_PutBack(const std::vector<CT_UndoJournal::st_Entry>& aso_Entries);
   // Saves the bytes that a w-bit value written at the cursor overwrites.
   void v_KeepValue(const st_ColumnCursor& so_Cursor);
   // Throws 32002 unless [n_Offset, n_Offset + n_Bytes) is a block of that

@@ -11,6 +11,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1287,9 +1288,12 @@ TEST_F(TmTool, CheckDealsWithADamagedOrPlantedReorganisationMarker)
 
 // A full disk stops the import's rebuild of the fuzzy index with the
 // system's message, and every later rebuild the same way (check, an
-// exclusive lookup's open): never a signal, the TM as it was (its units
-// all there, the index behind, no file of the rebuild left). Once there
-// is room, check rebuilds and fuzzy lookups find the units. The disk is a
+// exclusive lookup's open, a writer's open that gives the units their rows
+// one by one): never a signal, the TM as it was (its units all there, the
+// index behind, no file of the rebuild left; rows given one by one leave
+// the fuzzy index's journal, which takes them back). Once there is room,
+// the next writer's open gives the units their rows and fuzzy lookups find
+// them. The disk is a
 // small tmpfs in a mount namespace of this test's own process (run alone),
 // which needs the right to make one.
 TEST_F(TmTool, AFullDiskStopsEveryRebuildWithItsMessageAndNoSignal)
@@ -1318,15 +1322,33 @@ TEST_F(TmTool, AFullDiskStopsEveryRebuildWithItsMessageAndNoSignal)
   {
     std::vector<std::string> ao_Arguments;
     const char* qccz_Err;  // a piece of standard error
+    uint64_t n_Room;       // bytes left free by a filler file (0: none)
+    const char* qccz_Behind;
   } aso_Cases[] = {
-    {{"import", "@disk/tm", "@pairs.tsv"}, "the import stopped after unit 2000; what it stored stays"},
-    {{"check", "@disk/tm"}, ""},
-    {{"lookup", "@disk/tm", o_Query, "--level", "4"}, ""},
-    {{"import", "@disk/tm", "@pairs.tsv"}, ""},
+    {{"import", "@disk/tm", "@pairs.tsv"},
+     "the import stopped after unit 2000; what it stored stays",
+     0,
+     "2000 units behind"},
+    {{"check", "@disk/tm"}, "", 0, "2000 units behind"},
+    {{"lookup", "@disk/tm", o_Query, "--level", "4"}, "", 0, "2000 units behind"},
+    {{"import", "@disk/tm", "@pairs.tsv"}, "", 0, "2000 units behind"},
+    // The rows given before the disk filled stay: each is a whole change.
+    {{"lookup", "@disk/tm", o_Query, "--level", "3"}, "", 48 * 1024, " units behind the data file"},
   };
   for (const auto& so_Case : aso_Cases)
   {
+    struct statvfs so_Disk;
+    ASSERT_EQ(::statvfs(o_Disk.c_str(), &so_Disk), 0);
+    const uint64_t n_Free = uint64_t(so_Disk.f_bavail) * so_Disk.f_frsize;
+    if (so_Case.n_Room != 0 && n_Free > so_Case.n_Room)
+    {
+      const int h = ::open((o_Disk / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+      ASSERT_GE(h, 0);
+      ASSERT_EQ(::posix_fallocate(h, 0, static_cast<off_t>(n_Free - so_Case.n_Room)), 0);
+      ::close(h);
+    }
     const st_Run so = so_Tm(so_Case.ao_Arguments);
+    fs::remove(o_Disk / "filler");
     const std::string o_Where = so_Case.ao_Arguments[0];
     EXPECT_EQ(so.i_Status, 1) << o_Where << "\n" << so.o_Err;
     EXPECT_NE(so.o_Err.find(o_Full), std::string::npos) << o_Where << "\n" << so.o_Err;
@@ -1336,17 +1358,20 @@ TEST_F(TmTool, AFullDiskStopsEveryRebuildWithItsMessageAndNoSignal)
     // The TM as it was: its units, the index behind, its own files alone.
     const st_Run so_Info = so_Tm({"info", "@disk/tm"});
     EXPECT_NE(so_Info.o_Out.find("Translation units: 2000"), std::string::npos) << o_Where << "\n" << so_Info.o_Out;
-    EXPECT_NE(so_Info.o_Out.find("2000 units behind"), std::string::npos) << o_Where << "\n" << so_Info.o_Out;
+    EXPECT_NE(so_Info.o_Out.find(so_Case.qccz_Behind), std::string::npos) << o_Where << "\n" << so_Info.o_Out;
     std::set<std::string> o_Files;
     for (const fs::directory_entry& o : fs::directory_iterator(o_Disk))
       o_Files.insert(o.path().filename().string());
+    o_Files.erase("tm.mdf.jnl");
     EXPECT_EQ(o_Files, (std::set<std::string>{"tm.tmq", "tm.iix", "tm.mdf", "tm.mtf", "tm.mwf"})) << o_Where;
   }
   ASSERT_EQ(::mount("tmpfs", o_Disk.c_str(), "tmpfs", MS_REMOUNT, "size=8m"), 0) << std::strerror(errno);
-  EXPECT_EQ(so_Tm({"check", "@disk/tm"}).i_Status, 0);
-  const st_Run so = so_Tm({"lookup", "@disk/tm", o_Query});
+  const st_Run so = so_Tm({"lookup", "@disk/tm", o_Query, "--level", "3"});
   EXPECT_EQ(so.i_Status, 0) << so.o_Err;
   EXPECT_NE(so.o_Out.find("target: Satz 77."), std::string::npos) << so.o_Out;
+  const st_Run so_Check = so_Tm({"check", "@disk/tm"});
+  EXPECT_EQ(so_Check.i_Status, 0) << so_Check.o_Out;
+  EXPECT_NE(so_Check.o_Out.find("no damage found"), std::string::npos) << so_Check.o_Out;
 }
 
 // An export killed while it writes into another folder leaves its part
