@@ -498,10 +498,12 @@ class WriterLink:
             closed = shown.rfind("<0}")
             if closed < 0:
                 return selected
-            at_text = len(shown) - len(shown[closed + 3:].lstrip())
-            cursor = self.at_text(text, selected, at_text, shown[at_text:at_text + 1] or MARK[0])
+            cursor = self.at_text(text, selected, closed, "<0}")
             if cursor is None:
                 return selected
+            # Past the "<0}" and the blanks after it.
+            after = shown[closed + 3:]
+            cursor.goRight(3 + len(after) - len(after.lstrip()), False)
             start = cursor.getStart()
         else:
             return selected
@@ -766,14 +768,14 @@ class WriterLink:
                 self.document.setModified(was_modified)
 
     def lift_comments(self, text, selected, whole):
-        """Takes the comments anchored in the selection out of it before it
-        is sent: Quelix would make a comment inside a sentence an empty
-        sub-segment of it, which its target never gets and the clean-up
-        drops with the source. Each is copied as Writer copies it (its
-        anchor alone: author, date and its text as written); returns what
-        put_back_comments needs: the text of WHOLE (the paragraph range
-        holding the selection) as it was, and each comment's copy with the
-        place of its anchor in that text."""
+        """Takes the comments anchored in the selection (or in WHOLE, the
+        paragraph range holding it, and reaching into the selection) out of
+        it before it is sent: Quelix would make a comment inside a sentence
+        an empty sub-segment of it, which its target never gets and the
+        clean-up drops with the source. Each is copied as Writer copies it
+        (its anchor alone: author, date and its text as written); returns
+        what put_back_comments needs: the text of WHOLE as it was, and each
+        comment's copy with the place of its anchor in that text."""
         found = []
         fields = self.document.getTextFields().createEnumeration()
         while fields.hasMoreElements():
@@ -782,7 +784,8 @@ class WriterLink:
                 continue
             anchor = field.getAnchor()
             try:
-                if text.compareRegionStarts(selected.getStart(), anchor.getStart()) < 0 or \
+                if text.compareRegionStarts(whole.getStart(), anchor.getStart()) < 0 or \
+                        text.compareRegionStarts(selected.getStart(), anchor.getEnd()) <= 0 or \
                         text.compareRegionEnds(anchor.getEnd(), selected.getEnd()) < 0:
                     continue
             except Exception:
