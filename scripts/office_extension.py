@@ -17,6 +17,7 @@ import signal
 import socket
 import subprocess
 import sys
+import threading
 import time
 
 
@@ -115,15 +116,25 @@ class Office:
         return added.getName() if added is not None else None
 
     def close(self):
-        try:
-            self.make("com.sun.star.frame.Desktop").terminate()
-        except Exception:
-            pass
+        """Ends the office: asked to terminate, killed when it has not ended
+        within 30 s. The request runs beside the wait, as an office with a
+        modified document in a window asks whether to save it and leaves
+        the call unanswered; killing the office ends that call too."""
+
+        def terminate():
+            try:
+                self.make("com.sun.star.frame.Desktop").terminate()
+            except Exception:
+                pass
+
+        asked = threading.Thread(target=terminate, daemon=True)
+        asked.start()
         try:
             self.proc.wait(30)
         except subprocess.TimeoutExpired:
             os.killpg(self.proc.pid, signal.SIGKILL)
             self.proc.wait()
+        asked.join(10)
 
 
 def main(argv):

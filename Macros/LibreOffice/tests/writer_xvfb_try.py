@@ -204,7 +204,7 @@ def main(quelix, tm_tool, fixture, work, shots):
     shutil.copy(os.path.join(office.HERE, "three-paragraphs.fodt"), document_path)
 
     program = office.Program(quelix, tm + ".tmq", work, platform="xcb")
-    lo = None
+    lo = document = None
     try:
         check("quelix runs with the TM open", program.wait_for_tm() is not None, open(program.log).read())
         main_window = window("^ MORVEX Lumivar")
@@ -278,7 +278,16 @@ def main(quelix, tm_tool, fixture, work, shots):
         check("without a TM the shortcut changes nothing in Writer",
               after == before and document.isModified() == modified, "%s\n%s" % (before, after))
         document.close(True)
+        document = None
     finally:
+        if document is not None:
+            # After a failed check: its changes dropped, so that Writer
+            # ends without asking whether to save them.
+            try:
+                document.setModified(False)
+                document.close(True)
+            except Exception:
+                pass
         if lo is not None:
             lo.close()
         program.quit()

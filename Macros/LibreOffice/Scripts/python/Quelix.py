@@ -8,13 +8,17 @@ The verbs that work on the paragraph at the cursor (Open, Get, CopySource,
 Set, Close, RestoreSource, SetCloseOpenGet, Search, Resize, SubSegment,
 MainSegment):
   1. insert the cursor marker (U+2011 "{}" U+2011) at the view cursor;
-  2. select the paragraph and put its RTF on the link clipboard, with the
-     paragraph mark the selection leaves out;
+  2. select the paragraph from the open unit's start, or, without one,
+     from the end of the last closed unit before the marker (what comes
+     before is Quelix's answer already, and sending and pasting it again
+     would make a verb slower the further it is into a long paragraph),
+     and put its RTF on the link clipboard, with the paragraph mark the
+     selection leaves out;
   3. send the item and read the reply;
   4. on a negative reply (but to MainSegment and Search 0, which leave the
-     document as it is) paste the paragraph Quelix gave back (the link
+     document as it is) paste the text Quelix gave back (the link
      clipboard, or the transfer file when the reply holds -1000) over the
-     selected paragraph, without that paragraph mark, give every pasted
+     selection, without that paragraph mark, give every pasted
      paragraph the selected paragraph's own properties again (its style,
      list, borders, shading, everything set on it directly), and put the
      cursor where the marker is, deleting the marker;
@@ -476,6 +480,37 @@ class WriterLink:
         except Exception:
             return None
 
+    def from_unit(self, text, selected, unit, at):
+        """The part of the selected paragraph range a verb sends and pastes
+        over: from the open unit's "{0>" (UNIT: open_unit_around, or None),
+        else from the first character after the last closed unit before the
+        cursor marker AT, to the range's end. The text before it is
+        Quelix's answer unchanged, and exporting and pasting it again
+        would make a verb's time grow with the units closed before the
+        cursor. The whole range when there is nothing before the unit."""
+        span = self.unit_span(text, unit)
+        if span is not None and text.compareRegionStarts(span, at) >= 0:
+            start = span.getStart()
+        elif unit is None:
+            before = text.createTextCursorByRange(selected.getStart())
+            before.gotoRange(at.getStart(), True)
+            shown = before.getString()
+            closed = shown.rfind("<0}")
+            if closed < 0:
+                return selected
+            cursor = self.at_text(text, selected, closed, "<0}")
+            if cursor is None:
+                return selected
+            # Past the "<0}" and the blanks after it.
+            after = shown[closed + 3:]
+            cursor.goRight(3 + len(after) - len(after.lstrip()), False)
+            start = cursor.getStart()
+        else:
+            return selected
+        cursor = text.createTextCursorByRange(start)
+        cursor.gotoRange(selected.getEnd(), True)
+        return cursor
+
     def unit_text(self, text, unit):
         """The open unit's text from its "{0>" on; UNIT: its paragraphs
         (open_unit_around)."""
@@ -696,8 +731,9 @@ class WriterLink:
                 self.show_status(RECORDED_CHANGES)
                 return None
             self.accept_in_unit(text, unit)
-            lifted = self.lift_comments(text, selected)
-            self.controller.select(selected)
+            sent = self.from_unit(text, selected, unit, at)
+            lifted = self.lift_comments(text, sent, selected)
+            self.controller.select(sent)
             rtf = self.selection_rtf()
             if rtf is None:
                 return None
@@ -709,7 +745,7 @@ class WriterLink:
                 answer = read_transfer_file() if transfer_part(reply) else q.clipboard_get(q.RTF)
                 if not answer:
                     return None
-                self.paste_paragraphs(text, selected, for_writer(answer))
+                self.paste_paragraphs(text, sent, for_writer(answer))
                 pasted = self.changed = True
             marker = self.find_marker(text)
             unit = None if marker is None else self.open_unit_around(text, marker)
@@ -731,13 +767,14 @@ class WriterLink:
             if not pasted:
                 self.document.setModified(was_modified)
 
-    def lift_comments(self, text, selected):
-        """Takes the comments anchored in the selection out of it before it
-        is sent: Quelix would make a comment inside a sentence an empty
-        sub-segment of it, which its target never gets and the clean-up
-        drops with the source. Each is copied as Writer copies it (its
-        anchor alone: author, date and its text as written); returns what
-        put_back_comments needs: the selection's text as it was, and each
+    def lift_comments(self, text, selected, whole):
+        """Takes the comments anchored in the selection (or in WHOLE, the
+        paragraph range holding it, and reaching into the selection) out of
+        it before it is sent: Quelix would make a comment inside a sentence
+        an empty sub-segment of it, which its target never gets and the
+        clean-up drops with the source. Each is copied as Writer copies it
+        (its anchor alone: author, date and its text as written); returns
+        what put_back_comments needs: the text of WHOLE as it was, and each
         comment's copy with the place of its anchor in that text."""
         found = []
         fields = self.document.getTextFields().createEnumeration()
@@ -747,13 +784,14 @@ class WriterLink:
                 continue
             anchor = field.getAnchor()
             try:
-                if text.compareRegionStarts(selected.getStart(), anchor.getStart()) < 0 or \
+                if text.compareRegionStarts(whole.getStart(), anchor.getStart()) < 0 or \
+                        text.compareRegionStarts(selected.getStart(), anchor.getEnd()) <= 0 or \
                         text.compareRegionEnds(anchor.getEnd(), selected.getEnd()) < 0:
                     continue
             except Exception:
                 # A comment in another text.
                 continue
-            before = text.createTextCursorByRange(selected.getStart())
+            before = text.createTextCursorByRange(whole.getStart())
             before.gotoRange(anchor.getStart(), True)
             # The comment's own character stands at its anchor's end.
             own = text.createTextCursorByRange(anchor.getEnd())
@@ -762,7 +800,7 @@ class WriterLink:
             found.append((len(before.getString()), self.controller.getTransferable(), field))
         if not found:
             return None
-        shown = selected.getString()
+        shown = whole.getString()
         for _, _, field in found:
             text.removeTextContent(field)
         return shown, [one[:2] for one in found]
