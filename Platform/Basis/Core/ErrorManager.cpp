@@ -8,8 +8,14 @@
 #include <memory>
 #include <new>
 
+// Reporting never throws: when memory runs out while a record is made (its
+// text, its copies of the arguments), the error set is the out-of-memory
+// error (8) without a text, in a record each thread keeps in reserve; a
+// location that finds no memory is left out.
 namespace
 {
+constexpr uint32_t sn_OutOfMemory = 8;
+
 // The record of the calling thread; empty without an error.
 thread_local std::unique_ptr<st_Error> to_Record;
 // The record an error takes when no memory is left to make one, made after

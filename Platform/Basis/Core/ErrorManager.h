@@ -13,11 +13,6 @@
 // Records never cross threads; each thread sees only its own. The map
 // function (one per process) turns codes into message texts for display.
 //
-// Reporting never throws: when memory runs out while a record is made (its
-// text, its copies of the arguments), the error set is the out-of-memory
-// error (sn_OutOfMemory) without a text, in a record each thread keeps in
-// reserve; a location that finds no memory is left out.
-//
 // There is one manager, reached through CT_ErrorManager::spco_ErrorManager.
 // Every member is safe to call from any thread; v_SetMapFunction is meant for
 // start-up, before other threads report errors.
@@ -65,8 +60,6 @@ public:
   using pf_MapFunction = bool (*)(std::u16string& o_Message, uint32_t n_Code, CT_ArgList o_Args);
 
   static CT_ErrorManager* const spco_ErrorManager;
-  // The code of the out-of-memory error.
-  static constexpr uint32_t sn_OutOfMemory = 8;
 
   // Sets the error unless one is pending or errors are ignored. The text is
   // a format (Format.h) applied to the arguments; the record keeps copies of

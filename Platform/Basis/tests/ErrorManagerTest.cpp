@@ -248,7 +248,7 @@ TEST_F(ErrorManager, RunningOutOfMemoryWhileReportingGivesTheOutOfMemoryError)
     {
       ::_exit(20);
     }
-    i_Status += o_Errors.b_IsPending() && o_Errors.n_GetErrorCode() == CT_ErrorManager::sn_OutOfMemory ? 0 : 1;
+    i_Status += o_Errors.b_IsPending() && o_Errors.n_GetErrorCode() == 8 ? 0 : 1;  // out of memory
     o_Errors.v_ClearError();
     o_Errors.v_SetError(3, u"small");
     i_Status += o_Errors.n_GetErrorCode() == 3 ? 0 : 2;
