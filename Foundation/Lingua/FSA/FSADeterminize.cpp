@@ -69,10 +69,20 @@ CT_UncompiledFSA* CT_FSADeterminize::pco_Determinize(CT_UncompiledFSA* pco_Sourc
     delete pco_Result;
     return nullptr;
   }
-  pco_Result->v_MakeInitial(1, 1);
-  pco_Result->v_MarkChanged();
-  if (!pco_Result->vb_IsDeterministic())
-    pco_Result->vv_SetProperty(CT_FSA::ep_Deterministic, 1);
+  try
+  {
+    // The properties are computed on demand, which allocates.
+    pco_Result->v_MakeInitial(1, 1);
+    pco_Result->v_MarkChanged();
+    if (!pco_Result->vb_IsDeterministic())
+      pco_Result->vv_SetProperty(CT_FSA::ep_Deterministic, 1);
+  }
+  catch (const std::bad_alloc&)
+  {
+    delete pco_Result;
+    o_Budget.b_Fail();
+    return nullptr;
+  }
   return pco_Result;
 }
 
