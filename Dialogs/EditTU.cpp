@@ -13,6 +13,7 @@
 #include "Platform/Basis/Time/Time.h"
 #include "Platform/Win32/Controls/Controls.h"
 #include "Platform/Win32/User/Window.h"
+#include "TranslationMemory/AppError.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
 
@@ -300,8 +301,25 @@ bool CT_DialogEditTU::b_Save()
   v_Field(CT_TURecord::es_CreationDate, n_GetDate(CT_TURecord::es_CreationDate));
   v_Field(CT_TURecord::es_UsageCount, i_GetUsageCount() == -1 ? 0u : static_cast<unsigned>(i_GetUsageCount()));
 
+  // A user field's stored name. A number the TM's user list lacks (50052,
+  // a damaged list) names nobody, as the dialog showed it; false when the
+  // TM does not keep the field, or with the error pending when the list
+  // could not be read.
+  const auto b_StoredUser = [&o_New](unsigned n_Code, CT_UString* po_Name) {
+    if (o_New.b_GetUserName(n_Code, po_Name))
+      return true;
+    if (spco_Errors()->n_GetErrorCode() != es_AppInconsistentData)
+      return false;
+    spco_Errors()->v_ClearError();
+    po_Name->vv_Clear();
+    return true;
+  };
+  // A user field written names its user through the TM's list, which a new
+  // name is entered into first: a failed read or write of the list stops
+  // the save with its message, so no TU is stored with a user field left
+  // behind.
   CT_UString o_Stored;
-  if (o_New.b_GetUserName(CT_TURecord::es_CreationUser, &o_Stored) &&
+  if (b_StoredUser(CT_TURecord::es_CreationUser, &o_Stored) &&
       o_Stored.o_GetText() != pcco_GetCreationUser()->o_GetText())
   {
     if (pcco_GetCreationUser()->vn_GetLength() != 0 && !b_IsKnownUser(pcco_GetCreationUser()))
@@ -312,8 +330,12 @@ bool CT_DialogEditTU::b_Save()
     o_New.n_SetSystemField(CT_TURecord::es_CreationUser, pcco_GetCreationUser());
     b_Fields = true;
   }
-  spco_Errors()->v_ClearError();
-  if (o_New.b_GetUserName(CT_TURecord::es_ChangeUser, &o_Stored))
+  if (spco_Errors()->b_IsPending())
+  {
+    v_ShowPendingError();
+    return false;
+  }
+  if (b_StoredUser(CT_TURecord::es_ChangeUser, &o_Stored))
   {
     if (pcco_GetChangeUser()->vn_GetLength() != 0 && !b_IsKnownUser(pcco_GetChangeUser()))
     {
@@ -328,7 +350,11 @@ bool CT_DialogEditTU::b_Save()
     else if (b_Content)
       o_New.n_SetSystemField(CT_TURecord::es_ChangeUser, m_pcco_CurrentUser);
   }
-  spco_Errors()->v_ClearError();
+  if (spco_Errors()->b_IsPending())
+  {
+    v_ShowPendingError();
+    return false;
+  }
   if (o_New.n_GetSystemField(CT_TURecord::es_ChangeDate) != n_GetDate(CT_TURecord::es_ChangeDate))
   {
     o_New.n_SetSystemField(CT_TURecord::es_ChangeDate, n_GetDate(CT_TURecord::es_ChangeDate));

@@ -24,7 +24,9 @@
 //
 // Messages: 6027 unbalanced braces (the brace selected), 4195 a user name
 // the TM does not know (the name selected), 6026 as above; TM errors are
-// shown without a time limit. The dialog stays open after each.
+// shown without a time limit, among them a failed read or write of the TM's
+// user list that a user field needs (nothing is stored then). The dialog
+// stays open after each.
 //
 // Read-only: without exclusive access the system fields are disabled; a
 // TU the user may not change opens with Save and the editable fields

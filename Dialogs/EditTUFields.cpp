@@ -2,15 +2,18 @@
 #include "Dialogs/EditTUFields.h"
 
 #include "Foundation/Interface/MultiFont/MultiFontControl.h"
+#include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Locale/FontManager.h"
 #include "Platform/Basis/Time/Time.h"
 #include "Platform/Win32/Controls/Controls.h"
 #include "Platform/Win32/User/Window.h"
+#include "TranslationMemory/AppError.h"
 #include "TranslationMemory/TURecord.h"
 #include "TranslationMemory/TranslationMemory.h"
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -38,10 +41,16 @@ void CT_DialogEditTUFields::v_SetRecord(const CT_TURecord* pcco_Record)
   m_n_ChangeDate = pcco_Record->n_GetSystemField(CT_TURecord::es_ChangeDate);
   m_n_UsageDate = pcco_Record->n_GetSystemField(CT_TURecord::es_UsageDate);
   m_i_UsageCount = static_cast<int>(pcco_Record->n_GetSystemField(CT_TURecord::es_UsageCount));
-  if (!pcco_Record->b_GetUserName(CT_TURecord::es_CreationUser, &m_o_CreationUser))
-    m_o_CreationUser.vv_Clear();
-  if (!pcco_Record->b_GetUserName(CT_TURecord::es_ChangeUser, &m_o_ChangeUser))
-    m_o_ChangeUser.vv_Clear();
+  // A number the TM's user list lacks (50052, a damaged list) shows as no
+  // name, and no error is left behind for the dialog's first save to show.
+  for (const auto& [n_Code, po_Name] : {std::pair{CT_TURecord::es_CreationUser, &m_o_CreationUser},
+                                        std::pair{CT_TURecord::es_ChangeUser, &m_o_ChangeUser}})
+    if (!pcco_Record->b_GetUserName(n_Code, po_Name))
+    {
+      po_Name->vv_Clear();
+      if (CT_ErrorManager::spco_ErrorManager->n_GetErrorCode() == es_AppInconsistentData)
+        CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    }
   m_o_TextFields.v_Set(8);
   unsigned n_Number = 0;
   const char* pcc_Cursor = nullptr;

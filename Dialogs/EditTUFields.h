@@ -72,7 +72,9 @@ public:
   ~CT_DialogEditTUFields() override;
 
   // Copies the record's header, its user names (empty when the TM does not
-  // keep the field), its text fields and its attribute-value set.
+  // keep the field, or when its number names nobody in the TM's user list:
+  // that error, 50052, is cleared), its text fields and its attribute-value
+  // set.
   void v_SetRecord(const CT_TURecord* pcco_Record);
 
   int vb_InitDialog() override;

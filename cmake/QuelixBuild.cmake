@@ -104,6 +104,10 @@ function(quelix_test name)
   quelix_private_config(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
   quelix_warnings(${name})
+  # GCC 12 at -O2 warns of overlapping copies inside std::u16string that
+  # cannot happen (its -Wrestrict false positive); the optimised test builds
+  # would fail on it.
+  target_compile_options(${name} PRIVATE $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict>)
   if(ARG_SOURCES)
     set_source_files_properties(${ARG_SOURCES} TARGET_DIRECTORY ${name}
                                 PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Debug>:-Og>")

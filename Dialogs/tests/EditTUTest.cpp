@@ -18,10 +18,10 @@ class EditTUTest : public DialogsTMTest
 protected:
   // Runs Edit TU on the TU under the reference as "anna"; the dialog's
   // result. The record the dialog changed stays in m_po_TU.
-  INT_PTR i_Run(unsigned n_Reference, const CT_EditTU::f_Script& f)
+  INT_PTR i_Run(unsigned n_Reference, const CT_EditTU::f_Script& f, const char16_t* qcuz_User = u"anna")
   {
     m_po_TU = po_Read(n_Reference);
-    const CT_UString o_User(u"anna");
+    const CT_UString o_User(qcuz_User);
     CT_EditTU o_Dialog(f, nullptr, nullptr, m_po_TU.get(), &o_User);
     m_po_TM->v_Reset();
     return o_Dialog.b_Dialog();
@@ -281,6 +281,54 @@ TEST_F(EditTUTest, AnUnknownCreationUserIsRefusedWithTheNameSelected)
     EXPECT_EQ(n_To, 6u);
     EXPECT_EQ(m_po_TM->m_n_Locks, 0u);
   });
+}
+
+// The change user written on a save is a name the TM's user list gets
+// first; when that write fails (here its lock), the save stops with the
+// error shown and stores nothing, rather than a TU stamped by nobody.
+TEST_F(EditTUTest, AFailedUserFieldWriteIsReportedAndNothingStored)
+{
+  v_MakeTM();
+  const unsigned n = n_Add("Hello.", "Hallo.");
+  EXPECT_EQ(i_Run(
+              n,
+              [this](CT_EditTU& ro) {
+                ro.v_Type(D::sn_Target, u"Guten Tag.");
+                m_po_TM->m_b_FailLock = true;
+                EXPECT_FALSE(ro.b_Press(IDOK));
+                EXPECT_TRUE(CT_ErrorManager::spco_ErrorManager->b_IsHoldError());
+                EXPECT_EQ(CT_ErrorManager::spco_ErrorManager->n_GetErrorCode(), es_AppNoWritePermission);
+                CT_ErrorManager::spco_ErrorManager->v_ClearError();
+              },
+              u"bert"),
+            77);
+  EXPECT_EQ(m_po_TM->n_Writes(), 0u);
+  EXPECT_STREQ(po_Read(n)->pc_GetTargetSegment(), "Hallo.");
+  EXPECT_STREQ(m_po_TU->pc_GetTargetSegment(), "Hallo.") << "the caller's TU is unchanged";
+}
+
+// A user number the TM's list lacks (a damaged list) shows as no name and
+// leaves no error behind: the TU is edited and saved, stamped by the
+// current user.
+TEST_F(EditTUTest, AUserNumberTheListLacksShowsAsNoNameAndTheTUSaves)
+{
+  v_MakeTM();
+  const unsigned n = n_Add("Hello.", "Hallo.");
+  auto po = po_Read(n);
+  po->n_SetSystemField(CT_TURecord::es_ChangeUser, 9u);
+  v_Rewrite(po.get());
+  i_Run(n, [](CT_EditTU& ro) {
+    EXPECT_EQ(ro.o_Text(D::sn_ChangeUser), u"");
+    EXPECT_EQ(ro.o_Text(D::sn_CreationUser), u"anna");
+    ro.v_Type(D::sn_Target, u"Guten Tag.");
+    EXPECT_TRUE(ro.b_Press(IDOK));
+  });
+  EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
+  const auto po_After = po_Read(n);
+  EXPECT_STREQ(po_After->pc_GetTargetSegment(), "Guten Tag.");
+  CT_UString o_User;
+  ASSERT_TRUE(po_After->b_GetUserName(CT_TURecord::es_ChangeUser, &o_User));
+  EXPECT_EQ(o_User.o_GetText(), u"anna");
 }
 
 TEST_F(EditTUTest, AFailedDeleteAfterTheAddLeavesTheOldTU)

@@ -1,7 +1,7 @@
 // Shared by the dialogs' tests: one window-layer application for the
 // process, a TM on a private folder (English (US) -> a target chosen by the
 // test, every system field kept, open exclusively) whose database calls
-// are counted and whose deletes can be made to fail, a runner that drives
+// are counted and whose deletes and locks can be made to fail, a runner that drives
 // a dialog from inside its own loop, and the lines of a dialog's list box.
 #pragma once
 
@@ -64,6 +64,12 @@ public:
   void vv_Lock(et_Lock eo_Level, int i_Matrix, int i_Identity) override
   {
     ++m_n_Locks;
+    if (m_b_FailLock)
+    {
+      m_b_FailLock = false;
+      sv_RaiseAppError(es_AppNoWritePermission);
+      return;
+    }
     CT_TranslationMemory::vv_Lock(eo_Level, i_Matrix, i_Identity);
   }
   void vv_AddRecord(CT_MatrixRecord* pco_Record) override
@@ -92,6 +98,7 @@ public:
 
   unsigned m_n_Locks = 0, m_n_Adds = 0, m_n_Deletes = 0, m_n_Updates = 0;
   bool m_b_FailDelete = false;
+  bool m_b_FailLock = false;  // the next lock fails, as one another process holds would
 };
 
 class DialogsTMTest : public TMFileTest

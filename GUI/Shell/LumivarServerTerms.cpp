@@ -41,8 +41,6 @@ constexpr uint32_t sn_FormatUnicodeText = 13;  // CF_UNICODETEXT
 // Primary languages whose targets a WordPerfect macro cannot take as text.
 constexpr unsigned sn_Russian = 0x19;
 constexpr unsigned sn_Greek = 0x08;
-// The font size the target's font is asked for when testing its coverage.
-constexpr unsigned sn_TestPoints = 10;
 
 CT_ErrorManager* pco_Errors()
 {
@@ -156,13 +154,10 @@ int CT_LumivarServer::i_GetTerm(int i_Step, CT_CString* pco_Reply)
   bool b_Unicode = true;
   if (b_Language)
   {
-    const st_TMLanguage* pcso = m_pco_TMSet->pco_GetMainTM()->pcso_GetCurrentTarget();
-    const unsigned n_Locale = n_LocaleOf(n_Primary, n_Sub);
-    const CT_UString o_Face(std::u16string_view(pcso->au_Font));
-    const CT_LogicalFont* pcco_Font =
-      CT_FontManager::spco_Hire(&o_Face, static_cast<int>(CT_LocaleInfo::sn_GetDefaultCharset(n_Locale)), sn_TestPoints,
-                                false, false, false, false);
-    b_Unicode = pcco_Font->b_IsLocaleSupported(n_Locale);
+    // The font the panes show the target in (the language's default face
+    // when the TM names none).
+    const CT_LogicalFont* pcco_Font = m_pco_TMSet->pco_GetMainTM()->pco_HireFont(0);
+    b_Unicode = pcco_Font->b_IsLocaleSupported(n_LocaleOf(n_Primary, n_Sub));
     CT_FontManager::sv_Fire(pcco_Font);
   }
   if (b_Unicode)

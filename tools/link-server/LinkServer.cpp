@@ -14,9 +14,10 @@
 // The settings are the user's, read and never written; the TM takes their
 // match penalties, as in the program.
 //
-// Ends on SIGTERM or SIGINT (the TM closed properly). Exit status: 0 ended,
-// 1 usage, 2 the TM or the glossary cannot be opened, 3 the link cannot be
-// served (another program serves it already: error 183).
+// Ends on SIGTERM or SIGINT (the TM closed properly). Exit status
+// (tools/ToolHelp.h): 0 ended; 1 the TM or the glossary cannot be opened,
+// or the link cannot be served (another program serves it already: error
+// 183), the reason on standard error; 2 a wrong command line.
 #include "GUI/Shell/ConcordanceSearch.h"
 #include "GUI/Shell/GlossariaInterface.h"
 #include "GUI/Shell/LVDDEServer.h"
@@ -27,6 +28,7 @@
 #include "GUI/Shell/ServerDisplay.h"
 #include "GUI/Shell/TMSet.h"
 #include "StandIns/Glossary/GlossaryTerminology.h"
+#include "tools/ToolHelp.h"
 
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"
@@ -40,6 +42,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -60,12 +63,19 @@ std::string so_Utf8(std::u16string_view o)
   return o_Out;
 }
 
-int i_Failed(const char* qccz_What, int i_Status)
+const char sqccz_Help[] = "usage: qlx-link-server [--glossary FILE] [--user NAME] TM\n"
+                          "Serves the word-processor link (DDE service \"Quelix\" and the atom channel) over the\n"
+                          "TM, opened read-write, without the main window, until SIGTERM or SIGINT. What the\n"
+                          "program would show goes to standard output, a line each (\"ready\" once served).\n"
+                          "  --glossary FILE  serves a tab-separated glossary through the terminology stand-in\n"
+                          "  --user NAME      the user the TM is opened under (default: $USER)\n";
+
+int i_Failed(const char* qccz_What)
 {
   CT_ErrorManager& o = *CT_ErrorManager::spco_ErrorManager;
   std::fprintf(stderr, "qlx-link-server: %s: %s (%u)\n", qccz_What, so_Utf8(o.qcuz_GetErrorMessage()).c_str(),
                o.n_GetErrorCode());
-  return i_Status;
+  return tool_help::si_Failed;
 }
 
 void v_Say(const std::string& o_Line)
@@ -130,6 +140,8 @@ constexpr unsigned sn_MessageTermResult = 0x401;  // WM_USER + 1
 
 int main(int argc, char** argv)
 {
+  if (tool_help::sb_PrintHelp(argc, argv, sqccz_Help))
+    return tool_help::si_Done;
   std::string o_Glossary;
   std::string o_User = std::getenv("USER") ? std::getenv("USER") : "quelix";
   std::string o_TMPath;
@@ -148,8 +160,9 @@ int main(int argc, char** argv)
   }
   if (b_Usage || o_TMPath.empty())
   {
-    std::fprintf(stderr, "usage: qlx-link-server [--glossary FILE] [--user NAME] TM\n");
-    return 1;
+    // The usage is the help's first line.
+    std::fwrite(sqccz_Help, 1, static_cast<size_t>(std::strchr(sqccz_Help, '\n') + 1 - sqccz_Help), stderr);
+    return tool_help::si_Usage;
   }
   CT_ErrorManager& ro_Errors = *CT_ErrorManager::spco_ErrorManager;
 
@@ -173,7 +186,7 @@ int main(int argc, char** argv)
     auto po_TM = std::make_unique<CT_TranslationMemory>(&o_Name, &o_UserName);
     po_TM->v_Open(3, nullptr);
     if (ro_Errors.b_IsPending())
-      return i_Failed(o_TMPath.c_str(), 2);
+      return i_Failed(o_TMPath.c_str());
     // Lookups score as the program's do.
     o_Settings.v_GivePenalties(po_TM.get());
     o_Set.v_SetMainTM(po_TM.release());
@@ -189,7 +202,7 @@ int main(int argc, char** argv)
     if (!o_Terms.ro_GetGlossary().b_ReadFile(o_Glossary, &o_Why))
     {
       std::fprintf(stderr, "qlx-link-server: %s: %s\n", o_Glossary.c_str(), o_Why.c_str());
-      return 2;
+      return tool_help::si_Failed;
     }
     o_Terms.v_Serve(true, [&o_Host](int32_t, int16_t i_Message, int32_t) {
       o_Host.vv_PostMessage(static_cast<unsigned>(i_Message), 0);
@@ -198,19 +211,19 @@ int main(int argc, char** argv)
     pco_Link = o_Terms.pco_MakeLink(static_cast<uint16_t>(sn_MessageTermResult), o_Settings.n_TermMinMatch,
                                     o_Settings.n_TermSearchDepth);
     if (ro_Errors.b_IsPending())
-      return i_Failed(o_Glossary.c_str(), 2);
+      return i_Failed(o_Glossary.c_str());
     o_Display.pco_Link = pco_Link;
   }
 
   CT_LV_DDEServer o_Server(&o_Error, &o_Settings, &o_Set, &o_Display, pco_Link, &o_Host);
   if (!o_Server.b_IsRegistered())
-    return i_Failed("the link", 3);
+    return i_Failed("the link");
   o_Server.pco_GetServer()->v_SetTMSet(&o_Set);
   CT_AtomMessageServer o_Window("Quelix2Class", [&o_Server](uint32_t n_Message, uint16_t n_Atom) {
     return n_Message == CT_LV_DDEServer::sn_MessageAtomRequest ? o_Server.i_RunAtomRequest(n_Atom) : 0;
   });
   if (!o_Window.b_IsRegistered())
-    return i_Failed("the atom channel", 3);
+    return i_Failed("the atom channel");
   CT_LV_Globals* pco_Globals = CT_LV_Globals::spco_GetGlobals();
   pco_Globals->v_Set(&o_Settings, &o_Server, o_Server.pco_GetServer(), nullptr, &o_Error, nullptr, &o_Set, pco_Link);
   pco_Globals->v_SetBusyFlag(o_Server.pco_GetBusyFlag());

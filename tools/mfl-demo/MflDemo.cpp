@@ -1,6 +1,6 @@
 // qlx-mfl-demo: draws the demonstration multi-font layout with the pinned
 // fonts and saves it as a PNG, for looking at by hand (also under Xvfb).
-#include "../ToolHelp.h"
+#include "tools/ToolHelp.h"
 #include "Foundation/Interface/MultiFont/LayoutDemo.h"
 #include "Platform/Win32/GDI/Gdi.h"
 #include "Platform/Win32/GDI/TestDC.h"

@@ -1,7 +1,7 @@
 // qlx-mfl-dump: formats a multi-font layout described in a small text file
 // and prints its lines, measured with the fake font (every character half an
 // em wide), in the format of the layout tests' line dumps.
-#include "../ToolHelp.h"
+#include "tools/ToolHelp.h"
 #include "Foundation/Interface/MultiFont/LayoutDump.h"
 
 #include <fstream>

@@ -7,16 +7,19 @@
 //   qlx-term [--language ID] FILE lookup TERM       targets and fields of every equal entry
 //   qlx-term [--language ID] FILE recognize TEXT    the terms of a sentence
 // ID is a language id (e.g. 0x0419); it sets the link's code page. Exit
-// status: 0 done, 1 usage, 2 the glossary cannot be read (line and reason
-// on standard error), 3 the link failed (its error on standard error).
+// status (tools/ToolHelp.h): 0 done; 1 the glossary cannot be read (line
+// and reason on standard error) or the link failed (its error there); 2 a
+// wrong command line.
 #include "GUI/Shell/GlossariaInterface.h"
 #include "StandIns/Glossary/GlossaryTerminology.h"
+#include "tools/ToolHelp.h"
 
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Text/CodePage.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace
@@ -39,7 +42,7 @@ int i_Failed()
 {
   CT_ErrorManager& o = *CT_ErrorManager::spco_ErrorManager;
   std::fprintf(stderr, "qlx-term: error %u: %s\n", o.n_GetErrorCode(), so_Utf8(o.qcuz_GetErrorMessage()).c_str());
-  return 3;
+  return tool_help::si_Failed;
 }
 
 // The targets and fields of every entry equal to the term.
@@ -121,31 +124,51 @@ int i_Recognize(CT_GlossariaInterface& o_Link, const std::u16string& o_Text)
     std::printf("no terms\n");
   return 0;
 }
+
+// The usage is the help's first line.
+const char sqccz_Help[] = "usage: qlx-term [--language ID] FILE check | lookup TERM | recognize TEXT\n"
+                          "Tries a tab-separated glossary (docs/formats/glossary-tsv.md) through the terminology\n"
+                          "link, as the program uses it.\n"
+                          "  check           reads the file and counts its entries\n"
+                          "  lookup TERM     the targets and fields of every entry equal to the term\n"
+                          "  recognize TEXT  the glossary's terms in the text, with their places\n"
+                          "  --language ID   a language id (0x0419) that sets the link's code page\n";
+
+int i_Usage()
+{
+  std::fwrite(sqccz_Help, 1, static_cast<size_t>(std::strchr(sqccz_Help, '\n') + 1 - sqccz_Help), stderr);
+  return tool_help::si_Usage;
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
+  if (tool_help::sb_PrintHelp(argc, argv, sqccz_Help))
+    return tool_help::si_Done;
   int i = 1;
   unsigned n_Language = 0;
   if (i + 1 < argc && std::string(argv[i]) == "--language")
   {
-    n_Language = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 0));
+    char* pc_End = nullptr;
+    n_Language = static_cast<unsigned>(std::strtoul(argv[i + 1], &pc_End, 0));
+    if (pc_End == argv[i + 1] || *pc_End != '\0')
+    {
+      std::fprintf(stderr, "qlx-term: --language %s: not a language id\n", argv[i + 1]);
+      return i_Usage();
+    }
     i += 2;
   }
   const int n_Left = argc - i;
   const std::string o_Command = n_Left >= 2 ? argv[i + 1] : "";
   if (!((n_Left == 2 && o_Command == "check") || (n_Left == 3 && (o_Command == "lookup" || o_Command == "recognize"))))
-  {
-    std::fprintf(stderr, "usage: qlx-term [--language ID] FILE check | lookup TERM | recognize TEXT\n");
-    return 1;
-  }
+    return i_Usage();
   CT_GlossaryTerminology o_Terms;
   const CT_Glossary& o_Glossary = o_Terms.ro_GetGlossary();
   std::string o_Error;
   if (!o_Terms.ro_GetGlossary().b_ReadFile(argv[i], &o_Error))
   {
     std::fprintf(stderr, "qlx-term: %s: %s\n", argv[i], o_Error.c_str());
-    return 2;
+    return tool_help::si_Failed;
   }
   if (o_Command == "check")
   {

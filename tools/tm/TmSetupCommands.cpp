@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <vector>
@@ -114,6 +115,23 @@ bool sb_MayReplace(const st_Arguments& so, const std::vector<std::string>& ao_Fi
   }
   return true;
 }
+
+// Makes the folders of the TM's path that are missing, as mkdir -p does, so
+// that a TM can be made where no folder stands yet; false (the folder named)
+// when one cannot be made.
+bool sb_MakeFolders(const std::string& o_Path)
+{
+  const std::filesystem::path o_Folder = std::filesystem::path(o_Path).parent_path();
+  std::error_code o_Error;
+  if (o_Folder.empty() || std::filesystem::is_directory(o_Folder, o_Error))
+    return true;
+  std::filesystem::create_directories(o_Folder, o_Error);
+  if (!o_Error && std::filesystem::is_directory(o_Folder, o_Error))
+    return true;
+  std::fprintf(stderr, "qlx-tm: %s: cannot make the folder %s: %s\n", o_Path.c_str(), o_Folder.c_str(),
+               (o_Error ? o_Error : std::make_error_code(std::errc::not_a_directory)).message().c_str());
+  return false;
+}
 }  // namespace
 
 int sn_Create(const std::vector<std::string>& ao_Arguments)
@@ -165,6 +183,8 @@ int sn_Create(const std::vector<std::string>& ao_Arguments)
     std::fprintf(stderr, "qlx-tm: the target language is the source language\n");
     return si_Usage;
   }
+  if (!sb_MakeFolders(so.ao_Positional[0]))
+    return si_Failed;
   po->v_Create(static_cast<CT_Language::et_Primary>(n_SourcePrimary), static_cast<CT_Language::et_Sub>(n_SourceSub));
   if (const int i = sn_ReportError(so.ao_Positional[0]))
     return i;

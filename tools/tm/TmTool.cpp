@@ -35,7 +35,8 @@ const char sqccz_Access[] = "  --password TEXT  the password of the access level
 const st_Command saso_Commands[] = {
   {"create", "create TM SOURCE TARGET [--force [--old-password TEXT]] [--password SLOT=TEXT]... [--user NAME]",
    "Creates the TM (files TM.tmq, .iix, .mdf, .mtf, .mwf) with the source and target languages given as codes\n"
-   "(en-US, de-DE, ja; `qlx-tm help languages` lists them). A TM of which any file exists is never replaced\n"
+   "(en-US, de-DE, ja; `qlx-tm help languages` lists them), making the folders of its path that are missing.\n"
+   "A TM of which any file exists is never replaced\n"
    "unless --force is given; one with a superuser password only when that password is given too; one that\n"
    "another process has open (at any access level) never.\n"
    "  --force               replace an existing TM (everything it holds is lost)\n"

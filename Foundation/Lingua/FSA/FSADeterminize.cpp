@@ -41,6 +41,7 @@ CT_UncompiledFSA* CT_FSADeterminize::pco_Determinize(CT_UncompiledFSA* pco_Sourc
   m_pco_Budget = &o_Budget;
   m_n_Records = 0;
   bool b_Done = false;
+  bool b_OutOfMemory = false;
   try
   {
     m_pco_Result = new CT_UncompiledFSA();
@@ -48,22 +49,40 @@ CT_UncompiledFSA* CT_FSADeterminize::pco_Determinize(CT_UncompiledFSA* pco_Sourc
   }
   catch (const std::bad_alloc&)
   {
-    o_Budget.b_Fail();
+    b_OutOfMemory = true;
   }
   CT_UncompiledFSA* pco_Result = m_pco_Result;
   m_pco_Result = nullptr;
   m_pco_Source = nullptr;
   m_pco_Budget = nullptr;
   v_Reset();
+  // The stage's error is set once what it built is given back, so that its
+  // report finds memory again.
+  if (b_OutOfMemory)
+  {
+    delete pco_Result;
+    pco_Result = nullptr;
+    o_Budget.b_Fail();
+  }
   if (!o_Budget.b_Finish() || !b_Done)
   {
     delete pco_Result;
     return nullptr;
   }
-  pco_Result->v_MakeInitial(1, 1);
-  pco_Result->v_MarkChanged();
-  if (!pco_Result->vb_IsDeterministic())
-    pco_Result->vv_SetProperty(CT_FSA::ep_Deterministic, 1);
+  try
+  {
+    // The properties are computed on demand, which allocates.
+    pco_Result->v_MakeInitial(1, 1);
+    pco_Result->v_MarkChanged();
+    if (!pco_Result->vb_IsDeterministic())
+      pco_Result->vv_SetProperty(CT_FSA::ep_Deterministic, 1);
+  }
+  catch (const std::bad_alloc&)
+  {
+    delete pco_Result;
+    o_Budget.b_Fail();
+    return nullptr;
+  }
   return pco_Result;
 }
 

@@ -27,20 +27,26 @@ bool sb_IsCounting(const CT_FSAState* pcco_State)
 // words that reach E(s) without passing through s.
 bool CT_FSAOps::sb_EliminateEpsTransitions(CT_UncompiledFSA* pco_Fsa, const CT_FSABudget::st_Limits* pcso_Limits)
 {
-  if (!pco_Fsa || !pco_Fsa->vb_HasEpsTransitions())
+  if (!pco_Fsa)
     return true;
   CT_FSABudget o_Budget(CT_FSABudget::es_EpsElimination, pcso_Limits);
+  bool b_OutOfMemory = false;
   try
   {
-    if (sb_Eliminate(pco_Fsa, &o_Budget) && o_Budget.b_Finish())
+    // The question allocates too (the automaton's properties are computed
+    // on demand).
+    if (!pco_Fsa->vb_HasEpsTransitions() || (sb_Eliminate(pco_Fsa, &o_Budget) && o_Budget.b_Finish()))
       return true;
   }
   catch (const std::bad_alloc&)
   {
-    o_Budget.b_Fail();
+    b_OutOfMemory = true;
   }
-  // Half-eliminated is a different language: nothing of it is kept.
+  // Half-eliminated is a different language: nothing of it is kept, and
+  // what it held is given back before the failure is reported.
   pco_Fsa->v_Set();
+  if (b_OutOfMemory)
+    o_Budget.b_Fail();
   return false;
 }
 

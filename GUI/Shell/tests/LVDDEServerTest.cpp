@@ -16,9 +16,14 @@
 #include "Platform/Basis/IPC/AtomTable.h"
 #include "Platform/Basis/IPC/LinkReactor.h"
 #include "Platform/Basis/IPC/tests/LinkTestSupport.h"
+#include "Platform/Basis/Locale/FontBackend.h"
+#include "Platform/Basis/Locale/FontManager.h"
+#include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Services/Clipboard.h"
 #include "TranslationMemory/TUMatch.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -292,6 +297,45 @@ TEST_F(LVDDEServer, GetTermOverTheAtomChannel)
   m_o_Host.ao_Calls.clear();
   EXPECT_EQ(ao_Client({"atom", "203#Word7#English#GetTerm#1"}), (std::vector<std::string>{"result 0 none"}));
   EXPECT_EQ(m_o_Host.ao_Calls, (std::vector<std::string>{"beep"}));
+}
+
+namespace
+{
+// Fonts as a desktop with one Japanese face has them: only that face has
+// Japanese glyphs.
+class JapaneseFaceBackend final : public CT_FontBackend
+{
+public:
+  JapaneseFaceBackend() { m_o_Japanese.v_SetCoverage(0x3000, 0xFFEF, true); }
+  CT_FontFace* vpco_Open(const st_FontRequest& ro) override
+  {
+    return (ro.o_Face == u"Noto Sans CJK JP" ? m_o_Japanese : m_o_Other).vpco_Open(ro);
+  }
+  std::vector<std::u16string> vao_GetFamilies() const override { return m_o_Other.vao_GetFamilies(); }
+
+private:
+  CT_FakeFontBackend m_o_Japanese, m_o_Other;
+};
+}  // namespace
+
+// A client that takes the term from the clipboard gets it as UTF-16 when
+// the target's display font has the language's script; a TM that names no
+// font for its Japanese target shows it in the language's default face, so
+// the term goes as UTF-16, not as bytes of the code page.
+TEST_F(LVDDEServer, GetTermTestsTheTargetsDisplayFont)
+{
+  JapaneseFaceBackend o_Backend;
+  CT_FontBackend* pco_Before = CT_FontBackend::spco_SetBackend(&o_Backend);
+  st_TMLanguage& rso_Target = pco_TM()->pso_GetSetup()->aso_Targets[0];
+  rso_Target.n_Primary = CT_Language::eo_Japanese;
+  rso_Target.n_Sub = 1;
+  std::fill(std::begin(rso_Target.au_Font), std::end(rso_Target.au_Font), u'\0');
+  m_o_Display.o_Term = u"\u30D7\u30EA\u30F3\u30BF";
+  EXPECT_EQ(ao_Client({"atom", "203#Word8#English#GetTerm#0"}), (std::vector<std::string>{"result -1 none"}));
+  const std::string o_Unicode = o_Clipboard(13);
+  EXPECT_EQ(o_Unicode, std::string("\xD7\x30\xEA\x30\xF3\x30\xBF\x30\0\0", 10));
+  CT_FontManager::sv_FreeUnused();
+  CT_FontBackend::spco_SetBackend(pco_Before);
 }
 
 TEST(LVDDEServerRecognition, WhichRepliesStartTermRecognition)

@@ -6,11 +6,21 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
+// Reporting never throws: when memory runs out while a record is made (its
+// text, its copies of the arguments), the error set is the out-of-memory
+// error (8) without a text, in a record each thread keeps in reserve; a
+// location that finds no memory is left out.
 namespace
 {
+constexpr uint32_t sn_OutOfMemory = 8;
+
 // The record of the calling thread; empty without an error.
 thread_local std::unique_ptr<st_Error> to_Record;
+// The record an error takes when no memory is left to make one, made after
+// the thread's first record (and again after it was taken).
+thread_local std::unique_ptr<st_Error> to_Reserve;
 // The mapped message of the record, kept so qcuz_GetErrorMessage can hand out a pointer.
 thread_local std::u16string to_Message;
 thread_local bool tb_Ignore = false;
@@ -67,14 +77,42 @@ void CT_ErrorManager::v_SetErrorVA(uint32_t n_Code, const char16_t* qcuz_Format,
     return;
   // The new record is complete before the old one goes: its text and
   // arguments may point into the held record being replaced.
-  auto po_Record = std::make_unique<st_Error>();
-  po_Record->n_Code = n_Code;
-  if (po_Text != nullptr)
-    po_Record->o_Text = std::move(*po_Text);
-  else
-    v_FormatArgs(po_Record->o_Text, qcuz_Format != nullptr ? qcuz_Format : u"", o_Args.ao_Get());
-  v_KeepArgs(*po_Record, o_Args);
+  std::unique_ptr<st_Error> po_Record;
+  try
+  {
+    po_Record = std::make_unique<st_Error>();
+    po_Record->n_Code = n_Code;
+    if (po_Text != nullptr)
+      po_Record->o_Text = std::move(*po_Text);
+    else
+      v_FormatArgs(po_Record->o_Text, qcuz_Format != nullptr ? qcuz_Format : u"", o_Args.ao_Get());
+    v_KeepArgs(*po_Record, o_Args);
+  }
+  catch (const std::bad_alloc&)
+  {
+    // The failure is told as what it has become: no memory. Emptying the
+    // record's parts frees them and allocates nothing.
+    if (!po_Record)
+      po_Record = std::move(to_Reserve);
+    if (!po_Record)
+      return;
+    po_Record->n_Code = sn_OutOfMemory;
+    std::u16string().swap(po_Record->o_Text);
+    po_Record->ao_Locations.clear();
+    po_Record->ao_Args.clear();
+    po_Record->ao_Texts8.clear();
+    po_Record->ao_Texts16.clear();
+  }
   to_Record = std::move(po_Record);
+  if (!to_Reserve)
+    try
+    {
+      to_Reserve = std::make_unique<st_Error>();
+    }
+    catch (const std::bad_alloc&)
+    {
+      // Made with a later error.
+    }
 }
 
 std::unique_ptr<st_Error> CT_ErrorManager::po_TakeError()
@@ -105,8 +143,16 @@ void CT_ErrorManager::v_SetSystemError()
 
 void CT_ErrorManager::v_AddLocation(const char* qccz_File, unsigned n_Line)
 {
-  if (b_IsPending())
+  if (!b_IsPending())
+    return;
+  try
+  {
     to_Record->ao_Locations.push_back({qccz_File != nullptr ? qccz_File : "", n_Line});
+  }
+  catch (const std::bad_alloc&)
+  {
+    // Locations only help to read a report: the error travels on without it.
+  }
 }
 
 const st_Error* CT_ErrorManager::pso_GetError() const

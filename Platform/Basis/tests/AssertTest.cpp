@@ -2,22 +2,32 @@
 
 #include <gtest/gtest.h>
 
-// The test build is a Debug build: cheap checks are on there, and a failed
-// one stops the process with the place and the condition.
+// A check that is off does not evaluate its condition.
+TEST(Assert, ACheckThatIsOffDoesNotEvaluateItsCondition)
+{
+  int n_Calls = 0;
+  if (!QLX_ASSERTS_ON)
+    QLX_ASSERT(++n_Calls == 0);
+  if (!QLX_EXPENSIVE_ASSERTS_ON)
+    QLX_ASSERT_EXPENSIVE(++n_Calls == 0);
+  EXPECT_EQ(n_Calls, 0);
+}
+
+// Where checks are on (Debug builds, which include the sanitizer builds), a
+// failed one stops the process with the place and the condition.
 TEST(AssertDeathTest, AFailedCheckAbortsWithItsPlaceAndCondition)
 {
-  ASSERT_TRUE(QLX_ASSERTS_ON);
+  if (!QLX_ASSERTS_ON && !QLX_EXPENSIVE_ASSERTS_ON)
+    GTEST_SKIP() << "checks are off in this build";
   int n_Calls = 0;
-  QLX_ASSERT(++n_Calls == 1);
-  EXPECT_EQ(n_Calls, 1);
-  EXPECT_DEATH(QLX_ASSERT(n_Calls == 2), "AssertTest.cpp:[0-9]+: assertion failed: n_Calls == 2");
-  // Whole-structure checks cost time and are asked for; when off, their
-  // condition is not evaluated.
-  if (!QLX_EXPENSIVE_ASSERTS_ON)
+  if (QLX_ASSERTS_ON)
   {
-    QLX_ASSERT_EXPENSIVE(++n_Calls == 0);
+    QLX_ASSERT(++n_Calls == 1);
     EXPECT_EQ(n_Calls, 1);
+    EXPECT_DEATH(QLX_ASSERT(n_Calls == 2), "AssertTest.cpp:[0-9]+: assertion failed: n_Calls == 2");
   }
-  else
-    EXPECT_DEATH(QLX_ASSERT_EXPENSIVE(n_Calls == 2), "assertion failed: n_Calls == 2");
+  if (QLX_EXPENSIVE_ASSERTS_ON)
+  {
+    EXPECT_DEATH(QLX_ASSERT_EXPENSIVE(n_Calls == 2), "AssertTest.cpp:[0-9]+: assertion failed: n_Calls == 2");
+  }
 }

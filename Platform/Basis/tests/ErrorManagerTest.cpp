@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
 #include <thread>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -203,4 +208,55 @@ TEST_F(ErrorManager, ATakenRecordComesBackWhole)
   ASSERT_EQ(o_Errors.pso_GetError()->ao_Locations.size(), 1u);
   EXPECT_EQ(o_Errors.pso_GetError()->ao_Locations[0].n_Line, 12u);
   EXPECT_EQ(o_Errors.pso_GetError()->o_GetArgs().n_GetCount(), 2u);
+}
+
+// An error set when memory runs out while its record is made (here the copy
+// of a large argument) is the out-of-memory error, and no exception leaves
+// the report; the next error finds its record again. Under a cap on the
+// address space, in a child process: the sanitizers reserve their shadow
+// memory up front and report a failed allocation instead of returning it,
+// so the cap is tried in builds without them.
+TEST_F(ErrorManager, RunningOutOfMemoryWhileReportingGivesTheOutOfMemoryError)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "an address-space cap needs a build without sanitizers";
+#else
+  const pid_t n_Child = ::fork();
+  ASSERT_GE(n_Child, 0);
+  if (n_Child == 0)
+  {
+    // Two errors first, so that the thread's reserve record is made.
+    o_Errors.v_SetError(1, u"first");
+    o_Errors.v_ClearError();
+    const std::string o_Large(size_t{96} << 20, 'x');
+    unsigned long n_Pages = 0;
+    if (std::FILE* pso = std::fopen("/proc/self/statm", "r"))
+    {
+      if (std::fscanf(pso, "%lu", &n_Pages) != 1)
+        n_Pages = 0;
+      std::fclose(pso);
+    }
+    const rlim_t n_Cap = n_Pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{16} << 20);
+    const struct rlimit so_Limit = {n_Cap, n_Cap};
+    int i_Status = n_Pages != 0 && ::setrlimit(RLIMIT_AS, &so_Limit) == 0 ? 0 : 10;
+    try
+    {
+      o_Errors.v_SetError(2, u"the text %s", o_Large.c_str());
+      QLX_ADD_LOCATION();
+    }
+    catch (...)
+    {
+      ::_exit(20);
+    }
+    i_Status += o_Errors.b_IsPending() && o_Errors.n_GetErrorCode() == 8 ? 0 : 1;  // out of memory
+    o_Errors.v_ClearError();
+    o_Errors.v_SetError(3, u"small");
+    i_Status += o_Errors.n_GetErrorCode() == 3 ? 0 : 2;
+    ::_exit(i_Status);
+  }
+  int i_Status = 0;
+  ASSERT_EQ(::waitpid(n_Child, &i_Status, 0), n_Child);
+  ASSERT_TRUE(WIFEXITED(i_Status)) << "the child died";
+  EXPECT_EQ(WEXITSTATUS(i_Status), 0);
+#endif
 }

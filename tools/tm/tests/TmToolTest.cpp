@@ -232,6 +232,43 @@ TEST_F(TmTool, CreateReplacesAnExistingTMOnlyWhenToldAndAllowed)
   EXPECT_EQ(so_Read(m_o_Dir / "stray.mdf"), "x");
 }
 
+// Create where the TM's folder does not exist yet makes it, as mkdir -p
+// would; where a folder cannot be made (a file stands in its place) the
+// refusal names that folder, never a file the user did not ask for, and
+// nothing is made.
+TEST_F(TmTool, CreateMakesTheMissingFoldersOfItsPathOrNamesTheOneItCannot)
+{
+  sv_Write(m_o_Dir / "file", "x");
+  const struct
+  {
+    const char* qccz_TM;
+    int i_Status;
+    const char* qccz_Err;  // a piece of standard error
+  } aso_Cases[] = {
+    {"@tm/guide", 0, ""},
+    {"@a/b/c/guide.tmq", 0, ""},
+    {"@file/guide", 1, "cannot make the folder "},
+    {"@file/sub/guide", 1, "cannot make the folder "},
+  };
+  for (const auto& so_Case : aso_Cases)
+  {
+    SCOPED_TRACE(so_Case.qccz_TM);
+    const st_Run so = so_Tm({"create", so_Case.qccz_TM, "en-US", "de-DE"});
+    EXPECT_EQ(so.i_Status, so_Case.i_Status) << so.o_Err;
+    EXPECT_NE(so.o_Err.find(so_Case.qccz_Err), std::string::npos) << so.o_Err;
+    EXPECT_EQ(so.o_Err.find("$QLX"), std::string::npos) << so.o_Err;
+    const fs::path o_TM = m_o_Dir / std::string(so_Case.qccz_TM + 1);
+    if (so_Case.i_Status == 0)
+    {
+      EXPECT_EQ(n_TUs(so_Case.qccz_TM), 0u);
+      EXPECT_TRUE(fs::exists(o_TM.parent_path() / "guide.mdf"));
+    }
+    else
+      EXPECT_NE(so.o_Err.find((m_o_Dir / "file").string()), std::string::npos) << so.o_Err;
+  }
+  EXPECT_EQ(so_Read(m_o_Dir / "file"), "x");
+}
+
 // Create over a TM that another process has open, at each level it can
 // hold it: refused at once with the "in use" error naming the TM, every
 // byte of the TM as it was (a shared open holds no lock between its

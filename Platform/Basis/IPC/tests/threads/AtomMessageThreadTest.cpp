@@ -5,7 +5,7 @@
 #include "Platform/Basis/IPC/LinkReactor.h"
 #include "Platform/Basis/Time/Clock.h"
 
-#include "../LinkTestSupport.h"
+#include "Platform/Basis/IPC/tests/LinkTestSupport.h"
 
 #include <atomic>
 #include <thread>
