@@ -12,8 +12,14 @@
 # each TM holds; at the end the median ratios. The aim is an elapsed ratio
 # of at most 1.3.
 #
+# With QUELIX_BEFORE, another build of the program (a copy of its quelix
+# beside the one of QUELIX, so that it finds the same helpers) imports the
+# same file in each round too, before QUELIX: a mend's before and after
+# beside the tool in one run.
+#
 # Usage: bench/import/dialog_beside_tool.sh [UNITS]     default 150000
 # Env:   QUELIX, QLX_TM  the quelix and qlx-tm programs (a Release build)
+#        QUELIX_BEFORE   (optional) the quelix program before a change
 #        ROUNDS          rounds (default 2)
 #        MODE            the dialog's import mode: large (default) or small
 #                        (the fuzzy index kept up with every unit; the tool
@@ -34,11 +40,32 @@ awk -F'\t' -v want="$UNITS" 'NF == 2 { a[++n] = $1; b[n] = $2 }
 
 load_now() { cut -d' ' -f1 /proc/loadavg; }
 units_of() { "$QLX_TM" info "$1" 2>&1 | sed -n 's/^Translation units: \([0-9]*\);.*/\1/p'; }
+ratio() { awk -v t="$1" -v d="$2" 'BEGIN {printf "%.2f", d / t}'; }
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {printf "%.2f", (a[int((NR + 1) / 2)] + a[int(NR / 2) + 1]) / 2}'; }
 
-row() { printf '%-6s %8s %8s %9s %7s %8s %9s %7s %9s %10s\n' "$@"; }
-row round load_1m tool_s dialog_s ratio tool_cpu dialog_cpu ratio tool_TUs dialog_TUs
-ratios=()
-cpu_ratios=()
+# The dialog's import by the program $1 (name $2): sets dialog_s,
+# dialog_cpu and dialog_tus. On a loaded machine the program's first keys
+# are sometimes lost before the import starts (no File, Open): such a run
+# is tried again.
+dialog() {
+  local try
+  for try in 1 2 3; do
+    rm -f "$RUNS/$2"/dialog.*
+    QLX_BENCH_PAIRS=$PAIRS QLX_BENCH_MODE=${MODE:-large} "$SCENARIO_RUNNER" "$1" "$QLX_TM" "$HERE/dialog_import.scenario" \
+      "$RUNS/$2" > "$RUNS/$2.log" 2>&1 && break
+    [ "$try" = 3 ] || [ -s "$RUNS/$2/dialog.seconds" ] &&
+      { echo "the dialog's import ($2) failed: $(cat "$RUNS/$2.log")" >&2; exit 1; }
+  done
+  dialog_s=$(cat "$RUNS/$2/dialog.seconds")
+  dialog_cpu=$(cat "$RUNS/$2/dialog.cpu")
+  dialog_tus=$(cat "$RUNS/$2/dialog.units")
+}
+
+row() { printf '%-7s %-6s %8s %8s %9s %7s %8s %9s %7s %9s %10s\n' "$@"; }
+row program round load_1m tool_s dialog_s ratio tool_cpu dialog_cpu ratio tool_TUs dialog_TUs
+declare -A ratios cpu_ratios
+programs=after
+[ -z "${QUELIX_BEFORE:-}" ] || programs="before after"
 for round in $(seq "$ROUNDS"); do
   load=$(load_now)
   rm -f "$RUNS"/tool.*
@@ -47,23 +74,17 @@ for round in $(seq "$ROUNDS"); do
     { echo "the tool's import failed: $(cat "$RUNS/tool.log")" >&2; exit 1; }
   tool_s=$(awk '{printf "%.2f", $1}' "$RUNS/tool.time")
   tool_cpu=$(awk '{printf "%.2f", $2 + $3}' "$RUNS/tool.time")
-  # On a loaded machine the program's first keys are sometimes lost before
-  # the import starts (no File, Open): such a run is tried again.
-  for try in 1 2 3; do
-    rm -f "$RUNS/dialog/dialog.seconds" "$RUNS/dialog/dialog.units"
-    QLX_BENCH_PAIRS=$PAIRS QLX_BENCH_MODE=${MODE:-large} "$SCENARIO_RUNNER" "$QUELIX" "$QLX_TM" "$HERE/dialog_import.scenario" "$RUNS/dialog" \
-      > "$RUNS/dialog.log" 2>&1 && break
-    [ "$try" = 3 ] || [ -s "$RUNS/dialog/dialog.seconds" ] &&
-      { echo "the dialog's import failed: $(cat "$RUNS/dialog.log")" >&2; exit 1; }
+  tool_tus=$(units_of "$RUNS/tool")
+  for program in $programs; do
+    if [ "$program" = before ]; then dialog "$QUELIX_BEFORE" before; else dialog "$QUELIX" dialog; fi
+    ratios[$program]+=" $(ratio "$tool_s" "$dialog_s")"
+    cpu_ratios[$program]+=" $(ratio "$tool_cpu" "$dialog_cpu")"
+    row "$program" "$round" "$load" "$tool_s" "$dialog_s" "$(ratio "$tool_s" "$dialog_s")" "$tool_cpu" "$dialog_cpu" \
+      "$(ratio "$tool_cpu" "$dialog_cpu")" "$tool_tus" "$dialog_tus"
   done
-  dialog_s=$(cat "$RUNS/dialog/dialog.seconds")
-  ratio=$(awk -v t="$tool_s" -v d="$dialog_s" 'BEGIN {printf "%.2f", d / t}')
-  dialog_cpu=$(cat "$RUNS/dialog/dialog.cpu")
-  cpu_ratio=$(awk -v t="$tool_cpu" -v d="$dialog_cpu" 'BEGIN {printf "%.2f", d / t}')
-  ratios+=("$ratio")
-  cpu_ratios+=("$cpu_ratio")
-  row "$round" "$load" "$tool_s" "$dialog_s" "$ratio" "$tool_cpu" "$dialog_cpu" "$cpu_ratio" "$(units_of "$RUNS/tool")" \
-    "$(cat "$RUNS/dialog/dialog.units")"
 done
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {printf "%.2f", (a[int((NR + 1) / 2)] + a[int(NR / 2) + 1]) / 2}'; }
-echo "median ratios (dialog / tool) over $ROUNDS rounds: elapsed $(median "${ratios[@]}"), processor $(median "${cpu_ratios[@]}")"
+for program in $programs; do
+  # shellcheck disable=SC2086
+  echo "$program: median ratios (dialog / tool) over $ROUNDS rounds: elapsed $(median ${ratios[$program]})," \
+    "processor $(median ${cpu_ratios[$program]})"
+done
