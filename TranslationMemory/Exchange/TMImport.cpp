@@ -24,9 +24,12 @@
 // A large import adds new units to the data file and the identity index
 // only, in groups of a few thousand units that each reach the TM's files at
 // once, and rebuilds the fuzzy index once at the end; units that rebuild
-// drops for giving no features are counted invalid, not added. A kill
-// loses at most the group under way (the next open keys the records of a
-// group whose keys it cut off); an abort keeps what was stored.
+// drops for giving no features are counted invalid, not added. A small
+// import into a TM held alone stores its units in store groups of the same
+// size (CT_MatrixDatabase::v_BeginStoreGroup): the same TUs in the same
+// rows, with one commit of each file per group instead of one per unit.
+// A kill loses at most the group under way (the next open keys the records
+// of a group whose keys it cut off); an abort keeps what was stored.
 #include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/Database/FlatDataFile.h"
 #include "Foundation/Database/IndexFile/MorvexIndexFile.h"
@@ -55,8 +58,9 @@ namespace
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
 constexpr unsigned sn_ProgressEvery = 50;
-// A large import's units per add group (CT_MatrixDatabase::v_BeginAddGroup):
-// each group costs one commit of the data file and of the identity index,
+// An import's units per group (the add group of a large import, the store
+// group of a small one, into a TM held alone): each group costs one commit
+// of the data file and of the identity index,
 // and the index's journal a copy of each page the group's keys touch.
 constexpr unsigned sn_GroupUnits = 4096;
 constexpr uint32_t sn_NoFeatures = 32013;
@@ -206,6 +210,8 @@ public:
     if (!b_Start())
       return;
     v_BeginGroup();
+    if (so_Errors.b_IsPending())
+      return v_Abort();
     for (unsigned n_Dealt = 1;; ++n_Dealt)
     {
       v_Progress();
@@ -215,6 +221,8 @@ public:
         if (so_Errors.b_IsPending())
           return v_Abort();
         v_BeginGroup();
+        if (so_Errors.b_IsPending())
+          return v_Abort();
       }
       et_Step e = e_Read();
       if (e == es_Go)
@@ -747,14 +755,19 @@ private:
     m_pco_File->vv_Close(0);
   }
 
-  // The add group of a large import into a TM held alone (nothing else:
-  // a group needs the files held throughout).
+  // The group of an import into a TM held alone (nothing else: a group
+  // needs the files held throughout): an add group for a large import, a
+  // store group (its fuzzy-index rows added at its end) for a small one.
+  // A dry run writes nothing and takes none.
   void v_BeginGroup()
   {
-    if (!m_b_Large || !m_ro_TM.b_IsExclusive())
+    if (!m_ro_TM.b_IsExclusive() || m_pcso_Settings->b_DryRun)
       return;
-    m_ro_TM.v_BeginAddGroup();
-    m_b_GroupOpen = true;
+    if (m_b_Large)
+      m_ro_TM.v_BeginAddGroup();
+    else
+      m_ro_TM.v_BeginStoreGroup();
+    m_b_GroupOpen = !so_Errors.b_IsPending();
   }
   void v_EndGroup()
   {
@@ -764,7 +777,10 @@ private:
     // A group's commit writes and syncs its units: the windows are served
     // before and after.
     CT_MatrixDatabase::sv_PumpMessages();
-    m_ro_TM.v_EndAddGroup();
+    if (m_b_Large)
+      m_ro_TM.v_EndAddGroup();
+    else
+      m_ro_TM.v_EndStoreGroup();
     CT_MatrixDatabase::sv_PumpMessages();
   }
 
