@@ -33,7 +33,7 @@ skip() {
 screen=1024x768
 . "$scenario"
 make_work "$artefacts"
-rm -f "$artefacts"/contact-sheet.png
+rm -rf "$artefacts"/contact-sheet.png "$artefacts"/crop
 write_registry ANNA
 export HOME="$work" QLX_SOURCE="$here/../../.." QLX_SCREEN="$screen" quelix qlx_tm work shots="$artefacts" scenario
 if declare -F prepare > /dev/null; then

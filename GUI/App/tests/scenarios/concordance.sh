@@ -9,7 +9,7 @@ prepare() {
 
 drive() {
   start_quelix "$work/Hits.tmq"
-  [ -n "$(await_window "^ MORVEX Lumivar - Hits.tmq$" 60 "$pid")" ] || { fail "the TM did not open (shown: $(shown_titles))"; stop_quelix; return; }
+  [ -n "$(await_window "^ MORVEX Lumivar - Hits.tmq \\(" 60 "$pid")" ] || { fail "the TM did not open (shown: $(shown_titles))"; stop_quelix; return; }
   step opened
   menu t c
   use_dialog "^Concordance$" Concordance || { stop_quelix; return; }
