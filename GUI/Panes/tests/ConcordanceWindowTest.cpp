@@ -7,6 +7,7 @@
 #include "GUI/Panes/tests/TUListTestSupport.h"
 
 #include "Platform/Win32/Testing/TestInput.h"
+#include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/Messages.h"
 #include "Platform/Win32/User/SystemTables.h"
 
