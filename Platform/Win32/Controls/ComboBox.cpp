@@ -13,7 +13,9 @@
 // high as the combo box was made less the box (never higher than its items
 // need, never lower than one item); where the screen has no room for it
 // below, it shows above the box, and where neither side has room, on the
-// roomier side, cut to it. While it is dropped the combo box holds the
+// roomier side, cut to it. A click drops it: anywhere on a closed box, on
+// the arrow of a box with a field, where a click in the field only puts the
+// caret (typing never drops it). While it is dropped the combo box holds the
 // mouse capture: a click on an item chooses it and closes the list, a click
 // on the box closes it, a click elsewhere leaves it, a click or a drag on
 // the list's bar scrolls it; the pointer marks the item under it; the keys
@@ -251,6 +253,19 @@ void CT_ComboBox::v_Click(LPARAM l)
   if (!m_b_Dropped)
   {
     SetFocus(m_h_Window);
+    // A click in the field puts the caret there, as in an edit field; the
+    // list drops by a click on the arrow (or anywhere on a closed box).
+    const QPoint o_At(static_cast<short>(LOWORD(static_cast<uintptr_t>(l))),
+                      static_cast<short>(HIWORD(static_cast<uintptr_t>(l))));
+    if (QLineEdit* pco_Field = m_pco_Combo != nullptr ? m_pco_Combo->lineEdit() : nullptr;
+        pco_Field != nullptr && pco_Field->geometry().contains(o_At))
+    {
+      m_n_SelStart = m_n_SelEnd =
+        std::min(static_cast<size_t>(std::max(pco_Field->cursorPositionAt(pco_Field->mapFrom(m_pco_Combo, o_At)), 0)),
+                 m_o_Text.size());
+      v_Show();
+      return;
+    }
     v_Drop();
     return;
   }

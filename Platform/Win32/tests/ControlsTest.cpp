@@ -1193,6 +1193,38 @@ TEST_F(Controls, ComboBoxDroppedStateFollowsUserAndMessage)
 
 namespace
 {
+// A combo box with a field (and no items, as a fresh history): a click in
+// the field and typing drop no list, so the next click on a button presses
+// it; the list drops by a click on the arrow.
+TEST_F(Controls, ComboBoxFieldTakesAClickAndTypingWithoutDropping)
+{
+  const HWND h_Combo = h_Make(WC_COMBOBOX, CBS_DROPDOWN | CBS_AUTOHSCROLL);
+  const HWND h_Other = h_Make(WC_BUTTON, BS_PUSHBUTTON, u"Search", ki_OtherId, 150);
+  v_Pump();
+  RECT so_Box{};
+  GetClientRect(h_Combo, &so_Box);
+  const auto b_Dropped = [h_Combo]() { return SendMessageW(h_Combo, CB_GETDROPPEDSTATE, 0, 0) != FALSE; };
+  CT_TestInput::sv_Click(h_Combo, 20, so_Box.bottom / 2);
+  v_Pump();
+  EXPECT_EQ(GetFocus(), h_Combo);
+  EXPECT_FALSE(b_Dropped());
+  CT_TestInput::sv_Type(QStringLiteral("the file"));
+  v_Pump();
+  EXPECT_FALSE(b_Dropped());
+  EXPECT_EQ(o_Text(h_Combo), u"the file");
+  m_o_Log.v_Clear();
+  CT_TestInput::sv_Click(h_Other, 5, 5);
+  v_Pump();
+  EXPECT_THAT(an_Heard(h_Other), ElementsAre(BN_CLICKED));
+  EXPECT_EQ(o_Text(h_Combo), u"the file");
+  CT_TestInput::sv_Click(h_Combo, so_Box.right - 5, so_Box.bottom / 2);
+  v_Pump();
+  EXPECT_TRUE(b_Dropped());
+  EXPECT_EQ(GetFocus(), h_Combo);
+  DestroyWindow(h_Combo);
+  DestroyWindow(h_Other);
+}
+
 // The dropped list of a combo box: the window at a screen point, which must
 // be a list of its own (not the combo box's window nor its dialog).
 HWND h_DroppedListAt(POINT so_Screen)
