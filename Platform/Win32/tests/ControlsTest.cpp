@@ -1194,8 +1194,8 @@ TEST_F(Controls, ComboBoxDroppedStateFollowsUserAndMessage)
 namespace
 {
 // A combo box with a field (and no items, as a fresh history): a click in
-// the field and typing drop no list, so the next click on a button presses
-// it; the list drops by a click on the arrow.
+// the field, typing and the field's keys drop no list, so the next click on
+// a button presses it; the list drops by a click on the arrow.
 TEST_F(Controls, ComboBoxFieldTakesAClickAndTypingWithoutDropping)
 {
   const HWND h_Combo = h_Make(WC_COMBOBOX, CBS_DROPDOWN | CBS_AUTOHSCROLL);
@@ -1212,11 +1212,23 @@ TEST_F(Controls, ComboBoxFieldTakesAClickAndTypingWithoutDropping)
   v_Pump();
   EXPECT_FALSE(b_Dropped());
   EXPECT_EQ(o_Text(h_Combo), u"the file");
+  // The field's keys: End and Shift+Home select the text, typing replaces
+  // it; Home, Right and Delete take the second letter.
+  CT_TestInput::sv_Key(Qt::Key_End);
+  CT_TestInput::sv_Key(Qt::Key_Home, Qt::ShiftModifier);
+  CT_TestInput::sv_Type(QStringLiteral("a file"));
+  v_Pump();
+  EXPECT_EQ(o_Text(h_Combo), u"a file");
+  for (const int i_Key : {int{Qt::Key_Home}, int{Qt::Key_Right}, int{Qt::Key_Delete}})
+    CT_TestInput::sv_Key(i_Key);
+  v_Pump();
+  EXPECT_EQ(o_Text(h_Combo), u"afile");
+  EXPECT_FALSE(b_Dropped());
   m_o_Log.v_Clear();
   CT_TestInput::sv_Click(h_Other, 5, 5);
   v_Pump();
   EXPECT_THAT(an_Heard(h_Other), ElementsAre(BN_CLICKED));
-  EXPECT_EQ(o_Text(h_Combo), u"the file");
+  EXPECT_EQ(o_Text(h_Combo), u"afile");
   CT_TestInput::sv_Click(h_Combo, so_Box.right - 5, so_Box.bottom / 2);
   v_Pump();
   EXPECT_TRUE(b_Dropped());
