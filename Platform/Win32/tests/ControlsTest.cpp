@@ -341,6 +341,22 @@ TEST_F(Controls, NotificationTable)
      CBS_DROPDOWN,
      pf_Type("ab"),
      {CBN_EDITUPDATE, CBN_EDITCHANGE, CBN_EDITUPDATE, CBN_EDITCHANGE}},
+    {"combo box field clicked", WC_COMBOBOX, CBS_DROPDOWN, [](HWND h, HWND) { CT_TestInput::sv_Click(h, 20, 5); }, {}},
+    {"combo box field's arrow clicked",
+     WC_COMBOBOX,
+     CBS_DROPDOWN,
+     [](HWND h, HWND) { CT_TestInput::sv_Click(h, 195, 5); },
+     {CBN_DROPDOWN}},
+    {"combo box field's text selected by keys and deleted",
+     WC_COMBOBOX,
+     CBS_DROPDOWN,
+     [](HWND h, HWND) {
+       SendMessageW(h, WM_SETTEXT, 0, l_Text(u"xyz"));
+       CT_TestInput::sv_Key(Qt::Key_End);
+       CT_TestInput::sv_Key(Qt::Key_Left, Qt::ShiftModifier);
+       CT_TestInput::sv_Key(Qt::Key_Delete);
+     },
+     {CBN_EDITUPDATE, CBN_EDITCHANGE}},
     {"combo box field WM_SETTEXT and CB_SETEDITSEL",
      WC_COMBOBOX,
      CBS_DROPDOWN,
