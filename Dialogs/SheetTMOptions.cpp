@@ -5,8 +5,11 @@
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/LVText.h"
 
+#include "Platform/Basis/Services/MessageBox.h"
 #include "Platform/Win32/Controls/Controls.h"
 #include "Platform/Win32/User/Window.h"
+
+#include <utility>
 
 // ---- the sheet
 
@@ -90,6 +93,7 @@ int CT_PageTMOptions::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND)
         pco_Error->v_ClearMessage();
       else if (n_NotifyCode == EN_KILLFOCUS && !b_Valid)
       {
+        m_b_MessageInBox = true;
         if (b_Number)
           vv_Message(sn_GetInvalidRangeMessage(), CT_MessageWindow::es_Urgent, CT_MessageWindow::sn_Held,
                      static_cast<long>(so.i_Minimum), static_cast<long>(so.i_Maximum));
@@ -109,6 +113,7 @@ bool CT_PageTMOptions::b_HoldsValue(const st_Slider& rso) const
 
 void CT_PageTMOptions::vv_MessageVA(unsigned n_StringID, unsigned n_Mode, unsigned n_Duration, CT_ArgList o_Args)
 {
+  const bool b_Box = std::exchange(m_b_MessageInBox, false);
   CT_LV_Error* pco_Error = CT_LV_Globals::spco_GetGlobals()->pco_GetError();
   if (pco_Error == nullptr)
     return;
@@ -116,6 +121,13 @@ void CT_PageTMOptions::vv_MessageVA(unsigned n_StringID, unsigned n_Mode, unsign
   CT_LoadString::sv_LoadStringVaList(&o_Text, sh_GetTextModule(sh_LV_TextModule(n_StringID), n_StringID), n_StringID,
                                      o_Args);
   pco_Error->v_ShowText(n_StringID, o_Text, n_Mode, n_Duration);
+  if (b_Box)
+  {
+    const HWND h_Sheet = ::GetParent(m_hWnd) != nullptr ? ::GetParent(m_hWnd) : m_hWnd;
+    WCHAR au_Caption[256] = {};
+    ::GetWindowTextW(h_Sheet, au_Caption, 256);
+    ::MessageBoxW(h_Sheet, o_Text.qcuz_GetString(), au_Caption, MB_OK | MB_ICONEXCLAMATION);
+  }
 }
 
 int CT_PageTMOptions::vb_Scroll(unsigned n_Code, unsigned n_Position, HWND h_Control)

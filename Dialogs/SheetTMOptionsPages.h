@@ -56,7 +56,9 @@ public:
   // sliders of an earlier run dropped.
   BOOL OnInitDialog() override;
   // A slider's edit notifications go to that slider; the status line tells
-  // why an entry is not taken.
+  // why an entry is not taken while it is typed, and a box over the sheet
+  // tells it when leaving the edit puts the last good value back (the page
+  // has no message strip of its own, and the status line lies under it).
   int vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND h_Control) override;
   // The dialog base's messages go to the main window's status line.
   void vv_MessageVA(unsigned n_StringID, unsigned n_Mode, unsigned n_Duration, CT_ArgList o_Args) override;
@@ -90,6 +92,8 @@ private:
   // Whether the slider's edit holds a number in its range.
   bool b_HoldsValue(const st_Slider& rso) const;
   std::vector<st_Slider> m_aso_Sliders;
+  // The next message also goes into a box over the sheet.
+  bool m_b_MessageInBox = false;
 };
 
 class CT_PageTMOptionsGeneral final : public CT_PageTMOptions

@@ -3,6 +3,7 @@
 
 #include "GUI/Batch/TrademarkCheck.h"
 #include "GUI/Shell/GlossariaInterface.h"
+#include "GUI/Shell/LVGlobals.h"
 #include "GUI/Shell/TMSet.h"
 
 #include "Platform/Basis/Core/ErrorManager.h"
@@ -143,7 +144,8 @@ int CT_DialogTrademarkCheck::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HW
     v_Check();
     return 1;
   case sn_Help:
-    return 1;  // no help topic of its own
+    CT_LV_Globals::spco_GetGlobals()->v_ShowHelp(sn_HelpContext);
+    return 1;
   default:
     return CT_DialogTools::vb_Command(n_Id, n_NotifyCode, h_Control);
   }

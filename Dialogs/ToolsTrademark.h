@@ -44,6 +44,7 @@ class CT_TMSet;
 class CT_DialogTrademarkCheck : public CT_DialogTools
 {
 public:
+  static constexpr unsigned sn_HelpContext = 2148;
   static constexpr unsigned sn_Trademarks = 1229, sn_ApprovedWords = 1228, sn_PerFile = 1237, sn_PerJob = 1238;
   static constexpr unsigned sn_FirstCount = 1231;
   // The most indexes listed: a terminology program that never answers

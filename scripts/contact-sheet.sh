@@ -9,7 +9,7 @@
 #
 #   scripts/contact-sheet.sh --scenarios FOLDER [OUT.png]
 # The scenario runs: the contact sheet of each scenario (FOLDER/<name>/
-# contact-sheet.png) as one tile labelled with the scenario's name, three
+# contact-sheet.png) as one tile labelled with the scenario's name, four
 # tiles a row. The default output is FOLDER/all-scenarios.png. Scenarios
 # without a sheet (skipped, or not run) are left out; with none at all
 # nothing is written, and that is no failure.
@@ -33,9 +33,12 @@ if [ "${1:-}" = --scenarios ]; then
     exit 0
   fi
   rm -f "$out"
-  # Each tile fits 900 x 700, so that the sheet stays inside ImageMagick's
-  # default size limits (16 K pixels a side) with many scenarios.
-  montage -font DejaVu-Sans -pointsize 20 "${labels[@]}" -geometry '900x700>+10+10' -tile 3x -background white "$out"
+  # Each scenario's sheet is already made of tiles cropped to the program's
+  # windows, labelled in a size one reads at that scale; four a row, each
+  # kept within 1200 x 1200 (a sheet of up to three rows of steps at about
+  # its own scale), keeps the sheet inside ImageMagick's default size
+  # limits (16 K pixels a side) with many scenarios.
+  montage -font DejaVu-Sans -pointsize 28 "${labels[@]}" -geometry '1200x1200>+16+16' -tile 4x -background white "$out"
   echo "contact-sheet: ${#pictures[@]} scenarios in $out"
   exit 0
 fi

@@ -2,6 +2,7 @@
 // preselection, and OK without a line.
 #include "Dialogs/DialogLanguage.h"
 #include "Dialogs/tests/TMOptionsTestSupport.h"
+#include "Platform/Win32/Testing/TestInput.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,9 @@ TEST_F(DialogLanguageTest, WithoutASelectedLineOkIsDisabled)
   EXPECT_EQ(i_Run({}, 1,
                   [](HWND h) {
                     EXPECT_FALSE(sb_Enabled(h, IDOK));
-                    sv_Notify(h, IDOK, BN_CLICKED);
+                    // A click on the grey OK does nothing.
+                    CT_TestInput::sv_ClickControl(h, IDOK);
+                    CT_Win32TestApp::sv_PumpUntilIdle();
                     EXPECT_TRUE(IsWindowVisible(h));
                   }),
             IDCANCEL);

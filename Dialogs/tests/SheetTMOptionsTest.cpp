@@ -3,6 +3,7 @@
 // ranges and steps, and the settings store after the program writes it.
 #include "Dialogs/tests/TMOptionsTestSupport.h"
 
+#include "Platform/Basis/Services/MessageBox.h"
 #include "TranslationMemory/TranslationMemory.h"
 
 #include <gtest/gtest.h>
@@ -211,7 +212,8 @@ TEST_F(SheetTMOptionsTest, EachControlStoresItsKeyWithinItsRange)
 
 // An entry that is not taken says why in the main window's status line
 // while it is typed, and again when leaving the edit puts the last good
-// value back: never silently.
+// value back: then also in a box over the sheet, which lies over the status
+// line. Never silently.
 TEST_F(SheetTMOptionsTest, AnEntryNotTakenSaysWhyWhenTypedAndWhenPutBack)
 {
   const std::u16string o_Range = u"Invalid value. Select a value in the range of ";
@@ -237,9 +239,14 @@ TEST_F(SheetTMOptionsTest, AnEntryNotTakenSaysWhyWhenTypedAndWhenPutBack)
       sv_SetText(h, rso.i_Id, rso.qcuz_Typed);
       EXPECT_EQ(std::u16string(m_po_Error->o_GetLastText().o_GetText()), rso.o_Why) << "while typed";
       m_po_Error->v_ShowText(0, CT_UString(u"something else"), CT_LV_StatusLine::es_ModeNormal, 0);
+      CT_MessageBox::sv_ClearRecords();
       sv_Leave(h, rso.i_Id, rso.i_Id + 1);
       EXPECT_EQ(so_Text(h, rso.i_Id), rso.qcuz_PutBack);
       EXPECT_EQ(std::u16string(m_po_Error->o_GetLastText().o_GetText()), rso.o_Why) << "when put back";
+      const auto ao_Boxes = CT_MessageBox::sao_GetRecords();
+      ASSERT_EQ(ao_Boxes.size(), 1u) << "one box when put back";
+      EXPECT_EQ(ao_Boxes[0].o_Text, rso.o_Why);
+      EXPECT_EQ(ao_Boxes[0].pv_Owner, h_Sheet);
     });
   }
 }

@@ -94,9 +94,11 @@ TEST_F(CleanupDialog, ChangedTranslationsButtonsAndTheStoredMode)
     {2, D::sn_UpdateTM, D::sn_DontCleanUp, 1},
     {0, D::sn_DontUpdate, D::sn_UpdateDocument, 3},
   };
+  const std::string o_Document = o_Path("plain.rtf");
   for (const st_Case& rso : aso_Cases)
   {
     SCOPED_TRACE(testing::Message() << rso.n_Stored << " click " << rso.n_Click);
+    sv_WriteFile(o_Document, "{\\rtf1 plain\\par}");
     m_po_Settings->n_CleanupChangedTranslations = rso.n_Stored;
     i_Run([&](CT_Cleanup& ro) {
       const HWND h = ro.h_GetWindow();
@@ -106,9 +108,10 @@ TEST_F(CleanupDialog, ChangedTranslationsButtonsAndTheStoredMode)
       if (rso.n_Click != 0)
         sv_Click(h, rso.n_Click);
       EXPECT_EQ(ro.n_CheckedMode(), rso.n_StoredAfter);
-      // The start's handler on an empty list (where the button is grey):
-      // the mode is stored, nothing is changed.
-      ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);
+      // A start over a document without marks: the mode is stored, nothing
+      // is changed.
+      sv_DropDocuments(ro, {so_U(o_Document)});
+      ro.b_Press(CT_DialogTools::sn_Start);
       EXPECT_EQ(sn_TakeError(), 0u);
     });
     EXPECT_EQ(m_po_Settings->n_CleanupChangedTranslations, rso.n_StoredAfter);

@@ -89,15 +89,9 @@ TEST_F(Tools, AScriptedRunShowsDocumentsBarsAndCounts)
   const std::string o_Long = "/work/a-rather-long-folder-name/of-documents/third.rtf";
   i_Run(
     [&](CT_Tool& ro) {
-      for (const char* qccz : {"/d/first.rtf", "/d/second.rtf"})
-        ro.b_AddDocument(so_U(qccz));
-      ro.b_AddDocument(so_U(o_Long));
+      tools_test::sv_DropDocuments(ro, {u"/d/first.rtf", u"/d/second.rtf", so_U(o_Long)});
       ro.ao_Counts.clear();
-      // Documents added by code do not enable Start (a person's drop or
-      // Add does); the run itself is what this test looks at, so Start's
-      // command goes to the dialog directly.
-      EXPECT_TRUE(ro.b_Enabled(CT_DialogTools::sn_Start) == false);
-      ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);
+      ro.b_Press(CT_DialogTools::sn_Start);
       ASSERT_FALSE(ro.ao_Counts.empty());
       EXPECT_EQ(ro.n_Runs, 1u);
       // After the run: the total, "Close", the final counts.
@@ -172,8 +166,8 @@ TEST_F(Tools, CancelDuringARunAsksAndOnlyYesAborts)
 {
   i_Run(
     [](CT_Tool& ro) {
-      ro.b_AddDocument(u"/d/a.rtf");
-      ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);  // documents added by code leave Start grey
+      tools_test::sv_DropDocuments(ro, {u"/d/a.rtf"});
+      ro.b_Press(CT_DialogTools::sn_Start);
       EXPECT_TRUE(IsWindowVisible(ro.h_GetWindow()));
       EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_Cancel), u"Close");
       EXPECT_EQ(ro.ao_Counts.back(), "0");
@@ -299,13 +293,13 @@ TEST_F(Tools, AnEmptyLogFieldGivesTheTMPathWithLog)
     EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_LogFile), o_Default);
     EXPECT_EQ(m_po_Settings->o_LogFile.o_GetText(), o_Default);
     ro.v_Type(CT_DialogTools::sn_LogFile, u"");
-    ro.b_AddDocument(u"/d/a.rtf");
-    ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);  // documents added by code leave Start grey
+    tools_test::sv_DropDocuments(ro, {u"/d/a.rtf"});
+    ro.b_Press(CT_DialogTools::sn_Start);
     EXPECT_EQ(ro.o_Text(CT_DialogTools::sn_LogFile), o_Default);
     EXPECT_EQ(m_po_Settings->o_LogFile.o_GetText(), o_Default);
     // A path typed in goes into the settings at the next run.
     ro.v_Type(CT_DialogTools::sn_LogFile, u"/logs/mine.log");
-    ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);  // documents added by code leave Start grey
+    ro.b_Press(CT_DialogTools::sn_Start);
     EXPECT_EQ(m_po_Settings->o_LogFile.o_GetText(), u"/logs/mine.log");
   });
 }
@@ -352,9 +346,8 @@ TEST_F(Tools, ADocDocumentWithoutTheWordProcessorRunsNothing)
     SCOPED_TRACE(CT_WinFile::so_ToUtf8(qcuz));
     CT_Tool o_Dialog(
       [&](CT_Tool& ro) {
-        ro.b_AddDocument(u"/d/a.rtf");
-        ro.b_AddDocument(qcuz);
-        ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);  // documents added by code leave Start grey
+        tools_test::sv_DropDocuments(ro, {u"/d/a.rtf", qcuz});
+        ro.b_Press(CT_DialogTools::sn_Start);
         EXPECT_EQ(ro.n_Runs, 0u);
         EXPECT_TRUE(ro.b_Shown(4079));
         EXPECT_TRUE(ro.b_Enabled(CT_DialogTools::sn_Start));

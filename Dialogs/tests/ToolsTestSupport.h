@@ -13,10 +13,16 @@
 #include "GUI/Shell/LVSettings.h"
 #include "GUI/Shell/TMSet.h"
 #include "Platform/Basis/Services/MessageBox.h"
+#include "Platform/Win32/Testing/TestDrop.h"
 #include "TranslationMemory/Exchange/TMFile.h"
 #include "TranslationMemory/TMOptions.h"
 #include "TranslationMemory/tests/EnglishTM.h"
 
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -120,6 +126,21 @@ inline void sv_ExpectNoQuestions()
   for (const st_MessageBoxRecord& rso : CT_MessageBox::sao_GetRecords())
     if (!rso.b_Beep)
       ADD_FAILURE() << "asked: " << CT_WinFile::so_ToUtf8(rso.o_Caption) << ": " << CT_WinFile::so_ToUtf8(rso.o_Text);
+}
+
+// Documents dropped from the file manager onto the dialog's list, as a
+// person adds them: the start button becomes ready, so a press of it
+// reaches the dialog through the button (documents added by code leave it
+// grey, and a grey button cannot be pressed).
+template <class D>
+void sv_DropDocuments(D& ro, std::initializer_list<std::u16string> ao_Paths)
+{
+  QList<QUrl> ao_Urls;
+  for (const std::u16string& ro_Path : ao_Paths)
+    ao_Urls.append(QUrl::fromLocalFile(QString::fromStdU16String(ro_Path)));
+  EXPECT_TRUE(CT_TestDrop::sb_Drop(ro.h(CT_DialogTools::sn_List), 5, 5, ao_Urls));
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  EXPECT_TRUE(ro.b_Enabled(CT_DialogTools::sn_Start)) << "the drop readied the start button";
 }
 
 // The pending error's code, cleared (0: none).

@@ -7,6 +7,7 @@
 #include "Dialogs/tests/ToolsTestSupport.h"
 
 #include "GUI/Batch/TrademarkCheck.h"
+#include "GUI/Shell/LVGlobals.h"
 #include "Platform/Basis/IPC/tests/PrivateRuntime.h"
 #include "StandIns/Glossary/GlossaryTerminology.h"
 
@@ -111,8 +112,15 @@ TEST_F(TrademarkDialog, LayoutAndPicture)
     EXPECT_EQ(IsDlgButtonChecked(ro.h_GetWindow(), D::sn_PerFile), BST_CHECKED);
     EXPECT_EQ(IsDlgButtonChecked(ro.h_GetWindow(), D::sn_PerJob), BST_CHECKED);
     EXPECT_EQ(ro.o_Text(D::sn_FirstCount + 3), u"0");
-    // Help has no topic: nothing happens.
+    // Help shows the dialog's own topic and leaves the dialog open.
+    static std::vector<unsigned> san_Topics;
+    san_Topics.clear();
+    CT_LV_Globals* pco_Globals = CT_LV_Globals::spco_GetGlobals();
+    const std::string o_HelpFile = pco_Globals->qccz_GetHelpFilePath();
+    pco_Globals->v_SetHelp(o_HelpFile.c_str(), [](unsigned n_Topic) { san_Topics.push_back(n_Topic); });
     EXPECT_FALSE(ro.b_Press(CT_DialogTools::sn_Help));
+    pco_Globals->v_SetHelp(o_HelpFile.c_str(), nullptr);
+    EXPECT_EQ(san_Topics, std::vector<unsigned>{D::sn_HelpContext});
     SetDlgItemTextW(ro.h_GetWindow(), CT_DialogTools::sn_LogFile, u"/home/ann/jobs/tm.log");
     sv_CompareWithGolden(ro.h_GetWindow(), "trademark-checker");
   });

@@ -107,15 +107,18 @@ TEST_F(TranslateDialog, UpdateAndTermButtonsAndTheStoredModes)
     {1, 0, D::sn_DontUpdate, D::sn_TermsNone, 0, 0},
     {9, 5, D::sn_DontUpdate, D::sn_TermsNone, 0, 0},
   };
+  const std::string o_Document = o_Path("plain.rtf");
   for (const st_Case& rso : aso_Cases)
   {
+    sv_WriteFile(o_Document, "{\\rtf1 plain\\par}");
     SCOPED_TRACE(testing::Message() << rso.n_StoredUpdate << "/" << rso.n_StoredTerms);
     m_po_Settings->n_TranslateChangedTranslations = rso.n_StoredUpdate;
     m_po_Settings->n_TranslateTerms = rso.n_StoredTerms;
     i_Run([&](CT_Translate& ro) {
       EXPECT_EQ(sn_Checked(ro.h_GetWindow(), san_Update), rso.n_UpdateButton);
       EXPECT_EQ(sn_Checked(ro.h_GetWindow(), san_Terms), rso.n_TermButton);
-      ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);  // documents added by code leave Start grey
+      sv_DropDocuments(ro, {so_U(o_Document)});
+      ro.b_Press(CT_DialogTools::sn_Start);
       EXPECT_EQ(sn_TakeError(), 0u);
     });
     EXPECT_EQ(m_po_Settings->n_TranslateChangedTranslations, rso.n_Update);
@@ -126,6 +129,8 @@ TEST_F(TranslateDialog, UpdateAndTermButtonsAndTheStoredModes)
 // Clicked choices, the check box and the typed minimum reach the settings.
 TEST_F(TranslateDialog, AStartStoresTheChosenOptions)
 {
+  const std::string o_Document = o_Path("plain.rtf");
+  sv_WriteFile(o_Document, "{\\rtf1 plain\\par}");
   i_Run([&](CT_Translate& ro) {
     const HWND h = ro.h_GetWindow();
     sv_Click(h, D::sn_UpdateDocument);
@@ -134,7 +139,8 @@ TEST_F(TranslateDialog, AStartStoresTheChosenOptions)
     EXPECT_EQ(sn_Checked(h, san_Update), D::sn_UpdateDocument);
     EXPECT_EQ(sn_Checked(h, san_Terms), D::sn_TermsInsert);
     ro.v_Type(D::sn_MinMatch, u"75");
-    ro.n_Command(CT_DialogTools::sn_Start, BN_CLICKED);  // documents added by code leave Start grey
+    sv_DropDocuments(ro, {so_U(o_Document)});
+    ro.b_Press(CT_DialogTools::sn_Start);
     EXPECT_EQ(sn_TakeError(), 0u);
   });
   EXPECT_EQ(m_po_Settings->n_TranslateChangedTranslations, 3u);

@@ -161,6 +161,7 @@ void CT_MessageField::v_Message(unsigned n_StringID, const CT_String* pcco_Text,
   if ((n_Mode & M::es_Append) == 0)
   {
     m_o_View.v_Set(h_DC, false);
+    m_o_Text.vv_Clear();
     const auto e_Align = (n_Mode & M::es_Right) != 0 ? CT_MFL_Field::es_Right : CT_MFL_Field::es_Left;
     m_o_View.pv_AddParagraph(h_DC, 1, 0, 1, 1, 0, 0, 1, nullptr, e_Align, m_n_TextColor, m_n_BackgroundColor);
   }
@@ -189,6 +190,7 @@ void CT_MessageField::v_Message(unsigned n_StringID, const CT_String* pcco_Text,
       else
         o_Text.v_Set(pcco_Text);
       m_o_View.pv_AddText(h_DC, &o_Text, nullptr, nullptr, m_n_TextColor, m_n_BackgroundColor, false);
+      m_o_Text.v_Append(o_Text.o_GetText());
     }
     else if (h_Bitmap != nullptr)
     {
@@ -213,6 +215,33 @@ void CT_MessageField::v_Message(unsigned n_StringID, const CT_String* pcco_Text,
   else
     v_StopTimer();
   m_n_Remaining = n_Duration;
+}
+
+bool CT_MessageField::b_IsCut() const
+{
+  if (m_o_Text.o_GetText().empty() || m_h_Window == nullptr)
+    return false;
+  RECT so_Client{};
+  GetClientRect(m_h_Window, &so_Client);
+  const auto n_Width = static_cast<unsigned>(std::max(0, static_cast<int>(so_Client.right - so_Client.left)));
+  const auto n_Height = static_cast<unsigned>(std::max(0, static_cast<int>(so_Client.bottom - so_Client.top)));
+  const unsigned n_Lines = m_o_View.n_GetLineCount();
+  if (n_Lines > 1 || m_o_View.n_GetYTotal() > n_Height || n_Width == 0)
+    return true;
+  const CT_MFL_Line* pcco_Line = n_Lines == 1 ? m_o_View.pcco_GetLine(1) : nullptr;
+  return pcco_Line != nullptr && pcco_Line->n_XOffset + pcco_Line->n_Width > n_Width;
+}
+
+void CT_MessageField::v_ShowWholeText() const
+{
+  if (!b_IsCut())
+    return;
+  HWND h_Top = m_h_Window;
+  while (GetParent(h_Top) != nullptr && (GetWindowLongPtrW(h_Top, GWL_STYLE) & WS_CHILD) != 0)
+    h_Top = GetParent(h_Top);
+  WCHAR au_Caption[256] = {};
+  GetWindowTextW(h_Top, au_Caption, 256);
+  MessageBoxW(h_Top, m_o_Text.qcuz_GetString(), au_Caption, MB_OK | MB_ICONINFORMATION);
 }
 
 void CT_MessageField::v_OnTimer()
@@ -278,6 +307,7 @@ LRESULT CALLBACK CT_MessageField::sl_WindowProc(HWND h_Window, UINT n_Message, W
     pco->m_h_Window = nullptr;
     return DefWindowProcW(h_Window, n_Message, w, l);
   case WM_LBUTTONDOWN:
+    pco->v_ShowWholeText();
     if (pco->m_b_ClearOnClick)
       pco->v_Message(0, nullptr, nullptr, CT_MessageWindow::es_Clear, 0, CT_ArgList());
     return DefWindowProcW(h_Window, n_Message, w, l);

@@ -23,6 +23,10 @@
 // next; field 1 takes what is left from g. A disabled field gets 0 x 0.
 // Widths never wrap: a strip too narrow gives fields of width 0.
 //
+// A message cut by its field (wrapped past the field's one line, or wider
+// than the field) is read whole by a click on the field: a box over the
+// top-level window shows its text, before a clear-on-click field clears.
+//
 // A field number the strip does not have is ignored by every call.
 // Failures to register a class or create a window set the pending error
 // (with the location) and leave the strip or field without window;
@@ -69,11 +73,18 @@ public:
   // Seconds left of a timed message; 0 none, 0xFFFFFFFF held.
   unsigned n_GetRemaining() const { return m_n_Remaining; }
   const CT_MultiFontWindow& rcco_GetView() const { return m_o_View; }
+  // The text of the message shown (appended parts included); empty for a
+  // bitmap or none.
+  const CT_UString& rcco_GetText() const { return m_o_Text; }
+  // Whether the field shows less than the message's whole text.
+  bool b_IsCut() const;
 
 private:
   static LRESULT CALLBACK sl_WindowProc(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l);
   void v_OnTimer();
   void v_StopTimer();
+  // The box with the whole text, when the field cuts it.
+  void v_ShowWholeText() const;
 
   HWND m_h_Window = nullptr;
   bool m_b_TimerRunning = false;
@@ -83,6 +94,7 @@ private:
   bool m_b_ErrorHeld = false;
   COLORREF m_n_TextColor = 0, m_n_BackgroundColor = 0;
   CT_MultiFontWindow m_o_View;
+  CT_UString m_o_Text;
   unsigned m_n_Remaining = 0;  // seconds; 0 none, 0xFFFFFFFF held
 
   static CT_MessageField* spco_CreatedObject;

@@ -162,6 +162,7 @@ void CT_ConcordanceWindow::v_Create(HWND h_Parent, const CT_ConcordanceSearch* p
   }
   pco_List->v_SetConcordance(pcco_Search->pcco_GetText(), pcco_Search->n_GetMinimumSimilarity());
   pco_List->pco_MessageWindow = m_po_StatusLine.get();
+  pco_List->vv_AddListener(this);
 
   CT_MultiFontControl* pco_Control = pco_List->pco_GetControl();
   HDC h_DC = pco_Control->h_GetDC();
@@ -180,6 +181,13 @@ void CT_ConcordanceWindow::v_Create(HWND h_Parent, const CT_ConcordanceSearch* p
   sv_MakeCaption(pcco_Search->pcco_GetText(), pcco_Search->n_GetHits(), &o_Caption);
   SetWindowTextW(h, o_Caption.o_GetText().data());
   SetForegroundWindow(h);
+}
+
+void CT_ConcordanceWindow::vv_Listen(CT_Forum*, unsigned n_Code, CT_ArgList o_Args)
+{
+  // Posted: the list that speaks goes with the window.
+  if (n_Code == CT_MultiFontControl::sn_NotifyKey && o_Args.n_GetUnsigned(0) == VK_ESCAPE && m_h_Window != nullptr)
+    PostMessageW(m_h_Window, WM_CLOSE, 0, 0);
 }
 
 void CT_ConcordanceWindow::v_OnSize(int i_Width, int i_Height)

@@ -70,6 +70,9 @@ public:
   // The number of window objects that exist.
   static unsigned sn_GetCount() { return sn_Count; }
 
+  // Hears its TU list: Esc closes the window.
+  void vv_Listen(CT_Forum* pco_Speaker, unsigned n_Code, CT_ArgList o_Args) override;
+
 private:
   static LRESULT CALLBACK sl_WindowProc(HWND h_Window, UINT n_Message, WPARAM w, LPARAM l);
   void v_OnSize(int i_Width, int i_Height);

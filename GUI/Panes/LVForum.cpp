@@ -129,6 +129,22 @@ void CT_LV_Forum::v_Clear(unsigned n_Field)
     m_pco_StatusLine->v_MessageVA(n_Field, 0, CT_MessageWindow::es_Clear, 0, CT_ArgList());
 }
 
+void CT_LV_Forum::v_StartRun(unsigned n_StringID, CT_ArgList o_Args)
+{
+  CT_LoadString::sv_LoadStringVaList(&m_o_Run, sh_LV_TextModule(n_StringID), n_StringID, o_Args);
+  if (m_pco_StatusLine != nullptr)
+    m_pco_StatusLine->v_Message(sn_Messages, &m_o_Run, sn_Normal, 0);
+}
+
+void CT_LV_Forum::v_KeepRunShown()
+{
+  if (m_pco_StatusLine == nullptr || m_o_Run.o_GetText().empty())
+    return;
+  const CT_MessageField* pcco_Field = m_pco_StatusLine->pcco_GetField(sn_Messages);
+  if (pcco_Field != nullptr && pcco_Field->rcco_GetText().o_GetText().empty())
+    m_pco_StatusLine->v_Message(sn_Messages, &m_o_Run, sn_Normal, 0);
+}
+
 void CT_LV_Forum::vv_Listen(CT_Forum* pco_Speaker, unsigned n_Code, CT_ArgList o_Args)
 {
   if (auto* pco_Pane = static_cast<CT_LV_Window*>(pco_Speaker->vpv_IsKindOf(CT_LV_Window::spcco_GetType())))
@@ -376,24 +392,27 @@ void CT_LV_Forum::v_FromTM(unsigned n_Code, CT_ArgList o_Args)
   switch (n_Code)
   {
   case 5000:
-    v_ShowVA(sn_Messages, sn_TextAnalysing, sn_Normal, 0, o_Args);
+    v_StartRun(sn_TextAnalysing, o_Args);
     break;
   case 5001:
   case 5003:
+    v_KeepRunShown();
     v_ShowVA(sn_Counts, sn_TextCount, sn_Counting, 0, o_Args);
     break;
   case 5002:
-    v_ShowVA(sn_Messages, sn_TextLoading, sn_Normal, 0, o_Args);
+    v_StartRun(sn_TextLoading, o_Args);
     break;
   case 5004:
+    m_o_Run.vv_Clear();
     v_ShowVA(sn_Messages, sn_TextReorganised, CT_MessageWindow::es_BeepOk, 0, o_Args);
     break;
   case 5005:
-    v_ShowVA(sn_Messages, sn_TextImporting, sn_Normal, 0, o_Args);
+    v_StartRun(sn_TextImporting, o_Args);
     break;
   case 5006:
   case 5009:
   {
+    v_KeepRunShown();
     const long n_Done = static_cast<long>(o_Args.i_GetInteger(0));
     const long n_Total = static_cast<long>(o_Args.i_GetInteger(1));
     if (n_Total < sn_ShortProgressLimit)
@@ -403,6 +422,7 @@ void CT_LV_Forum::v_FromTM(unsigned n_Code, CT_ArgList o_Args)
     break;
   }
   case 5007:
+    m_o_Run.vv_Clear();
     // An import in which every unit read was invalid (or none was read)
     // took nothing: no success to tell; the one who started it says why.
     if (o_Args.i_GetInteger(0) != o_Args.i_GetInteger(3))
@@ -410,9 +430,10 @@ void CT_LV_Forum::v_FromTM(unsigned n_Code, CT_ArgList o_Args)
     v_Clear(sn_Counts);
     break;
   case 5008:
-    v_ShowVA(sn_Messages, sn_TextExporting, sn_Normal, 0, o_Args);
+    v_StartRun(sn_TextExporting, o_Args);
     break;
   case 5010:
+    m_o_Run.vv_Clear();
     v_ShowVA(sn_Messages, sn_TextExported, CT_MessageWindow::es_BeepOk | CT_MessageWindow::es_Urgent, 0, o_Args);
     v_Clear(sn_Counts);
     break;

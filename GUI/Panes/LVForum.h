@@ -131,6 +131,11 @@ private:
   void v_Show(unsigned n_Field, unsigned n_StringID, unsigned n_Mode, unsigned n_Duration, const A&... args);
   void v_ShowVA(unsigned n_Field, unsigned n_StringID, unsigned n_Mode, unsigned n_Duration, CT_ArgList o_Args);
   void v_Clear(unsigned n_Field);
+  // A long run's message (importing, exporting, ...) is kept while the run
+  // goes on: a box that cleared the messages field meanwhile (an error told
+  // in the middle of an import) does not leave the counts without it.
+  void v_StartRun(unsigned n_StringID, CT_ArgList o_Args);
+  void v_KeepRunShown();
 
   static constexpr unsigned sn_RingSize = 7;
   CT_Forum* m_apco_Ring[sn_RingSize] = {};  // the tab ring, borrowed
@@ -142,4 +147,5 @@ private:
   CT_LV_UI* m_pco_UI = nullptr;
   std::unique_ptr<CT_PopupMenu> m_po_Popup;
   pf_Concordance m_pf_Concordance;
+  CT_UString m_o_Run;  // the running operation's message; empty for none
 };

@@ -33,7 +33,9 @@
 
 namespace
 {
-constexpr unsigned sn_TitleText = 4001;        // " MORVEX Lumivar - %s"
+constexpr unsigned sn_TitleText = 4001;  // " MORVEX Lumivar - %s"
+// The access level a TM was opened with, named in the title after the TM.
+constexpr unsigned sn_LevelReadOnly = 4210, sn_LevelReadWrite = 4211, sn_LevelExclusive = 4212;
 constexpr unsigned sn_RestoreMenuText = 4060;  // "Restore Lumivar Menu\tAlt + F10"
 constexpr unsigned sn_ZoomText = 4148;         // "&Zoom: %d%%"
 // Menu positions: the View pop-up and its Zoom pop-up; the pop-ups busy mode greys.
@@ -380,6 +382,18 @@ void CT_LV_UI::v_ShowTitle(const CT_TranslationMemory* pcco_TM)
     pcco_File->v_GetFileName(&o_Name);
   CT_UString o_Title;
   CT_LoadString::sv_LoadStringVA(&o_Title, sh_LV_TextModule(sn_TitleText), sn_TitleText, o_Name);
+  const int i_Level = pcco_TM->i_GetOpenedLevel();
+  if (i_Level != 0)
+  {
+    const unsigned n_Level = i_Level >= CT_TranslationMemory::si_LevelExclusive   ? sn_LevelExclusive
+                             : i_Level >= CT_TranslationMemory::si_LevelReadWrite ? sn_LevelReadWrite
+                                                                                  : sn_LevelReadOnly;
+    CT_UString o_Level;
+    CT_LoadString::sv_LoadString(&o_Level, sh_LV_TextModule(n_Level), n_Level);
+    o_Title.v_Append(u" (");
+    o_Title.v_Append(o_Level.o_GetText());
+    o_Title.v_Append(u")");
+  }
   const st_TMLanguage& ro_Source = pcco_TM->pcso_GetSetup()->so_Source;
   const st_TMLanguage* pcso_Target = pcco_TM->pcso_GetCurrentTarget();
   if (m_pco_Settings->i_BigWindows != 0)

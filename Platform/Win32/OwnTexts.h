@@ -1,5 +1,5 @@
-// The window layer's own texts: the buttons of a property sheet and the
-// buttons, labels and titles of the file dialog.
+// The window layer's own texts: the buttons of a property sheet, the
+// buttons, labels and titles of the file dialog, and the help boxes.
 //
 // Each is the text of its id in the module the dialog's resources come from
 // (the property sheet header's or the file request's hInstance: the
@@ -30,6 +30,10 @@ enum et_OwnText : unsigned
   es_TextFileName = 6211,
   es_TextFileType = 6212,
   es_TextFileReadOnly = 6213,
+  es_TextHelpNotInstalled = 6214,
+  es_TextHelpNoViewer = 6215,
+  es_TextHelpViewerFailed = 6216,
+  es_TextHelpCaption = 6217,
 };
 
 std::u16string o_OwnText(HINSTANCE h_Module, et_OwnText e_Id);

@@ -8,6 +8,7 @@
 #include "Platform/Basis/Services/MessageBox.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Win32/GDI/Gdi.h"
+#include "Platform/Win32/Testing/TestInput.h"
 #include "Platform/Win32/User/Paint.h"
 #include "Platform/Win32/User/SystemTables.h"
 #include "Platform/Win32/User/Window.h"
@@ -311,3 +312,49 @@ TEST_F(MessageWindowTest, ParentDestroyedFirst)
   m_po_Strip.reset();
 }
 }  // namespace
+
+// A message the field cuts is read whole by a click on the field (a box over
+// the top-level window, appended parts included); one that fits is only
+// cleared by the click.
+TEST_F(MessageWindowTest, AClickShowsACutMessageWholeInABox)
+{
+  SetWindowTextW(m_h_Top, u"Main");
+  ro_Strip(0, 200, {0});
+  const struct
+  {
+    const char16_t* qcuz_Text;
+    const char16_t* qcuz_Appended;
+    bool b_Cut;
+  } aso_Cases[] = {
+    {u"Short.", nullptr, false},
+    {u"The fuzzy index is missing: run qlx-tm check on the TM to rebuild it; until then lookups are refused.", nullptr,
+     true},
+    {u"Importing", u" pairs.tmx: 20,000 units read so far, and the rest is still to come.", true},
+  };
+  for (const auto& rso : aso_Cases)
+  {
+    SCOPED_TRACE(std::string(rso.qcuz_Text, rso.qcuz_Text + 5));
+    v_Say(rso.qcuz_Text, M::es_Normal, 0);
+    if (rso.qcuz_Appended != nullptr)
+      v_Say(rso.qcuz_Appended, M::es_Append, 0);
+    const std::u16string o_Whole = std::u16string(rso.qcuz_Text) + (rso.qcuz_Appended ? rso.qcuz_Appended : u"");
+    EXPECT_EQ(m_po_Strip->pcco_GetField(1)->b_IsCut(), rso.b_Cut);
+    CT_MessageBox::sv_ClearRecords();
+    CT_TestInput::sv_Click(m_po_Strip->pcco_GetField(1)->h_GetWindow(), 5, 5);
+    CT_Win32TestApp::sv_PumpUntilIdle();
+    std::vector<st_MessageBoxRecord> ao_Boxes;
+    for (const st_MessageBoxRecord& ro : CT_MessageBox::sao_GetRecords())
+      if (!ro.b_Beep)
+        ao_Boxes.push_back(ro);
+    if (rso.b_Cut)
+    {
+      ASSERT_EQ(ao_Boxes.size(), 1u);
+      EXPECT_EQ(ao_Boxes[0].o_Text, o_Whole);
+      EXPECT_EQ(ao_Boxes[0].o_Caption, u"Main");
+      EXPECT_EQ(ao_Boxes[0].pv_Owner, m_h_Top);
+    }
+    else
+      EXPECT_TRUE(ao_Boxes.empty());
+    EXPECT_EQ(o_Shown(1), u"") << "the click clears the field as before";
+  }
+}

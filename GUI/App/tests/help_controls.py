@@ -48,10 +48,16 @@ TEMPLATES = {
     2049: ["CreateTM"], 2055: ["TMImport"], 2056: ["TMExport"], 2057: ["Maintenance"],
     2065: ["ProjectSettings"], 2066: ["Filter"], 2067: ["TargetLanguage"], 2070: ["Userid"],
     2129: ["154", "156", "157", "159", "173"], 2130: ["TermOptions"], 2131: ["TextColors"],
-    2145: ["Translate"], 2146: ["Analyze"], 2147: ["Cleanup"], 2149: ["Concordance"],
+    2145: ["Translate"], 2146: ["Analyze"], 2147: ["Cleanup"], 2148: ["TrademarkChecker"], 2149: ["Concordance"],
     2150: ["ConcordanceOptions"], 3012: ["EditTU"], 3014: ["GlobalChanges"],
     7002: ["FontTable"], 7003: ["StyleSheet"], 7004: ["TMUsers"], 32772: ["TMProperties"],
 }
+# The file dialogs' topics (the key a caller opens the dialog under): their
+# pages explain the file dialog's own fields, named as the window layer's
+# table of that language (Win32Strings.str) names them.
+FILE_DIALOGS = {4003, 4004, 4032, 4037, 4042, 4095, 4111, 4112, 4172, 4200, 7001}
+FILE_DIALOG_LABELS = (6210, 6211, 6212)
+WIN32_STRINGS = {"en": "Platform/Win32/Win32Strings.str", "de": "GUI/Shell/lng/deu/Win32Strings.str"}
 FIELDS = {"EDIT", "LISTBOX", "COMBOBOX", "MSCTLS_TRACKBAR32"}
 CLOSING_IDS = {2, 9, 1005}
 STATUS_GROUP = 1181
@@ -210,7 +216,7 @@ class Pages(unittest.TestCase):
         # must not leave a page unchecked.
         ids = subprocess.run(["sh", os.path.join(ROOT, "scripts/help-context-ids.sh"), ROOT], check=True,
                              capture_output=True, text=True).stdout.split()
-        self.assertEqual(sorted(int(i) for i in ids), sorted(TEMPLATES))
+        self.assertEqual(sorted(int(i) for i in ids), sorted(set(TEMPLATES) | FILE_DIALOGS))
         for language, (_, folder) in FOLDERS.items():
             known = scripts(folder)
             for templates in TEMPLATES.values():
@@ -225,6 +231,16 @@ class Pages(unittest.TestCase):
                     page = read(os.path.join(ROOT, help_folder, f"{ident}.html"))
                     self.assertEqual([], [n for t in templates
                                           for n in missing(self.english[t], translated[t], page)])
+
+    def test_every_file_dialog_page_names_the_dialogs_fields(self):
+        for language, (help_folder, _) in FOLDERS.items():
+            table = dict(re.findall(r'^(\d+) "((?:[^"\\]|\\.)*)"', read(os.path.join(ROOT, WIN32_STRINGS[language])),
+                                    re.M))
+            labels = [name(table[str(i)]) for i in FILE_DIALOG_LABELS]
+            for ident in sorted(FILE_DIALOGS):
+                with self.subTest(language=language, page=ident):
+                    names = entries(read(os.path.join(ROOT, help_folder, f"{ident}.html")))
+                    self.assertEqual([], [n for n in labels if n not in names])
 
 
 if __name__ == "__main__":

@@ -17,10 +17,41 @@ step_number=0
 pid=""
 main=""
 
-# A screenshot of the whole screen for the step $1 (a short name).
+# A screenshot of the whole screen for the step $1 (a short name), the
+# checks' picture; the contact sheet takes it cropped to the program's
+# windows (crop/).
 step() {
   step_number=$((step_number + 1))
-  import -window root "$shots/$(printf '%02d' "$step_number")-$1.png"
+  local name
+  name=$(printf '%02d' "$step_number")-$1.png
+  import -window root "$shots/$name"
+  mkdir -p "$shots/crop"
+  local box
+  box=$(program_box)
+  if [ -n "$box" ]; then
+    convert "$shots/$name" -crop "$box" +repage "$shots/crop/$name"
+  else
+    cp "$shots/$name" "$shots/crop/$name"
+  fi
+}
+
+# The rectangle (WxH+X+Y) around the program's windows on the screen, with
+# a margin of 8 pixels, kept on the screen; empty without a shown window.
+program_box() {
+  [ -n "$pid" ] || return 0
+  local window X Y WIDTH HEIGHT SCREEN WINDOW
+  for window in $(xdotool search --onlyvisible --pid "$pid" 2> /dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$window" 2> /dev/null)" || continue
+    [ "${WIDTH:-0}" -gt 1 ] && [ "${HEIGHT:-0}" -gt 1 ] && echo "$X $Y $((X + WIDTH)) $((Y + HEIGHT))"
+  done | awk -v sw="${QLX_SCREEN%x*}" -v sh="${QLX_SCREEN#*x}" '
+    NR == 1 { l = $1; t = $2; r = $3; b = $4 }
+    { if ($1 < l) l = $1; if ($2 < t) t = $2; if ($3 > r) r = $3; if ($4 > b) b = $4 }
+    END {
+      if (NR == 0) exit
+      l -= 8; t -= 8; r += 8; b += 8
+      if (l < 0) l = 0; if (t < 0) t = 0; if (r > sw) r = sw; if (b > sh) b = sh
+      if (r > l && b > t) printf "%dx%d+%d+%d\n", r - l, b - t, l, t
+    }'
 }
 
 # Starts the program with the arguments $@ and waits for its main window
@@ -127,12 +158,12 @@ type_into() {
 }
 
 # The keys reach the main window (no window manager hands it the keyboard
-# back when a dialog or box closes): File opens by Alt+F and Esc closes it
-# ($1 names the step, $2 says after what).
+# back when a dialog or box closes): File opens by Alt+F (or the access key
+# $3) and Esc closes it ($1 names the step, $2 says after what).
 keys_reach_main() {
   local before
   before=$(shown_windows "$pid")
-  open_menu "$pid" key alt+f
+  open_menu "$pid" key "alt+${3:-f}"
   step "$1"
   [ "$(shown_windows "$pid")" -gt "$before" ] || fail "after $2 Alt+F opened no menu: the keys reach no window"
   xdotool key Escape
@@ -159,13 +190,17 @@ on_screen() {
   [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$2" ] && [ $((Y + HEIGHT)) -le "$3" ]
 }
 
-# The contact sheet of the scenario's steps, printed by the runner.
+# The contact sheet of the scenario's steps, printed by the runner: each
+# step's picture cropped to the program's windows, scaled into a tile of
+# 480 x 400 at most and labelled with the step's name in a size one reads
+# at the sheet's own scale.
 contact_sheet() {
   local pictures
-  pictures=$(find "$shots" -maxdepth 1 -name '[0-9][0-9]-*.png' | sort)
+  pictures=$(find "$shots/crop" -maxdepth 1 -name '[0-9][0-9]-*.png' 2> /dev/null | sort)
   [ -n "$pictures" ] || return 0
   # shellcheck disable=SC2086
-  montage -label '%t' $pictures -tile 4x -geometry 400x+6+6 -pointsize 14 "$shots/contact-sheet.png"
+  montage -font DejaVu-Sans -pointsize 18 -label '%t' $pictures -tile 3x -geometry '480x400>+8+8' \
+    -background white "$shots/contact-sheet.png"
 }
 
 # The first window the program shows beside the main window and the dialog

@@ -33,7 +33,7 @@ skip() {
 screen=1024x768
 . "$scenario"
 make_work "$artefacts"
-rm -f "$artefacts"/contact-sheet.png
+rm -rf "$artefacts"/contact-sheet.png "$artefacts"/crop
 write_registry ANNA
 export HOME="$work" QLX_SOURCE="$here/../../.." QLX_SCREEN="$screen" quelix qlx_tm work shots="$artefacts" scenario
 if declare -F prepare > /dev/null; then
@@ -45,9 +45,15 @@ write_inside <<'INSIDE'
 . "$scenario"
 drive
 contact_sheet
+touch "$work/scenario-ended"
 INSIDE
 
+# A script that stops half-way (an unset variable under set -u, a server
+# gone) prints no more FAIL lines: without the mark of its end it fails.
+rm -f "$work/scenario-ended"
 failures=$(on_xvfb)
+[ -e "$work/scenario-ended" ] ||
+  failures+=$'\n'"FAIL: the scenario stopped before its end (an error in its script, or the X server went)"
 if declare -F verify > /dev/null; then
   verify
 fi

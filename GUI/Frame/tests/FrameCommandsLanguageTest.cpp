@@ -264,10 +264,10 @@ TEST_F(FrameCommandsGermanTest, EveryDialogAndTextFollowsTheSwitchAndTheSwitchBa
     {4021, "Import finished successfully. %ld TUs read: %ld updated, %ld added, %ld invalid.",
      "Import erfolgreich beendet. %ld Einheiten gelesen: %ld aktualisiert, %ld hinzugefügt, %ld ungültig."},
     {6103,
-     "The TM's fuzzy index %s cannot be used (%s): fuzzy lookups and changes are refused until qlx-tm check on "
-     "the TM rebuilds its indexes.",
-     "Der Fuzzy-Index %s des TM ist nicht verwendbar (%s): Fuzzy-Suchen und Änderungen werden abgelehnt, bis "
-     "qlx-tm check die Indizes des TM neu aufbaut."},
+     "Run qlx-tm check on the TM to rebuild its indexes: its fuzzy index %s cannot be used (%s), and fuzzy lookups "
+     "and changes are refused until then.",
+     "Mit qlx-tm check die Indizes des TM neu aufbauen: Der Fuzzy-Index %s des TM ist nicht verwendbar (%s), und "
+     "Fuzzy-Suchen und Änderungen werden bis dahin abgelehnt."},
   };
   // The names the language lists, captions and labels show; the stored
   // pair stays the same.

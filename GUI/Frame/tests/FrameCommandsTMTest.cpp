@@ -51,7 +51,7 @@ TEST_F(FrameCommandsTMTest, AnUnprotectedTMOpensReadWriteWithoutAnyDialog)
   EXPECT_EQ(pco_Main()->i_GetOpenedLevel(), TM::si_LevelReadWrite);
   EXPECT_EQ(m_po_Settings->n_AccessMode, 3u);
   EXPECT_EQ(o_LastMessage(), "Translation Memory tm.tmq is open.");
-  EXPECT_EQ(o_Title(), u" MORVEX Lumivar - tm.tmq");
+  EXPECT_EQ(o_Title(), u" MORVEX Lumivar - tm.tmq (Read-Write)");
   EXPECT_EQ(o_History(1), o_Path("tm.tmq"));
   // The hub hears the TM.
   EXPECT_EQ(pco_Main()->n_GetListenerCount(), 1u);
@@ -64,6 +64,8 @@ TEST_F(FrameCommandsTMTest, AnExclusiveOpenSaysSo)
   ASSERT_TRUE(b_Open(o_Path("tm.tmq")));
   EXPECT_EQ(pco_Main()->i_GetOpenedLevel(), TM::si_LevelSuperuser);
   EXPECT_EQ(o_LastMessage(), "Translation Memory tm.tmq has been opened exclusively.");
+  // Once the message has gone, the title still tells why nothing is grey.
+  EXPECT_EQ(o_Title(), u" MORVEX Lumivar - tm.tmq (Exclusive)");
 }
 
 TEST_F(FrameCommandsTMTest, AnEmptyUserIDWithATMOpenChangesNothing)
@@ -210,7 +212,7 @@ TEST_F(FrameCommandsTMTest, AFailedOpenLeavesTheOpenTMOpen)
     EXPECT_EQ(pco_Main()->i_GetOpenedLevel(), TM::si_LevelReadWrite);
     EXPECT_EQ(pco_Main()->n_GetTUCount(), 1u);
     EXPECT_FALSE(sb_Pending());
-    EXPECT_EQ(o_Title(), u" MORVEX Lumivar - tm.tmq");
+    EXPECT_EQ(o_Title(), u" MORVEX Lumivar - tm.tmq (Read-Write)");
     EXPECT_EQ(o_History(1), o_Path("tm.tmq"));
   }
   ASSERT_TRUE(b_Open(o_Path("tm.tmq")));
@@ -238,9 +240,13 @@ TEST_F(FrameCommandsTMTest, ATMWithoutItsFuzzyIndexTableSaysSoAtOpenAndNamesTheR
   CT_ErrorManager::spco_ErrorManager->v_SetMapFunction(pf_Before, 0);
   for (const std::string& ro : {o_AtOpen, o_AtLookup})
   {
-    EXPECT_EQ(ro.rfind("The TM's fuzzy index " + o_Path("tm.mtf") + " cannot be used", 0), 0u) << ro;
+    // The repair first: a status line too narrow for the rest still shows it.
+    EXPECT_EQ(ro.rfind("Run qlx-tm check on the TM to rebuild its indexes: its fuzzy index " + o_Path("tm.mtf") +
+                         " cannot be used",
+                       0),
+              0u)
+      << ro;
     EXPECT_NE(ro.find("the file " + o_Path("tm.mtf") + " is missing"), std::string::npos) << ro;
-    EXPECT_NE(ro.find("until qlx-tm check on the TM rebuilds its indexes."), std::string::npos) << ro;
   }
 }
 
@@ -297,7 +303,7 @@ TEST_F(FrameCommandsTMTest, NewMakesTheCreatedTMTheOpenOne)
   EXPECT_EQ(so_Narrow(pco_Main()->pco_GetDataFile()->vpcco_GetFile()->o_GetPath().o_GetText()), o_Path("new.tmq"));
   EXPECT_TRUE(m_so_Frame.b_TMOpen);
   EXPECT_EQ(o_LastMessage(), "Translation Memory new.tmq has been created.");
-  EXPECT_EQ(o_Title(), u" MORVEX Lumivar - new.tmq");
+  EXPECT_EQ(o_Title(), u" MORVEX Lumivar - new.tmq (Exclusive)");
   EXPECT_EQ(o_History(1), o_Path("new.tmq"));
   EXPECT_EQ(o_History(2), o_Path("tm.tmq"));
   // The old TM was closed: another user holds it alone now.

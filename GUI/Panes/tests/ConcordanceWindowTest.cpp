@@ -6,6 +6,8 @@
 #include "GUI/Panes/TUList.h"
 #include "GUI/Panes/tests/TUListTestSupport.h"
 
+#include "Platform/Win32/Testing/TestInput.h"
+#include "Platform/Win32/User/Input.h"
 #include "Platform/Win32/User/Messages.h"
 #include "Platform/Win32/User/SystemTables.h"
 
@@ -141,13 +143,19 @@ TEST_F(ConcordanceWindowTest, ShowsTheHitsShrinksToThemStepsTheNextAndGoesWhenCl
   EXPECT_EQ(so_B.top - so_A.top, GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYSIZE));
   EXPECT_EQ(CT_ConcordanceWindow::sn_GetCount(), n_Before + 2);
 
-  // Closing a window deletes its object (ASan finds a leak otherwise).
+  // Closing a window deletes its object (ASan finds a leak otherwise); Esc
+  // typed in the window closes it, and the window the user was in before
+  // is active again.
   DestroyWindow(h_First);
   EXPECT_EQ(CT_ConcordanceWindow::sn_GetCount(), n_Before + 1);
-  SendMessageW(h_Second, WM_CLOSE, 0, 0);
+  SetForegroundWindow(m_h_Top);
+  SetForegroundWindow(h_Second);
+  SetFocus(h_Second);
+  CT_TestInput::sv_Key(Qt::Key_Escape);
   CT_Win32TestApp::sv_PumpUntilIdle();
   EXPECT_EQ(CT_ConcordanceWindow::sn_GetCount(), n_Before);
   EXPECT_FALSE(IsWindow(h_Second));
+  EXPECT_EQ(GetActiveWindow(), m_h_Top);
 
   // Deleting the object takes its window along, and the window's end does
   // not delete the object a second time (ASan would find it).

@@ -15,6 +15,8 @@
 
 #include <QTimer>
 
+#include <tuple>
+
 namespace
 {
 class LVForumTest : public LayoutFixture
@@ -243,6 +245,36 @@ TEST_F(LVForumTest, ProgressOfATMShowsInTheStatusLine)
     EXPECT_EQ(so_Field(rso.n_Field), rso.qcuz_Text);
     EXPECT_EQ(n_Remaining(rso.n_Field), 0u) << "no time limit";
   }
+}
+
+// A box that cleared the messages field in the middle of an import or an
+// export (an error told meanwhile) does not leave the count going on alone:
+// the next count brings the run's message back; a held error stays, and
+// once the run has ended a count brings nothing back.
+TEST_F(LVForumTest, ARunsMessageComesBackWithItsCountAfterTheFieldWasCleared)
+{
+  m_po_TM->vv_AddListener(m_po_Hub.get());
+  CT_TranslationMemory& ro = *m_po_TM;
+  CT_MessageWindow& ro_Strip = *m_po_UI->pco_GetStatusLine();
+  const auto v_ClearField = [&] { ro_Strip.v_MessageVA(1, 0, CT_MessageWindow::es_Clear, 0, CT_ArgList()); };
+  for (const auto& [n_Start, n_Count, qcuz_Text] :
+       {std::tuple{5005u, 5006u, u"Importing big.tmq..."}, std::tuple{5008u, 5009u, u"Exporting into big.tmq..."}})
+  {
+    SCOPED_TRACE(n_Start);
+    ro.vv_Speak(nullptr, n_Start, u"big.tmq");
+    v_ClearField();
+    ro.vv_Speak(nullptr, n_Count, 10, 200);
+    EXPECT_EQ(so_Field(1), qcuz_Text);
+    const CT_UString o_Error(u"broken unit");
+    ro_Strip.v_Message(1, &o_Error, CT_MessageWindow::es_Error, CT_MessageWindow::sn_Held);
+    ro.vv_Speak(nullptr, n_Count, 11, 200);
+    EXPECT_EQ(so_Field(1), u"broken unit") << "a held error is not covered";
+    ro_Strip.v_MessageVA(1, 0, CT_MessageWindow::es_Clear, 0, CT_ArgList());
+  }
+  ro.vv_Speak(nullptr, 5010, 4L, 9L);
+  v_ClearField();
+  ro.vv_Speak(nullptr, 5009, 7, 99);
+  EXPECT_EQ(so_Field(1), u"") << "the run has ended";
 }
 
 // A TM waiting for its lock: the seconds left of the wait every program

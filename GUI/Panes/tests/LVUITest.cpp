@@ -389,12 +389,13 @@ TEST_F(LVUITest, HidingTheMenuOffersTheRestoreItemOnTheSystemMenu)
   EXPECT_EQ(ao_HistoryItems(), (std::vector<std::string>{"0 ", "2060 &1 /t/a.tmq"}));
 }
 
-TEST_F(LVUITest, TheTitleNamesTheTMAndItsLanguagesOrFlags)
+TEST_F(LVUITest, TheTitleNamesTheTMItsAccessLevelAndItsLanguagesOrFlags)
 {
   v_MakeLayout();
   CT_UString o_Name;
   m_po_TM->pcco_GetFile()->v_GetFileName(&o_Name);
-  const std::string o_Title = " MORVEX Lumivar - " + so_Narrow(o_Name.o_GetText());
+  // A TM just created is held alone.
+  const std::string o_Title = " MORVEX Lumivar - " + so_Narrow(o_Name.o_GetText()) + " (Exclusive)";
 
   m_po_UI->v_ShowTitle(nullptr);
   EXPECT_EQ(so_Text(m_h_Main), "") << "nothing without a TM";

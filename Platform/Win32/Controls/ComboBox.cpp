@@ -13,7 +13,9 @@
 // high as the combo box was made less the box (never higher than its items
 // need, never lower than one item); where the screen has no room for it
 // below, it shows above the box, and where neither side has room, on the
-// roomier side, cut to it. While it is dropped the combo box holds the
+// roomier side, cut to it. A click drops it: anywhere on a closed box, on
+// the arrow of a box with a field, where a click in the field only puts the
+// caret (typing never drops it). While it is dropped the combo box holds the
 // mouse capture: a click on an item chooses it and closes the list, a click
 // on the box closes it, a click elsewhere leaves it, a click or a drag on
 // the list's bar scrolls it; the pointer marks the item under it; the keys
@@ -26,7 +28,9 @@
 // CBN_SELENDOK (Enter, a click, F4, Alt+Up or Alt+Down) or CBN_SELENDCANCEL
 // (Esc, a click elsewhere, the focus leaving, or the dialog moving, which
 // takes the capture), then CBN_CLOSEUP; typing in the field CBN_EDITUPDATE
-// then CBN_EDITCHANGE per change (CB_LIMITTEXT limits typing only). CB_FINDSTRING and CB_SELECTSTRING search as a list box does.
+// then CBN_EDITCHANGE per change (CB_LIMITTEXT limits typing only); in the
+// field Left, Right, Home and End move the caret, with Shift selecting, and
+// Delete deletes. CB_FINDSTRING and CB_SELECTSTRING search as a list box does.
 #include "Platform/Win32/Controls/ControlInt.h"
 
 #include "Platform/Win32/User/Input.h"
@@ -68,6 +72,15 @@ private:
   void v_Drop();
   void v_Close(bool b_Ok);
   void v_Char(char16_t c);
+  // Puts o_Insert in place of the field's selection, the caret after it.
+  void v_Replace(const std::u16string& o_Insert);
+  // Moves the field's caret to n_To; the selection's other end stays where
+  // it was when b_Extend, else the selection goes.
+  void v_MoveCaret(size_t n_To, bool b_Extend);
+  // The field's own keys: Left, Right, Home and End move the caret (with
+  // Shift they extend the selection), Delete takes the selection or the
+  // letter after the caret.
+  void v_FieldKey(WPARAM n_Key);
   // The window is as high as the closed box; the height it was made with
   // is the budget of the box and the dropped list together.
   void v_FitHeight();
@@ -93,6 +106,7 @@ private:
   std::u16string m_o_Text;
   size_t m_n_SelStart = 0;
   size_t m_n_SelEnd = 0;
+  bool m_b_CaretFirst = false;  // the caret is at the selection's start
   size_t m_n_Limit = 0x7FFFFFFE;
   bool m_b_Dropped = false;
   QPointer<QComboBox> m_pco_Combo;
@@ -251,6 +265,20 @@ void CT_ComboBox::v_Click(LPARAM l)
   if (!m_b_Dropped)
   {
     SetFocus(m_h_Window);
+    // A click in the field puts the caret there, as in an edit field; the
+    // list drops by a click on the arrow (or anywhere on a closed box).
+    const QPoint o_At(static_cast<short>(LOWORD(static_cast<uintptr_t>(l))),
+                      static_cast<short>(HIWORD(static_cast<uintptr_t>(l))));
+    if (QLineEdit* pco_Field = m_pco_Combo != nullptr ? m_pco_Combo->lineEdit() : nullptr;
+        pco_Field != nullptr && pco_Field->geometry().contains(o_At))
+    {
+      m_b_CaretFirst = false;
+      m_n_SelStart = m_n_SelEnd =
+        std::min(static_cast<size_t>(std::max(pco_Field->cursorPositionAt(pco_Field->mapFrom(m_pco_Combo, o_At)), 0)),
+                 m_o_Text.size());
+      v_Show();
+      return;
+    }
     v_Drop();
     return;
   }
@@ -290,6 +318,7 @@ void CT_ComboBox::v_Choose(intptr_t i)
   m_o_Text = m_i_Chosen >= 0 ? m_ao_Items[static_cast<size_t>(m_i_Chosen)].o_Text : std::u16string();
   m_n_SelStart = 0;
   m_n_SelEnd = m_o_Text.size();
+  m_b_CaretFirst = false;
   v_Show();
 }
 
@@ -342,13 +371,61 @@ void CT_ComboBox::v_Char(char16_t c)
       return;
     --m_n_SelStart;
   }
+  v_Replace(o_Insert);
+}
+
+void CT_ComboBox::v_Replace(const std::u16string& o_Insert)
+{
   // Built anew rather than with replace(): GCC 12 at -O2 misreads replace() on
   // these indices as an overlapping copy (-Wrestrict).
   m_o_Text = m_o_Text.substr(0, m_n_SelStart) + o_Insert + m_o_Text.substr(m_n_SelEnd);
   m_n_SelStart = m_n_SelEnd = m_n_SelStart + o_Insert.size();
+  m_b_CaretFirst = false;
   v_Show();
   v_Notify(CBN_EDITUPDATE);
   v_Notify(CBN_EDITCHANGE);
+}
+
+void CT_ComboBox::v_MoveCaret(size_t n_To, bool b_Extend)
+{
+  n_To = std::min(n_To, m_o_Text.size());
+  const size_t n_From = b_Extend ? (m_b_CaretFirst ? m_n_SelEnd : m_n_SelStart) : n_To;
+  m_n_SelStart = std::min(n_From, n_To);
+  m_n_SelEnd = std::max(n_From, n_To);
+  m_b_CaretFirst = n_To < n_From;
+  v_Show();
+}
+
+void CT_ComboBox::v_FieldKey(WPARAM n_Key)
+{
+  const size_t n_Caret = m_b_CaretFirst ? m_n_SelStart : m_n_SelEnd;
+  const bool b_Shift = GetKeyState(VK_SHIFT) < 0;
+  switch (n_Key)
+  {
+  case VK_LEFT:
+    v_MoveCaret(n_Caret > 0 ? n_Caret - 1 : 0, b_Shift);
+    break;
+  case VK_RIGHT:
+    v_MoveCaret(n_Caret + 1, b_Shift);
+    break;
+  case VK_HOME:
+    v_MoveCaret(0, b_Shift);
+    break;
+  case VK_END:
+    v_MoveCaret(m_o_Text.size(), b_Shift);
+    break;
+  case VK_DELETE:
+    if (m_n_SelStart == m_n_SelEnd)
+    {
+      if (m_n_SelEnd == m_o_Text.size())
+        return;
+      ++m_n_SelEnd;
+    }
+    v_Replace(std::u16string());
+    break;
+  default:
+    break;
+  }
 }
 
 LRESULT CT_ComboBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
@@ -390,6 +467,7 @@ LRESULT CT_ComboBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
       return CB_ERR;
     m_o_Text = l != 0 ? std::u16string(reinterpret_cast<const WCHAR*>(l)) : std::u16string();
     m_n_SelStart = m_n_SelEnd = 0;
+    m_b_CaretFirst = false;
     v_Show();
     return TRUE;
   case WM_GETTEXT:
@@ -484,6 +562,7 @@ LRESULT CT_ComboBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
     m_n_SelStart = i_Start < 0 ? n_Size : std::min<size_t>(static_cast<size_t>(i_Start), n_Size);
     m_n_SelEnd = i_Start < 0 ? n_Size : (i_End < 0 ? n_Size : std::min<size_t>(static_cast<size_t>(i_End), n_Size));
     m_n_SelEnd = std::max(m_n_SelEnd, m_n_SelStart);
+    m_b_CaretFirst = false;
     v_Show();
     return TRUE;
   }
@@ -545,6 +624,8 @@ LRESULT CT_ComboBox::i_Handle(UINT n_Message, WPARAM w, LPARAM l)
       v_Close(w == VK_RETURN);
       return 0;
     default:
+      if (b_HasField())
+        v_FieldKey(w);
       return 0;
     }
   }

@@ -2,10 +2,14 @@
 #include "Platform/Win32/Menu/Help.h"
 
 #include "Platform/Win32/Desktop/Application.h"
+#include "Platform/Win32/OwnTexts.h"
+#include "Platform/Win32/User/Window.h"
 #include "Platform/Win32/User/WindowTable.h"
 
+#include "Platform/Basis/Services/LoadString.h"
 #include "Platform/Basis/Services/MessageBox.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -51,17 +55,61 @@ QString o_PageFor(const QString& o_HelpFile, UINT n_Command, ULONG_PTR n_Data)
   }
 }
 
+QString o_ViewerName()
+{
+  return so_Viewer().empty() ? QStringLiteral("xdg-open") : o_Qt(so_Viewer());
+}
+
+// A help box in the dialog language (the language module's table, else
+// the layer's own English one) over the window, or over the active window
+// when that one has gone meanwhile.
+void v_Tell(HWND h_Window, qlx_win32::et_OwnText e_Text, const QStringList& ao_Args)
+{
+  const HINSTANCE h_Language = CT_LoadString::sh_GetLanguageModule();
+  QString o_Text = o_Qt(qlx_win32::o_OwnText(h_Language, e_Text));
+  for (const QString& ro : ao_Args)
+    o_Text = o_Text.arg(ro);
+  const std::u16string o_Caption = qlx_win32::o_OwnText(h_Language, qlx_win32::es_TextHelpCaption);
+  const HWND h_Owner = h_Window != nullptr && IsWindow(h_Window) ? h_Window : GetActiveWindow();
+  MessageBoxW(h_Owner, o_Text.toStdU16String().c_str(), o_Caption.c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+// Starts the viewer on the page. Its end is watched: a viewer that ends
+// with a failure (xdg-open finding no browser to show the page ends with
+// status 3) is told over the window. The process is the application's
+// child, ended with it (a browser the viewer started lives on).
+bool sb_StartViewer(HWND h_Window, const QString& o_Viewer, const QString& o_Page)
+{
+  auto* pco_Process = new QProcess(QCoreApplication::instance());
+  pco_Process->setProcessChannelMode(QProcess::ForwardedChannels);
+  pco_Process->setStandardInputFile(QProcess::nullDevice());
+  QObject::connect(pco_Process, &QProcess::finished, pco_Process,
+                   [pco_Process, h_Window, o_Viewer, o_Page](int i_Status, QProcess::ExitStatus e_How) {
+                     pco_Process->deleteLater();
+                     if (e_How == QProcess::NormalExit && i_Status == 0)
+                       return;
+                     v_Tell(h_Window, qlx_win32::es_TextHelpViewerFailed,
+                            {o_Page, o_Viewer,
+                             e_How == QProcess::NormalExit ? QString::number(i_Status) : QStringLiteral("(crashed)")});
+                   });
+  pco_Process->start(o_Viewer, {o_Page});
+  if (pco_Process->waitForStarted(5000))
+    return true;
+  delete pco_Process;
+  return false;
+}
+
 // Whether the page could be handed to a viewer: the viewer is on PATH and,
-// outside headless runs, starts.
-bool sb_Open(const QString& o_Page)
+// outside headless runs (or when a test named the viewer), starts.
+bool sb_Open(HWND h_Window, const QString& o_Page)
 {
   const bool b_Headless = CT_Win32Application::sb_IsHeadless();
   if (b_Headless && so_Viewer().empty())
     return true;
-  const QString o_Viewer = so_Viewer().empty() ? QStringLiteral("xdg-open") : o_Qt(so_Viewer());
+  const QString o_Viewer = o_ViewerName();
   if (QStandardPaths::findExecutable(o_Viewer).isEmpty())
     return false;
-  return b_Headless || QProcess::startDetached(o_Viewer, {o_Page});
+  return sb_StartViewer(h_Window, o_Viewer, o_Page);
 }
 }  // namespace
 
@@ -83,7 +131,7 @@ BOOL WinHelpW(HWND h_Window, const WCHAR* qcuz_HelpFile, UINT n_Command, ULONG_P
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
-  if (b_Found && !sb_Open(o_Page))
+  if (b_Found && !sb_Open(h_Window, o_Page))
   {
     SetLastError(ERROR_NO_ASSOCIATION);
     return FALSE;
@@ -98,11 +146,10 @@ BOOL QLX_ShowHelp(HWND h_Window, const WCHAR* qcuz_HelpFile, UINT n_Command, ULO
   const DWORD n_Error = GetLastError();
   const QString o_File = qcuz_HelpFile != nullptr ? QString::fromUtf16(qcuz_HelpFile) : QString();
   const QString o_Page = o_File.isEmpty() ? QStringLiteral("(no help file)") : o_PageFor(o_File, n_Command, n_Data);
-  const QString o_Text =
-    n_Error == ERROR_NO_ASSOCIATION
-      ? QStringLiteral("The help page %1 cannot be shown: no program to show it was found (xdg-open).").arg(o_Page)
-      : QStringLiteral("The help page %1 is not installed.").arg(o_Page);
-  MessageBoxW(h_Window, o_Text.toStdU16String().c_str(), u"Quelix Help", MB_OK | MB_ICONINFORMATION);
+  if (n_Error == ERROR_NO_ASSOCIATION)
+    v_Tell(h_Window, qlx_win32::es_TextHelpNoViewer, {o_Page, o_ViewerName()});
+  else
+    v_Tell(h_Window, qlx_win32::es_TextHelpNotInstalled, {o_Page});
   SetLastError(n_Error);
   return FALSE;
 }

@@ -7,17 +7,26 @@
 //   HELP_CONTENTS, HELP_FINDER   <folder>/index.html
 //   HELP_QUIT               nothing to open
 // The page opens in the desktop's browser through xdg-open, which runs
-// apart: WinHelp never waits. A headless run (tests, the offscreen
+// apart: WinHelp never waits for it. A headless run (tests, the offscreen
 // platform) opens nothing. WinHelp answers FALSE (ERROR_FILE_NOT_FOUND)
 // when the page asked for does not exist, FALSE (ERROR_NO_ASSOCIATION) when
 // no viewer can be started (the viewer program is not on PATH, or starting
 // it fails), else TRUE; either way the call is recorded. A headless run
-// checks the viewer only when one was named by QLX_SetHelpViewer, so tests
-// can stand for a desktop without one. GUI thread only.
+// starts the viewer only when one was named by QLX_SetHelpViewer, so tests
+// can stand for a desktop without one, or with one that fails. GUI thread
+// only.
+//
+// A viewer that starts but ends with a failure (xdg-open on a desktop with
+// no browser able to show the page ends with status 3) is told to the user
+// when it ends, from the message loop: a box over the window that asked
+// (or the active one, when that has gone), naming the page, the viewer and
+// its status.
 //
 // QLX_ShowHelp is WinHelp for the program's Help buttons and menus: where
 // WinHelp fails it tells the user so through the message-box service,
-// naming the page's file, and answers what WinHelp answered.
+// naming the page's file, and answers what WinHelp answered. Every box is
+// in the dialog language (the language module's texts, the layer's own
+// English ones where it has none).
 #pragma once
 
 #include "Platform/Win32/LastError.h"

@@ -249,6 +249,22 @@ void v_FrameChanged(HWND h_Window, const RECT& so_OldClient, const POINT& so_Old
   v_AfterGeometry(h_Window, so_OldClient, so_OldOrigin, SIZE_RESTORED);
 }
 
+HWND h_ActivationHeir(HWND h_Leaving)
+{
+  st_State& o_State = so_State();
+  const auto b_Takes = [h_Leaving](HWND h) {
+    const st_Window* pso = h != nullptr && h != h_Leaving ? pso_Peek(h) : nullptr;
+    return pso != nullptr && !pso->b_Destroying && !pso->b_Minimized && (pso->n_Style & WS_VISIBLE) != 0;
+  };
+  const st_Window* pso_Leaving = pso_Peek(h_Leaving);
+  if (pso_Leaving != nullptr && b_Takes(pso_Leaving->h_Owner))
+    return pso_Leaving->h_Owner;
+  for (auto it = o_State.ah_Activated.rbegin(); it != o_State.ah_Activated.rend(); ++it)
+    if (b_Takes(*it))
+      return *it;
+  return nullptr;
+}
+
 void v_Activate(HWND h_Window, bool b_FromQt, WORD n_How)
 {
   st_State& o_State = so_State();
@@ -269,6 +285,11 @@ void v_Activate(HWND h_Window, bool b_FromQt, WORD n_How)
     return;
   }
   o_State.h_Active = h_Window;
+  if (h_Window != nullptr)
+  {
+    std::erase(o_State.ah_Activated, h_Window);
+    o_State.ah_Activated.push_back(h_Window);
+  }
   if (h_Old != nullptr)
   {
     const bool b_Minimized = pso_Peek(h_Old)->b_Minimized;
@@ -447,7 +468,7 @@ void v_SetVisible(HWND h_Window, bool b_Visible, bool b_Activating = true)
       pco_QtActive->activateWindow();
   }
   if (!b_Visible && so_State().h_Active == h_Window)
-    v_Activate(pso_Window->h_Owner, false);
+    v_Activate(h_ActivationHeir(h_Window), false);
 }
 }  // namespace
 
@@ -545,7 +566,7 @@ BOOL ShowWindow(HWND h_Window, int i_Command)
     // A minimised window gives the activation away.
     b_Activate = false;
     if (i_Command == SW_MINIMIZE && pso_Peek(h_Window) != nullptr && so_State().h_Active == h_Window)
-      v_Activate(pso_Peek(h_Window)->h_Owner, false);
+      v_Activate(h_ActivationHeir(h_Window), false);
     break;
   case SW_SHOWMAXIMIZED:
     if (!pso_Window->b_Maximized)

@@ -124,6 +124,7 @@ void v_Remove(HWND h_Window)
     --pso_Window->pso_Class->n_Windows;
   if (o_State.h_Active == h_Window)
     o_State.h_Active = nullptr;
+  std::erase(o_State.ah_Activated, h_Window);
   v_ForgetMenuWindow(h_Window);
   v_ForgetInputWindow(h_Window);
   v_KillWindowTimers(h_Window);
@@ -325,10 +326,7 @@ BOOL DestroyWindow(HWND h_Window)
   if (st_Window* pso_Live = pso_Peek(h_Window); pso_Live != nullptr && pso_Live->pco_Widget != nullptr)
     pso_Live->pco_Widget->hide();
   if (o_State.h_Active == h_Window)
-  {
-    st_Window* pso_Live = pso_Peek(h_Window);
-    v_Activate(pso_Live != nullptr ? pso_Live->h_Owner : nullptr, false);
-  }
+    v_Activate(h_ActivationHeir(h_Window), false);
   v_SendDestroy(h_Window);
   v_SendFinal(h_Window);
   return TRUE;

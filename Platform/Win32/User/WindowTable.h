@@ -134,6 +134,10 @@ struct st_State
   int i_QuitCode = 0;
   LONG i_MessageTime = 0;
   HWND h_Active = nullptr;
+  // The top-level windows in the order they were last activated, the most
+  // recent last: a window that closes without an owner hands the
+  // activation back to the one the user was in before it.
+  std::vector<HWND> ah_Activated;
   // The window the layer last asked Qt to activate, until Qt reports it:
   // what Qt reports meanwhile is a step on the way, not a person's choice.
   HWND h_ActivationAsked = nullptr;
@@ -256,6 +260,10 @@ void v_SetApplicationActive(bool b_Active);
 // Activation of top-level windows (sends WM_ACTIVATE to the old and new one;
 // n_How WA_CLICKACTIVE for a click).
 void v_Activate(HWND h_Window, bool b_FromQt, WORD n_How = WA_ACTIVE);
+// The window that takes the activation when the active top-level window
+// closes, hides or is minimised: its owner where it has one that is
+// shown, else the shown window activated last before it; null for none.
+HWND h_ActivationHeir(HWND h_Leaving);
 // Input (Input.cpp): input joins the queue with its key table, to be routed
 // (pf_Cook) when the queue reaches it, as the windows then stand; taking
 // it makes that table the one GetKeyState answers. A window that goes

@@ -341,6 +341,22 @@ TEST_F(Controls, NotificationTable)
      CBS_DROPDOWN,
      pf_Type("ab"),
      {CBN_EDITUPDATE, CBN_EDITCHANGE, CBN_EDITUPDATE, CBN_EDITCHANGE}},
+    {"combo box field clicked", WC_COMBOBOX, CBS_DROPDOWN, [](HWND h, HWND) { CT_TestInput::sv_Click(h, 20, 5); }, {}},
+    {"combo box field's arrow clicked",
+     WC_COMBOBOX,
+     CBS_DROPDOWN,
+     [](HWND h, HWND) { CT_TestInput::sv_Click(h, 195, 5); },
+     {CBN_DROPDOWN}},
+    {"combo box field's text selected by keys and deleted",
+     WC_COMBOBOX,
+     CBS_DROPDOWN,
+     [](HWND h, HWND) {
+       SendMessageW(h, WM_SETTEXT, 0, l_Text(u"xyz"));
+       CT_TestInput::sv_Key(Qt::Key_End);
+       CT_TestInput::sv_Key(Qt::Key_Left, Qt::ShiftModifier);
+       CT_TestInput::sv_Key(Qt::Key_Delete);
+     },
+     {CBN_EDITUPDATE, CBN_EDITCHANGE}},
     {"combo box field WM_SETTEXT and CB_SETEDITSEL",
      WC_COMBOBOX,
      CBS_DROPDOWN,
@@ -1193,6 +1209,50 @@ TEST_F(Controls, ComboBoxDroppedStateFollowsUserAndMessage)
 
 namespace
 {
+// A combo box with a field (and no items, as a fresh history): a click in
+// the field, typing and the field's keys drop no list, so the next click on
+// a button presses it; the list drops by a click on the arrow.
+TEST_F(Controls, ComboBoxFieldTakesAClickAndTypingWithoutDropping)
+{
+  const HWND h_Combo = h_Make(WC_COMBOBOX, CBS_DROPDOWN | CBS_AUTOHSCROLL);
+  const HWND h_Other = h_Make(WC_BUTTON, BS_PUSHBUTTON, u"Search", ki_OtherId, 150);
+  v_Pump();
+  RECT so_Box{};
+  GetClientRect(h_Combo, &so_Box);
+  const auto b_Dropped = [h_Combo]() { return SendMessageW(h_Combo, CB_GETDROPPEDSTATE, 0, 0) != FALSE; };
+  CT_TestInput::sv_Click(h_Combo, 20, so_Box.bottom / 2);
+  v_Pump();
+  EXPECT_EQ(GetFocus(), h_Combo);
+  EXPECT_FALSE(b_Dropped());
+  CT_TestInput::sv_Type(QStringLiteral("the file"));
+  v_Pump();
+  EXPECT_FALSE(b_Dropped());
+  EXPECT_EQ(o_Text(h_Combo), u"the file");
+  // The field's keys: End and Shift+Home select the text, typing replaces
+  // it; Home, Right and Delete take the second letter.
+  CT_TestInput::sv_Key(Qt::Key_End);
+  CT_TestInput::sv_Key(Qt::Key_Home, Qt::ShiftModifier);
+  CT_TestInput::sv_Type(QStringLiteral("a file"));
+  v_Pump();
+  EXPECT_EQ(o_Text(h_Combo), u"a file");
+  for (const int i_Key : {int{Qt::Key_Home}, int{Qt::Key_Right}, int{Qt::Key_Delete}})
+    CT_TestInput::sv_Key(i_Key);
+  v_Pump();
+  EXPECT_EQ(o_Text(h_Combo), u"afile");
+  EXPECT_FALSE(b_Dropped());
+  m_o_Log.v_Clear();
+  CT_TestInput::sv_Click(h_Other, 5, 5);
+  v_Pump();
+  EXPECT_THAT(an_Heard(h_Other), ElementsAre(BN_CLICKED));
+  EXPECT_EQ(o_Text(h_Combo), u"afile");
+  CT_TestInput::sv_Click(h_Combo, so_Box.right - 5, so_Box.bottom / 2);
+  v_Pump();
+  EXPECT_TRUE(b_Dropped());
+  EXPECT_EQ(GetFocus(), h_Combo);
+  DestroyWindow(h_Combo);
+  DestroyWindow(h_Other);
+}
+
 // The dropped list of a combo box: the window at a screen point, which must
 // be a list of its own (not the combo box's window nor its dialog).
 HWND h_DroppedListAt(POINT so_Screen)

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenuBar>
 #include <QPainter>
@@ -33,6 +34,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using ::testing::ElementsAre;
@@ -727,7 +729,7 @@ TEST_F(Help, ShowHelpTellsWhichPageCannotBeShown)
     {u"", 42, TRUE, nullptr, u""},
     {u"", 7, FALSE, u"/7.html", u"is not installed"},
     {u"no-such-help-viewer", 42, FALSE, u"/42.html", u"no program to show it"},
-    {u"sh", 42, TRUE, nullptr, u""},
+    {u"true", 42, TRUE, nullptr, u""},
   };
   for (const st_Case& o_Case : ao_Cases)
   {
@@ -746,5 +748,45 @@ TEST_F(Help, ShowHelpTellsWhichPageCannotBeShown)
     EXPECT_NE(ao_Boxes[0].o_Text.find(o_Case.qcuz_Says), std::u16string::npos);
   }
   QLX_SetHelpViewer(u"");
+}
+
+// A viewer that starts but fails (xdg-open with no browser to show the page
+// ends with status 3) is told when it ends, over the window that asked:
+// never only on standard error.
+TEST_F(Help, AViewerThatFailsIsToldWhenItEnds)
+{
+  QTemporaryDir o_Dir;
+  ASSERT_TRUE(o_Dir.isValid());
+  QFile o_File(o_Dir.filePath("42.html"));
+  ASSERT_TRUE(o_File.open(QIODevice::WriteOnly));
+  const std::u16string o_Folder = o_Dir.path().toStdU16String();
+  HWND h =
+    CreateWindowExW(0, u"STATIC", u"Asker", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  for (const auto& [qcuz_Viewer, b_Fails] : {std::pair{u"false", true}, std::pair{u"true", false}})
+  {
+    SCOPED_TRACE(std::string(qcuz_Viewer, qcuz_Viewer + 4));
+    QLX_SetHelpViewer(qcuz_Viewer);
+    CT_MessageBox::sv_ClearRecords();
+    EXPECT_TRUE(QLX_ShowHelp(h, o_Folder.c_str(), HELP_CONTEXT, 42)) << "the viewer started";
+    EXPECT_TRUE(CT_MessageBox::sao_GetRecords().empty()) << "nothing is told before it ends";
+    QElapsedTimer o_Clock;
+    o_Clock.start();
+    while (CT_MessageBox::sao_GetRecords().empty() && o_Clock.elapsed() < (b_Fails ? 20000 : 1500))
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const std::vector<st_MessageBoxRecord> ao_Boxes = CT_MessageBox::sao_GetRecords();
+    if (!b_Fails)
+    {
+      EXPECT_TRUE(ao_Boxes.empty());
+      continue;
+    }
+    ASSERT_EQ(ao_Boxes.size(), 1U);
+    EXPECT_EQ(ao_Boxes[0].pv_Owner, h);
+    EXPECT_EQ(ao_Boxes[0].o_Caption, u"Quelix Help");
+    EXPECT_EQ(ao_Boxes[0].o_Text, u"The help page " + o_Folder +
+                                    u"/42.html could not be shown: false ended with status 1. Open the page in a web "
+                                    u"browser.");
+  }
+  QLX_SetHelpViewer(u"");
+  DestroyWindow(h);
 }
 }  // namespace

@@ -151,6 +151,39 @@ TEST_F(WindowLife, OwnedWindowsGoBeforeTheirOwner)
   EXPECT_FALSE(IsWindow(h_Owned));
 }
 
+// A window that closes while it is active hands the activation back: to
+// its owner where it has one, else to the window the user was in before it
+// (a window of its own, as the concordance hits, has no owner); a window
+// hidden meanwhile is passed over.
+TEST_F(WindowLife, AClosingActiveWindowHandsTheActivationBack)
+{
+  CT_MessageLog o_Log;
+  const HWND h_Main = h_MakeTop(o_Log, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  const HWND h_Hidden = h_MakeTop(o_Log, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  const auto h_Open = [&](HWND h_Owner) {
+    const HWND h = CreateWindowExW(0, o_Log.qcuz_GetClass(), u"own", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 50, 50,
+                                   h_Owner, nullptr, nullptr, nullptr);
+    SetForegroundWindow(h);
+    EXPECT_EQ(GetActiveWindow(), h);
+    return h;
+  };
+  SetForegroundWindow(h_Hidden);
+  SetForegroundWindow(h_Main);
+  ShowWindow(h_Hidden, SW_HIDE);
+  for (const HWND h_Owner : {HWND{nullptr}, h_Main})
+  {
+    SCOPED_TRACE(h_Owner == nullptr ? "without an owner" : "owned");
+    DestroyWindow(h_Open(h_Owner));
+    EXPECT_EQ(GetActiveWindow(), h_Main) << "closed";
+    const HWND h = h_Open(h_Owner);
+    ShowWindow(h, SW_HIDE);
+    EXPECT_EQ(GetActiveWindow(), h_Main) << "hidden";
+    DestroyWindow(h);
+  }
+  DestroyWindow(h_Hidden);
+  DestroyWindow(h_Main);
+}
+
 // An object that lives behind its window and deletes itself when the window
 // is gone, as the window objects of the program do.
 namespace

@@ -20,7 +20,7 @@ drive() {
   exit_by_menu "$pid" "with the exclusive TM"
 
   start_quelix
-  [ -n "$(await_window "^ MORVEX Lumivar - Working.tmq$" 60 "$pid")" ] ||
+  [ -n "$(await_window "^ MORVEX Lumivar - Working.tmq \\(" 60 "$pid")" ] ||
     fail "the restarted program did not open the last TM: \"$(main_title)\""
   step restarted
   import_offered || fail "the last TM, opened exclusively before, came back without exclusive access"
@@ -35,7 +35,7 @@ drive() {
     click 1
     dialog_closed "OK"
   fi
-  [ -n "$(await_window "^ MORVEX Lumivar - Locked.tmq$" 60 "$pid")" ] ||
+  [ -n "$(await_window "^ MORVEX Lumivar - Locked.tmq \\(" 60 "$pid")" ] ||
     fail "the read-only TM did not open: \"$(main_title)\""
   step read-only
   ! import_offered || fail "a read-only TM offers Import"

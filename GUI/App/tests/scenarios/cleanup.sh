@@ -23,7 +23,7 @@ RTF
 drive() {
   local document="$work/docs/status.rtf"
   start_quelix "$work/Clean.tmq"
-  [ -n "$(await_window "^ MORVEX Lumivar - Clean.tmq$" 60 "$pid")" ] || { fail "the TM did not open (shown: $(shown_titles))"; stop_quelix; return; }
+  [ -n "$(await_window "^ MORVEX Lumivar - Clean.tmq \\(" 60 "$pid")" ] || { fail "the TM did not open (shown: $(shown_titles))"; stop_quelix; return; }
   run_tool t "Translate Files" Translate "Files to Translate" t "$document" "$work/Clean.log" || { stop_quelix; return; }
   grep -q '{0>' "$document" || fail "Translate left no unit markers to clean up"
   # The translator's own wording for one sentence, in the word processor.

@@ -1,5 +1,6 @@
-# Tools, Concordance on a TM of real units: a phrase typed and Search
-# clicked shows the hits; Options... (clicked) takes a maximum of hits
+# Tools, Concordance on a TM of real units: a phrase typed into its box
+# and Search clicked (the click that follows typing reaches the button)
+# opens the window of the hits; Options... (clicked) takes a maximum of hits
 # typed and "Visible" clicked, OK keeps them in the settings.
 prepare() {
   "$qlx_tm" create "$work/Hits" en-US de-DE --user ANNA > /dev/null 2>&1 &&
@@ -9,17 +10,19 @@ prepare() {
 
 drive() {
   start_quelix "$work/Hits.tmq"
-  [ -n "$(await_window "^ MORVEX Lumivar - Hits.tmq$" 60 "$pid")" ] || { fail "the TM did not open (shown: $(shown_titles))"; stop_quelix; return; }
+  [ -n "$(await_window "^ MORVEX Lumivar - Hits.tmq \\(" 60 "$pid")" ] || { fail "the TM did not open (shown: $(shown_titles))"; stop_quelix; return; }
   step opened
   menu t c
   use_dialog "^Concordance$" Concordance || { stop_quelix; return; }
   type_into 1084 "the file"
   step phrase
   click 1085
-  sleep 3
+  [ -n "$(await_window '^"the file" \(' 60 "$pid")" ] || { fail "Search showed no result window (shown: $(shown_titles))"; stop_quelix; return; }
+  dialog=""
+  sleep 1
   step hits
-  differ "$shots/$(printf '%02d' $((step_number - 1)))-phrase.png" "$shots/$(printf '%02d' "$step_number")-hits.png" ||
-    fail "Search showed nothing"
+  xdotool key Escape
+  window_gone '^"the file" \(' 20 || { fail "Esc left the concordance result window open"; stop_quelix; return; }
   menu t c
   use_dialog "^Concordance$" Concordance || { stop_quelix; return; }
   click 1089

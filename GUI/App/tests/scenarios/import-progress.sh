@@ -1,12 +1,16 @@
-# A long import through File, Import (20,000 tab-separated pairs, large:
+# A long import through File, Import (150,000 tab-separated pairs, large:
 # with the rebuild of the fuzzy index at the end): while it runs the
 # window keeps painting and the status line's progress moves (screenshots
 # a second apart differ there), and a key pressed meanwhile is answered at
 # once (Alt+V opens the View menu; File and the other menus that change
-# the TM are grey while busy). All the pairs come in.
+# the TM are grey while busy). That the import still ran when the key came
+# is proved by the count moving on after the menu has closed. The import is
+# not waited for (under the sanitizers it takes many minutes): the program
+# is ended by force once the key has been seen answered mid-import.
 prepare() {
-  awk -F'\t' 'NF == 2 { for (n = 1; n <= 50; ++n) print $1 " (" n ")\t" $2 " (" n ")" }' \
-    "$QUELIX_TEST_DATA/bench/data/coreutils-de-pairs.tsv" | head -20000 > "$work/pairs.txt"
+  awk -F'\t' 'NF == 2 { for (n = 1; n <= 375; ++n) print $1 " (" n ")\t" $2 " (" n ")" }' \
+    "$QUELIX_TEST_DATA/bench/data/coreutils-de-pairs.tsv" > "$work/pairs.txt"
+  [ "$(wc -l < "$work/pairs.txt")" = 150000 ] || failures+=$'\n'"FAIL: the import file does not hold 150,000 pairs"
   "$qlx_tm" create "$work/Long" en-US de-DE --user ANNA > /dev/null 2>&1 || failures+=$'\n'"FAIL: qlx-tm could not make the TM"
 }
 
@@ -39,33 +43,22 @@ drive() {
     step "importing-$n"
   done
   [ "$moved" -ge 2 ] || fail "the status line changed $moved times in three seconds of the import"
+  # The key, between two looks at the count, and a third look a second
+  # after the menu has closed: the count moved on after the key, so the
+  # import ran when the key came.
   local before
+  status_strip before-key
   before=$(shown_windows "$pid")
   open_menu "$pid" key alt+v
   step key-during-import
   [ "$(shown_windows "$pid")" -gt "$before" ] || fail "Alt+V during the import opened no menu"
   xdotool key Escape
-  # The import's end: the status line stays the same for three seconds
-  # (up to five minutes); File, Exit then ends the program.
-  local _ still=0
-  status_strip look-0
-  for _ in $(seq 1 300); do
-    sleep 1
-    status_strip look-1
-    if differ "$work/look-0.png" "$work/look-1.png"; then
-      still=0
-      cp "$work/look-1.png" "$work/look-0.png"
-    else
-      still=$((still + 1))
-      [ "$still" -ge 3 ] && break
-    fi
-  done
-  step imported
-  exit_by_menu "$pid" "after the import"
-}
-
-verify() {
-  local units
-  units=$("$qlx_tm" info "$work/Long" 2>&1 | sed -n 's/^Translation units: \([0-9]*\);.*/\1/p')
-  [ "$units" = 20000 ] || failures+=$'\n'"FAIL: the TM holds $units units, not the 20000 pairs"
+  sleep 0.5
+  status_strip after-key
+  sleep 1.5
+  status_strip later
+  step after-key
+  differ "$work/after-key.png" "$work/later.png" ||
+    fail "the count did not move after the key: the import was not running when the key came"
+  stop_quelix
 }

@@ -38,7 +38,7 @@ status_field() {
 
 drive() {
   start_quelix "$work/Office.tmq"
-  [ -n "$(await_window "^ MORVEX Lumivar - Office.tmq$" 60 "$pid")" ] || { fail "the TM did not open (shown: $(shown_titles))"; stop_quelix; return; }
+  [ -n "$(await_window "^ MORVEX Lumivar - Office.tmq \\(" 60 "$pid")" ] || { fail "the TM did not open (shown: $(shown_titles))"; stop_quelix; return; }
   step opened
   status_field opened
 

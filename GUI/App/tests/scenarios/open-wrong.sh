@@ -7,7 +7,7 @@ prepare() {
 }
 
 # True when the title still names the working TM.
-still_working() { [ "$(main_title)" = " MORVEX Lumivar - Working.tmq" ]; }
+still_working() { [[ "$(main_title)" == " MORVEX Lumivar - Working.tmq ("* ]]; }
 
 drive() {
   start_quelix

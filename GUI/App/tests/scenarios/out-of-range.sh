@@ -1,7 +1,7 @@
 # Values out of range or in another form. Options, Translation Memory
-# Options: "150" typed into Minimum Match Value (30 to 100) and Tab: the
-# main window's status line shows a message (the range; the part the sheet
-# leaves in sight changes, the whole is seen once the sheet has closed), the
+# Options: "150" typed into Minimum Match Value (30 to 100) and Tab: a box
+# over the sheet says why (the sheet covers the main window's status line,
+# which says it too), Enter closes the box and leaves the sheet open, the
 # field goes back to the value before, and after OK the setting is still
 # that value.
 # File, Setup on a TM opened exclusively: "Useable until" takes 31.12.2027,
@@ -74,10 +74,21 @@ drive() {
     differ "$work/status-before.png" "$work/status-after.png" && break
     sleep 0.5
   done
+  local box
+  box=$(dialog=$sheet other_window 60)
   sleep 1
   step match-150
   differ "$work/status-before.png" "$work/status-after.png" ||
     fail "150 (the maximum is 100) was put back with no message in the status line"
+  if [ -n "$box" ]; then
+    xdotool key Return
+    dialog=$sheet others_gone 60 || fail "Enter left the box of the value put back open"
+    sleep 1
+    step box-answered
+    [ -n "$(await_window "^Translation Memory Options$" 4 "$pid")" ] || fail "the box took the options sheet with it"
+  else
+    fail "150 (the maximum is 100) was put back with no box over the sheet: its message lies under the sheet"
+  fi
   xdotool key Return
   window_gone "^Translation Memory Options$" || fail "Enter left the options open"
   sleep 1

@@ -8,7 +8,7 @@ prepare() {
 
 drive() {
   start_quelix "$work/Shared.tmq"
-  [ -n "$(await_window "^ MORVEX Lumivar - Shared.tmq$" 60 "$pid")" ] || { fail "the TM did not open (shown: $(shown_titles))"; stop_quelix; return; }
+  [ -n "$(await_window "^ MORVEX Lumivar - Shared.tmq \\(" 60 "$pid")" ] || { fail "the TM did not open (shown: $(shown_titles))"; stop_quelix; return; }
   menu f p
   use_dialog "^Translation Memory Properties$" TMProperties || { stop_quelix; return; }
   local properties=$dialog

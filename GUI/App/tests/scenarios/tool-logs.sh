@@ -36,7 +36,7 @@ word_gaps() {
 drive() {
   local document="$work/docs/exit-codes.rtf"
   start_quelix "$work/Alpha.tmq"
-  [ -n "$(await_window "^ MORVEX Lumivar - Alpha.tmq$" 60 "$pid")" ] || { fail "the TM did not open (shown: $(shown_titles))"; stop_quelix; return; }
+  [ -n "$(await_window "^ MORVEX Lumivar - Alpha.tmq \\(" 60 "$pid")" ] || { fail "the TM did not open (shown: $(shown_titles))"; stop_quelix; return; }
   run_tool a "Analyse Files" Analyze "Files to Analyse" y "$document" "$work/Alpha.log"
 
   open_tm "$work/Beta.tmq" exclusive || { stop_quelix; return; }

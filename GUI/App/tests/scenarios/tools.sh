@@ -13,7 +13,7 @@ prepare() {
 
 drive() {
   start_quelix "$work/Coreutils.tmq"
-  [ -n "$(await_window "^ MORVEX Lumivar - Coreutils.tmq$" 60 "$pid")" ] || { fail "the TM did not open (shown: $(shown_titles))"; stop_quelix; return; }
+  [ -n "$(await_window "^ MORVEX Lumivar - Coreutils.tmq \\(" 60 "$pid")" ] || { fail "the TM did not open (shown: $(shown_titles))"; stop_quelix; return; }
   run_tool a "Analyse Files" Analyze "Files to Analyse" y "$work/docs/exit-codes.rtf"
   run_tool r "Trademark Checker" TrademarkChecker "Files to Check" k "$work/docs/exit-codes.rtf"
   run_tool t "Translate Files" Translate "Files to Translate" t "$work/docs/exit-codes.rtf"
