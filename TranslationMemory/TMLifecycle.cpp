@@ -200,12 +200,14 @@ void CT_TranslationMemory::v_Open(int i_Level, const CT_String* pcco_Password)
   if (!so_Errors.b_IsPending())
   {
     // Exports that a kill stopped leave part files: in the TM's folder, and
-    // elsewhere named by their notes beside the TM.
+    // elsewhere named by their notes beside the TM; a killed holder leaves
+    // its note.
     if (const CT_DatabaseDataFile* pcco_Data = pcco_GetDataFile())
     {
       const std::string o_DataFile = CT_WinFile::so_GetSystemPath(pcco_Data->vpcco_GetFile()->o_GetPath());
       CT_TMFile::sv_RemoveDeadParts(o_DataFile);
       CT_TMFile::sv_RemoveDeadExports(o_DataFile);
+      CT_HolderNote::sv_RemoveLeft(o_DataFile);
     }
     return;
   }

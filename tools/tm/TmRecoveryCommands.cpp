@@ -59,10 +59,12 @@ public:
 };
 
 // Whether the password grants the superuser's level, judged on the setup
-// as stored without opening the TM (which a damaged marker refuses).
+// as stored without opening the TM and without looking at the marker
+// (a damaged one refuses every open and every lock of a set).
 bool sb_IsSuperuser(const st_Arguments& so)
 {
   auto po = spo_NewTM(so.ao_Positional[0], so_UserName(so.o_Last("user")));
+  po->v_LeaveMarkerAlone();
   po->v_ReadSetupRecord();
   const CT_UString o_Password(CT_WinFile::so_FromUtf8(so.o_Last("password")));
   const bool b =

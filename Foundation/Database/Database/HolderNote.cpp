@@ -147,6 +147,25 @@ void CT_HolderNote::v_Remove()
   m_o_Path.clear();
 }
 
+void CT_HolderNote::sv_RemoveLeft(const std::string& o_SetFile)
+{
+  const std::string o_Path = so_NotePath(o_SetFile);
+  const int h = sh_Open(o_Path, O_RDWR | O_NOFOLLOW);
+  if (h < 0)
+    return;
+  // The lock is taken, not only tested: a holder that opens the note
+  // meanwhile cannot lock it and writes none, so no live note is removed.
+  // (Locks of open file descriptions meet this process's own note too.)
+  struct flock so = so_FirstByte(F_WRLCK);
+  struct stat so_Mine
+  {
+  }, so_Named{};
+  if (::fcntl(h, F_OFD_SETLK, &so) == 0 && ::fstat(h, &so_Mine) == 0 && ::lstat(o_Path.c_str(), &so_Named) == 0 &&
+      so_Mine.st_dev == so_Named.st_dev && so_Mine.st_ino == so_Named.st_ino)
+    ::unlink(o_Path.c_str());
+  ::close(h);
+}
+
 std::string CT_HolderNote::so_ReadHolder(const std::string& o_SetFile)
 {
   const int h = sh_Open(so_NotePath(o_SetFile), O_RDONLY);

@@ -45,6 +45,10 @@ public:
   bool b_Write(const std::string& o_SetFile, std::string_view o_User, int i_Level);
   // Removes the note (none: nothing happens).
   void v_Remove();
+  // Removes the note of the set of o_SetFile when a killed holder left it
+  // (nobody locks it), so that the TM's folder keeps no file that means
+  // nothing; a live holder's note stays, this process's own included.
+  static void sv_RemoveLeft(const std::string& o_SetFile);
 
   // Who holds the set of o_SetFile, as a clause for a message ("ANNA at
   // level 5 (exclusive) in qlx-tm, process 4711"); empty when no live note

@@ -689,7 +689,7 @@ bool CT_MatrixDatabase::b_Lock(et_Lock eo_Level)
     return true;
   // A lock that holds the data file already only counts: the outermost one
   // has looked.
-  if (m_b_Exclusive || m_pco_DataFile->eo_GetLock() != CT_DatabaseFile::et_LockNone)
+  if (m_b_Exclusive || m_b_LeaveMarker || m_pco_DataFile->eo_GetLock() != CT_DatabaseFile::et_LockNone)
     return b_LockWaiting(eo_Level);
   // A rebuild of this set that stopped between its commit and its switch
   // leaves the old files in place until someone finishes the switch: it is

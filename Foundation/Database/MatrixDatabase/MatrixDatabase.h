@@ -148,6 +148,12 @@ public:
   // The rounds a lock waits at most in this process: sn_LockRounds, or the
   // variable's seconds in rounds (at least 1). Read once.
   static unsigned sn_GetLockRounds();
+  // For a repair that must judge a TM (its setup, its passwords) before it
+  // deals with a damaged reorganisation marker, which every lock would
+  // refuse: this set's locks then take the files as they are and never
+  // finish or refuse a stopped switch. Only for a set that is read, never
+  // opened for writing.
+  void v_LeaveMarkerAlone() { m_b_LeaveMarker = true; }
   // Answers to sn_NotifyLockWait.
   static constexpr unsigned sn_AnswerGoOn = 1;
   static constexpr unsigned sn_AnswerRestart = 2;
@@ -524,6 +530,7 @@ private:
   // reorganisation marker (made at the first lock).
   uint64_t m_n_Renewals = 0;
   std::string m_o_MarkerPath;
+  bool m_b_LeaveMarker = false;
   // Takes back the add a kill left unfinished (above), under the caller's
   // data-file write lock, and with b_RowPartials gives the partial adds of
   // a killed large import their rows; false with the error pending.

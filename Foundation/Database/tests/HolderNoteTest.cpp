@@ -46,8 +46,13 @@ TEST_F(HolderNote, IsReadWhileHeldAndGoneAfter)
   // A note a killed holder left: nobody locks it, so it names nobody.
   std::ofstream(o_Path("manuals.holder")) << "Quelix holder 1\tBORIS\t4\tquelix\t12\n";
   EXPECT_EQ(CT_HolderNote::so_ReadHolder(o_Set), "");
+  // The next open removes it; a live holder's note (this process's own
+  // too) stays.
+  CT_HolderNote::sv_RemoveLeft(o_Set);
+  EXPECT_FALSE(std::filesystem::exists(o_Path("manuals.holder")));
   CT_HolderNote o_Note;
   ASSERT_TRUE(o_Note.b_Write(o_Set, "CARL", 4));
+  CT_HolderNote::sv_RemoveLeft(o_Set);
   EXPECT_EQ(CT_HolderNote::so_ReadHolder(o_Set), "CARL at level 4 (exclusive)" + o_Process);
 
   // No note where none can be written.

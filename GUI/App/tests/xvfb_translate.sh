@@ -121,11 +121,14 @@ doc="$work/lines.rtf"
 tr -d '\r' < "$work/docs/exit-codes.rtf" > "$doc"
 cmp -s "$document" "$work/docs/exit-codes.BAK" || failures+=$'\n'"FAIL: the BAK copy is not the original document"
 # Source in blue (2), the 100% targets in dark green (11), the fuzzy one in dark
-# yellow (14); the markers in the program's marker style.
+# yellow (14), each colour the last of its run's words but for the fonts of
+# the run's scripts (\hich, \dbch, \loch with their \af); the markers in the
+# program's marker style.
 expect() {
   grep -q -- "$1" "$doc" || failures+=$'\n'"FAIL: the translated document lacks $2"
 }
-expect '\\cf2\\lang1024 $' "the source in blue"
+scripts='\(\\[a-z]*[0-9]*\)* $'
+expect "\\\\cf2\\\\lang1024$scripts" "the source in blue"
 # The marker style keeps the number the document's sheet leaves it (style
 # numbers of all kinds share one range).
 mark=$(grep -o 'cs[0-9]* \\v\\f1\\fs24\\sub\\cf12 quelixMark;' "$doc" | head -1 | cut -d' ' -f1)
@@ -137,10 +140,10 @@ expect '\\f1 \\fmodern\\fprq1 \\fcharset0 Courier New;' "Courier New for the mar
 expect '\\red128\\green0\\blue128;' "dark magenta at 12 of the colour table"
 for target in "Mit einem Status beenden, der Erfolg signalisiert." \
   "Beim Wandeln m\\\\'fcssen zwei Zeichenketten angegeben werden."; do
-  grep -B1 -- "^$target}" "$doc" | grep -q '\\cf11 $' ||
+  grep -B1 -- "^$target}" "$doc" | grep -q "\\\\cf11$scripts" ||
     failures+=$'\n'"FAIL: \"$target\" is not there as a dark green target"
 done
-grep -B1 -- "^Mit einem Status beenden, der Misserfolg signalisiert.}" "$doc" | grep -q '\\cf14 $' ||
+grep -B1 -- "^Mit einem Status beenden, der Misserfolg signalisiert.}" "$doc" | grep -q "\\\\cf14$scripts" ||
   failures+=$'\n'"FAIL: the fuzzy target is not there in dark yellow"
 grep -q '^Install LibreOffice on Debian before the course starts.\\par' "$doc" ||
   failures+=$'\n'"FAIL: the sentence the TM does not know was changed"
