@@ -10,9 +10,12 @@
 #include "Platform/Basis/Settings/Registry.h"
 #include "Platform/Basis/Settings/IniFile.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string_view>
+#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -34,6 +37,27 @@ bool sb_OnPath(std::string_view o_Program)
   }
   return false;
 }
+
+// An exclusive lock on a file for the lifetime of the object (none when the
+// file cannot be opened).
+struct st_RequestLock
+{
+  explicit st_RequestLock(const std::string& o_Path) : h(::open(o_Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+  {
+    if (h >= 0)
+      while (::flock(h, LOCK_EX) != 0 && errno == EINTR)
+      {
+      }
+  }
+  ~st_RequestLock()
+  {
+    if (h >= 0)
+      ::close(h);
+  }
+  st_RequestLock(const st_RequestLock&) = delete;
+  st_RequestLock& operator=(const st_RequestLock&) = delete;
+  const int h;
+};
 
 // The path as the file system names it, made absolute from the current
 // folder (a relative one means nothing to another process).
@@ -96,6 +120,12 @@ void CT_LV_FileConversion::v_ConvertWithWord(const CT_UString& o_Input, const CT
     QLX_ADD_LOCATION();
     return;
   }
+  // Jobs of several processes share the converter and its request file:
+  // each holds the request's lock from writing it until the converter has
+  // answered, so that no request is replaced before it was read. (The lock
+  // goes with a killed job; without a lock file the request goes alone.)
+  const std::string o_Lock = so_GetProfilePath(sqcuz_RequestFile) + ".lock";
+  const st_RequestLock so_Lock(o_Lock);
   // The converter finds its work in the profile file; the paths are the
   // file system's own names, kept whole whatever their script, and
   // absolute: the converter runs in a folder of its own, not ours.

@@ -691,6 +691,11 @@ bool WritePrivateProfileStringA(const char* qccz_Section, const char* qccz_Key, 
                  qccz_File != nullptr ? qccz_File : "");
 }
 
+std::string so_GetProfilePath(const char16_t* qcuz_File)
+{
+  return so_ResolvePath(so_PathFromWide(qcuz_File));
+}
+
 bool WriteUnicodeProfileString(const char16_t* qcuz_Section, const char16_t* qcuz_Key, const char16_t* qcuz_Value,
                                const char16_t* qcuz_File)
 {

@@ -28,6 +28,7 @@
 // Failures are reported by the return values, as the callers expect; the
 // sticky error is left alone.
 #pragma once
+#include <string>
 
 #include "Platform/Basis/Core/Export.h"
 
@@ -72,5 +73,10 @@ QLX_BASIS_API bool WritePrivateProfileStringW(const char16_t* qcuz_Section, cons
 // its text), so a value the code page cannot hold, such as a path in
 // Cyrillic, is stored whole instead of becoming '?'. A UTF-16 or UTF-8 file
 // keeps its encoding.
+// The system path a profile file's name stands for (a bare name: in the
+// settings folder), for a caller that locks the file around a request
+// written through it.
+QLX_BASIS_API std::string so_GetProfilePath(const char16_t* qcuz_File);
+
 QLX_BASIS_API bool WriteUnicodeProfileString(const char16_t* qcuz_Section, const char16_t* qcuz_Key,
                                              const char16_t* qcuz_Value, const char16_t* qcuz_File);
