@@ -103,6 +103,33 @@ drive() {
   keys_reach_main after-wait "the wait"
   exit_by_menu "$pid" "after the wait"
 
+  # File, Open through its file dialog: the same wait, painting, then an
+  # error, the keys reaching the main window again.
+  export QUELIX_LOCK_WAIT_SECONDS=15
+  start_quelix
+  unset QUELIX_LOCK_WAIT_SECONDS
+  menu f o
+  if [ -n "$(await_window "^Open Translation Memory$" 120 "$pid")" ]; then
+    sleep 1
+    xdotool type --delay 20 "$work/Held.tmq"
+    xdotool key Return
+    began=$SECONDS
+    sleep 3
+    step dialog-waiting
+    cp "$shots/$(printf '%02d' "$step_number")-dialog-waiting.png" "$work/first.png"
+    sleep 3
+    step dialog-still-waiting
+    differ "$work/first.png" "$shots/$(printf '%02d' "$step_number")-dialog-still-waiting.png" ||
+      fail "the window did not paint while File, Open waited"
+    error_within 40 dialog-given-up || fail "File, Open of the held TM showed no error within 40 s"
+    [ $((SECONDS - began)) -le 40 ] || fail "File, Open's wait of 15 s took $((SECONDS - began)) s"
+    [ "$(main_title)" = " MORVEX Lumivar" ] || fail "after File, Open's wait the title reads \"$(main_title)\""
+    keys_reach_main after-dialog-wait "File, Open's wait"
+  else
+    fail "File, Open showed no file dialog (the program shows: $(shown_titles))"
+  fi
+  exit_by_menu "$pid" "after File, Open's wait"
+
   # Esc gives up a wait that would last five minutes.
   start_waiting 300
   sleep 3
