@@ -1418,6 +1418,8 @@ TEST_F(TmTool, AFullDiskStopsEveryRebuildWithItsMessageAndNoSignal)
     {{"import", "@disk/tm", "@pairs.tsv"}, "", 0, "2000 units behind"},
     // The rows given before the disk filled stay: each is a whole change.
     {{"lookup", "@disk/tm", o_Query, "--level", "3"}, "", 48 * 1024, " units behind the data file"},
+    // No room even for the undo journal's header: no row is given.
+    {{"lookup", "@disk/tm", o_Query, "--level", "3"}, "", 1, " units behind the data file"},
   };
   for (const auto& so_Case : aso_Cases)
   {
@@ -1443,6 +1445,7 @@ TEST_F(TmTool, AFullDiskStopsEveryRebuildWithItsMessageAndNoSignal)
     const st_Run so_Info = so_Tm({"info", "@disk/tm"});
     EXPECT_NE(so_Info.o_Out.find("Translation units: 2000"), std::string::npos) << o_Where << "\n" << so_Info.o_Out;
     EXPECT_NE(so_Info.o_Out.find(so_Case.qccz_Behind), std::string::npos) << o_Where << "\n" << so_Info.o_Out;
+    EXPECT_EQ(so_Info.o_Out.find("damaged"), std::string::npos) << o_Where << "\n" << so_Info.o_Out;
     std::set<std::string> o_Files;
     for (const fs::directory_entry& o : fs::directory_iterator(o_Disk))
       o_Files.insert(o.path().filename().string());
