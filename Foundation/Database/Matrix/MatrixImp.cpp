@@ -4,6 +4,7 @@
 #include "Foundation/Database/Database/ExcBase.h"
 #include "Foundation/Database/Matrix/FindScratch.h"
 #include "Platform/Basis/Core/Crc32.h"
+#include "Platform/Basis/Files/FileSystem.h"
 
 #include <cstring>
 #include <exception>
@@ -52,9 +53,18 @@ void CT_MatrixImp::v_SetMark()
       m_o_Journal.v_Start(m_n_Stamp);
       m_b_Journaled = true;
     }
-    catch (const CT_ExcBase&)
+    catch (const CT_ExcBase& o)
     {
-      // Without a journal the change goes on; a kill leaves the pair refused.
+      // No room for the journal (a full disk): a write-back of the change
+      // would meet the same and could not be taken back, so the change is
+      // refused before anything is written. Otherwise (a folder that takes
+      // no new file) the change goes on without a journal; a kill then
+      // leaves the pair refused.
+      if (o.n_GetCode() == CT_FileSystem::sn_DiskFull)
+      {
+        m_o_Journal.v_Remove();
+        throw;
+      }
     }
   }
   if (!m_b_Journaled)

@@ -30,7 +30,10 @@
 // outermost row change ends, both caches hand their changes to the
 // operating system and the journal is emptied. The journal speaks for the
 // pair only while every change since the mark was set was a row change: any
-// other change (a rebuild, a new header) removes it first.
+// other change (a rebuild, a new header) removes it first. A row change
+// that finds no room for its journal (a full disk, 112) is refused before
+// it writes anything; one whose journal cannot be made for another reason
+// goes on without it (a kill inside it then leaves the pair refused).
 //
 // Pointers from the caches are never kept across a call on a cache: every
 // call that may allocate (and so remap, move or replace a page) is followed

@@ -697,11 +697,13 @@ bool CT_MatrixDatabase::b_Lock(et_Lock eo_Level)
   // that the switch replaces. Its renames wait for every process inside
   // an operation on the old files (a sharing violation), and a marker that
   // stays (a rebuild in the folder keeps recovery off) is waited for as a
-  // lock is.
+  // lock is: in rounds of sn_LockAttempts looks, each round heard by the
+  // listeners, for as many rounds as a lock waits.
   if (m_o_MarkerPath.empty())
     m_o_MarkerPath =
       CT_ReorganizeMarker::so_MarkerPath(CT_UString(std::u16string(pcco_GetFile()->o_GetPath().o_GetText())));
-  for (unsigned n_Look = 1;; ++n_Look)
+  bool b_Held = false;
+  for (unsigned n_Round = 1, n_Look = 1;; ++n_Look)
   {
     if (CT_ReorganizeMarker::sb_IsMarked(m_o_MarkerPath) && !b_Recover())
     {
@@ -709,6 +711,7 @@ bool CT_MatrixDatabase::b_Lock(et_Lock eo_Level)
       if (n_Code != CT_FileSystem::sn_SharingViolation && n_Code != CT_DatabaseError::sn_LockFailed)
         return false;
       o_Errors.v_ClearError();
+      b_Held = false;
     }
     if (!CT_ReorganizeMarker::sb_IsMarked(m_o_MarkerPath))
     {
@@ -718,16 +721,20 @@ bool CT_MatrixDatabase::b_Lock(et_Lock eo_Level)
         break;
       v_UnlockDataFile();
     }
-    if (n_Look >= sn_LockRounds * sn_LockAttempts)
-    {
-      o_Errors.v_SetErrorText(
-        CT_DatabaseError::sn_LockFailed,
-        CT_DatabaseError::so_Format(CT_DatabaseError::sn_LockFailed, so_SetName(m_pco_DataFile.get())));
-      QLX_ADD_LOCATION();
-      return false;
-    }
     CT_Clock::sv_Sleep(sn_LockAttemptMs);
+    if (n_Look % sn_LockAttempts != 0)
+      continue;
+    o_Errors.v_SetErrorText(
+      CT_DatabaseError::sn_LockFailed,
+      CT_DatabaseError::so_Format(CT_DatabaseError::sn_LockFailed, so_SetName(m_pco_DataFile.get())));
+    if (!b_WaitAnotherRound(&n_Round))
+      return false;
+    b_Held = true;
+    ++n_Round;
   }
+  // A wait that ended well leaves nothing behind.
+  if (b_Held && !o_Errors.b_IsPending())
+    o_Errors.v_ClearError();
   // Another program replaced the files (a rebuild, a salvage, a new TM) or
   // put back a copy: what this set keeps of them is read again.
   if (m_pco_DataFile->vn_GetRenewals() != m_n_Renewals && !b_Renew())
@@ -775,30 +782,40 @@ bool CT_MatrixDatabase::b_LockWaiting(et_Lock eo_Level)
       return true;
     }
     const st_Error* pso = o_Errors.pso_GetError();
-    if (pso == nullptr || pso->n_Code != CT_DatabaseError::sn_LockFailed || n_Round >= sn_GetLockRounds())
+    if (pso == nullptr || pso->n_Code != CT_DatabaseError::sn_LockFailed || !b_WaitAnotherRound(&n_Round))
     {
       QLX_ADD_LOCATION();
       return false;
     }
-    o_Errors.v_HoldError();
     b_Held = true;
-    switch (vn_Speak(nullptr, sn_NotifyLockWait, n_Round))
-    {
-    case sn_AnswerRestart:
-      n_Round = 0;
-      break;
-    case sn_AnswerGiveUp:
-    {
-      const std::u16string o_Text(CT_DatabaseError::so_DropTag(o_Errors.qcuz_GetErrorMessage()));
-      o_Errors.v_ClearError();
-      o_Errors.v_SetErrorText(CT_DatabaseError::sn_LockFailed, o_Text);
-      QLX_ADD_LOCATION();
-      return false;
-    }
-    default:
-      break;
-    }
   }
+}
+
+bool CT_MatrixDatabase::b_WaitAnotherRound(unsigned* pn_Round)
+{
+  if (*pn_Round >= sn_GetLockRounds())
+  {
+    QLX_ADD_LOCATION();
+    return false;
+  }
+  o_Errors.v_HoldError();
+  switch (vn_Speak(nullptr, sn_NotifyLockWait, *pn_Round))
+  {
+  case sn_AnswerRestart:
+    *pn_Round = 0;
+    break;
+  case sn_AnswerGiveUp:
+  {
+    const std::u16string o_Text(CT_DatabaseError::so_DropTag(o_Errors.qcuz_GetErrorMessage()));
+    o_Errors.v_ClearError();
+    o_Errors.v_SetErrorText(CT_DatabaseError::sn_LockFailed, o_Text);
+    QLX_ADD_LOCATION();
+    return false;
+  }
+  default:
+    break;
+  }
+  return true;
 }
 
 void CT_MatrixDatabase::v_UnlockDataFile()

@@ -40,7 +40,8 @@
 // tables cannot follow: a rebuild (reorganisation, salvage, a new TM)
 // replaces its files, and a copy may be put back over them. The outermost
 // lock of such a set first finishes a rebuild's switch that a stop left
-// (ReorganizeMarker.h), then, when the data file was read whole again (its
+// (ReorganizeMarker.h; while a rebuild runs in the folder the marker is
+// waited for in the lock wait's rounds, heard and given up as above), then, when the data file was read whole again (its
 // renewals, CT_DatabaseDataFile::vn_GetRenewals), opens the fuzzy index and
 // its word list anew and forgets the keys read from the data file; the
 // record table and the read cache went with the data file's renewal, and
@@ -522,6 +523,11 @@ protected:
 private:
   // b_Lock's waiting for the data file alone.
   bool b_LockWaiting(et_Lock eo_Level);
+  // The end of a wait's round *pn_Round that met 31001 (pending): false
+  // with it pending when the wait ends (its last round, or a listener gives
+  // up); else the error is held, the listeners have heard the round, and
+  // *pn_Round is the round to count on from (0 after a restart).
+  bool b_WaitAnotherRound(unsigned* pn_Round);
   // Opens the fuzzy index again as it was opened and forgets the keys read
   // from the data file, under the caller's data-file lock; false with the
   // error pending.

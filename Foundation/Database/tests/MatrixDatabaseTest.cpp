@@ -2,6 +2,7 @@
 // damaged sets, rows and records, find, failures at each step of the record
 // and file-set operations, and the set's invariant under random work.
 #include "Foundation/Database/Database/ExcBase.h"
+#include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"
 #include "Foundation/Database/tests/MatrixDatabaseTestSupport.h"
 #include "Foundation/Database/tests/LockWaitListener.h"
 #include "Platform/Basis/Files/File.h"
@@ -200,6 +201,81 @@ TEST_F(MatrixDatabaseTest, LockWaitRoundsAndAnswers)
   EXPECT_TRUE(WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0);
   for (int h : {ah_ToChild[0], ah_ToChild[1], ah_ToParent[0], ah_ToParent[1]})
     ::close(h);
+}
+
+// A reorganisation marker that stays while a rebuild runs in the folder
+// (it holds the folder's guard, so recovery leaves the marker alone) is
+// waited for as a held lock is: the same rounds and sleeps, each round
+// heard by the listeners, who may give up or start the count again; when
+// the rebuild ends, the lock is had and nothing of the wait is left.
+TEST_F(MatrixDatabaseTest, AMarkerOfARebuildUnderWayIsWaitedForAsALockIs)
+{
+  v_MakeSet();
+  m_po = po_New();
+  sv_Open(m_po.get(), eo_None);
+  ASSERT_FALSE(sb_Pending());
+  const CT_UString o_TM(o_Path16("tm.tmq"));
+  const std::vector<unsigned char> ab_Marker = CT_ReorganizeMarker::sab_Encode({.o_Target = "~QLX0000ABCD"});
+  std::ofstream(o_Path("tm.reorg"), std::ios::binary)
+    .write(reinterpret_cast<const char*>(ab_Marker.data()), static_cast<std::streamsize>(ab_Marker.size()));
+  auto po_Guard = std::make_unique<CT_ReorganizeMarker::CT_Guard>(o_TM, CT_ReorganizeMarker::es_Rebuild);
+  ASSERT_TRUE(po_Guard->b_IsHeld());
+  const std::u16string o_LockText = u"the file " + CT_WinFile::so_FromUtf8(CT_WinFile::so_Resolve(o_Path("tm.tmq"))) +
+                                    u" is in use by another user. Please try again later.";
+  std::vector<unsigned> an_Restarted = san_Rounds(1, 3);
+  for (unsigned n : san_Rounds(1, 59))
+    an_Restarted.push_back(n);
+  struct
+  {
+    const char* qccz_Name;
+    std::function<unsigned(unsigned)> pf_Answer;
+    std::vector<unsigned> an_Heard;
+    uint64_t n_SleptMs;
+  } const aso[] = {
+    {"always 1", [](unsigned) { return 1u; }, san_Rounds(1, 59), 60 * 5 * 100},
+    {"3 in round 4", [](unsigned n) { return n == 4 ? 3u : 1u; }, san_Rounds(1, 4), 4 * 5 * 100},
+    {"2 once in round 3", [n_Calls = 0](unsigned n) mutable { return n == 3 && n_Calls++ == 0 ? 2u : 1u; },
+     an_Restarted, 63 * 5 * 100},
+  };
+  for (const auto& so : aso)
+  {
+    CT_FakeClock o_Clock;
+    CT_ScopedClock o_Scope(&o_Clock);
+    CT_WaitListener o_Listener(so.pf_Answer);
+    m_po->vv_AddListener(&o_Listener);
+    m_po->vv_Lock(eo_Read, 1, 1);
+    EXPECT_EQ(sn_Code(), 31001u) << so.qccz_Name;
+    ASSERT_TRUE(sb_Pending()) << so.qccz_Name;
+    EXPECT_NE(std::u16string(o_Errors.pso_GetError()->o_Text).find(o_LockText), std::u16string::npos) << so.qccz_Name;
+    EXPECT_EQ(o_Listener.m_an_Rounds, so.an_Heard) << so.qccz_Name;
+    EXPECT_EQ(o_Clock.n_GetSleptMilliseconds(), so.n_SleptMs) << so.qccz_Name;
+    EXPECT_EQ(m_po->pcco_GetDataFile()->eo_GetLock(), eo_None) << so.qccz_Name;
+    EXPECT_TRUE(std::filesystem::exists(o_Path("tm.reorg"))) << so.qccz_Name;
+    m_po->vv_RemoveListener(&o_Listener);
+    sv_Clear();
+  }
+  // The rebuild gives up in round 2 (its marker and guard go): the lock is
+  // had and no error is left.
+  {
+    CT_FakeClock o_Clock;
+    CT_ScopedClock o_Scope(&o_Clock);
+    CT_WaitListener o_Listener([&](unsigned n) {
+      if (n == 2)
+      {
+        std::filesystem::remove(o_Path("tm.reorg"));
+        po_Guard.reset();
+      }
+      return 1u;
+    });
+    m_po->vv_AddListener(&o_Listener);
+    m_po->vv_Lock(eo_Write, 1, 1);
+    EXPECT_FALSE(sb_Pending());
+    EXPECT_EQ(o_Errors.n_GetErrorCode(), 0u);
+    EXPECT_EQ(o_Listener.m_an_Rounds, san_Rounds(1, 2));
+    EXPECT_EQ(m_po->pcco_GetDataFile()->eo_GetLock(), eo_Write);
+    m_po->vv_Unlock(1, 1);
+    m_po->vv_RemoveListener(&o_Listener);
+  }
 }
 
 // ---- Opening, creating, the exclusive set

@@ -2,6 +2,7 @@
 """Kill and damage campaigns against qlx-tm.
 
   tm_campaign.py kill   --tool QLX-TM --work DIR [--rounds N] [--seed S]
+                        [--batch QLX-BATCH] [--link-server QLX-LINK-SERVER]
   tm_campaign.py inject --tool QLX-TM --work DIR [--points N]
   tm_campaign.py damage --tool QLX-TM --work DIR [--flips N] [--cuts N] [--zeroes N] [--files EXT,...]
                         [--whole EXT,...] [--seed S]
@@ -9,16 +10,24 @@
 
 kill: a TM of base units is copied, one operation (an import of pairs, whose
 second half is the reorganisation, an import of TMX unit by unit, an export,
-a create over an existing TM) runs and is killed with SIGKILL at a random
+a create over an existing TM; with --batch an analyse of a document that
+also makes a project TM; with --link-server the link server's stores, the
+server killed while a client stores pairs one by one, or an import beside
+the storing server killed) runs and is killed with SIGKILL at a random
 moment. After each kill:
   * no stray file is left once the TM has been opened once (journals,
     reorganisation markers and targets, reserved names, part files of an
-    export once the export is run again);
+    export once the export is run again, the scratch analysis TM of an
+    analyse once the analyse is run again);
   * every reader at every level opens the TM (info, lookups at levels 2-5;
     at level 2 an answer from a fuzzy index still behind is called
     incomplete, status 1);
   * the TU count equals the number of TUs an export writes;
-  * a fuzzy lookup finds a base unit with a word changed.
+  * a fuzzy lookup finds a base unit with a word changed;
+  * every pair the link server said it stored is in the export;
+  * check, run last, finds nothing wrong.
+A killed analyse's exchange file left beside the TM (a known fault) is
+printed as KNOWN and counted apart, not as a failure.
 
 inject: the same import, killed by strace at the n-th rename, fsync,
 fdatasync, unlink and ftruncate (--points values of n spread over the count
@@ -45,6 +54,7 @@ hand (for example --rounds 200). Exit status 0 when every round passed.
 
 import argparse
 import os
+import threading
 import random
 import re
 import shutil
@@ -97,14 +107,52 @@ def write_pairs(path, rows):
             f.write(source + "\t" + target + "\n")
 
 
+def write_document(path, sentences):
+    """A plain RTF document, one paragraph per sentence."""
+    with open(path, "w", encoding="ascii") as f:
+        f.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n")
+        for sentence in sentences:
+            f.write(sentence + "\\par\n")
+        f.write("}\n")
+
+
+# A known fault, counted apart: an analyse killed while it makes its project
+# TM leaves the TM-WIN file that carries the TUs over (named without its
+# process, so nothing can tell it is a dead one's) beside the TM.
+KNOWN_ANALYSE_LEFTOVER = re.compile(r"\$QLX[0-9A-F]{8}\.TXT")
+
+# The Writer macros' link module, from the source tree.
+LINK_MODULE = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))),
+                           "Macros", "LibreOffice", "Scripts", "python", "pythonpath")
+# The link's paragraphs as the Writer macros send them: the cursor marker
+# where the unit opens.
+LINK_CURSOR = b"\\_\\{\\}\\_"
+
+
+# The open unit's target as the server writes it: what the user types
+# goes in place of group 2.
+LINK_TARGET = re.compile(rb"(<\\\}0\\\{>\}.*?\{\\lang[0-9]+ )(.*?)(\{\\cs0\\sa0)", re.S)
+
+
+def link_paragraph(body):
+    return (b"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}"
+            b"{\\*\\cs10 \\additive\\v quelixMark;}}" + body + b"\\par}")
+
+
 class Campaign:
-    def __init__(self, tool, work, units=200):
+    def __init__(self, tool, work, units=200, batch=None, link_server=None):
         self.units = units
         self.tool = os.path.abspath(tool)
+        self.batch = os.path.abspath(batch) if batch else None
+        self.link_server = os.path.abspath(link_server) if link_server else None
         self.work = os.path.abspath(work)
         self.env = dict(os.environ)
         self.env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+        # The programs' settings are the campaign's own: the user's never change.
+        self.env["XDG_CONFIG_HOME"] = os.path.join(self.work, "config")
         self.failures = 0
+        self.units_lost = 0
+        self.known = 0
 
     def run(self, *args, timeout=600):
         # A command that does not end in time counts as a hang (exit -999).
@@ -145,37 +193,68 @@ class Campaign:
         self.must("import", os.path.join(side, "s"), os.path.join(self.work, "side.tsv"))
         self.tmx = os.path.join(self.work, "side.tmx")
         self.must("export", os.path.join(side, "s"), self.tmx, "--format", "tmx")
+        # A document for analyse: base units, base units with a word
+        # changed, and new sentences.
+        self.document = os.path.join(self.work, "doc.rtf")
+        write_document(self.document, [self.base_pairs[n][0] for n in range(0, self.units, 3)] +
+                       [self.fuzzy_query(n)[1] for n in range(1, self.units, 3)] +
+                       [source for source, _ in self.more_pairs[:150]])
 
     def operations(self, tm, folder):
-        return {
+        """The killed operations: qlx-tm's arguments, or the whole command
+        line of another program (a list starting with its path)."""
+        out = {
             "import": ["import", tm, os.path.join(self.work, "more.tsv")],
             "import-tmx": ["import", tm, self.tmx, "--mode", "2"],
             "export": ["export", tm, os.path.join(folder, "out.tmx"), "--format", "tmx"],
             "create": ["create", tm, "en-US", "de-DE", "--force"],
         }
+        if self.batch:
+            # The project TM goes into a folder of its own: what a killed
+            # analyse leaves of it is not the TM's.
+            out["analyse"] = [self.batch, tm, "--log", os.path.join(folder, "out", "analysis.log"), "--mode",
+                              "analyse", "--project-tm", os.path.join(folder, "out", "project"), "--replace-tm",
+                              self.document]
+        return out
+
+    def command(self, argv):
+        return argv if os.path.isabs(argv[0]) else [self.tool, *argv]
+
+    def link_operations(self):
+        # The server killed while it stores, or an import beside it.
+        return ("link-store", "link-store-beside-import") if self.link_server else ()
 
     def fresh_copy(self, name):
         folder = os.path.join(self.work, name)
         shutil.rmtree(folder, ignore_errors=True)
         shutil.copytree(self.base, folder)
+        os.makedirs(os.path.join(folder, "out"))
         return folder, os.path.join(folder, "a")
 
     def timed(self, argv):
         start = time.monotonic()
-        subprocess.run([self.tool, *argv], capture_output=True, env=self.env)
+        subprocess.run(self.command(argv), capture_output=True, env=self.env)
         return time.monotonic() - start
 
     # ---- what must hold after a kill
-    def check_after(self, where, folder, tm, operation):
+    def check_after(self, where, folder, tm, operation, stored=()):
         created = operation == "create"
         # One open of every kind: the recovery runs in the first.
         rc, out, err = self.run("info", tm)
         if rc != 0:
             return self.fail(where, "info after the kill: %s" % (err.strip() or out.strip()))
-        if operation == "export":
-            self.run(*self.operations(tm, folder)["export"])
+        if operation in ("export", "analyse"):
+            # A killed export's part file, and the scratch analysis TM of a
+            # killed analyse beside the TM, go when the same command runs
+            # again.
+            subprocess.run(self.command(self.operations(tm, folder)[operation]), capture_output=True, env=self.env)
         stray = sorted(f for f in os.listdir(folder)
-                       if not (f.startswith("a.") and f[2:] in TM_FILES) and f != "out.tmx")
+                       if not (f.startswith("a.") and f[2:] in TM_FILES) and f not in ("out.tmx", "out"))
+        known = [f for f in stray if operation == "analyse" and KNOWN_ANALYSE_LEFTOVER.fullmatch(f)]
+        if known:
+            self.known += 1
+            print("KNOWN %s: a killed analyse's exchange file stays: %s" % (where, " ".join(known)), flush=True)
+        stray = [f for f in stray if f not in known]
         if stray:
             self.fail(where, "stray files after one open: %s" % " ".join(stray))
         for level in ("2", "3", "4", "5"):
@@ -196,17 +275,24 @@ class Campaign:
             return self.fail(where, "export: %s" % (err.strip() or out.strip()))
         if int(m.group(1)) != count:
             self.fail(where, "TU count %d, export %s" % (count, m.group(1)))
-        if created:
-            # A create killed leaves the old TM or the new, empty one.
-            if count not in (0, len(self.base_pairs)):
-                self.fail(where, "a create left %d units" % count)
-            if count == 0:
-                return
-        # A base unit with one word changed is found fuzzily.
-        source, query = self.fuzzy_query(37)
-        rc, out, err = self.run("lookup", tm, query)
-        if rc != 0 or ("source: " + source) not in out:
-            self.fail(where, "fuzzy lookup of a base unit found nothing: %s" % (err.strip() or out[:300]))
+        exported = open(export, encoding="utf-8", errors="replace").read()
+        lost = [source for source, target in stored if "<seg>%s</seg>" % target not in exported]
+        if lost:
+            self.fail(where, "%d of %d pairs the link server stored are not in the export: %s" %
+                      (len(lost), len(stored), lost[0]))
+        self.units_lost += len(lost)
+        if not created or count != 0:
+            # A base unit with one word changed is found fuzzily.
+            source, query = self.fuzzy_query(37)
+            rc, out, err = self.run("lookup", tm, query)
+            if rc != 0 or ("source: " + source) not in out:
+                self.fail(where, "fuzzy lookup of a base unit found nothing: %s" % (err.strip() or out[:300]))
+        # A create killed leaves the old TM or the new, empty one.
+        if created and count not in (0, len(self.base_pairs)):
+            self.fail(where, "a create left %d units" % count)
+        rc, out, err = self.run("check", tm)
+        if rc != 0:
+            self.fail(where, "check: exit %d: %s" % (rc, (err.strip() or out.strip())[-400:]))
 
     # ---- kill at random moments
     def kill_rounds(self, rounds, seed):
@@ -214,20 +300,125 @@ class Campaign:
         self.make_base()
         folder, tm = self.fresh_copy("probe")
         spans = {name: max(0.05, self.timed(argv)) for name, argv in self.operations(tm, folder).items()}
-        names = sorted(spans)
+        names = sorted(spans) + list(self.link_operations())
+        stores = 0
         for n in range(rounds):
             name = names[n % len(names)]
             folder, tm = self.fresh_copy("round")
-            delay = rng.uniform(0.0, spans[name] * 1.05)
-            p = subprocess.Popen([self.tool, *self.operations(tm, folder)[name]], stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL, env=self.env)
-            time.sleep(delay)
-            p.send_signal(signal.SIGKILL)
-            p.wait()
-            self.check_after("round %d (%s killed after %.3f s)" % (n + 1, name, delay), folder, tm, name)
+            if name.startswith("link-"):
+                where, stored = self.link_round(n, rng, folder, tm, name == "link-store-beside-import",
+                                                spans["import"])
+                stores += len(stored)
+                self.check_after(where, folder, tm, name, stored)
+            else:
+                delay = rng.uniform(0.0, spans[name] * 1.05)
+                p = subprocess.Popen(self.command(self.operations(tm, folder)[name]), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, env=self.env)
+                time.sleep(delay)
+                p.send_signal(signal.SIGKILL)
+                p.wait()
+                self.check_after("round %d (%s killed after %.3f s)" % (n + 1, name, delay), folder, tm, name)
             if (n + 1) % 20 == 0:
                 print("kill: %d of %d rounds, %d failures so far" % (n + 1, rounds, self.failures), flush=True)
-        print("kill: %d rounds, %d failures" % (rounds, self.failures))
+        print("kill: %d rounds, %d failures, %d pairs stored through the link, %d of them lost, "
+              "%d known leftovers of killed analyses" % (rounds, self.failures, stores, self.units_lost, self.known))
+
+    # ---- the link server's store
+    def link_round(self, n, rng, folder, tm, beside_import, import_span):
+        """The server over the TM, a client storing new pairs one by one; the
+        server killed at a random moment (or, beside_import, an import of the
+        same TM killed while the server stores, the server then stopped).
+        Returns the round's name and the pairs whose store the server
+        acknowledged."""
+        sys.path.insert(0, LINK_MODULE)
+        import quelix_link as q
+        runtime = os.path.join(self.work, "run-%d" % n)
+        shutil.rmtree(runtime, ignore_errors=True)
+        os.makedirs(runtime, 0o700)
+        os.environ["XDG_RUNTIME_DIR"] = runtime
+        env = dict(self.env, XDG_RUNTIME_DIR=runtime)
+        log_path = os.path.join(self.work, "server.out")
+        log = open(log_path, "w+")
+        server = subprocess.Popen([self.link_server, "--user", "campaign", tm], stdout=log,
+                                  stderr=subprocess.STDOUT, env=env)
+        stored, stop = [], threading.Event()
+        trouble = []
+
+        words = random.Random(rng.random())
+
+        def store():
+            try:
+                with q.initiate("Quelix", "203#Word9#English", timeout=30.0) as conv:
+                    while not stop.is_set():
+                        # Words of random letters: no store finds another
+                        # (a match would fill the target in).
+                        source = " ".join("".join(words.choice("abcdefghijklmnoprstuvw") for _ in range(6))
+                                          for _ in range(6)).capitalize() + "."
+                        target = "Ziel " + source
+                        q.clipboard_set({q.RTF: link_paragraph(LINK_CURSOR + source.encode())})
+                        if int(conv.request("Open#1", 30.0)) != -1:
+                            trouble.append("the Open of %r found something or was refused" % source)
+                            return
+                        rtf = q.clipboard_get(q.RTF) or b""
+                        m = LINK_TARGET.search(rtf)
+                        if not m:
+                            trouble.append("no open unit's target in %r" % rtf[-300:])
+                            return
+                        # The target typed in, the cursor after it.
+                        q.clipboard_set({q.RTF: rtf[:m.start(2)] + target.encode() + LINK_CURSOR + rtf[m.end(2):]})
+                        if int(conv.request("Close#1", 30.0)) == -1:
+                            stored.append((source, target))
+            except Exception as error:  # the server killed under a request
+                if not stop.is_set() and server.poll() is None:
+                    trouble.append("%s: %s" % (type(error).__name__, error))
+
+        try:
+            end = time.monotonic() + 120
+            while time.monotonic() < end and server.poll() is None:
+                log.seek(0)
+                if "ready" in log.read():
+                    break
+                time.sleep(0.05)
+            client = threading.Thread(target=store)
+            client.start()
+            if beside_import:
+                delay = rng.uniform(0.0, import_span * 1.05)
+                where = "round %d (an import beside the storing link server killed after %.3f s)" % (n + 1, delay)
+                p = subprocess.Popen(self.command(self.operations(tm, folder)["import"]),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=self.env)
+                time.sleep(delay)
+                p.send_signal(signal.SIGKILL)
+                p.wait()
+                time.sleep(rng.uniform(0.0, 1.0))
+                stop.set()
+                client.join(120)
+                server.send_signal(signal.SIGTERM)
+                try:
+                    if server.wait(120) != 0:
+                        self.fail(where, "the server ended with %d" % server.returncode)
+                except subprocess.TimeoutExpired:
+                    self.fail(where, "the server did not stop on SIGTERM")
+            else:
+                delay = rng.uniform(0.2, 3.0)
+                where = "round %d (the storing link server killed after %.3f s)" % (n + 1, delay)
+                time.sleep(delay)
+                server.send_signal(signal.SIGKILL)
+                stop.set()
+                client.join(120)
+        finally:
+            stop.set()
+            if server.poll() is None:
+                server.kill()
+            server.wait()
+            log.close()
+        if trouble:
+            self.fail(where, "the client: %s" % trouble[0])
+        if not stored and server.returncode in (0, -signal.SIGKILL):
+            log_text = open(log_path, errors="replace").read()
+            if "ready" not in log_text:
+                self.fail(where, "the server never became ready: %s" % log_text[-400:])
+        shutil.rmtree(runtime, ignore_errors=True)
+        return where + ", %d stores acknowledged" % len(stored), stored
 
     # ---- kill at system calls of an import
     def inject_rounds(self, points):
@@ -424,6 +615,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("mode", choices=("kill", "inject", "damage"))
     parser.add_argument("--tool", required=True)
+    parser.add_argument("--batch", default=None, help="kill: qlx-batch, whose analyse is killed too")
+    parser.add_argument("--link-server", default=None,
+                        help="kill: qlx-link-server, whose stores are killed too")
     parser.add_argument("--work", required=True)
     parser.add_argument("--rounds", type=int, default=8)
     parser.add_argument("--points", type=int, default=3, help="inject: kills per system call (0: at every one)")
@@ -438,7 +632,7 @@ def main():
     seed = o.seed if o.seed is not None else int(time.time())
     print("seed %d" % seed, flush=True)
     os.makedirs(o.work, exist_ok=True)
-    c = Campaign(o.tool, o.work, o.units)
+    c = Campaign(o.tool, o.work, o.units, o.batch, o.link_server)
     if o.mode == "kill":
         c.kill_rounds(o.rounds, seed)
     elif o.mode == "inject":

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -1323,6 +1325,51 @@ TEST_F(TmTool, CheckDealsWithADamagedOrPlantedReorganisationMarker)
   }
 }
 
+// A reorganisation marker left while a rebuild runs in the TM's folder (its
+// guard held by a live process: this test) is waited for as a held lock
+// is: each command says it waits and gives up after the bound the
+// environment sets, with 31001; once the rebuild is gone the next command
+// takes the marker away and answers.
+TEST_F(TmTool, AMarkerOfALiveRebuildIsWaitedForWithinTheLockWaitsBound)
+{
+  ASSERT_EQ(so_Tm({"create", "@tm", "en-US", "de-DE"}).i_Status, 0);
+  const std::string o_Pairs = so_Pairs(0, 20, "Open");
+  ASSERT_EQ(so_Tm({"import", "@tm", "-"}, o_Pairs).i_Status, 0);
+  // A whole marker "building ~QLX0000ABCD".
+  sv_Write(m_o_Dir / "tm.reorg", std::string("QLXREORG\x01\x00\x01\x00\x0c\x00~QLX0000ABCD\x42\xcb\xad\x29", 30));
+  const int h_Folder = ::open(m_o_Dir.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(h_Folder, LOCK_SH), 0);
+  constexpr int i_Bound = 1;
+  ::setenv("QUELIX_LOCK_WAIT_SECONDS", std::to_string(i_Bound).c_str(), 1);
+  // Each command with whether it listens to the wait (info does not).
+  const std::pair<std::vector<std::string>, bool> aso_Cases[] = {
+    {{"info", "@tm"}, false},
+    {{"lookup", "@tm", "Open 1"}, true},
+    {{"import", "@tm", "-"}, true},
+    {{"export", "@tm", "@out.tmx"}, true},
+  };
+  for (const auto& [ao, b_Listens] : aso_Cases)
+  {
+    const auto o_Start = std::chrono::steady_clock::now();
+    const st_Run so = so_Tm(ao, o_Pairs);
+    const double d_Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - o_Start).count();
+    EXPECT_EQ(so.i_Status, 1) << ao[0] << "\n" << so.o_Err;
+    EXPECT_NE(so.o_Err.find("gave up waiting for the TM"), std::string::npos) << ao[0] << "\n" << so.o_Err;
+    EXPECT_NE(so.o_Err.find("(31001)"), std::string::npos) << ao[0] << "\n" << so.o_Err;
+    EXPECT_EQ(so.o_Err.find("waiting for the TM: another process is using it") != std::string::npos, b_Listens)
+      << ao[0] << "\n"
+      << so.o_Err;
+    EXPECT_GE(d_Seconds, i_Bound - 0.5) << ao[0];
+    EXPECT_LT(d_Seconds, i_Bound + 10) << ao[0];
+  }
+  ::unsetenv("QUELIX_LOCK_WAIT_SECONDS");
+  EXPECT_TRUE(fs::exists(m_o_Dir / "tm.reorg"));
+  EXPECT_FALSE(fs::exists(m_o_Dir / "out.tmx"));
+  ::close(h_Folder);
+  EXPECT_EQ(n_TUs("@tm"), 20u);
+  EXPECT_FALSE(fs::exists(m_o_Dir / "tm.reorg"));
+}
+
 // A full disk stops the import's rebuild of the fuzzy index with the
 // system's message, and every later rebuild the same way (check, an
 // exclusive lookup's open, a writer's open that gives the units their rows
@@ -1371,6 +1418,8 @@ TEST_F(TmTool, AFullDiskStopsEveryRebuildWithItsMessageAndNoSignal)
     {{"import", "@disk/tm", "@pairs.tsv"}, "", 0, "2000 units behind"},
     // The rows given before the disk filled stay: each is a whole change.
     {{"lookup", "@disk/tm", o_Query, "--level", "3"}, "", 48 * 1024, " units behind the data file"},
+    // No room even for the undo journal's header: no row is given.
+    {{"lookup", "@disk/tm", o_Query, "--level", "3"}, "", 1, " units behind the data file"},
   };
   for (const auto& so_Case : aso_Cases)
   {
@@ -1396,6 +1445,7 @@ TEST_F(TmTool, AFullDiskStopsEveryRebuildWithItsMessageAndNoSignal)
     const st_Run so_Info = so_Tm({"info", "@disk/tm"});
     EXPECT_NE(so_Info.o_Out.find("Translation units: 2000"), std::string::npos) << o_Where << "\n" << so_Info.o_Out;
     EXPECT_NE(so_Info.o_Out.find(so_Case.qccz_Behind), std::string::npos) << o_Where << "\n" << so_Info.o_Out;
+    EXPECT_EQ(so_Info.o_Out.find("damaged"), std::string::npos) << o_Where << "\n" << so_Info.o_Out;
     std::set<std::string> o_Files;
     for (const fs::directory_entry& o : fs::directory_iterator(o_Disk))
       o_Files.insert(o.path().filename().string());
