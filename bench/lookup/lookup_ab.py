@@ -10,9 +10,13 @@ and after, and the queries B slowed most; then each side's CPU time (user
 and system, least and total of its runs) and the ratio B/A of the totals,
 which a shared machine's load disturbs less than wall time.
 
-Usage: bench/lookup/lookup_ab.py QLX_TM_A QLX_TM_B TM QUERIES.txt [--minimum 30] [--runs 3] [--out DIR]
+Usage: bench/lookup/lookup_ab.py QLX_TM_A QLX_TM_B TM QUERIES.txt [--tm-b TM_B] [--minimum 30] [--runs 3]
+                                 [--level N] [--out DIR]
        (QLX_TM_A/B: qlx-tm programs, or scripts that run one; QUERIES.txt:
-       one query a line, as qlx-tm lookup --batch reads them)
+       one query a line, as qlx-tm lookup --batch reads them; --tm-b: B
+       looks up in a TM of its own, made by B from the same units, where
+       the two builds' files differ; --level: the batch's access level,
+       default the batch's own)
 """
 import argparse
 import os
@@ -39,6 +43,8 @@ def main():
     ap.add_argument('b')
     ap.add_argument('tm')
     ap.add_argument('queries')
+    ap.add_argument('--tm-b', help="B's own TM (default: TM)")
+    ap.add_argument('--level', type=int)
     ap.add_argument('--minimum', type=int, default=30)
     ap.add_argument('--runs', type=int, default=3)
     ap.add_argument('--out', help='keep the runs here (default: a temporary folder)')
@@ -49,11 +55,12 @@ def main():
     runs = {'A': [], 'B': []}
     cpu = {'A': [], 'B': []}
     for n in range(args.runs):
-        for side, program in (('A', args.a), ('B', args.b)):
+        for side, program, tm in (('A', args.a, args.tm), ('B', args.b, args.tm_b or args.tm)):
             path = os.path.join(out, '%s-%d.tsv' % (side, n + 1))
+            level = ['--level', str(args.level)] if args.level is not None else []
             before = resource.getrusage(resource.RUSAGE_CHILDREN)
-            subprocess.run([program, 'lookup', args.tm, '--batch', args.queries, '--out', path,
-                            '--minimum', str(args.minimum)], check=True, stdout=subprocess.DEVNULL)
+            subprocess.run([program, 'lookup', tm, '--batch', args.queries, '--out', path,
+                            '--minimum', str(args.minimum)] + level, check=True, stdout=subprocess.DEVNULL)
             after = resource.getrusage(resource.RUSAGE_CHILDREN)
             cpu[side].append(after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
             runs[side].append(times(path))

@@ -122,6 +122,13 @@ public:
   void v_WriteBytes(uint32_t n_Offset, const void* pv_Bytes, uint32_t n_Length);
 
   const std::u16string& o_GetName() const { return m_o_Name; }
+  // Counts the moments from which the bytes the cache shows may differ
+  // from what it showed before other than by its own writes: a page read
+  // from the file, a view set or ended, a reset, and every lock or unlock
+  // of a cache that shows the file itself (a mapping: another process may
+  // have written the file while this one held no lock). A caller that
+  // checked bytes it read may take them as checked while the count stays.
+  uint64_t n_GetLoads() const { return m_n_Loads; }
   // The mode the file is open with now (mode 2 reads as 1 after the open).
   unsigned n_GetMode() const { return m_n_Mode; }
   bool b_IsOpen() const { return m_o_File.b_IsOpen(); }
@@ -174,6 +181,8 @@ protected:
       v_Throw(5);
   }
 
+  void v_CountLoad() { ++m_n_Loads; }
+
   // 2048 zero bytes: what reads past the end of a mapping or image see.
   static const uint8_t sab_ZeroPage[sn_PageSize];
 
@@ -182,4 +191,5 @@ private:
   unsigned m_n_Mode;
   CT_WinFile m_o_File;
   bool m_b_Durable = true;
+  uint64_t m_n_Loads = 0;
 };

@@ -75,6 +75,7 @@ void CT_FileIO::v_MoveToFront(st_CachePage* pso_Page)
 
 void CT_FileIO::v_LoadPage(st_CachePage* pso_Page, uint32_t n_PageOffset)
 {
+  v_CountLoad();
   std::memset(pso_Page->ab_Data, 0, sn_PageSize);
   pso_Page->n_Offset = n_PageOffset;
   pso_Page->b_Changed = false;
@@ -202,6 +203,7 @@ void CT_FileIO::v_Invalidate()
 void CT_FileIO::v_Reset()
 {
   v_CheckWritable();
+  v_CountLoad();
   v_FreePages();
   v_TruncateFile(sn_PageSize);
   m_n_FileSize = sn_PageSize;

@@ -68,6 +68,7 @@ uint8_t* CT_ImageIO::pv_Write(uint32_t n_Offset)
 void CT_ImageIO::v_Reset()
 {
   v_CheckWritable();
+  v_CountLoad();
   // Only the first page keeps its bytes, as in a file cut to one page.
   if (m_n_DataLength > sn_PageSize)
     std::memset(m_pb_Image + sn_PageSize, 0, m_n_DataLength - sn_PageSize);

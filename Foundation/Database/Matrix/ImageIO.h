@@ -6,7 +6,8 @@
 // 1 MB steps when a write or v_Reserve reaches past it. Reads past the image
 // see zeros. The data length starts at the file's size, grows to the end of
 // every 2048-byte page written, and v_Reset keeps only the first page's
-// bytes and makes it 0. The lock operations do nothing.
+// bytes and makes it 0. The lock operations do nothing but count as loads
+// (CT_Cache::n_GetLoads).
 //
 // The file stays open from construction to close. A derived cache's
 // constructor calls v_Open, which opens the file and hands its size to
@@ -40,9 +41,10 @@ public:
       __builtin_prefetch(m_pb_Image + n_Offset);
   }
   uint8_t* pv_Write(uint32_t n_Offset) override;
-  void v_LockRead(unsigned) override {}
-  void v_LockWrite(unsigned) override {}
-  void v_Unlock() override {}
+  // The image stays; a mapping shows what others wrote while no lock was held.
+  void v_LockRead(unsigned) override { v_CountLoad(); }
+  void v_LockWrite(unsigned) override { v_CountLoad(); }
+  void v_Unlock() override { v_CountLoad(); }
   void v_Reserve(uint32_t n_Offset, uint32_t n_Length) override;
   uint64_t vn_GetSize() override { return m_n_DataLength; }
   void v_Close() final;

@@ -429,16 +429,14 @@ void CT_FastFind::v_CompleteWindow(uint32_t n_Base, f_Statistics* pso_Statistics
   }
   // The need only rises while the rows are scored: a row taken here that
   // no longer meets it is passed over by v_Complete.
-  CT_Cache& o_Table = m_o_Imp.o_GetTableCache();
-  const uint32_t n_RecordSize = m_o_Imp.n_GetRowRecordSize();
   const size_t n_Ready = m_aso_Ready.size();
   if (m_b_NeedsWeights)
     for (size_t n = 0; n < std::min(n_Ready, sn_WeightsAhead); ++n)
-      o_Table.v_Prefetch(m_aso_Ready[n].first * n_RecordSize);
+      m_o_Imp.v_PrefetchRow(m_aso_Ready[n].first);
   for (size_t n = 0; n < n_Ready; ++n)
   {
     if (m_b_NeedsWeights && n + sn_WeightsAhead < n_Ready)
-      o_Table.v_Prefetch(m_aso_Ready[n + sn_WeightsAhead].first * n_RecordSize);
+      m_o_Imp.v_PrefetchRow(m_aso_Ready[n + sn_WeightsAhead].first);
     v_Complete<b_Count>(m_aso_Ready[n].first, m_aso_Ready[n].second, pso_Statistics);
   }
 }

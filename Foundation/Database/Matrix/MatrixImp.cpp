@@ -6,6 +6,7 @@
 #include "Platform/Basis/Core/Crc32.h"
 #include "Platform/Basis/Files/FileSystem.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -17,6 +18,17 @@ namespace
 // record's bytes before the check.
 uint32_t sn_RowCheck(uint32_t n_Row, const uint8_t* pcb_Record, uint32_t n_RecordSize)
 {
+  // A small record goes with its row number as one piece: the checksum's
+  // eight-byte steps then cover it whole (16 bytes are two steps, where a
+  // 4-byte piece and a 12-byte piece take eight single-byte steps besides).
+  constexpr uint32_t n_Small = 64;
+  if (n_RecordSize <= n_Small)
+  {
+    uint8_t ab[n_Small];
+    std::memcpy(ab, &n_Row, 4);
+    std::memcpy(ab + 4, pcb_Record, n_RecordSize - sn_RowCheckSize);
+    return sn_Crc32(0, ab, n_RecordSize);
+  }
   return sn_Crc32(sn_Crc32(0, &n_Row, 4), pcb_Record, n_RecordSize - sn_RowCheckSize);
 }
 }  // namespace
@@ -123,6 +135,7 @@ void CT_MatrixImp::v_EndRowChange() noexcept
 
 void CT_MatrixImp::v_PutBack(const std::vector<CT_UndoJournal::st_Entry>& aso_Entries)
 {
+  v_ForgetTested();
   for (auto it = aso_Entries.rbegin(); it != aso_Entries.rend(); ++it)
   {
     CT_Cache& o_Cache = it->n_File == CT_UndoJournal::et_Data ? *m_pco_Data : *m_pco_Table;
@@ -237,6 +250,7 @@ void CT_MatrixImp::v_WriteHeader()
 
 void CT_MatrixImp::v_ReadHeader()
 {
+  v_ForgetTested();
   st_Header so_Header;
   uint32_t n_Mark;
   const uint8_t* pcb_Page = m_pco_Data->pv_Read(0);
@@ -357,6 +371,8 @@ void CT_MatrixImp::v_WriteRowRecord(uint32_t n_Row, uint32_t n_WeightSum, const 
   const uint32_t n_Check = sn_RowCheck(n_Row, m_ab_Record.data(), m_n_RowRecordSize);
   std::memcpy(m_ab_Record.data() + m_n_RowRecordSize - sn_RowCheckSize, &n_Check, 4);
   m_pco_Table->v_WriteBytes(n_Offset, m_ab_Record.data(), m_n_RowRecordSize);
+  if (n_Row < m_ab_Tested.size())
+    m_ab_Tested[n_Row] = 0;
 }
 
 void CT_MatrixImp::v_ReadRecord(uint32_t n_Row)
@@ -381,11 +397,46 @@ void CT_MatrixImp::v_ReadRowRecord(uint32_t n_Row, uint32_t* pn_WeightSum, void*
     std::memcpy(pv_UserRecord, m_ab_Record.data() + 4, m_n_UserRecordSize);
 }
 
+void CT_MatrixImp::v_ForgetTested()
+{
+  if (++m_n_TestRound == 0)
+  {
+    std::fill(m_ab_Tested.begin(), m_ab_Tested.end(), uint8_t{0});
+    m_n_TestRound = 1;
+  }
+}
+
 uint32_t CT_MatrixImp::n_ReadWeightSum(uint32_t n_Row)
 {
-  v_ReadRecord(n_Row);
   uint32_t n_WeightSum;
-  std::memcpy(&n_WeightSum, m_ab_Record.data(), 4);
+  // A record of more than a page (a user record of over 2040 bytes) is
+  // copied together and tested at every read.
+  if (!b_HasRowChecks() || m_n_RowRecordSize > CT_Cache::sn_PageSize)
+  {
+    v_ReadRecord(n_Row);
+    std::memcpy(&n_WeightSum, m_ab_Record.data(), 4);
+    return n_WeightSum;
+  }
+  if (n_Row > m_n_Rows)
+    sv_ThrowMatrix(CT_ExcBase::sn_ListEnds);
+  // R is a power of two of at most a page: the record lies in one page.
+  const uint8_t* pcb_Record = m_pco_Table->pv_Read(n_Row * m_n_RowRecordSize);
+  if (m_pco_Table->n_GetLoads() != m_n_TestedLoads)
+  {
+    m_n_TestedLoads = m_pco_Table->n_GetLoads();
+    v_ForgetTested();
+  }
+  if (n_Row >= m_ab_Tested.size())
+    m_ab_Tested.resize(m_n_Rows + 1, 0);
+  if (m_ab_Tested[n_Row] != m_n_TestRound)
+  {
+    uint32_t n_Check;
+    std::memcpy(&n_Check, pcb_Record + m_n_RowRecordSize - sn_RowCheckSize, 4);
+    if (n_Check != sn_RowCheck(n_Row, pcb_Record, m_n_RowRecordSize))
+      sv_ThrowMatrix(CT_ExcBase::sn_Corrupt);
+    m_ab_Tested[n_Row] = m_n_TestRound;
+  }
+  std::memcpy(&n_WeightSum, pcb_Record, 4);
   return n_WeightSum;
 }
 

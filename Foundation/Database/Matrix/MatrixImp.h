@@ -6,7 +6,9 @@
 // bit-packed posting lists with their cursors.
 //
 // Reading is checked: every row record of a version-2 pair is tested
-// against its row check (MatrixFormat::sn_RowCheck) as it is read, every header field, directory entry, list header,
+// against its row check (MatrixFormat::sn_RowCheck) as it is read (a find's
+// weight reads test a row once while the table cache shows the bytes the
+// test saw: CT_Cache::n_GetLoads), every header field, directory entry, list header,
 // append position and block link is tested against the format before it is
 // used, and damage throws CT_ExcBase 32002 (32000 a wrong magic, 32001 a
 // newer version). Nothing stored can make the engine touch bytes outside a
@@ -239,7 +241,18 @@ public:
   // a record whose check fails (a changed, zeroed, cut or misplaced one).
   void v_WriteRowRecord(uint32_t n_Row, uint32_t n_WeightSum, const void* pv_UserRecord);
   void v_ReadRowRecord(uint32_t n_Row, uint32_t* pn_WeightSum, void* pv_UserRecord);
+  // The weight sum, for a find: a row tested once is not tested again
+  // until the table cache may show other bytes (a page read from the file,
+  // a lock of a mapping, a view, a reset), a header read or a put-back.
   uint32_t n_ReadWeightSum(uint32_t n_Row);
+  // A hint that n_ReadWeightSum(n_Row) comes soon (CT_Cache::v_Prefetch):
+  // its record and its test mark are brought near. Changes nothing.
+  void v_PrefetchRow(uint32_t n_Row)
+  {
+    m_pco_Table->v_Prefetch(n_Row * m_n_RowRecordSize);
+    if (n_Row < m_ab_Tested.size())
+      __builtin_prefetch(m_ab_Tested.data() + n_Row);
+  }
   // The first n_Length (at most U) bytes of the user record.
   void v_ReadUserRecord(uint32_t n_Row, void* pv_UserRecord, uint32_t n_Length);
   // Replaces the user record of a row (checked first), keeping the record
@@ -350,6 +363,8 @@ private:
   uint32_t n_GetValue(st_ColumnCursor& so_Cursor);
   // Reads row n_Row's R bytes into m_ab_Record and tests its check.
   void v_ReadRecord(uint32_t n_Row);
+  // Forgets which rows were tested (m_ab_Tested).
+  void v_ForgetTested();
   // MatrixFormat::sn_DataEnd of this pair's data file.
   uint64_t n_GetDataEnd() const;
 
@@ -372,4 +387,11 @@ private:
   unsigned m_n_RowChanges = 0;  // depth of st_RowChange
   bool m_b_Viewing = false;     // the caches show b_ViewRolledBack's view
   std::unique_ptr<KVTMatrix::st_FindScratch> m_po_FindScratch;
+  // Row n's record passed its test while the table cache showed what it
+  // shows now when m_ab_Tested[n] is m_n_TestRound (never 0) and the
+  // cache's load count is still m_n_TestedLoads. A byte a row, grown on
+  // demand; a new round forgets every mark at once.
+  std::vector<uint8_t> m_ab_Tested;
+  uint8_t m_n_TestRound = 1;
+  uint64_t m_n_TestedLoads = 0;
 };

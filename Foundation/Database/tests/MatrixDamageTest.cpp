@@ -3,6 +3,7 @@
 #include "Foundation/Database/tests/MatrixTestSupport.h"
 #include "Platform/Basis/tests/KillHarness.h"
 
+#include <fstream>
 #include <random>
 
 namespace
@@ -234,6 +235,52 @@ TEST_F(MatrixDamageTest, DamagedRowRecordsFailTheirCheck)
       EXPECT_EQ(n_User, n_Sound);
     }
   }
+}
+
+// A find's weight read tests a row once, then trusts it while the table
+// cache shows the bytes it tested. A row changed on the disk after it was
+// tested is refused as soon as the cache may show it: a file cache's page
+// read again (after the lock that finds the pair changed), a mapping's
+// next lock. A heap image keeps its own sound copy. A row this pair
+// writes reads as written.
+TEST_F(MatrixDamageTest, AWeightReadTestsARowAgainWhenItsBytesMayBeNew)
+{
+  const uint32_t n_R = 16, n_Row = 127;
+  struct st_Case
+  {
+    et_Source eo_Source;
+    uint32_t n_Code;  // of the read after the lock
+  };
+  const st_Case aso_Cases[] = {
+    {et_Source::FileOnePage, 32002}, {et_Source::FilePages, 32002}, {et_Source::Mapped, 32002}, {et_Source::RAM, 0}};
+  for (const st_Case& so_Case : aso_Cases)
+  {
+    SCOPED_TRACE(sqccz_SourceName(so_Case.eo_Source));
+    sv_WriteFile(o_Path("pair.mtf"), m_o_SoundTable);
+    auto pco_Imp = Open(so_Case.eo_Source, true);
+    const uint32_t n_Weight = pco_Imp->n_ReadWeightSum(n_Row);
+    EXPECT_EQ(pco_Imp->n_ReadWeightSum(n_Row), n_Weight);
+    {
+      std::fstream o_File(o_Path("pair.mtf"), std::ios::in | std::ios::out | std::ios::binary);
+      o_File.seekp(n_Row * n_R + 4);
+      o_File.put(static_cast<char>(m_o_SoundTable[n_Row * n_R + 4] ^ 1));
+    }
+    pco_Imp->v_LockFilesRead(1);
+    pco_Imp->o_GetTableCache().v_Invalidate();
+    uint32_t n_Read = 0;
+    EXPECT_EQ(sn_CodeOf([&] { n_Read = pco_Imp->n_ReadWeightSum(n_Row); }), so_Case.n_Code);
+    if (so_Case.n_Code == 0)
+    {
+      EXPECT_EQ(n_Read, n_Weight);
+    }
+  }
+  // The pair's own write: the new record is what the next read tests.
+  sv_WriteFile(o_Path("pair.mtf"), m_o_SoundTable);
+  auto pco_Imp = Open(et_Source::RAM);
+  const uint32_t n_Weight = pco_Imp->n_ReadWeightSum(n_Row);
+  const uint32_t n_User = 7;
+  pco_Imp->v_WriteRowRecord(n_Row, n_Weight + 1, &n_User);
+  EXPECT_EQ(pco_Imp->n_ReadWeightSum(n_Row), n_Weight + 1);
 }
 
 // A write-back that stops after any page leaves the mark set, and the pair
