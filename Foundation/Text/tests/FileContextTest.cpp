@@ -183,6 +183,11 @@ TEST(FileContextWalk, SmallDocuments)
      "\\pard {\\v\\{0>}Done.{\\v<\\}100\\{>}Fertig.{\\v<0\\}} Then new.\\par}",
      {"Done.", "Then new."},
      {}},
+    {"text after a picture inside a sentence",
+     "\\pard The sentence{\\*\\shppict{\\pict\\pngblip 0011}}{\\nonshppict{\\pict\\wmetafile8 0011}} here. "
+     "Next one.\\par}",
+     {"The sentence", "here.", "Next one."},
+     {}},
     {"a header before the body",
      "\\sectd{\\header\\pard In the header.\\par}\\pard Body text.\\par\\sect\\sectd\\pard Second section.\\par}",
      {"H:In the header.", "Body text.", "Second section."},

@@ -334,7 +334,13 @@ void CT_RTF_BuildFineSegments::v_BuildItemPiece(CT_RTF_Item* pco_Item)
   else if (b_BetweenSentences && sb_IsDrawingObject(pco_Item))
     so.n_GroupFlags = CT_RTF_FineSegment::ef_ParagraphLike;
   if (so.n_GroupFlags & CT_RTF_FineSegment::ef_ParagraphLike)
+  {
     so.u_StopCharacter = u'\n';
+    // A word goes on across other groups, but none across one that stands
+    // between sentences: the text after it starts a sentence, and a piece
+    // that counted no word of its own would be passed over as none.
+    m_eo_State = ew_None;
+  }
 }
 
 void CT_RTF_BuildFineSegments::v_BuildCharacters()
