@@ -82,9 +82,18 @@ bool CT_IBMTM2File::b_ReadUnit()
     return false;
   unsigned n_State = 0;  // 1 control, 2 source, 3 target
   bool b_Unit = false;
+  m_b_TooLong = false;
   std::string o_Whole;
-  while (b_ReadLine(&o_Whole))
+  bool b_LongLine = false;
+  while (b_ReadLine(&o_Whole, sn_MaxLineBytes, &b_LongLine))
   {
+    if (b_LongLine)
+    {
+      // Read over to the unit's end, whatever the line held.
+      m_b_TooLong = b_Unit = true;
+      std::string().swap(m_o_Text);
+      continue;
+    }
     const std::string_view o_Line = so_Trim(std::string_view(o_Whole), true);
     if (sb_StartsWith(o_Line, "<Control>"))
       n_State = 1;
@@ -109,22 +118,38 @@ bool CT_IBMTM2File::b_ReadUnit()
       return false;
   }
   QLX_RETURN_IF_ERROR(false);
+  if (m_b_TooLong)
+  {
+    m_o_Record.v_Clear();
+    sv_RefuseTooLong();
+    return true;
+  }
   v_EndUnit();
   return b_Unit && !so_Errors.b_IsPending();
 }
 
 bool CT_IBMTM2File::b_AddText(std::string_view o_Rest, bool b_Source)
 {
+  if (m_b_TooLong)
+    return true;
   const std::string_view o_Close = b_Source ? "</Source>" : "</Target>";
   const size_t n_Close = o_Rest.find(o_Close);
+  m_o_Text += o_Rest.substr(0, n_Close);
+  if (m_o_Text.size() > sn_MaxLineBytes)
+  {
+    m_b_TooLong = true;
+    std::string().swap(m_o_Text);
+    return true;
+  }
   if (n_Close == std::string_view::npos)
   {
-    m_o_Text += o_Rest;
     m_o_Text += ' ';
     return true;
   }
-  m_o_Text += o_Rest.substr(0, n_Close);
-  return b_SetSegment(b_Source);
+  if (b_SetSegment(b_Source))
+    return true;
+  m_b_TooLong = sb_TakeTooLong();
+  return m_b_TooLong;
 }
 
 bool CT_IBMTM2File::b_SetSegment(bool b_Source)

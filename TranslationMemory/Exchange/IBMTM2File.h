@@ -24,8 +24,10 @@
 // seconds by the standard-time offset. The control line's document name is
 // not kept.
 //
-// A unit without Source and Target tags is no unit (false); errors stay
-// pending with the location added.
+// A unit without Source and Target tags is no unit (false). A unit with a
+// line or a text past sn_MaxLineBytes, or a segment past the stored limit,
+// is read over to its "</Segment>" and refused (50053, TMFile.h); errors
+// stay pending with the location added.
 #pragma once
 
 #include "TranslationMemory/Exchange/TMFile.h"
@@ -50,10 +52,12 @@ public:
 
 private:
   // Appends the rest of a text line; at the part's closing tag the text is
-  // cleaned and set as the segment. False on an error.
+  // cleaned and set as the segment. A text past the bound, or a segment
+  // past the stored limit, sets m_b_TooLong. False on another error.
   bool b_AddText(std::string_view o_Rest, bool b_Source);
   bool b_SetSegment(bool b_Source);
   void v_ApplyControlLine(std::string_view o_Line);
 
-  std::string m_o_Text;  // the accumulated text of the current part
+  std::string m_o_Text;      // the accumulated text of the current part
+  bool m_b_TooLong = false;  // the unit is read over to its end and refused
 };

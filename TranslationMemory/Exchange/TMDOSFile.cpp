@@ -288,21 +288,31 @@ bool CT_TMDOSFile::b_ReadUnit()
   v_BeginUnit();
   std::string o_Text, o_Line;
   unsigned n_State = 0;
-  bool b_End = false;  // "**" read
+  bool b_End = false;      // "**" read
+  bool b_TooLong = false;  // a line or a text past the bound: read over to "**"
   // Segment lines go into the ANSI page their language's text is stored
   // in, as the writer took them from; header lines into the system's.
   const uint32_t n_SourcePage = m_pcso_Setup ? sn_AnsiPage(m_pcso_Setup->so_Source) : CT_CodePage::sn_AnsiCodePage;
   const uint32_t n_TargetPage =
     m_pco_TM ? sn_AnsiPage(*m_pco_TM->pcso_GetCurrentTarget()) : CT_CodePage::sn_AnsiCodePage;
   std::string o_Raw;
-  while (b_ReadLine(&o_Raw))
+  bool b_LongLine = false;
+  while (b_ReadLine(&o_Raw, sn_MaxLineBytes, &b_LongLine))
   {
+    if (b_LongLine)
+    {
+      b_TooLong = true;
+      std::string().swap(o_Text);
+      continue;
+    }
     o_Line = so_OemToAnsi(o_Raw);
     if (o_Line == "**")
     {
       b_End = true;
       break;
     }
+    if (b_TooLong)
+      continue;
     if (o_Line.empty())
     {
       if (n_State != 1)
@@ -312,6 +322,7 @@ bool CT_TMDOSFile::b_ReadUnit()
         continue;
       n_State = 2;
       m_o_Record.v_SetSourceSegment(o_Text.c_str());
+      b_TooLong = sb_TakeTooLong();
       QLX_RETURN_IF_ERROR(false);
       o_Text.clear();
       continue;
@@ -322,8 +333,19 @@ bool CT_TMDOSFile::b_ReadUnit()
     if (!o_Text.empty())
       o_Text += ' ';
     o_Text += so_OemToAnsi(o_Raw, true, n_State == 1 ? n_SourcePage : n_TargetPage);
+    if (o_Text.size() > sn_MaxLineBytes)
+    {
+      b_TooLong = true;
+      std::string().swap(o_Text);
+    }
   }
   QLX_RETURN_IF_ERROR(false);
+  if (b_TooLong)
+  {
+    m_o_Record.v_Clear();
+    sv_RefuseTooLong();
+    return true;
+  }
   if (n_State < 3)
   {
     m_o_Record.v_Clear();

@@ -30,7 +30,9 @@
 // the line reader's 1024 characters without one); the empty line after the
 // source ends it, and "**" or the end of the file ends the target. A unit
 // without target text is delivered as a record without items (the import
-// counts it invalid); at the end of the file no unit is delivered.
+// counts it invalid); at the end of the file no unit is delivered. A unit
+// with a line or a segment text past sn_MaxLineBytes, or a segment past the
+// stored limit, is read over to its "**" and refused (50053, TMFile.h).
 //
 // Errors: the sticky error of the file or of setting a segment, with the
 // location added.

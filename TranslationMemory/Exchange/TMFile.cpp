@@ -9,6 +9,7 @@
 #include "Platform/Basis/Streams/Output.h"
 #include "Platform/Basis/Text/CodePage.h"
 #include "Platform/Basis/Time/Time.h"
+#include "TranslationMemory/AppError.h"
 #include "TranslationMemory/TranslationMemory.h"
 
 #include "Platform/Basis/Files/ShareLock.h"
@@ -336,6 +337,20 @@ bool CT_TMFile::b_ReadLine(std::string* po_Line, size_t n_MaxBytes, bool* pb_Too
   } while (n_Taken == sn_LinePiece && o_Piece.vn_GetLength() == sn_LinePiece);
   if (pb_TooLong != nullptr)
     *pb_TooLong = b_Dropped || po_Line->size() > n_MaxBytes;
+  return true;
+}
+
+void CT_TMFile::sv_RefuseTooLong()
+{
+  sv_RaiseAppError(es_AppSegmentTooLong, static_cast<unsigned>(CT_TURecord::sn_MaxSegmentBytes));
+  QLX_ADD_LOCATION();
+}
+
+bool CT_TMFile::sb_TakeTooLong()
+{
+  if (!so_Errors.b_IsPending() || so_Errors.n_GetErrorCode() != es_AppSegmentTooLong)
+    return false;
+  so_Errors.v_ClearError();
   return true;
 }
 

@@ -36,6 +36,14 @@
 // value (v_EndUnit puts the collected fields into the record);
 // v_RemoveEnclosed and v_TabsToRTF clean plain text.
 //
+// Bounds of the line-based readers (TSV, TM-DOS, TM/2): a reader holds at
+// most sn_MaxLineBytes of one line, and of one segment's text joined from
+// lines. Nine times the stored segment's limit: text that long cannot be
+// stored (no character's stored form takes fewer than a ninth of the bytes
+// these formats write it in), so the unit is refused with 50053 as
+// CT_TURecord refuses a segment past its limit, and read over to its end
+// without being held; the units before and after it are read on.
+//
 // The export (CT_TranslationMemory::v_Export) creates the file, calls
 // vv_WriteHead, hands each unit to vn_AddRecord, calls vv_WriteTail and
 // commits; the import opens the file and asks for records 1, 2, ... until
@@ -175,6 +183,8 @@ class CT_TMFile : public CT_FlatDataFile
 {
   QLX_TYPE(CT_TMFile)
 public:
+  static constexpr size_t sn_MaxLineBytes = 9 * CT_TURecord::sn_MaxSegmentBytes;
+
   // Settings are null when the object serves an export.
   CT_TMFile(CT_Database* pco_Database, CT_TranslationMemory* pco_TM, st_TMExchangeSettings* pso_Settings);
   // The type's prototype.
@@ -292,6 +302,12 @@ protected:
   // to the line's end, and *pb_TooLong (when given) tells so: memory stays
   // bounded however long the line.
   bool b_ReadLine(std::string* po_Line, size_t n_MaxBytes = SIZE_MAX, bool* pb_TooLong = nullptr);
+  // Raises 50053, a segment past the stored limit (a unit refused for its
+  // size, see above), with the location added.
+  static void sv_RefuseTooLong();
+  // True when the pending error is 50053, which it then clears: the reader
+  // reads the unit over to its end and refuses it then.
+  static bool sb_TakeTooLong();
   // The record's bytes into the buffer when b_Read (an emptied record as a
   // record without items, 57 bytes), else an empty buffer (no more units).
   void v_Deliver(bool b_Read, CT_Buffer* pco_Buffer);

@@ -2,7 +2,6 @@
 #include "TranslationMemory/Exchange/TSVFile.h"
 
 #include "Platform/Basis/Core/ErrorManager.h"
-#include "TranslationMemory/AppError.h"
 #include "TranslationMemory/TranslationMemory.h"
 
 #include <unicode/utf8.h>
@@ -79,8 +78,7 @@ bool CT_TSVFile::b_ReadUnit()
   // Read over, never held whole: its segments could not be stored anyway.
   if (b_TooLong)
   {
-    sv_RaiseAppError(es_AppSegmentTooLong, static_cast<unsigned>(CT_TURecord::sn_MaxSegmentBytes));
-    QLX_ADD_LOCATION();
+    sv_RefuseTooLong();
     return true;
   }
   std::vector<std::string_view> ao_Fields = sao_SplitTabs(o_Line);

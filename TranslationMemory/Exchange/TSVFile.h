@@ -14,12 +14,12 @@
 //
 // A line whose source or target is not well-formed UTF-8 is reported as
 // invalid (a replacement character written as such is text). A line of
-// more than sn_MaxLineBytes cannot hold a source and a target within the
-// stored segment's limit (a character's stored form takes at least a third
-// of its UTF-8 bytes): it is refused as a segment past that limit (50053)
-// while it is read, keeping at most sn_MaxLineBytes of it in memory, and
-// the lines after it are read on. Nothing is written: vn_AddRecord is the
-// base's refusal.
+// more than sn_MaxLineBytes (TMFile.h) cannot hold a source and a target
+// within the stored segment's limit (a character's stored form takes at
+// least a third of its UTF-8 bytes): it is refused as a segment past that
+// limit (50053) while it is read, keeping at most sn_MaxLineBytes of it in
+// memory, and the lines after it are read on. Nothing is written:
+// vn_AddRecord is the base's refusal.
 //
 // Errors: the sticky error of the file, with the location added. One
 // thread at a time.
@@ -31,8 +31,6 @@ class CT_TSVFile : public CT_TMFile
 {
   QLX_TYPE(CT_TSVFile)
 public:
-  static constexpr size_t sn_MaxLineBytes = 9 * CT_TURecord::sn_MaxSegmentBytes;
-
   CT_TSVFile(CT_Database* pco_Database, CT_TranslationMemory* pco_TM, st_TMExchangeSettings* pso_Settings);
   explicit CT_TSVFile(CT_Type* pco_Type);
 

@@ -209,8 +209,9 @@ TEST_F(TMImport, TMWINUnitWithoutSegmentIsInvalid)
 }
 
 // A unit beyond the size limits (a TMX segment over 1 MiB of text, a stored
-// segment over 4 MiB from any format) is one invalid unit, and 5011 names
-// it and says why; the units after it still come in.
+// segment over 4 MiB from any format, a line or a text joined from lines
+// past the line-based readers' bound) is one invalid unit, read over to its
+// end, and 5011 names it and says why; the units after it still come in.
 TEST_F(TMImport, UnitBeyondTheLimitsIsInvalidAndSaidWhy)
 {
   struct CT_RefusalHearer : CT_Forum
@@ -225,6 +226,21 @@ TEST_F(TMImport, UnitBeyondTheLimitsIsInvalidAndSaidWhy)
   };
   const std::string o_Long(CT_TMXParser::sn_MaxSegmentBytes + 1, 'x');
   const std::string o_Stored(CT_TURecord::sn_MaxSegmentBytes + 1, 'y');
+  const std::string o_Line(CT_TMFile::sn_MaxLineBytes + 1, 'z');
+  // Lines of 1 MiB, together past the bound.
+  std::string o_Lines;
+  while (o_Lines.size() <= CT_TMFile::sn_MaxLineBytes)
+    o_Lines += std::string(size_t{1} << 20, 'w') + "\r\n";
+  const auto so_DOS = [](const std::string& o_Source) {
+    return "First one.\r\n\r\nErste.\r\n**\r\n" + o_Source +
+           "\r\n\r\nLang.\r\n**\r\nThird one.\r\n\r\nDritte.\r\n**\r\n";
+  };
+  const auto so_TM2 = [](const std::string& o_Source) {
+    return "<Source>First one.</Source>\r\n<Target>Erste.</Target>\r\n</Segment>\r\n<Source>" + o_Source +
+           "</Source>\r\n<Target>Lang.</Target>\r\n</Segment>\r\n"
+           "<Source>Third one.</Source>\r\n<Target>Dritte.</Target>\r\n</Segment>\r\n";
+  };
+  const char* qccz_TooLong = "2 50053 Segment longer than 4194304 bytes";
   const struct
   {
     const char* qccz_File;
@@ -238,7 +254,13 @@ TEST_F(TMImport, UnitBeyondTheLimitsIsInvalidAndSaidWhy)
     {"in.txt", es_FormatTMWIN,
      "<TrU>\r\n<Seg L=en-US>First one.\r\n<Seg L=de-DE>Erste.\r\n</TrU>\r\n<TrU>\r\n<Seg L=en-US>" + o_Stored +
        "\r\n<Seg L=de-DE>Lang.\r\n</TrU>\r\n<TrU>\r\n<Seg L=en-US>Third one.\r\n<Seg L=de-DE>Dritte.\r\n</TrU>\r\n",
-     "2 50053 Segment longer than 4194304 bytes"},
+     qccz_TooLong},
+    {"stored.dos", es_FormatTMDOS, so_DOS(o_Stored), qccz_TooLong},
+    {"line.dos", es_FormatTMDOS, so_DOS(o_Line), qccz_TooLong},
+    {"lines.dos", es_FormatTMDOS, so_DOS(o_Lines), qccz_TooLong},
+    {"stored.tm2", es_FormatTM2, so_TM2(o_Stored), qccz_TooLong},
+    {"line.tm2", es_FormatTM2, so_TM2(o_Line), qccz_TooLong},
+    {"lines.tm2", es_FormatTM2, so_TM2(o_Lines), qccz_TooLong},
   };
   for (const auto& so : aso_Cases)
   {

@@ -17,6 +17,7 @@
 #include "Platform/Basis/Strings/String.h"
 #include "TranslationMemory/TranslationMemory.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -392,6 +393,15 @@ unsigned CT_Watch::vn_Listen(CT_Forum*, unsigned n_Code, CT_ArgList)
 int main(int argc, char** argv)
 {
   using namespace tm_tool;
+  // The import and the reorganisation cut units into words on a thread per
+  // processor. Left to itself the C library gives each such thread a heap
+  // arena of its own, 64 MiB of address space reserved whatever it holds,
+  // so that on a machine of many processors the threads alone took more
+  // than a cap on the address space (ulimit -v) of 1 GB left a program
+  // that needs a tenth of it. Two arenas, the program's and one the threads
+  // share, cost no speed (their small blocks come from per-thread caches)
+  // and make what the program reserves the same on any machine.
+  mallopt(M_ARENA_MAX, 2);
   if (argc < 2)
   {
     sv_PrintUsage(stderr);

@@ -2,8 +2,10 @@
 // paragraph and unit by unit, and written back.
 #include "Foundation/Text/RTF/Model/Style.h"
 #include "Foundation/Text/RTF/Segment/BuildCoarse.h"
+#include "Foundation/Text/RTF/Write/EmitDatabase.h"
 #include "Foundation/Text/tests/FileContextFixture.h"
 #include "Foundation/Text/tests/FileContextWalk.h"
+#include "Platform/Basis/Streams/Output.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +182,11 @@ TEST(FileContextWalk, SmallDocuments)
     {"a unit tagged before",
      "\\pard {\\v\\{0>}Done.{\\v<\\}100\\{>}Fertig.{\\v<0\\}} Then new.\\par}",
      {"Done.", "Then new."},
+     {}},
+    {"text after a picture inside a sentence",
+     "\\pard The sentence{\\*\\shppict{\\pict\\pngblip 0011}}{\\nonshppict{\\pict\\wmetafile8 0011}} here. "
+     "Next one.\\par}",
+     {"The sentence", "here.", "Next one."},
      {}},
     {"a header before the body",
      "\\sectd{\\header\\pard In the header.\\par}\\pard Body text.\\par\\sect\\sectd\\pard Second section.\\par}",
@@ -395,4 +402,60 @@ TEST(FileContextWalk, StoppedWalkWritesTheRestUnchanged)
   EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
   EXPECT_EQ(o_DocumentText(o_ReadFile(o_Folder.o_Path("out.rtf"))), o_DocumentText(o_Rtf));
   EXPECT_EQ(o_Folder.ao_Names(), (std::vector<std::string>{"in.rtf", "out.rtf"}));
+}
+
+// A drawing object (here a text box's anchor) where a sentence may end
+// stands between sentences, as a picture does: the sentence before it is
+// stored as it would be without it, so that it matches its translation,
+// and the box's own text is walked after the paragraph's units. One inside
+// a sentence stays in it. LibreOffice's RTF of the same boxes from a Word
+// document (each in a SHAPE field at its paragraph's end) and from an
+// OpenDocument text (each where it is anchored), written back unchanged.
+TEST(FileContextWalk, DrawingObjectsStandBetweenSentences)
+{
+  const struct
+  {
+    const char* qccz_File;
+    std::vector<std::string> ao_Units;
+    const char* qccz_HoldsObject;  // the one unit that keeps its object, or null
+  } aso[] = {
+    {"box-anchors-docx.rtf",
+     {"Open the cover of the printer.", "Then close the lid.", "B:Press the green button.",
+      "Wait until the display shows the main menu.", "B:Box at the start.", "The light turns green.", "B:In line.",
+      "The paper is out.", "B:Box at the end."},
+     nullptr},
+    {"box-anchors-odt.rtf",
+     {"Open the cover of the printer.", "Then close the lid.", "B:Press the green button.",
+      "Wait until the display shows the main menu.", "B:Box at the start.", "The light turns green.", "B:In line.",
+      "The paper is out.", "B:Box at the end."},
+     "The light turns"},
+  };
+  for (const auto& so : aso)
+  {
+    SCOPED_TRACE(so.qccz_File);
+    CT_Folder o_Folder;
+    const std::string o_Rtf = o_Fixture(so.qccz_File);
+    v_WriteFile(o_Folder.o_Path("in.rtf"), o_Rtf);
+    std::vector<std::string> ao_Stored;
+    const st_Walk so_Walked =
+      so_Walk(o_Folder.o_Path("in.rtf"), o_Folder.o_Path("out.rtf"), 1, [&](CT_RTFFileContext* pco) {
+        const CT_RTF_CoarseSegment* pcco = pco->pco_GetSource();
+        CT_MemoryOutput o_Out;
+        CT_RTF_EmitDatabase(o_Out, pcco->pco_GetText(), text_context::n_Start(pcco) + 1, text_context::n_End(pcco) - 1,
+                            1);
+        ao_Stored.emplace_back(o_Out.o_GetBytes());
+        v_Leave(pco);
+      });
+    EXPECT_EQ(so_Walked.n_Error, 0u);
+    EXPECT_EQ(so_Walked.ao_Units, so.ao_Units);
+    ASSERT_EQ(ao_Stored.size(), so.ao_Units.size());
+    for (size_t n = 0; n < ao_Stored.size(); ++n)
+    {
+      const bool b_Holds =
+        ao_Stored[n].find("\\shp") != std::string::npos || ao_Stored[n].find("SHAPE") != std::string::npos;
+      const bool b_Expected = so.qccz_HoldsObject && so.ao_Units[n].starts_with(so.qccz_HoldsObject);
+      EXPECT_EQ(b_Holds, b_Expected) << ao_Stored[n];
+    }
+    EXPECT_EQ(o_DocumentText(o_ReadFile(o_Folder.o_Path("out.rtf"))), o_DocumentText(o_Rtf));
+  }
 }

@@ -4,12 +4,44 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <thread>
+
+namespace
+{
+struct st_Start
+{
+  CT_WorkerCrew* pco_Crew;
+  unsigned n_Member;
+};
+}  // namespace
 
 CT_WorkerCrew::CT_WorkerCrew(unsigned n_Threads)
 {
-  m_ao_Threads.reserve(n_Threads);
+  m_an_Threads.reserve(n_Threads);
+  pthread_attr_t so_Attributes;
+  if (pthread_attr_init(&so_Attributes) != 0)
+    return;
+  pthread_attr_setstacksize(&so_Attributes, sn_StackBytes);
   for (unsigned n = 1; n <= n_Threads; ++n)
-    m_ao_Threads.emplace_back([this, n] { v_Work(n); });
+  {
+    auto* pso = new st_Start{this, n};
+    pthread_t n_Thread;
+    if (pthread_create(&n_Thread, &so_Attributes, &spv_Start, pso) != 0)
+    {
+      delete pso;
+      break;
+    }
+    m_an_Threads.push_back(n_Thread);
+  }
+  pthread_attr_destroy(&so_Attributes);
+}
+
+void* CT_WorkerCrew::spv_Start(void* pv_Start)
+{
+  const st_Start so = *static_cast<st_Start*>(pv_Start);
+  delete static_cast<st_Start*>(pv_Start);
+  so.pco_Crew->v_Work(so.n_Member);
+  return nullptr;
 }
 
 CT_WorkerCrew::~CT_WorkerCrew()
@@ -24,8 +56,8 @@ CT_WorkerCrew::~CT_WorkerCrew()
     m_b_Stop = true;
   }
   m_o_Queued.notify_all();
-  for (std::thread& ro : m_ao_Threads)
-    ro.join();
+  for (const pthread_t n_Thread : m_an_Threads)
+    pthread_join(n_Thread, nullptr);
 }
 
 uint64_t CT_WorkerCrew::n_Start(unsigned n_Items, std::function<void(unsigned, unsigned)> f_Item)

@@ -29,27 +29,36 @@
 // per thread (ErrorManager.h), so an item that can fail must keep what it
 // needs of its error in its own data.
 //
-// Costs: a lock per claim of up to sn_Claim items. The destructor waits for
-// the batches still queued (without the pump) and stops the threads. sn_AvailableCores is the
-// number of processors this process may run on (its affinity), at least 1.
-// A crew is driven by one thread.
+// Costs: a lock per claim of up to sn_Claim items; each thread's stack is
+// sn_StackBytes of address space (items are short pieces of work that need
+// little stack; the system's default, 8 MiB a thread, made a crew of one
+// thread per processor reserve more than a cap on the address space of a
+// small process allows on a machine of many processors). A thread the
+// system cannot start is done without: n_GetThreads counts those started,
+// and the waiting caller runs what they would have. The destructor waits for
+// the batches still queued (without the pump) and stops the threads.
+// sn_AvailableCores is the number of processors this process may run on
+// (its affinity), at least 1. A crew is driven by one thread.
 #pragma once
 
 #include "Platform/Basis/Core/Export.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class QLX_BASIS_API CT_WorkerCrew
 {
 public:
   static constexpr unsigned sn_Claim = 4;
+  static constexpr size_t sn_StackBytes = size_t{1} << 20;
 
   explicit CT_WorkerCrew(unsigned n_Threads);
   ~CT_WorkerCrew();
@@ -59,7 +68,7 @@ public:
   uint64_t n_Start(unsigned n_Items, std::function<void(unsigned, unsigned)> f_Item);
   void v_Wait(uint64_t n_Ticket);
   void v_SetPump(std::function<void()> f_Pump, std::chrono::steady_clock::duration o_Every);
-  unsigned n_GetThreads() const { return static_cast<unsigned>(m_ao_Threads.size()); }
+  unsigned n_GetThreads() const { return static_cast<unsigned>(m_an_Threads.size()); }
 
   static unsigned sn_AvailableCores();
 
@@ -77,6 +86,7 @@ private:
   // return).
   bool b_RunSome(std::unique_lock<std::mutex>& ro_Lock, unsigned n_Member, unsigned n_Claim);
   void v_Work(unsigned n_Member);
+  static void* spv_Start(void* pv_Start);
 
   std::mutex m_o_Lock;
   std::condition_variable m_o_Queued;  // a batch was queued, or the crew stops
@@ -84,7 +94,7 @@ private:
   std::deque<st_Batch> m_ao_Batches;   // started and not yet waited for
   uint64_t m_n_LastTicket = 0;
   bool m_b_Stop = false;
-  std::vector<std::thread> m_ao_Threads;
+  std::vector<pthread_t> m_an_Threads;
   // The waits' pump and its period; the driving thread's alone.
   std::function<void()> m_f_Pump;
   std::chrono::steady_clock::duration m_o_PumpEvery{};

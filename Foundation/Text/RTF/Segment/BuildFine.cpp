@@ -4,12 +4,15 @@
 #include "Foundation/Lingua/LinguisticTools/LinguisticToolsManager.h"
 #include "Foundation/Text/RTF/Segment/CoarseSegment.h"
 #include "Foundation/Text/RTF/Segment/FineSegment.h"
+#include "Foundation/Text/RTF/Model/Field.h"
 #include "Foundation/Text/RTF/Model/Items.h"
 #include "Foundation/Text/RTF/Model/Unit.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Text/CharMappings.h"
 #include "Platform/Basis/Text/CharProperties.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 namespace
@@ -57,6 +60,25 @@ uint32_t sn_GroupFlags(const CT_RTF_Group* pcco_Group)
       n |= CT_RTF_FineSegment::ef_ValueBit1;
   }
   return n;
+}
+
+// The anchor of a drawing object: a shape or a group of shapes, an old
+// drawing object, or the SHAPE field a word processor wraps a shape in. It
+// is no text of the sentence around it (a sentence holding it would not
+// match its translation); a text box in it is walked apart, after the
+// paragraph's units. Like a picture it stands between sentences.
+bool sb_IsDrawingObject(const CT_RTF_Item* pcco_Item)
+{
+  if (const auto* pcco_Field = pco_IsA<const CT_RTF_Field>(pcco_Item))
+    return std::string_view(pcco_Field->qccz_GetID()) == "SHAPE";
+  const auto* pcco_Group = pco_IsA<const CT_RTF_Group>(pcco_Item);
+  if (!pcco_Group)
+    return false;
+  static const unsigned sah_Words[] = {CT_RTF_Control::sh_GetKnownControl("shp"),
+                                       CT_RTF_Control::sh_GetKnownControl("shpgrp"),
+                                       CT_RTF_Control::sh_GetKnownControl("do")};
+  const unsigned h = pcco_Group->h_GetControl();
+  return h != 0 && std::find(std::begin(sah_Words), std::end(sah_Words), h) != std::end(sah_Words);
 }
 
 bool sb_IsPlainPosition(const CT_RTF_Item* pcco_Item)
@@ -299,15 +321,25 @@ void CT_RTF_BuildFineSegments::v_BuildItemPiece(CT_RTF_Item* pco_Item)
     v_EndOpenPiece();
   if (pco_Item->vpv_IsKindOf(CT_RTF_Unit::spcco_GetType()))
     return;
+  // A drawing object where a sentence may end (first, or after a stop)
+  // stands between sentences; one inside a sentence stays in it, which
+  // would otherwise be cut in two.
+  const bool b_BetweenSentences = !m_pco_Closed || so_Properties(m_pco_Closed).u_StopCharacter != 0;
   CT_RTF_FineSegment* pco = pco_Enclose(pco_Item, pco_Item);
   if (!pco)
     return;
+  st_Properties& so = so_Properties(pco);
   if (const auto* pcco_Group = pco_IsA<const CT_RTF_Group>(pco_Item); pcco_Group && pcco_Group->h_GetControl() == 0)
-  {
-    st_Properties& so = so_Properties(pco);
     so.n_GroupFlags = sn_GroupFlags(pcco_Group);
-    if (so.n_GroupFlags & CT_RTF_FineSegment::ef_ParagraphLike)
-      so.u_StopCharacter = u'\n';
+  else if (b_BetweenSentences && sb_IsDrawingObject(pco_Item))
+    so.n_GroupFlags = CT_RTF_FineSegment::ef_ParagraphLike;
+  if (so.n_GroupFlags & CT_RTF_FineSegment::ef_ParagraphLike)
+  {
+    so.u_StopCharacter = u'\n';
+    // A word goes on across other groups, but none across one that stands
+    // between sentences: the text after it starts a sentence, and a piece
+    // that counted no word of its own would be passed over as none.
+    m_eo_State = ew_None;
   }
 }
 

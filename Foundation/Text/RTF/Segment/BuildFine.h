@@ -10,7 +10,11 @@
 // any tab, around every item that is no text (a field, a
 // note, a picture, a pattern group: each a piece of its own; paragraph and
 // section markers are passed over) and at the end of the segment, where one
-// empty piece with stop LF stands for the paragraph end. The pieces stay in
+// empty piece with stop LF stands for the paragraph end. A drawing object
+// (a shape, a group of shapes, an old drawing object, a SHAPE field) first
+// in the segment or after a piece that ended at a stop is paragraph-like,
+// as a picture is: it stands between sentences, not in one (its text box
+// is walked apart); inside a sentence it stays a piece of that sentence. The pieces stay in
 // the text as fine segment marks; string items are split where a piece
 // starts or ends inside them.
 //

@@ -2,8 +2,9 @@
 # Text boxes are counted, translated and cleaned as body text, wherever the
 # shape stands: directly in the paragraph, in a SHAPE field's result (as
 # LibreOffice writes Word text boxes and drawing text boxes), in a group of
-# shapes, as an old drawing object's text, or in a paragraph that holds
-# nothing else. Each case through Analyse, Translate and Clean up.
+# shapes, as an old drawing object's text, in a paragraph that holds
+# nothing else, or glued to the end of a sentence (which still matches its
+# translation exactly). Each case through Analyse, Translate and Clean up.
 #   text-boxes.sh QLX_BATCH QLX_TM FOLDER
 set -u
 tool=$1 tm=$2 folder=$3
@@ -33,5 +34,7 @@ in a field's result|Open the cover. {\field{\*\fldinst SHAPE }{\fldrslt{\shp{\*\
 in a group of shapes|{\shpgrp{\*\shpinst{\shp{\*\shpinst{\shptxt Press the green button.\par}}}}}Open the cover.\par
 an old drawing object|{\*\do\dobxcolumn\dptxbx{\dptxbxtext Press the green button.\par}}Open the cover.\par
 alone in its paragraph|{\field{\*\fldinst SHAPE }{\fldrslt{\shp{\*\shpinst{\shptxt Press the green button.\par}}}}}\par\pard Open the cover.\par
+right after the sentence|Open the cover.{\shp{\*\shpinst{\shptxt Press the green button.\par}}}\par
+in a field right after the sentence|Open the cover.{\field{\*\fldinst SHAPE }{\fldrslt{\shp{\*\shpinst{\shptxt \pard Press the green button.\par\pard}}}}}\par
 CASES
 echo "text boxes walked"
