@@ -44,7 +44,7 @@ FOLDERS = {"en": ("GUI/App/help/Quelix.hlp", "Dialogs"), "de": ("GUI/Shell/lng/Q
 # or for the TM options sheet all five of its pages.
 TEMPLATES = {
     134: ["134"], 137: ["137"], 138: ["138"], 139: ["139"], 140: ["140"], 141: ["141"], 143: ["143"],
-    146: ["146"], 147: ["147"], 149: ["149"], 161: ["161"],
+    146: ["146"], 147: ["147"], 149: ["149"], 161: ["161"], 174: ["174"],
     2049: ["CreateTM"], 2055: ["TMImport"], 2056: ["TMExport"], 2057: ["Maintenance"],
     2065: ["ProjectSettings"], 2066: ["Filter"], 2067: ["TargetLanguage"], 2070: ["Userid"],
     2129: ["154", "156", "157", "159", "173"], 2130: ["TermOptions"], 2131: ["TextColors"],
