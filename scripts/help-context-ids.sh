@@ -15,6 +15,9 @@
 #  - the template ids of the dialogs and property pages whose Help asks by
 #    template: v_ShowHelp(sn_Template) in X.cpp takes X.h's sn_Template, and
 #    every TM setup page (CT_SheetTMSetupPage(sn_Template)) its own;
+#  - the context menus' commands where F1 on a highlighted item shows help
+#    on that item (the pane's menu): the items of the menu as the resource
+#    script holds it;
 #  - the file dialogs' topics: the key of every CT_LV_UI::sb_GetFilename
 #    call (its help topic; a constant resolved in the caller's own header or
 #    source, a variable by the "...Title" constants the caller names) and
@@ -95,6 +98,18 @@ s_ClassHelpId() {
     for o_Class in $o_Classes; do
       i_Id=$(s_ClassHelpId "$o_Template" "$o_Class")
       echo "${i_Id:-unresolved-template-$o_Template-$o_Class}"
+    done
+  done
+  # The context menus whose F1 asks for help on the highlighted item (the
+  # source that hears CT_PopupMenu::sn_NotifyHelp and shows help): every
+  # command item of the menus it loads by name.
+  # shellcheck disable=SC2086
+  for o_Source in $(grep -lF 'CT_PopupMenu::sn_NotifyHelp' $o_Sources | xargs -r grep -lE 'ShowHelp\('); do
+    for o_Menu in $(grep -oE 'u"[A-Za-z0-9_]+"' "$o_Source" | sed -E 's/^u"(.*)"$/\1/'); do
+      # shellcheck disable=SC2046
+      awk -v m="$o_Menu" 'toupper($1) == "MENU" && toupper($2) == toupper(m) { b = 1; next }
+        b && $1 == "ITEM" { print $2 } /^END/ { b = 0 }' \
+        $(find Dialogs GUI -name '*.rc' ! -path '*/tests/*' ! -path '*/lng/*' | sort)
     done
   done
   grep -rhoE 'sn_HelpContext = [0-9]+' Dialogs GUI Foundation --include=*.h | grep -oE '[0-9]+$'
