@@ -9,6 +9,7 @@
 #include "Platform/Win32/Controls/Controls.h"
 #include "Platform/Win32/User/Window.h"
 
+#include <algorithm>
 #include <utility>
 
 // ---- the sheet
@@ -89,8 +90,12 @@ int CT_PageTMOptions::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND)
       const bool b_Number = b_GetNumber(so.i_EditId, &i_Typed) != 0;
       so.po->v_Command(n_NotifyCode);
       CT_LV_Error* pco_Error = CT_LV_Globals::spco_GetGlobals()->pco_GetError();
-      if (n_NotifyCode == EN_CHANGE && b_Valid && pco_Error != nullptr)
-        pco_Error->v_ClearMessage();
+      if (n_NotifyCode == EN_CHANGE && b_Valid)
+      {
+        v_ShowInSheet(CT_UString());
+        if (pco_Error != nullptr)
+          pco_Error->v_ClearMessage();
+      }
       else if (n_NotifyCode == EN_KILLFOCUS && !b_Valid)
       {
         m_b_MessageInBox = true;
@@ -114,13 +119,13 @@ bool CT_PageTMOptions::b_HoldsValue(const st_Slider& rso) const
 void CT_PageTMOptions::vv_MessageVA(unsigned n_StringID, unsigned n_Mode, unsigned n_Duration, CT_ArgList o_Args)
 {
   const bool b_Box = std::exchange(m_b_MessageInBox, false);
-  CT_LV_Error* pco_Error = CT_LV_Globals::spco_GetGlobals()->pco_GetError();
-  if (pco_Error == nullptr)
-    return;
   CT_UString o_Text;
   CT_LoadString::sv_LoadStringVaList(&o_Text, sh_GetTextModule(sh_LV_TextModule(n_StringID), n_StringID), n_StringID,
                                      o_Args);
-  pco_Error->v_ShowText(n_StringID, o_Text, n_Mode, n_Duration);
+  v_ShowInSheet(o_Text);
+  CT_LV_Error* pco_Error = CT_LV_Globals::spco_GetGlobals()->pco_GetError();
+  if (pco_Error != nullptr)
+    pco_Error->v_ShowText(n_StringID, o_Text, n_Mode, n_Duration);
   if (b_Box)
   {
     const HWND h_Sheet = ::GetParent(m_hWnd) != nullptr ? ::GetParent(m_hWnd) : m_hWnd;
@@ -128,6 +133,48 @@ void CT_PageTMOptions::vv_MessageVA(unsigned n_StringID, unsigned n_Mode, unsign
     ::GetWindowTextW(h_Sheet, au_Caption, 256);
     ::MessageBoxW(h_Sheet, o_Text.qcuz_GetString(), au_Caption, MB_OK | MB_ICONEXCLAMATION);
   }
+}
+
+void CT_PageTMOptions::v_ShowInSheet(const CT_UString& ro_Text) const
+{
+  const HWND h_Sheet = ::GetParent(m_hWnd);
+  const HWND h_Ok = h_Sheet != nullptr ? ::GetDlgItem(h_Sheet, IDOK) : nullptr;
+  if (h_Ok == nullptr)
+    return;
+  HWND h_Field = ::GetDlgItem(h_Sheet, si_MessageField);
+  if (h_Field == nullptr)
+  {
+    if (ro_Text.o_GetText().empty())
+      return;
+    // From the sheet's left edge, as far in as its last button is from the
+    // right one, to its first button; from the buttons' top to the bottom:
+    // two lines of the buttons' font.
+    RECT so_Client{}, so_Ok{}, so_Last{};
+    ::GetClientRect(h_Sheet, &so_Client);
+    ::GetWindowRect(h_Ok, &so_Ok);
+    ::MapWindowPoints(nullptr, h_Sheet, reinterpret_cast<POINT*>(&so_Ok), 2);
+    so_Last = so_Ok;
+    for (const int i_Id : {IDCANCEL, ID_APPLY_NOW, IDHELP})
+      if (const HWND h_Button = ::GetDlgItem(h_Sheet, i_Id); h_Button != nullptr)
+      {
+        RECT so{};
+        ::GetWindowRect(h_Button, &so);
+        ::MapWindowPoints(nullptr, h_Sheet, reinterpret_cast<POINT*>(&so), 2);
+        if (so.right > so_Last.right)
+          so_Last = so;
+      }
+    const int i_Margin = std::max<int>(2, static_cast<int>(so_Client.right - so_Last.right));
+    const int i_Top = static_cast<int>(so_Ok.top) - 2;
+    h_Field = ::CreateWindowExW(0, u"STATIC", nullptr, WS_CHILD | SS_LEFT, i_Margin, i_Top,
+                                std::max<int>(0, static_cast<int>(so_Ok.left) - 2 * i_Margin),
+                                std::max<int>(0, static_cast<int>(so_Client.bottom) - i_Top - 1), h_Sheet,
+                                reinterpret_cast<HMENU>(static_cast<intptr_t>(si_MessageField)), nullptr, nullptr);
+    if (h_Field == nullptr)
+      return;
+    ::SendMessageW(h_Field, WM_SETFONT, static_cast<WPARAM>(::SendMessageW(h_Ok, WM_GETFONT, 0, 0)), 0);
+  }
+  ::SetWindowTextW(h_Field, ro_Text.qcuz_GetString());
+  ::ShowWindow(h_Field, ro_Text.o_GetText().empty() ? SW_HIDE : SW_SHOWNA);
 }
 
 int CT_PageTMOptions::vb_Scroll(unsigned n_Code, unsigned n_Position, HWND h_Control)

@@ -55,13 +55,17 @@ public:
   // Shared steps: the framework's and the dialog base's initialisation, the
   // sliders of an earlier run dropped.
   BOOL OnInitDialog() override;
-  // A slider's edit notifications go to that slider; the status line tells
-  // why an entry is not taken while it is typed, and a box over the sheet
-  // tells it when leaving the edit puts the last good value back (the page
-  // has no message strip of its own, and the status line lies under it).
+  // A slider's edit notifications go to that slider; the sheet's message
+  // field (and the status line) tells why an entry is not taken while it
+  // is typed, and a box over the sheet tells it when leaving the edit puts
+  // the last good value back.
   int vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND h_Control) override;
-  // The dialog base's messages go to the main window's status line.
+  // The dialog base's messages go to the sheet's message field and to the
+  // main window's status line (which the sheet mostly covers).
   void vv_MessageVA(unsigned n_StringID, unsigned n_Mode, unsigned n_Duration, CT_ArgList o_Args) override;
+  // The sheet's message field: a text in the sheet, left of its buttons,
+  // made by the first page that tells something, hidden while empty.
+  static constexpr int si_MessageField = 0x7F00;
   // The trackbar that sent the scroll message moves its slider.
   int vb_Scroll(unsigned n_Code, unsigned n_Position, HWND h_Control) override;
   // The sheet's Help button shows the sheet's help topic.
@@ -91,6 +95,8 @@ private:
   };
   // Whether the slider's edit holds a number in its range.
   bool b_HoldsValue(const st_Slider& rso) const;
+  // Shows the text in the sheet's message field (empty: clears it).
+  void v_ShowInSheet(const CT_UString& ro_Text) const;
   std::vector<st_Slider> m_aso_Sliders;
   // The next message also goes into a box over the sheet.
   bool m_b_MessageInBox = false;

@@ -3,6 +3,7 @@
 
 #include "Dialogs/SheetTMSetupSubstitutions.h"
 #include "GUI/Panes/LVUI.h"
+#include "GUI/Shell/LVGlobals.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Win32/Controls/Controls.h"
@@ -109,6 +110,9 @@ int CT_DialogUserLists::vb_Command(unsigned n_Id, unsigned n_NotifyCode, HWND h_
     return 1;
   }
   if (n_NotifyCode == BN_CLICKED && i_Id == si_Help)
+  {
+    CT_LV_Globals::spco_GetGlobals()->v_ShowHelp(sn_Template);
     return 1;
+  }
   return CT_FrameworkDialog<CDialog>::vb_Command(n_Id, n_NotifyCode, h_Control);
 }

@@ -15,7 +15,8 @@
 // later one is not hidden behind it), its text selected and focused. When
 // both pass, each name is written back in the stored form (bare in the
 // TM's folder, else the full path) and the dialog ends with IDOK. Cancel
-// writes nothing; Help has no topic here.
+// writes nothing; Help shows the dialog's page (its template number, as
+// the other framework dialogs ask).
 //
 // The two names are borrowed from the caller and written only on IDOK.
 // GUI thread only.

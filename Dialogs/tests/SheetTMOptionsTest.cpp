@@ -210,10 +210,11 @@ TEST_F(SheetTMOptionsTest, EachControlStoresItsKeyWithinItsRange)
   }
 }
 
-// An entry that is not taken says why in the main window's status line
-// while it is typed, and again when leaving the edit puts the last good
-// value back: then also in a box over the sheet, which lies over the status
-// line. Never silently.
+// An entry that is not taken says why while it is typed, in the sheet
+// (its message field, left of its buttons, which no page covers) and in the
+// main window's status line, and again when leaving the edit puts the last
+// good value back: then also in a box over the sheet, which lies over the
+// status line. A good entry clears the sheet's message. Never silently.
 TEST_F(SheetTMOptionsTest, AnEntryNotTakenSaysWhyWhenTypedAndWhenPutBack)
 {
   const std::u16string o_Range = u"Invalid value. Select a value in the range of ";
@@ -238,6 +239,14 @@ TEST_F(SheetTMOptionsTest, AnEntryNotTakenSaysWhyWhenTypedAndWhenPutBack)
       const HWND h = sh_ShowPage(h_Sheet, rso.eo_Page);
       sv_SetText(h, rso.i_Id, rso.qcuz_Typed);
       EXPECT_EQ(std::u16string(m_po_Error->o_GetLastText().o_GetText()), rso.o_Why) << "while typed";
+      const HWND h_Field = GetDlgItem(h_Sheet, CT_PageTMOptions::si_MessageField);
+      ASSERT_NE(h_Field, nullptr) << "no message in the sheet while typed";
+      EXPECT_EQ(so_Text(h_Sheet, CT_PageTMOptions::si_MessageField), rso.o_Why) << "in the sheet while typed";
+      EXPECT_TRUE(IsWindowVisible(h_Field));
+      RECT so_Field{}, so_Ok{};
+      GetWindowRect(h_Field, &so_Field);
+      GetWindowRect(GetDlgItem(h_Sheet, IDOK), &so_Ok);
+      EXPECT_LE(so_Field.right, so_Ok.left) << "the message lies under the buttons";
       m_po_Error->v_ShowText(0, CT_UString(u"something else"), CT_LV_StatusLine::es_ModeNormal, 0);
       CT_MessageBox::sv_ClearRecords();
       sv_Leave(h, rso.i_Id, rso.i_Id + 1);
@@ -247,6 +256,9 @@ TEST_F(SheetTMOptionsTest, AnEntryNotTakenSaysWhyWhenTypedAndWhenPutBack)
       ASSERT_EQ(ao_Boxes.size(), 1u) << "one box when put back";
       EXPECT_EQ(ao_Boxes[0].o_Text, rso.o_Why);
       EXPECT_EQ(ao_Boxes[0].pv_Owner, h_Sheet);
+      sv_SetText(h, rso.i_Id, rso.qcuz_PutBack);
+      EXPECT_EQ(so_Text(h_Sheet, CT_PageTMOptions::si_MessageField), u"") << "a good entry clears it";
+      EXPECT_FALSE(IsWindowVisible(h_Field));
     });
   }
 }

@@ -10,6 +10,7 @@
 #include "Foundation/Lingua/LinguisticTools/LinguisticTools.h"
 #include "Foundation/Text/RTF/Segment/Segmentator.h"
 #include "Foundation/Text/tests/FineSegmentFixture.h"
+#include "GUI/Shell/LVGlobals.h"
 #include "Platform/Basis/Containers/CompList.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Win32/CommonDialog/FileDialog.h"
@@ -655,10 +656,14 @@ TEST_F(SheetTMSetupTest, SegmentationUserListsDialogChecksAndBrowses)
     EXPECT_EQ(o_Ordinals.o_GetText(), u"ords.ord");
   }
 
-  // Browse: the ordinal field had the focus last, so it gets the file.
+  // Help shows the dialog's page, by its template. Browse: the ordinal
+  // field had the focus last, so it gets the file.
+  static std::vector<unsigned> san_HelpShown;
+  CT_LV_Globals::spco_GetGlobals()->v_SetHelp("", [](unsigned n) { san_HelpShown.push_back(n); });
   CT_UString o_Abbreviations(u"abbr.abr"), o_Ordinals;
   CT_Lists o_Dialog(
     [&](CT_Scripted<U>& ro) {
+      ro.b_Press(U::si_Help);
       SetFocus(ro.h(U::si_OrdinalFollowers));
       const std::string o_Chosen = o_Path("mine.ord");
       sv_AnswerFileDialog(o_Chosen);
@@ -671,6 +676,8 @@ TEST_F(SheetTMSetupTest, SegmentationUserListsDialogChecksAndBrowses)
     },
     &o_Abbreviations, &o_Ordinals, o_TMPath);
   EXPECT_EQ(o_Dialog.DoModal(), IDOK);
+  CT_LV_Globals::spco_GetGlobals()->v_SetHelp("", nullptr);
+  EXPECT_EQ(san_HelpShown, std::vector<unsigned>{U::sn_Template});
   EXPECT_EQ(o_Abbreviations.o_GetText(), u"");
   EXPECT_EQ(o_Ordinals.o_GetText(), u"mine.ord");
 }

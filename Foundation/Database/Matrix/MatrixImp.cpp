@@ -62,6 +62,7 @@ void CT_MatrixImp::v_SetMark()
   {
     try
     {
+      m_o_Kept.clear();
       m_o_Journal.v_Start(m_n_Stamp);
       m_b_Journaled = true;
     }
@@ -90,15 +91,26 @@ void CT_MatrixImp::v_Keep(CT_UndoJournal::et_File eo_File, uint32_t n_Offset, ui
 {
   if (m_n_RowChanges == 0 || !m_b_Journaled)
     return;
+  // A range's key: the file, the offset and the length (at most an
+  // entry's, below 2^16).
+  static_assert(CT_UndoJournal::sn_MaxEntry < 0x10000);
+  const uint64_t n_Range =
+    (uint64_t{eo_File == CT_UndoJournal::et_Data} << 63) | (uint64_t{n_Offset} << 16) | (n_Length & 0xFFFFu);
+  if (m_o_Kept.count(n_Range) != 0)
+    return;
   uint8_t ab[CT_UndoJournal::sn_MaxEntry];
   CT_Cache& o_Cache = eo_File == CT_UndoJournal::et_Data ? *m_pco_Data : *m_pco_Table;
   o_Cache.v_ReadBytes(n_Offset, ab, n_Length);
   m_o_Journal.v_Save(eo_File, n_Offset, ab, n_Length);
+  m_o_Kept.insert(n_Range);
 }
 
 void CT_MatrixImp::v_EndRowChange() noexcept
 {
-  if (--m_n_RowChanges != 0 || !m_b_Journaled)
+  if (--m_n_RowChanges != 0)
+    return;
+  m_o_Kept.clear();
+  if (!m_b_Journaled)
     return;
   bool b_Failed = false;
   try

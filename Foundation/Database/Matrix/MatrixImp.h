@@ -53,6 +53,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace KVTMatrix
@@ -385,7 +386,13 @@ private:
   bool m_b_Journaled = false;   // the journal speaks for every change since the mark
   bool m_b_Journaling = true;   // row changes are journaled (v_SetJournaling)
   unsigned m_n_RowChanges = 0;  // depth of st_RowChange
-  bool m_b_Viewing = false;     // the caches show b_ViewRolledBack's view
+  // The ranges (file, offset, length) the journal holds since it was
+  // started, for the outermost row change under way: one saved again
+  // would add nothing the rollback uses (the first save holds the bytes
+  // from before the change), and a batch of rows changes the header and
+  // many list headers over and over.
+  std::unordered_set<uint64_t> m_o_Kept;
+  bool m_b_Viewing = false;  // the caches show b_ViewRolledBack's view
   std::unique_ptr<KVTMatrix::st_FindScratch> m_po_FindScratch;
   // Row n's record passed its test while the table cache showed what it
   // shows now when m_ab_Tested[n] is m_n_TestRound (never 0) and the

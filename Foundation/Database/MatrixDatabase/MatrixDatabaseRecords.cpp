@@ -4,10 +4,13 @@
 
 #include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/Database/ExcBase.h"
+#include "Foundation/Database/Matrix/KVTMatrix.h"
+#include "Foundation/Database/Matrix/MatrixImp.h"
 #include "Foundation/Database/Matrix/SentenceMatrix.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace
@@ -346,8 +349,16 @@ void CT_MatrixDatabase::v_EndStoreGroup()
   const std::unique_ptr<CT_MatrixRecord> po = b_Matrix ? vpo_NewRecord() : nullptr;
   if (!o_Errors.b_IsPending() && po)
   {
-    // Each record carries its row already, and was keyed when added.
+    // Each record carries its row already, and was keyed when added. The
+    // group's rows are one row change of the fuzzy index: its journal takes
+    // them back together should the process die in them (the records, past
+    // the rows, get theirs at the next open), and the index's files are
+    // handed to the system once, not after every row.
     unsigned n_Rows = m_n_StoreNextRow - static_cast<unsigned>(m_an_StoreIds.size()) - 1;
+    CT_MatrixImp* pco_Imp = m_pco_Matrix->pcco_GetKVTMatrix()->pcco_GetMatrixImp();
+    std::optional<CT_MatrixImp::st_RowChange> o_Rows;
+    if (pco_Imp != nullptr)
+      o_Rows.emplace(*pco_Imp);
     bool b_Given = true;
     for (auto it = m_an_StoreIds.begin(); b_Given && it != m_an_StoreIds.end(); ++it)
       b_Given = b_GiveRow(po.get(), *it, &n_Rows);

@@ -270,3 +270,77 @@ TEST_F(KVTMatrixProcessTest, KilledWriterLosesNothingUnlocked)
     EXPECT_GT(n_Checked, 0u) << n_Refused << " refused";
   }
 }
+
+// Rows changed in a batch (one outer row change around several, as a store
+// group's end adds its rows) are taken back together: a writer killed in
+// the batch leaves a pair that is refused or holds the batches that
+// returned, never part of one; the journal keeps each range once a batch.
+TEST_F(KVTMatrixProcessTest, KilledWriterInABatchLosesTheBatchWhole)
+{
+  constexpr unsigned sn_Batch = 3;
+  std::mt19937 o_Points(11);
+  for (bool b_Mapped : {false, true})
+  {
+    unsigned n_Checked = 0;
+    for (int i_Try = 0; i_Try < 12; ++i_Try)
+    {
+      const unsigned n_Seed = o_Points();
+      const unsigned n_Wait = o_Points() % 20;
+      const unsigned n_DelayMicroseconds = o_Points() % 4000;
+      SCOPED_TRACE(std::string(b_Mapped ? "mapped" : "file cache") + ", kill " + std::to_string(n_DelayMicroseconds) +
+                   " us after batch " + std::to_string(n_Wait));
+      if (b_Mapped)
+        CT_KVTMatrix::sco_MemCreate(DataName(), TableName(), 8, 4).v_Close();
+      else
+        CT_KVTMatrix::sco_FileCreate(DataName(), TableName(), 8, 8192, 8192, 4).v_Close();
+      kill_test::CT_KillChild o_Child([&](kill_test::CT_Reporter& o_Reports) {
+        CT_KVTMatrix o_Matrix = Open(b_Mapped);
+        st_Work o_Work(n_Seed);
+        do
+        {
+          o_Matrix.v_Lock(2, 10);
+          {
+            const CT_MatrixImp::st_RowChange o_Batch(*o_Matrix.pcco_GetMatrixImp());
+            for (unsigned n = 0; n < sn_Batch; ++n)
+              o_Work.v_AddOrDelete(&o_Matrix);
+          }
+          o_Matrix.v_Lock(0, 10);
+        } while (o_Reports.b_Send('B'));  // one more batch returned
+        return 1;
+      });
+      char c = 0;
+      unsigned n_Batches = 0;
+      while (n_Batches < n_Wait && o_Child.b_Receive(&c))
+        ++n_Batches;
+      o_Child.v_KillAfter(std::chrono::microseconds(n_DelayMicroseconds));
+      while (o_Child.b_Receive(&c))
+        ++n_Batches;
+      ASSERT_TRUE(o_Child.so_Wait().b_Killed) << "the child stopped by itself";
+      st_Work o_Model(n_Seed);
+      for (unsigned n = 0; n < n_Batches * sn_Batch; ++n)
+        o_Model.v_AddOrDelete(nullptr);
+      st_Work o_OneMore = o_Model;
+      for (unsigned n = 0; n < sn_Batch; ++n)
+        o_OneMore.v_AddOrDelete(nullptr);
+
+      CT_KVTMatrix o_Matrix;
+      const uint32_t n_Code = sn_CodeOf([&] {
+        o_Matrix = Open(b_Mapped);
+        o_Matrix.v_Lock(3, 1);
+      });
+      if (n_Code != 0)
+      {
+        EXPECT_EQ(n_Code, 32002u);
+        if (!o_Matrix.b_IsEmpty())
+          o_Matrix.v_Close();
+        continue;
+      }
+      ++n_Checked;
+      EXPECT_TRUE(o_Matrix.b_Verify());
+      EXPECT_TRUE(sb_Matches(o_Matrix, o_Model) || sb_Matches(o_Matrix, o_OneMore)) << n_Batches << " batches returned";
+      o_Matrix.v_Lock(0, 1);
+      o_Matrix.v_Close();
+    }
+    EXPECT_GT(n_Checked, 0u);
+  }
+}

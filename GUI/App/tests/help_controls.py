@@ -44,7 +44,7 @@ FOLDERS = {"en": ("GUI/App/help/Quelix.hlp", "Dialogs"), "de": ("GUI/Shell/lng/Q
 # or for the TM options sheet all five of its pages.
 TEMPLATES = {
     134: ["134"], 137: ["137"], 138: ["138"], 139: ["139"], 140: ["140"], 141: ["141"], 143: ["143"],
-    146: ["146"], 147: ["147"], 149: ["149"], 161: ["161"],
+    146: ["146"], 147: ["147"], 149: ["149"], 161: ["161"], 174: ["174"],
     2049: ["CreateTM"], 2055: ["TMImport"], 2056: ["TMExport"], 2057: ["Maintenance"],
     2065: ["ProjectSettings"], 2066: ["Filter"], 2067: ["TargetLanguage"], 2070: ["Userid"],
     2129: ["154", "156", "157", "159", "173"], 2130: ["TermOptions"], 2131: ["TextColors"],
@@ -57,6 +57,9 @@ TEMPLATES = {
 # table of that language (Win32Strings.str) names them.
 FILE_DIALOGS = {4003, 4004, 4032, 4037, 4042, 4095, 4111, 4112, 4172, 4200, 7001}
 FILE_DIALOG_LABELS = (6210, 6211, 6212)
+# The context menu commands whose F1 shows help on the item: their pages
+# explain a command, not a dialog's controls.
+MENU_COMMANDS = {3008, 3009, 3010, 3011}
 WIN32_STRINGS = {"en": "Platform/Win32/Win32Strings.str", "de": "GUI/Shell/lng/deu/Win32Strings.str"}
 FIELDS = {"EDIT", "LISTBOX", "COMBOBOX", "MSCTLS_TRACKBAR32"}
 CLOSING_IDS = {2, 9, 1005}
@@ -216,7 +219,7 @@ class Pages(unittest.TestCase):
         # must not leave a page unchecked.
         ids = subprocess.run(["sh", os.path.join(ROOT, "scripts/help-context-ids.sh"), ROOT], check=True,
                              capture_output=True, text=True).stdout.split()
-        self.assertEqual(sorted(int(i) for i in ids), sorted(set(TEMPLATES) | FILE_DIALOGS))
+        self.assertEqual(sorted(int(i) for i in ids), sorted(set(TEMPLATES) | FILE_DIALOGS | MENU_COMMANDS))
         for language, (_, folder) in FOLDERS.items():
             known = scripts(folder)
             for templates in TEMPLATES.values():

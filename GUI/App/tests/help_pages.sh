@@ -1,6 +1,7 @@
 #!/bin/sh
-# Every help context id the program asks for (scripts/help-context-ids.sh)
-# has a page in the built English and German help folders, and each folder's
+# Every help context id the program asks for (scripts/help-context-ids.sh:
+# every dialog template's with a Help button, the sheets' and the file
+# dialogs') has a page in the built English and German help folders, and each folder's
 # index.html (Help Topics) links to it.
 # Usage: help_pages.sh <source root> <folder quelix is built in>
 set -u
@@ -12,6 +13,11 @@ o_Ids=$(sh "$o_Source/scripts/help-context-ids.sh" "$o_Source") || s_Fail "the i
 i_Count=$(echo "$o_Ids" | grep -c .)
 # A broken collector would pass every folder: the dialogs ask for dozens.
 [ "$i_Count" -ge 30 ] || s_Fail "only $i_Count help context ids found"
+# A dialog template with a Help button whose help id the list cannot find.
+for i_Id in $o_Ids; do
+  case $i_Id in unresolved-*) s_Fail "no help id found: $i_Id" ;; esac
+done
+o_Ids=$(echo "$o_Ids" | grep -v '^unresolved-')
 for o_Folder in "$o_Built/Quelix.hlp" "$o_Built/lng/QuelixDEU.hlp"; do
   [ -s "$o_Folder/index.html" ] || s_Fail "$o_Folder/index.html missing"
   for i_Id in $o_Ids; do

@@ -1,9 +1,10 @@
 # Values out of range or in another form. Options, Translation Memory
-# Options: "150" typed into Minimum Match Value (30 to 100) and Tab: a box
-# over the sheet says why (the sheet covers the main window's status line,
-# which says it too), Enter closes the box and leaves the sheet open, the
-# field goes back to the value before, and after OK the setting is still
-# that value.
+# Options: "150" typed into Minimum Match Value (30 to 100): while it
+# stands in the field the sheet itself says why, left of its buttons; then
+# Tab: a box over the sheet says it again (the sheet covers the main
+# window's status line, which says it too), Enter closes the box and leaves
+# the sheet open, the field goes back to the value before, and after OK
+# the setting is still that value.
 # File, Setup on a TM opened exclusively: "Useable until" takes 31.12.2027,
 # 12/31/2028 and 2029-12-31 in turn, OK (Enter) closes the setup each time
 # and the TM then holds that date.
@@ -22,6 +23,16 @@ status_beside() {
   eval "$(xdotool getwindowgeometry --shell "$main")"
   import -window root "$work/now.png"
   convert "$work/now.png" -crop "$((left - X - 6))x14+$((X + 4))+$((Y + HEIGHT - 20))" +repage "$work/$2.png"
+}
+
+# The sheet's bottom left, beside its buttons, where it tells a message
+# ($sheet's window, without its border), from a picture of the screen taken
+# now, kept as $work/$1.png.
+sheet_message() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$sheet")"
+  import -window root "$work/now.png"
+  convert "$work/now.png" -crop "$((WIDTH * 2 / 5))x28+$((X + 4))+$((Y + HEIGHT - 32))" +repage "$work/$1.png"
 }
 
 # File, Setup: the date $1 typed into "Useable until" (reached by its
@@ -67,6 +78,11 @@ drive() {
   status_beside "$sheet" status-before
   xdotool key alt+v End shift+Home
   xdotool type --delay 50 150
+  sleep 1
+  step typed-150
+  sheet_message typed
+  [ "$(convert "$work/typed.png" -format '%k' info:)" -gt 1 ] ||
+    fail "while 150 (the maximum is 100) stands in the field the sheet says nothing: its message lies under the sheet"
   xdotool key Tab
   local _
   for _ in $(seq 1 240); do
