@@ -46,7 +46,10 @@
 // record table and the read cache went with the data file's renewal, and
 // the identity index is read anew at every lock. So its answers are those
 // of a fresh open. The cost per lock: one look-up of the marker before the
-// lock and one after it.
+// lock and one after it. Hits of a find made before such a renewal name
+// records of the files replaced (a rebuild numbers them anew): they carry
+// the generation they were found in, and no record is read by them after
+// it (31011: the search is made again).
 //
 // Record operations hold the data-file lock for their whole run (every
 // writer needs it, so writers of all processes take turns); inside it they
