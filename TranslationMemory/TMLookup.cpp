@@ -35,6 +35,9 @@ namespace
 {
 // An exact candidate is kept from this value on, whatever the minimum.
 constexpr unsigned sn_ExactFloor = 92;
+// The generation of a list merged from looks that met different ones: no
+// set has it, so no record is read by its hits.
+constexpr uint64_t sn_MixedGenerations = UINT64_MAX;
 
 // True (and the error cleared) when the pending error says the record is
 // missing or damaged.
@@ -400,6 +403,7 @@ unsigned CT_TranslationMemory::n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits*
   QLX_RETURN_IF_ERROR(0);
   vv_Lock(CT_DatabaseFile::et_LockRead, 0, 1);
   QLX_RETURN_IF_ERROR(0);
+  const uint64_t n_Generation = n_GetRecordGeneration();
   n_Minimum = std::max(n_Minimum, sn_ExactFloor);
 
   // Every TU stored under the key, however many: a sentence stored in many
@@ -476,7 +480,9 @@ unsigned CT_TranslationMemory::n_FindExact(CT_TUMatch* pco_Match, CT_MatrixHits*
 
   // Best value first; among equal values the candidate nearest the
   // document; the best ones go into the caller's list.
-  return sn_KeepNearestFirst(po_All.get(), n_Candidates, aso_Distances, pco_Hits, n_Maximum);
+  const unsigned n_Kept = sn_KeepNearestFirst(po_All.get(), n_Candidates, aso_Distances, pco_Hits, n_Maximum);
+  pco_Hits->v_SetGeneration(n_Generation);
+  return n_Kept;
 }
 
 unsigned CT_TranslationMemory::n_ScoreFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits* pco_Hits, unsigned n_Candidates,
@@ -490,8 +496,10 @@ unsigned CT_TranslationMemory::n_ScoreFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits
   QLX_RETURN_IF_ERROR(0);
   vv_Lock(CT_DatabaseFile::et_LockRead, 1, 0);
   QLX_RETURN_IF_ERROR(0);
+  const uint64_t n_Generation = n_GetRecordGeneration();
   const unsigned g =
     b_Found ? pco_Hits->n_GetHits() : vn_Find(pcco_Tokens, pco_Hits, n_Candidates, n_Threshold, eo_Mode);
+  pco_Hits->v_SetGeneration(n_Generation);
   // Candidates scored before are not read again; they score 0 here.
   const auto b_Known = [&](unsigned i) {
     return pcco_Known != nullptr && pcco_Known->n_GetHit(pco_Hits->n_GetReferenceAt(i)) != 0;
@@ -712,6 +720,9 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
   std::copy_n(pco_Hits->paso_GetHits(), g, o_All.paso_GetHits());
   unsigned n_All = g;
   o_All.v_SetHits(n_All);
+  // The looks' lists are stamped each under its own lock: hits of looks
+  // made before and after another program rebuilt the TM are never read.
+  uint64_t n_Generation = pco_Hits->n_GetGeneration();
   for (unsigned k = 0; k < sn_Looks; ++k)
   {
     const st_Look& so = aso_Looks[k];
@@ -727,6 +738,8 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
       pco_Hits->v_Set();
       return 0;
     }
+    if (pco_More->n_GetGeneration() != n_Generation)
+      n_Generation = sn_MixedGenerations;
     std::copy_n(pco_More->paso_GetHits(), n_More, o_All.paso_GetHits() + n_All);
     for (unsigned i = 1; i <= n_More; ++i)
     {
@@ -736,6 +749,8 @@ unsigned CT_TranslationMemory::n_FindFuzzy(CT_TUMatch* pco_Match, CT_MatrixHits*
     n_All += n_More;
     o_All.v_SetHits(n_All);
   }
-  return sn_KeepNearestFirst(&o_All, n_All, san_TieDistances(&o_All, n_All, ao_Sources, pco_Document), pco_Hits,
-                             n_Maximum);
+  const unsigned n_Kept =
+    sn_KeepNearestFirst(&o_All, n_All, san_TieDistances(&o_All, n_All, ao_Sources, pco_Document), pco_Hits, n_Maximum);
+  pco_Hits->v_SetGeneration(n_Generation);
+  return n_Kept;
 }

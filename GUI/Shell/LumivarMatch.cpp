@@ -26,6 +26,9 @@ CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
 
 // The error a record read gives when the TU was deleted meanwhile.
 constexpr uint32_t sn_RecordGone = 31051;
+// The error a record read gives when another program rebuilt the TM since
+// the search.
+constexpr uint32_t sn_HitsStale = 31011;
 // The error of a scroll or store without a segment searched.
 constexpr uint32_t sn_NoSearch = 50300;
 }  // namespace
@@ -163,28 +166,37 @@ void CT_LumivarMatch::v_Search(const CT_RTF_Mark* pcco_Mark, unsigned n_Minimum)
   // Before any segment was set there is nothing to look up: it finds
   // nothing, and the TM (whose lock another process may hold) is not asked.
   const bool b_HasSegment = pco_Match->pco_GetDocument()->pc_GetSourceSegment() != nullptr;
-  unsigned n_Hits = b_HasSegment ? pco_TM->n_FindExact(pco_Match, &m_o_Hits, n_Minimum, m_pco_Settings->n_MaxHits) : 0;
-  if (n_Hits == 0 && b_HasSegment && n_Minimum < 100 && !so_Errors.b_IsPending())
-    n_Hits = pco_TM->n_FindFuzzy(pco_Match, &m_o_Hits, n_Minimum, m_pco_Settings->n_MaxHits,
-                                 m_pco_Settings->n_MaxFuzzySearchLength);
-  if (so_Errors.b_IsPending())
+  // Hits that another program's rebuild made stale between the find and
+  // the read (31011) are found once more: the rebuild is followed by then.
+  for (unsigned n_Try = 1;; ++n_Try)
   {
-    QLX_ADD_LOCATION();
-    v_ShowNoHits();
-    return;
-  }
-  if (n_Hits == 0)
-  {
-    v_ShowNoHits();
-    if (m_pco_Display != nullptr)
+    unsigned n_Hits =
+      b_HasSegment ? pco_TM->n_FindExact(pco_Match, &m_o_Hits, n_Minimum, m_pco_Settings->n_MaxHits) : 0;
+    if (n_Hits == 0 && b_HasSegment && n_Minimum < 100 && !so_Errors.b_IsPending())
+      n_Hits = pco_TM->n_FindFuzzy(pco_Match, &m_o_Hits, n_Minimum, m_pco_Settings->n_MaxHits,
+                                   m_pco_Settings->n_MaxFuzzySearchLength);
+    if (so_Errors.b_IsPending())
     {
-      v_ShowDescription(sn_TextNoMatch);
-      m_pco_Display->vv_Message(sn_FieldCount, CT_UString(), CT_LV_StatusLine::es_ModeClear, 0);
+      QLX_ADD_LOCATION();
+      v_ShowNoHits();
+      return;
     }
-    return;
+    if (n_Hits == 0)
+    {
+      v_ShowNoHits();
+      if (m_pco_Display != nullptr)
+      {
+        v_ShowDescription(sn_TextNoMatch);
+        m_pco_Display->vv_Message(sn_FieldCount, CT_UString(), CT_LV_StatusLine::es_ModeClear, 0);
+      }
+      return;
+    }
+    m_o_Hits.v_SetCurrent(1);
+    pco_TM->vv_GetRecordAt(pco_Match->pco_GetFound(), &m_o_Hits, 1);
+    if (n_Try > 1 || !so_Errors.b_IsPending() || so_Errors.n_GetErrorCode() != sn_HitsStale)
+      break;
+    so_Errors.v_ClearError();
   }
-  m_o_Hits.v_SetCurrent(1);
-  pco_TM->vv_GetRecordAt(pco_Match->pco_GetFound(), &m_o_Hits, 1);
   if (!so_Errors.b_IsPending())
     pco_Match->n_Evaluate(pcco_Mark);
   if (so_Errors.b_IsPending())

@@ -4,21 +4,20 @@
 // its switch, the files put back from a copy. The open TM's answers must be
 // those a fresh process gives, and a pair it stores must stay in the TM.
 // The soak test at the end mixes all of it with kills of the writer.
+#include "TMCommands.h"
 #include "TMFileTestSupport.h"
 
+#include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"
 #include "Platform/Basis/tests/KillHarness.h"
-#include "TranslationMemory/Exchange/TMFile.h"
 #include "TranslationMemory/TUMatch.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string_view>
 
 #include <poll.h>
@@ -27,6 +26,8 @@
 namespace
 {
 CT_ErrorManager& so_Errors = *CT_ErrorManager::spco_ErrorManager;
+using tm_commands::so_Target;
+using tm_commands::sv_SetPlain;
 
 // One line of the protocol between the test and a TM process.
 struct st_Line
@@ -52,6 +53,13 @@ std::string so_Sentence(unsigned n)
   return o + " item" + std::to_string(n) + ".";
 }
 
+// The record's target as text ("" without one).
+std::string so_TargetOf(const CT_TURecord* pcco)
+{
+  const char* pcc = pcco->pc_GetTargetSegment();
+  return pcc ? pcc : "";
+}
+
 // The sentence with a word more: a fuzzy match of it, not an exact one.
 std::string so_Edited(unsigned n)
 {
@@ -59,41 +67,9 @@ std::string so_Edited(unsigned n)
   return o.insert(o.find(' '), " now");
 }
 
-std::string so_Target(unsigned n, unsigned n_Version)
-{
-  return "Bitte Eintrag " + std::to_string(n) + " Fassung " + std::to_string(n_Version) + ".";
-}
-
-void sv_SetPlain(CT_TURecord* pco, const std::string& o, const st_TMLanguage& rso)
-{
-  CT_CString o_Stored;
-  CT_TranslationMemory::sv_PlainToStored(CT_WinFile::so_FromUtf8(o),
-                                         CT_Language::sn_MakeLanguageID(rso.n_Primary, rso.n_Sub), &o_Stored);
-  pco->v_SetSegment(o_Stored.qccz_GetString(), rso.n_Primary, rso.n_Sub, true);
-}
-
-std::string so_TakeError()
-{
-  const std::string o = "error " + std::to_string(so_Errors.n_GetErrorCode());
-  so_Errors.v_ClearError();
-  return o;
-}
-
-// A process with a TM object of its own, serving one command a line:
-//   open L            opens at level L (empty password)
-//   close
-//   exact S, fuzzy S  looks S up (minimum 70, at most 5 hits): the hit
-//                     count, then "score:target" of each hit, sorted
-//   store S|T         adds the pair
-//   delete A B        deletes the units of the sentences A to B
-//   update A B V      gives them the target of version V
-//   reorganise        rebuilds the TM (open at level 4 or above)
-//   salvage F         writes every readable unit into the TMX file F
-//   recreate F        makes the TM anew and imports the TMX file F
-//   import F          imports the TMX (or .tsv) file F
-//   export F          exports the TM into the TMX file F
-// Each answers "ok" (or the lookup's answer) or "error <code>". With
-// pf_Hook, the reorganisation marker's step hook is set in the process.
+// A process with a TM object of its own, serving one command a line
+// (TMCommands.h), "quit" ending it. With pf_Hook, the reorganisation
+// marker's step hook is set in the process.
 class CT_TMProcess
 {
 public:
@@ -157,117 +133,6 @@ public:
   }
 
 private:
-  static std::string so_Lookup(CT_TranslationMemory* pco_TM, bool b_Exact, const std::string& o_Query)
-  {
-    auto* pco_Document = new CT_TURecord(pco_TM);
-    sv_SetPlain(pco_Document, o_Query, pco_TM->pcso_GetSetup()->so_Source);
-    CT_TUMatch o_Match(pco_Document, new CT_TURecord(pco_TM));
-    CT_MatrixHits o_Hits(30);
-    const unsigned n =
-      b_Exact ? pco_TM->n_FindExact(&o_Match, &o_Hits, 70, 5) : pco_TM->n_FindFuzzy(&o_Match, &o_Hits, 70, 5, 255);
-    if (so_Errors.b_IsPending())
-      return so_TakeError();
-    std::vector<std::string> ao;
-    for (unsigned i = 1; i <= n; ++i)
-    {
-      pco_TM->vv_GetRecordAt(o_Match.pco_GetFound(), &o_Hits, i);
-      if (so_Errors.b_IsPending())
-        return so_TakeError();
-      ao.push_back(std::to_string(o_Hits.n_GetScoreAt(i)) + ":" + o_Match.pco_GetFound()->pc_GetTargetSegment());
-    }
-    std::sort(ao.begin(), ao.end());
-    std::string o = std::to_string(n);
-    for (const std::string& o_Hit : ao)
-      o += " " + o_Hit;
-    return o;
-  }
-
-  // f(record, n) for each unit of a sentence so_Sentence(n), n from n_From
-  // to n_To, read as it stands, in the order of the data file.
-  template <class F>
-  static void v_ForUnits(CT_TranslationMemory* pco_TM, unsigned n_From, unsigned n_To, F&& f)
-  {
-    CT_DatabaseDataFile* pco_Data = pco_TM->pcco_GetDataFile();
-    CT_Buffer o_Bytes;
-    for (unsigned n_Id = pco_Data->vn_GetNextRecord(0, &o_Bytes, 0); n_Id != 0 && !so_Errors.b_IsPending();
-         n_Id = pco_Data->vn_GetNextRecord(n_Id, &o_Bytes, 0))
-    {
-      CT_TURecord o(pco_TM);
-      o.vv_Get(n_Id);
-      const std::string o_Source = o.pc_GetSourceSegment();
-      const size_t n_Item = o_Source.rfind(" item");
-      const unsigned n = n_Item == std::string::npos ? 0 : std::atoi(o_Source.c_str() + n_Item + 5);
-      if (!so_Errors.b_IsPending() && n >= n_From && n <= n_To)
-        f(&o, n);
-    }
-  }
-
-  static void sv_Exchange(CT_TranslationMemory* pco_TM, const std::string& o_File, bool b_Import, bool b_Salvage)
-  {
-    st_TMExchangeSettings so;
-    so.i_Format = o_File.ends_with(".tsv") ? es_FormatTSV : es_FormatTMX;
-    so.o_File = CT_WinFile(o_File.c_str());
-    so.i_LargeImport = 1;
-    if (b_Import)
-      pco_TM->v_Import(&so);
-    else
-      pco_TM->v_ExportFile(&so, b_Salvage);
-  }
-
-  static std::string so_Do(CT_TranslationMemory* pco_TM, const std::string& o_Verb, const std::string& o_Rest)
-  {
-    if (o_Verb == "open")
-    {
-      const CT_CString o_Password;
-      pco_TM->v_Open(std::atoi(o_Rest.c_str()), &o_Password);
-    }
-    else if (o_Verb == "close")
-      pco_TM->vv_Close();
-    else if (o_Verb == "exact" || o_Verb == "fuzzy")
-      return so_Lookup(pco_TM, o_Verb == "exact", o_Rest);
-    else if (o_Verb == "store")
-    {
-      const size_t n_Bar = o_Rest.find('|');
-      CT_TURecord o(pco_TM);
-      sv_SetPlain(&o, o_Rest.substr(0, n_Bar), pco_TM->pcso_GetSetup()->so_Source);
-      sv_SetPlain(&o, o_Rest.substr(n_Bar + 1), *pco_TM->pcso_GetCurrentTarget());
-      pco_TM->vv_AddRecord(&o);
-    }
-    else if (o_Verb == "delete" || o_Verb == "update")
-    {
-      unsigned n_From = 0, n_To = 0, n_Version = 0;
-      std::istringstream(o_Rest) >> n_From >> n_To >> n_Version;
-      v_ForUnits(pco_TM, n_From, n_To, [&](CT_TURecord* pco, unsigned n) {
-        if (o_Verb == "delete")
-          return pco_TM->vv_DeleteRecord(pco);
-        sv_SetPlain(pco, so_Target(n, n_Version), *pco_TM->pcso_GetCurrentTarget());
-        pco_TM->vv_UpdateRecord(pco);
-      });
-    }
-    else if (o_Verb == "reorganise")
-      pco_TM->v_FinishPartialAdds();
-    else if (o_Verb == "salvage")
-    {
-      pco_TM->vv_Close();
-      const CT_CString o_Password;
-      pco_TM->v_OpenForRepair(CT_TranslationMemory::si_LevelSuperuser, &o_Password);
-      if (!so_Errors.b_IsPending())
-        sv_Exchange(pco_TM, o_Rest, false, true);
-    }
-    else if (o_Verb == "recreate")
-    {
-      pco_TM->vv_Close();
-      pco_TM->v_ReadSetupRecord();
-      if (!so_Errors.b_IsPending())
-        pco_TM->v_Create(CT_Language::eo_English, CT_Language::eo_EnglishUS);
-      if (!so_Errors.b_IsPending())
-        sv_Exchange(pco_TM, o_Rest, true, false);
-    }
-    else if (o_Verb == "import" || o_Verb == "export")
-      sv_Exchange(pco_TM, o_Rest, o_Verb == "import", false);
-    return so_Errors.b_IsPending() ? so_TakeError() : "ok";
-  }
-
   static void sv_Serve(const std::string& o_Path, int h_In, const kill_test::CT_Reporter& o_Answers)
   {
     // Real waits: a fake clock would give up a lock another process holds
@@ -284,10 +149,7 @@ private:
       const std::string o_Line(so.ac);
       if (o_Line == "quit")
         break;
-      const size_t n_Blank = o_Line.find(' ');
-      const std::string o_Verb = o_Line.substr(0, n_Blank);
-      const std::string o_Rest = n_Blank == std::string::npos ? std::string() : o_Line.substr(n_Blank + 1);
-      if (!o_Answers.b_Send(so_Line(so_Do(&o_TM, o_Verb, o_Rest))))
+      if (!o_Answers.b_Send(so_Line(tm_commands::so_Run(&o_TM, o_Line))))
         break;
     }
     o_TM.vv_Close();
@@ -377,6 +239,45 @@ TEST_F(TMSharedChange, ReaderFollowsAReorganisation)
   ASSERT_EQ(o_Writer.o_Ask("salvage " + o_Path("salvage.tmx")), "ok");
   EXPECT_EQ(o_Writer.o_Ask("recreate " + o_Path("salvage.tmx")), "error 31001");
   EXPECT_EQ(o_Fresh("exact Stored after reorganise again."), "1 100:Gespeichert.");
+}
+
+// Hits found before another process deleted units and reorganised (the
+// records numbered anew) are refused when a record is read by them (31011),
+// never read as another unit; a find made again reads the right one. As
+// the link's lookup does: the find, then the best hit's record read under
+// a lock of its own.
+TEST_F(TMSharedChange, HitsFoundBeforeAnotherProcessReorganisedAreRefused)
+{
+  for (const bool b_Exact : {true, false})
+  {
+    std::filesystem::remove_all(m_o_Folder);
+    std::filesystem::create_directory(m_o_Folder);
+    v_MakeTM(30);
+    auto po = po_Open(u"anna", 3, "");
+    ASSERT_FALSE(so_Errors.b_IsPending()) << so_Errors.n_GetErrorCode();
+    const std::string o_Query = b_Exact ? so_Sentence(20) : so_Edited(20);
+    CT_TUMatch o_Match(new CT_TURecord(po.get()), new CT_TURecord(po.get()));
+    sv_SetPlain(o_Match.pco_GetDocument(), o_Query, po->pcso_GetSetup()->so_Source);
+    CT_MatrixHits o_Hits(30);
+    const auto n_Find = [&] {
+      return b_Exact ? po->n_FindExact(&o_Match, &o_Hits, 70, 5) : po->n_FindFuzzy(&o_Match, &o_Hits, 70, 5, 255);
+    };
+    ASSERT_GE(n_Find(), 1u) << b_Exact;
+    {
+      CT_TMProcess o_Writer(o_Path("tm"));
+      for (const char* qccz_Step : {"open 4", "delete 1 10", "reorganise", "close"})
+        ASSERT_EQ(o_Writer.o_Ask(qccz_Step), "ok") << b_Exact << ": " << qccz_Step;
+    }
+    po->vv_GetRecordAt(o_Match.pco_GetFound(), &o_Hits, 1);
+    EXPECT_EQ(so_Errors.n_GetErrorCode(), CT_DatabaseError::sn_HitsStale)
+      << b_Exact << ": read " << so_TargetOf(o_Match.pco_GetFound());
+    so_Errors.v_ClearError();
+    ASSERT_GE(n_Find(), 1u) << b_Exact;
+    po->vv_GetRecordAt(o_Match.pco_GetFound(), &o_Hits, 1);
+    ASSERT_FALSE(so_Errors.b_IsPending()) << b_Exact << ": " << so_Errors.n_GetErrorCode();
+    EXPECT_STREQ(o_Match.pco_GetFound()->pc_GetTargetSegment(), so_Target(20, 1).c_str()) << b_Exact;
+    po->vv_Close();
+  }
 }
 
 namespace

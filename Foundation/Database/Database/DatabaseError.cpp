@@ -20,6 +20,7 @@ const st_ErrorMessage saso_Messages[] = {
   {31005, nullptr},
   {31010,
    u"Database: the rebuild of %s is committed, but its files could not all be put in place; the next open of the TM does that."},
+  {31011, u"Database: another program rebuilt %s since the search; search again."},
   {31050, nullptr},
   {31051, nullptr},
   {31100, u"Database: the file %s is not an index file."},

@@ -28,6 +28,9 @@ public:
   // A rebuild committed whose files are not all in place: the next open
   // of the set puts them there (the cause follows the text).
   static constexpr unsigned sn_SwitchPending = 31010;
+  // Hits of a find made before another program replaced the set's files
+  // (a rebuild numbers the records anew): the search is to be made again.
+  static constexpr unsigned sn_HitsStale = 31011;
   static constexpr unsigned sn_NotRecordFile = 31050;
   static constexpr unsigned sn_NoRecord = 31051;
 

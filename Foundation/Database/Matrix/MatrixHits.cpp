@@ -32,6 +32,7 @@ void CT_MatrixHits::v_Set()
   std::fill(m_aso_Hits.begin(), m_aso_Hits.end(), st_MatrixHit{0, 0, 0});
   m_n_Count = 0;
   m_n_Current = 0;
+  m_n_Generation = 0;
 }
 
 int CT_MatrixHits::si_CompareHit(const void* pv_First, const void* pv_Second)

@@ -77,6 +77,13 @@ public:
   unsigned n_GetMaxHits() const { return static_cast<unsigned>(m_aso_Hits.size()); }
   unsigned n_GetCurrent() const { return m_n_Current; }
   void v_SetCurrent(unsigned n_Current);
+  // Which reading of the data file the references name: the find stamps
+  // its list with the set's record generation under its lock
+  // (CT_MatrixDatabase::n_GetRecordGeneration), and a record is read by a
+  // hit only while the set still has that generation; 0 (a list no find
+  // stamped) reads as it stands. v_Set makes it 0.
+  uint64_t n_GetGeneration() const { return m_n_Generation; }
+  void v_SetGeneration(uint64_t n) { m_n_Generation = n; }
   st_MatrixHit* paso_GetHits() { return m_aso_Hits.data(); }
   const st_MatrixHit* paso_GetHits() const { return m_aso_Hits.data(); }
 
@@ -88,4 +95,5 @@ private:
   std::vector<st_MatrixHit> m_aso_Hits;
   unsigned m_n_Count = 0;
   unsigned m_n_Current = 0;
+  uint64_t m_n_Generation = 0;
 };

@@ -47,7 +47,10 @@
 // record table and the read cache went with the data file's renewal, and
 // the identity index is read anew at every lock. So its answers are those
 // of a fresh open. The cost per lock: one look-up of the marker before the
-// lock and one after it.
+// lock and one after it. Hits of a find made before such a renewal name
+// records of the files replaced (a rebuild numbers them anew): they carry
+// the generation they were found in, and no record is read by them after
+// it (31011: the search is made again).
 //
 // Record operations hold the data-file lock for their whole run (every
 // writer needs it, so writers of all processes take turns); inside it they
@@ -307,8 +310,15 @@ public:
   void v_BeginStoreGroup();
   void v_EndStoreGroup();
   bool b_InStoreGroup() const { return m_b_StoreGroup; }
+  // Which reading of the data file the record ids name (read under a lock;
+  // 1 and up): it changes when the lock finds the files replaced by another
+  // program, whose rebuild numbers the records anew. A find stamps its hits
+  // with it (CT_MatrixHits::v_SetGeneration).
+  uint64_t n_GetRecordGeneration() const;
   // Reads the record of hit n_Position (1-based) under a read lock, checked
-  // as v_CheckRowHit does.
+  // as v_CheckRowHit does. Hits stamped with another generation than the
+  // set's are refused (31011, the record not read): their ids may name
+  // other units now.
   virtual void vv_GetRecordAt(CT_MatrixRecord* pco_Record, const CT_MatrixHits* pcco_Hits, unsigned n_Position);
   // After the record of hit n_Position was read (its read's error, if any,
   // pending): a fuzzy hit (a row) must name a record that exists and keeps

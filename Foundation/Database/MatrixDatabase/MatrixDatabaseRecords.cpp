@@ -478,10 +478,26 @@ void CT_MatrixDatabase::v_EndAddGroup()
     QLX_ADD_LOCATION();
 }
 
+uint64_t CT_MatrixDatabase::n_GetRecordGeneration() const
+{
+  return m_pco_DataFile ? m_pco_DataFile->vn_GetRenewals() + 1 : 1;
+}
+
 void CT_MatrixDatabase::vv_GetRecordAt(CT_MatrixRecord* pco_Record, const CT_MatrixHits* pcco_Hits, unsigned n_Position)
 {
   if (!b_Lock(CT_DatabaseFile::et_LockRead))
     return QLX_ADD_LOCATION();
+  // Since the find another program replaced the files (this lock or one
+  // between followed it): the hit's id may name another unit now.
+  if (pcco_Hits->n_GetGeneration() != 0 && pcco_Hits->n_GetGeneration() != n_GetRecordGeneration())
+  {
+    o_Errors.v_SetErrorText(CT_DatabaseError::sn_HitsStale,
+                            CT_DatabaseError::so_Format(CT_DatabaseError::sn_HitsStale,
+                                                        m_pco_DataFile->vpcco_GetFile()->o_GetPath().o_GetText()));
+    QLX_ADD_LOCATION();
+    v_UnlockDataFile();
+    return;
+  }
   pco_Record->vv_Get(pcco_Hits->n_GetReferenceAt(n_Position));
   v_CheckRowHit(pcco_Hits, n_Position, pco_Record);
   if (o_Errors.b_IsPending())

@@ -11,7 +11,8 @@ namespace
 {
 TEST(DatabaseError, EveryCodeHasATaggedTextWithOneFileName)
 {
-  std::vector<unsigned> an_Codes = {22, 32, 4402, 31001, 31002, 31005, 31050, 31051, 32009, 32010, 32011, 32013, 32014};
+  std::vector<unsigned> an_Codes = {22,    32,    4402,  31001, 31002, 31005, 31011,
+                                    31050, 31051, 32009, 32010, 32011, 32013, 32014};
   for (unsigned n = 31100; n <= 31107; ++n)
     an_Codes.push_back(n);
   for (unsigned n = 32000; n <= 32006; ++n)
