@@ -18,12 +18,12 @@ while IFS='|' read -r name body; do
   printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\pard %s}' "$body" > doc.rtf
   words=$(grep -o 'shptxt\|dptxbxtext' doc.rtf | sort | uniq -c)
   "$tool" tm --log run.log --mode analyse --unknown unknown.tmx doc.rtf 2> err.txt || fail "$name: analyse: $(cat err.txt)"
-  grep -q '1 documents: 2 segments, 7 words; words by band: repetitions 0, 100% 7,' err.txt ||
+  grep -q '1 document: 2 segments, 7 words; words by band: repetitions 0, 100% 7,' err.txt ||
     fail "$name: the box not counted: $(cat err.txt)"
   "$tool" tm --log run.log --mode translate doc.rtf 2> err.txt || fail "$name: translate: $(cat err.txt)"
-  grep -q '1 documents: 2 segments, 2 translated' err.txt || fail "$name: the box not translated: $(cat err.txt)"
+  grep -q '1 document: 2 segments, 2 translated' err.txt || fail "$name: the box not translated: $(cat err.txt)"
   "$tool" tm --log run.log --mode cleanup doc.rtf 2> err.txt || fail "$name: clean up: $(cat err.txt)"
-  grep -q '1 documents: 2 segments, 2 cleaned' err.txt || fail "$name: the box not cleaned: $(cat err.txt)"
+  grep -q '1 document: 2 segments, 2 cleaned' err.txt || fail "$name: the box not cleaned: $(cat err.txt)"
   grep -q "Dr\\\\'fccken Sie die gr\\\\'fcne Taste." doc.rtf && ! grep -q 'Press the green' doc.rtf ||
     fail "$name: the box does not hold its translation alone"
   [ "$(grep -o 'shptxt\|dptxbxtext' doc.rtf | sort | uniq -c)" = "$words" ] || fail "$name: the box's groups changed"

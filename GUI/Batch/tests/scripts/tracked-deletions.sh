@@ -18,13 +18,13 @@ while IFS='|' read -r name body segments words kept; do
   rm -f doc.* run.*
   printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}{\\*\\revtbl{Unknown;}{Editor;}}\\pard %s}' "$body" > doc.rtf
   "$tool" tm --log run.log --mode analyse doc.rtf 2> err.txt || fail "$name: analyse: $(cat err.txt)"
-  grep -q "1 documents: $segments segments, $words words; words by band: repetitions 0, 100% $words," err.txt ||
+  grep -q "1 document: $segments segments, $words words; words by band: repetitions 0, 100% $words," err.txt ||
     fail "$name: deleted text counted or offered: $(cat err.txt)"
   "$tool" tm --log run.log --mode translate doc.rtf 2> err.txt || fail "$name: translate: $(cat err.txt)"
-  grep -q "1 documents: $segments segments, $segments translated" err.txt || fail "$name: not translated: $(cat err.txt)"
+  grep -q "1 document: $segments segments, $segments translated" err.txt || fail "$name: not translated: $(cat err.txt)"
   grep -q '{\\deleted\\revauthdel1 The old sentence goes away\.' doc.rtf || fail "$name: Translate lost the deletion"
   "$tool" tm --log run.log --mode cleanup doc.rtf 2> err.txt || fail "$name: clean up: $(cat err.txt)"
-  grep -q "1 documents: $segments segments, $segments cleaned" err.txt || fail "$name: not cleaned: $(cat err.txt)"
+  grep -q "1 document: $segments segments, $segments cleaned" err.txt || fail "$name: not cleaned: $(cat err.txt)"
   if [ "$kept" = yes ]; then
     grep -q '{\\deleted\\revauthdel1 The old sentence goes away\.' doc.rtf || fail "$name: Clean up lost the deletion"
   fi
