@@ -3,10 +3,11 @@
 # shape stands: directly in the paragraph, in a SHAPE field's result (as
 # LibreOffice writes Word text boxes and drawing text boxes), in a group of
 # shapes, as an old drawing object's text, or in a paragraph that holds
-# nothing else. Each case through Analyse, Translate and Clean up.
-#   text-boxes.sh QLX_BATCH QLX_TM FOLDER
+# nothing else. Each case through Analyse, Translate and Clean up, run by
+# qlx-batch and by qlx-batch-job (the same engine, through the dialogs).
+#   text-boxes.sh QLX_BATCH QLX_TM FOLDER QLX_BATCH_JOB
 set -u
-tool=$1 tm=$2 folder=$3
+tool=$1 tm=$2 folder=$3 job=$4
 . "$(dirname "$0")/fresh-folder.sh"
 pairs 'Open the cover.=Öffnen Sie die Abdeckung.;Press the green button.=Drücken Sie die grüne Taste.' > pairs.tmx
 "$tm" import tm pairs.tmx > /dev/null || fail "no TM"
@@ -27,6 +28,15 @@ while IFS='|' read -r name body; do
   grep -q "Dr\\\\'fccken Sie die gr\\\\'fcne Taste." doc.rtf && ! grep -q 'Press the green' doc.rtf ||
     fail "$name: the box does not hold its translation alone"
   [ "$(grep -o 'shptxt\|dptxbxtext' doc.rtf | sort | uniq -c)" = "$words" ] || fail "$name: the box's groups changed"
+  printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\pard %s}' "$body" > doc.rtf
+  run_job Analyze doc.rtf && grep -q '^Total  *2 segments  *7 words' job.txt ||
+    fail "$name, qlx-batch-job: the box not counted: $(cat job.txt)"
+  run_job Translate doc.rtf && grep -q '^Translated  *2 segments' job.txt ||
+    fail "$name, qlx-batch-job: the box not translated: $(cat job.txt)"
+  run_job Cleanup doc.rtf && grep -q '^Cleaned  *2 segments' job.txt ||
+    fail "$name, qlx-batch-job: the box not cleaned: $(cat job.txt)"
+  grep -q "Dr\\\\'fccken Sie die gr\\\\'fcne Taste." doc.rtf && ! grep -q 'Press the green' doc.rtf ||
+    fail "$name, qlx-batch-job: the box does not hold its translation alone"
 done << 'CASES'
 in the paragraph|{\shp{\*\shpinst\shpleft0{\sp{\sn shapeType}{\sv 202}}{\shptxt Press the green button.\par}}}Open the cover.\par
 in a field's result|Open the cover. {\field{\*\fldinst SHAPE }{\fldrslt{\shp{\*\shpinst{\shptxt \pard Press the green button.\par\pard}}}}}\par
