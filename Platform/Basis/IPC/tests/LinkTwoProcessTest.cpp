@@ -22,7 +22,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <poll.h>
 
 using link_test::CT_LinkFolderFixture;
 using link_test::CT_PythonPeer;
@@ -275,6 +278,50 @@ TEST_F(LinkTwoProcess, TheProbeAnswersOrSaysThatNobodyServes)
   CT_PythonPeer o_Probe({"request", "Quelix", "203#Word9#English", "Clear"}, o_Out("answer"), qccz_Probe);
   EXPECT_EQ(ao_RunPeer(o_Probe, "answer"), (std::vector<std::string>{"cpp:Clear:1"}));
   EXPECT_EQ(o_Probe.i_ExitCode(), 0);
+}
+
+// A server that is ending takes the connection and closes it without
+// answering the initiate: the client tries again and meets the program the
+// registry names, started anew.
+TEST_F(LinkTwoProcess, AnInitiateMeetingAnEndingServerReachesOneStartedAnew)
+{
+  CT_Registry::sv_SetConfigFolder(m_o_Runtime.c_str());
+  HKEY h_Key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, qlx_link::sqccz_ServicesKey, 0, nullptr, 0, 0, nullptr, &h_Key, nullptr),
+            ERROR_SUCCESS);
+  const std::string o_Command = std::string("python3 ") + QLX_LINK_TEST_DIR "/link_peer.py server-once Ending";
+  ASSERT_EQ(RegSetValueExA(h_Key, "ENDING", 0, REG_SZ, reinterpret_cast<const uint8_t*>(o_Command.c_str()),
+                           static_cast<uint32_t>(o_Command.size() + 1)),
+            ERROR_SUCCESS);
+  RegCloseKey(h_Key);
+  setenv("PYTHONPATH", QLX_LINK_PYTHONPATH, 1);
+
+  // The ending server: listens, takes the client's connection and its
+  // initiate, and goes away unanswered (its name with it).
+  auto po_Ending = std::make_unique<qlx_link::CT_LinkListener>();
+  ASSERT_TRUE(po_Ending->b_Open("dde", "Ending"));
+  std::thread o_Ender([&] {
+    pollfd so_Wait{po_Ending->i_GetFd(), POLLIN, 0};
+    if (poll(&so_Wait, 1, 30000) != 1)
+      return;
+    std::unique_ptr<qlx_link::CT_LinkConnection> pco(po_Ending->pco_Accept());
+    if (pco != nullptr)
+    {
+      so_Wait = pollfd{pco->i_GetFd(), POLLIN, 0};
+      poll(&so_Wait, 1, 30000);
+    }
+    pco.reset();
+    po_Ending.reset();
+  });
+  CT_DDEClient o_Client;
+  CT_DDEConversation* h = o_Client.h_DDEInitiate("Ending", "gl_init");
+  o_Ender.join();
+  ASSERT_NE(h, nullptr) << "the client gave up on the ending server";
+  CT_Buffer o_Reply;
+  EXPECT_TRUE(o_Client.b_DDERequest(h, "gl_target", 5000, &o_Reply)) << "the program started anew answers";
+  o_Client.v_DDETerminate(h);
+  n_TakeError();
+  CT_Registry::sv_SetConfigFolder("");
 }
 
 // A service the registry names a program for is started by the first
