@@ -112,7 +112,10 @@ void CT_LV_FileConversion::v_ConvertWithWord(const CT_UString& o_Input, const CT
 {
   CT_ErrorManager* pco_Errors = CT_ErrorManager::spco_ErrorManager;
   CT_DDEClient o_Client;
-  CT_DDEConversation* h_Conversation = o_Client.h_DDEInitiate(sqccz_WordService, sqccz_WordTopic);
+  // The converter serves one conversion at a time: while it converts
+  // another job's document it answers no one, for as long as a conversion
+  // may take.
+  CT_DDEConversation* h_Conversation = o_Client.h_DDEInitiate(sqccz_WordService, sqccz_WordTopic, sn_ConvertTimeoutMs);
   if (h_Conversation == nullptr)
   {
     pco_Errors->v_ClearError();

@@ -14,7 +14,11 @@
 //
 // v_ConvertWithWord(input, output): the word processor (DDE service
 // "WinWord", topic "System") converts the input file into the output file;
-// the output's extension says the format. The request goes into the section
+// the output's extension says the format. The converter serves one
+// conversion at a time (another job's, too): its answer to the initiate is
+// awaited for as long as a conversion may take (sn_ConvertTimeoutMs), and a
+// converter that is ending meanwhile is left for a new one (DDEClient.h).
+// The request goes into the section
 // "RTF Conversion" of the profile file "Quelix.INI" in the settings folder,
 // keys "Input" and "Output", written as Unicode (the file is kept UTF-8), so
 // a path in any script reaches the converter whole, and made absolute, so

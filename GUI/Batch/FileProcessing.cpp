@@ -32,6 +32,7 @@
 #include <cctype>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -45,6 +46,22 @@ CT_ErrorManager* pco_Errors()
 std::string so_Utf8(const CT_WinFile& o_File)
 {
   return CT_WinFile::so_ToUtf8(o_File.o_GetPath().o_GetText());
+}
+
+// The file a path names, however it is spelt ("docs/a.rtf",
+// "./docs/../docs/a.rtf", a link to its folder): absolute, with its links
+// resolved as far as they exist.
+std::string so_FileKey(const std::string& o_Path)
+{
+  std::error_code o_Error;
+  std::filesystem::path o = std::filesystem::weakly_canonical(std::filesystem::absolute(o_Path, o_Error), o_Error);
+  return o_Error ? std::filesystem::path(o_Path).lexically_normal().string() : o.string();
+}
+
+// The backup of a document under its own name with the extension "BAK".
+std::string so_PlainBackup(const std::string& o_Document)
+{
+  return std::filesystem::path(o_Document).replace_extension("BAK").string();
 }
 
 // Removes a file when it is there, keeping the caller's error as it was.
@@ -231,6 +248,19 @@ void CT_LV_FileProcessing::v_ProcessFiles(const char* qccz_Title, bool b_StopOnS
   const std::string o_Title(qccz_Title);
   m_pco_Counter->vv_Reset();
   m_ao_Backups.clear();
+  m_ao_SharedBackups.clear();
+  {
+    // The backup names that two documents of the list would share.
+    std::map<std::string, std::string> ao_Owner;
+    for (unsigned n = 1; n <= m_o_FileList.n_GetCount(); ++n)
+    {
+      const std::string o_Document = CT_WinFile::so_ToUtf8(m_o_FileList.pcco_Get(n)->o_GetText());
+      const std::string o_Key = so_FileKey(so_PlainBackup(o_Document));
+      const auto [it, b_New] = ao_Owner.emplace(o_Key, so_FileKey(o_Document));
+      if (!b_New && it->second != so_FileKey(o_Document))
+        m_ao_SharedBackups.insert(o_Key);
+    }
+  }
   m_n_Skipped = 0;
   const auto v_CloseLogs = [this] {
     if (m_o_TextLog.b_IsOpen())
@@ -639,21 +669,31 @@ bool CT_LV_FileProcessing::b_WalkParagraphs()
 
 bool CT_LV_FileProcessing::b_MakeBackup()
 {
-  // "<name>.BAK", or "<name>.<ext>.BAK" when a document of this run made
-  // "<name>.BAK" already (a.rtf and a.doc in one list).
-  CT_WinFile o_Backup(m_o_Listed);
-  o_Backup.v_SetExtension(CT_UString(u"BAK"));
-  std::u16string o_Name(o_Backup.o_GetPath().o_GetText());
-  if (m_ao_Backups.count(o_Name))
-    o_Name = std::u16string(m_o_Listed.o_GetPath().o_GetText()) + u".BAK";
+  // "<name>.BAK"; "<name>.<ext>.BAK" for each of the documents of the list
+  // that would share "<name>.BAK" (a.rtf and a.docx in one list), whatever
+  // their order, for a document meeting a backup this run made of another
+  // one (a sub-document), and for a document named "<name>.BAK" itself.
+  const std::string o_Listed = so_Utf8(m_o_Listed), o_Document = so_FileKey(o_Listed);
+  std::string o_Name = so_PlainBackup(o_Listed), o_Key = so_FileKey(o_Name);
+  const auto it_Made = m_ao_Backups.find(o_Key);
+  if (o_Key == o_Document || m_ao_SharedBackups.count(o_Key) != 0 ||
+      (it_Made != m_ao_Backups.end() && it_Made->second != o_Document))
+  {
+    o_Name = o_Listed + ".BAK";
+    o_Key = so_FileKey(o_Name);
+  }
+  // A document the run met before (listed twice) keeps the backup of how
+  // it was before the run.
+  if (const auto it = m_ao_Backups.find(o_Key); it != m_ao_Backups.end() && it->second == o_Document)
+    return true;
   // A copy, put into place atomically over an older backup: the document
   // itself stays under its name until the result replaces it.
-  if (!CT_FileSystem::sb_Copy(m_o_Listed.o_GetPath(), CT_UString(o_Name), false))
+  if (!CT_FileSystem::sb_Copy(m_o_Listed.o_GetPath(), CT_UString(CT_WinFile::so_FromUtf8(o_Name)), false))
   {
     QLX_ADD_LOCATION();
     return false;
   }
-  m_ao_Backups.insert(o_Name);
+  m_ao_Backups[o_Key] = o_Document;
   return true;
 }
 

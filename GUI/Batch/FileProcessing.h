@@ -46,8 +46,12 @@
 // crash at any point leaves either the original or the whole result. With
 // "KeepBackup" a document replaced under its own name (RTF, a word-processor
 // document, a page read directly in mode 2) is first copied to "<name>.BAK",
-// or "<name>.<ext>.BAK" when another document of the same run has already
-// made "<name>.BAK". Every run first removes the "$QLX<hex>.RTF"
+// or to "<name>.<ext>.BAK" when another document of the list has the same
+// "<name>.BAK" (letter.rtf and letter.docx in one list: letter.rtf.BAK and
+// letter.docx.BAK, in either order) or a sub-document meets a backup the
+// run made of another document; paths are compared by the file they name.
+// A document listed twice keeps its first backup, the document as it was
+// before the run. Every run first removes the "$QLX<hex>.RTF"
 // and "$QLX<hex>.$" files (and the "$QLX<hex>.<ext>" of a conversion) that a
 // killed run left in the documents' folders (not those another process has
 // open).
@@ -78,6 +82,7 @@
 #include "Platform/Basis/Files/WinFile.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -335,10 +340,11 @@ private:
   std::unique_ptr<CT_LV_MarkupConversion> m_po_Markup;  // HTML, SGML and TMX, and their state
   int m_b_MultiSegmentFootnotes;
   std::function<void()> m_f_Pump;
-  std::set<std::u16string> m_ao_Backups;          // backups made in this run
-  bool m_b_SubDocument = false;                   // the current document came from a file table
-  std::vector<std::u16string> m_ao_SubDocuments;  // the file table of the document just opened
-  std::set<std::u16string> m_ao_Processed;        // documents walked in this run
+  std::map<std::string, std::string> m_ao_Backups;  // backups made in this run: the file each holds
+  std::set<std::string> m_ao_SharedBackups;         // "<name>.BAK" names two listed documents share
+  bool m_b_SubDocument = false;                     // the current document came from a file table
+  std::vector<std::u16string> m_ao_SubDocuments;    // the file table of the document just opened
+  std::set<std::u16string> m_ao_Processed;          // documents walked in this run
   // The TM held across units: in mode 0 (nothing else of the run writes
   // it) from document to document, but not through a document's
   // conversion to RTF; else for the walk of a document, so that a document

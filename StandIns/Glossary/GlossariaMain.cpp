@@ -1,6 +1,8 @@
 // The terminology program stand-in: serves the DDE service "GLOSSARIA"
 // over a tab-separated glossary file until it is killed or, when it was
-// started on demand, until the program that started it ended.
+// started on demand, until the program that started it and every other
+// that opened a conversation with it have ended and no conversation is
+// open (a second client mid-conversation keeps it).
 //
 //   Glossaria [switches] <glossary file>
 //     --no-database     refuse every conversation ("No database opened")
@@ -10,6 +12,7 @@
 //     --ready           print "ready" once the service listens
 // A glossary file that cannot be read gives its line and reason on standard
 // error and exit status 2.
+#include "StandIns/Common/ClientWatch.h"
 #include "StandIns/Glossary/GlossaryService.h"
 
 #include "Platform/Basis/IPC/DDEServices.h"
@@ -18,6 +21,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+namespace
+{
+// The service, following the processes it serves (ClientWatch.h).
+class CT_FollowingService final : public CT_GlossaryService
+{
+public:
+  using CT_GlossaryService::CT_GlossaryService;
+  bool vb_Initiate(uint32_t n_Conversation, const char* qccz_Topic) override
+  {
+    if (!CT_GlossaryService::vb_Initiate(n_Conversation, qccz_Topic))
+      return false;
+    o_Clients.v_Follow(i_GetClientProcess(n_Conversation));
+    ++n_Open;
+    return true;
+  }
+  void vv_Terminate(uint32_t n_Conversation) override
+  {
+    CT_GlossaryService::vv_Terminate(n_Conversation);
+    if (n_Open > 0)
+      --n_Open;
+  }
+  CT_ClientWatch o_Clients;
+  unsigned n_Open = 0;
+};
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -62,7 +91,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "Glossaria: %s: %s\n", o_Path.c_str(), o_Error.c_str());
     return 2;
   }
-  CT_GlossaryService o_Service(&o_Glossary, so_Options);
+  CT_FollowingService o_Service(&o_Glossary, so_Options);
   if (!o_Service.b_IsRegistered())
   {
     std::fprintf(stderr, "Glossaria: the service is already served\n");
@@ -73,9 +102,9 @@ int main(int argc, char** argv)
     std::printf("ready\n");
     std::fflush(stdout);
   }
-  bool b_StarterGone = false;
-  qlx_link::b_WatchStarter([&] { b_StarterGone = true; });
-  while (!b_StarterGone)
+  if (const int i_Starter = qlx_link::i_GetStarter(); i_Starter != 0)
+    o_Service.o_Clients.v_Start(i_Starter);
+  while (!o_Service.o_Clients.b_AllGone() || o_Service.n_Open != 0)
     CT_PollLoop::spco_GetInstance()->b_RunOnce(-1);
   return 0;
 }

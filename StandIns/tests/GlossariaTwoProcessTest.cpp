@@ -308,6 +308,68 @@ TEST_F(GlossariaTwoProcess, AProgramStartedOnDemandEndsWithItsStarter)
   }
 }
 
+// The terminology program a starter started keeps serving a second
+// client that is mid-conversation when the starter ends, and ends after
+// that client.
+TEST_F(GlossariaTwoProcess, TheTerminologyProgramServesAClientInConversationPastItsStarter)
+{
+  auto pf_Served = [] {
+    std::unique_ptr<qlx_link::CT_LinkConnection> pco(qlx_link::CT_LinkConnection::spco_Connect("dde", "GLOSSARIA"));
+    CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    return pco != nullptr;
+  };
+  const pid_t i_Starter = fork();
+  ASSERT_GE(i_Starter, 0);
+  if (i_Starter == 0)
+  {
+    qlx_link::b_SpawnDetached(std::string(QUELIX_GLOSSARIA) + " " + m_o_File);
+    pause();
+    _exit(0);
+  }
+  bool b_Up = false;
+  for (int i = 0; i < 6000 && !b_Up; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+    b_Up = pf_Served();
+  ASSERT_TRUE(b_Up);
+  // The client opens a conversation, says so, waits for the word and then
+  // asks for an item: status 0 when it was answered.
+  int ai_Open[2] = {-1, -1}, ai_Go[2] = {-1, -1};
+  ASSERT_EQ(pipe(ai_Open), 0);
+  ASSERT_EQ(pipe(ai_Go), 0);
+  const pid_t i_Client = fork();
+  ASSERT_GE(i_Client, 0);
+  if (i_Client == 0)
+  {
+    close(ai_Open[0]);
+    close(ai_Go[1]);
+    CT_DDEClient o_Client;
+    CT_DDEConversation* h = o_Client.h_DDEInitiate("GLOSSARIA", "gl_init");
+    char c = 0;
+    if (h == nullptr || write(ai_Open[1], "o", 1) != 1 || read(ai_Go[0], &c, 1) != 1)
+      _exit(2);
+    CT_Buffer o_Reply;
+    _exit(o_Client.b_DDERequest(h, "gl_getindexname", 5000, &o_Reply) ? 0 : 1);
+  }
+  close(ai_Open[1]);
+  close(ai_Go[0]);
+  char c_Open = 0;
+  EXPECT_EQ(read(ai_Open[0], &c_Open, 1), 1) << "the client opened no conversation";
+  close(ai_Open[0]);
+  kill(i_Starter, SIGKILL);
+  waitpid(i_Starter, nullptr, 0);
+  // Time for a server that followed its starter alone to end.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_TRUE(pf_Served()) << "the program ended with its starter, mid-conversation";
+  EXPECT_EQ(write(ai_Go[1], "g", 1), 1);
+  close(ai_Go[1]);
+  int i_Status = 0;
+  waitpid(i_Client, &i_Status, 0);
+  EXPECT_TRUE(WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0) << "the client's request was not answered";
+  bool b_Gone = false;
+  for (int i = 0; i < 6000 && !b_Gone; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+    b_Gone = !pf_Served();
+  EXPECT_TRUE(b_Gone) << "the program outlived its starter and its last client";
+}
+
 // No server running: the link starts the one beside the program (this test
 // program's folder holds it) and waits until it serves, on the real clock,
 // as a sanitizer build's start on a loaded machine takes many seconds. The

@@ -20,9 +20,10 @@ extern char** environ;
 
 namespace
 {
-// Starts a program with its output on /dev/null and its errors into a file;
-// the pid, or -1.
-pid_t si_Spawn(const std::vector<std::string>& ao_Args, const std::string& o_ErrorFile)
+// Starts a program with its output on /dev/null (or into a file) and its
+// errors into a file; the pid, or -1.
+pid_t si_Spawn(const std::vector<std::string>& ao_Args, const std::string& o_ErrorFile,
+               const std::string& o_OutputFile = std::string())
 {
   std::vector<char*> apc;
   for (const std::string& o : ao_Args)
@@ -31,7 +32,10 @@ pid_t si_Spawn(const std::vector<std::string>& ao_Args, const std::string& o_Err
   posix_spawn_file_actions_t so_Actions;
   posix_spawn_file_actions_init(&so_Actions);
   posix_spawn_file_actions_addopen(&so_Actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&so_Actions, 1, "/dev/null", O_WRONLY, 0);
+  if (o_OutputFile.empty())
+    posix_spawn_file_actions_addopen(&so_Actions, 1, "/dev/null", O_WRONLY, 0);
+  else
+    posix_spawn_file_actions_addopen(&so_Actions, 1, o_OutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&so_Actions, 2, o_ErrorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t i_Pid = -1;
   const int i_Rc = posix_spawnp(&i_Pid, apc[0], &so_Actions, nullptr, apc.data(), environ);
@@ -40,10 +44,12 @@ pid_t si_Spawn(const std::vector<std::string>& ao_Args, const std::string& o_Err
 }
 
 // Runs a program to its end: its exit status, or -1 when it could not run
-// or was killed. The reason it gave is its standard error's last line.
-int si_Run(const std::vector<std::string>& ao_Args, const std::string& o_ErrorFile, std::string* po_Reason)
+// or was killed (the signal then goes to *pi_Signal when asked for). The
+// reason it gave is its standard error's last line.
+int si_Run(const std::vector<std::string>& ao_Args, const std::string& o_ErrorFile, std::string* po_Reason,
+           int* pi_Signal = nullptr, const std::string& o_OutputFile = std::string())
 {
-  const pid_t i_Pid = si_Spawn(ao_Args, o_ErrorFile);
+  const pid_t i_Pid = si_Spawn(ao_Args, o_ErrorFile, o_OutputFile);
   if (i_Pid < 0)
   {
     *po_Reason = "cannot start " + ao_Args[0];
@@ -59,7 +65,19 @@ int si_Run(const std::vector<std::string>& ao_Args, const std::string& o_ErrorFi
     if (!o_Line.empty())
       o_Last = o_Line;
   *po_Reason = o_Last;
+  if (pi_Signal != nullptr)
+    *pi_Signal = WIFSIGNALED(i_Status) ? WTERMSIG(i_Status) : 0;
   return WIFEXITED(i_Status) ? WEXITSTATUS(i_Status) : -1;
+}
+
+// Whether a file holds the line.
+bool sb_HasLine(const std::string& o_File, const std::string& o_Line)
+{
+  std::ifstream o_In(o_File);
+  for (std::string o; std::getline(o_In, o);)
+    if (o == o_Line)
+      return true;
+  return false;
 }
 
 // A local TCP port nobody listens on now.
@@ -208,10 +226,29 @@ bool CT_OfficeConverter::b_StartOffice(std::string* po_Reason)
 bool CT_OfficeConverter::b_ConvertThroughBridge(const std::string& o_Input, const std::string& o_Output,
                                                 const char* qccz_Filter, std::string* po_Reason)
 {
-  if (!b_StartOffice(po_Reason))
-    return false;
-  return si_Run({so_Python(), m_o_Script, std::to_string(m_n_Port), o_Input, o_Output, qccz_Filter},
-                m_o_Work + "/convert.err", po_Reason) == 0;
+  // The UNO runtime of the script's Python now and then crashes in its
+  // bridge's threads (seen under load, with the work done or not). The
+  // script says "stored" once soffice has written the output: a crash
+  // after that is no failure, and one before it is tried again.
+  const std::string o_Said = m_o_Work + "/convert.out";
+  for (unsigned n_Try = 1;; ++n_Try)
+  {
+    if (!b_StartOffice(po_Reason))
+      return false;
+    int i_Signal = 0;
+    const int i_Rc = si_Run({so_Python(), m_o_Script, std::to_string(m_n_Port), o_Input, o_Output, qccz_Filter},
+                            m_o_Work + "/convert.err", po_Reason, &i_Signal, o_Said);
+    if (i_Rc == 0 || sb_HasLine(o_Said, "stored"))
+      return true;
+    if (i_Signal == 0)
+      return false;
+    if (n_Try == sn_BridgeTries)
+    {
+      *po_Reason = "the conversion script was killed by signal " + std::to_string(i_Signal) + " " +
+                   std::to_string(n_Try) + " times";
+      return false;
+    }
+  }
 }
 
 bool CT_OfficeConverter::b_ConvertOnce(const std::string& o_Input, const std::string& o_Output,

@@ -10,7 +10,10 @@
 // started on first need and kept (a socket accept string on a free local
 // port, a private profile in the work folder), and each conversion is a
 // short Python script that loads the input hidden and stores it with the
-// filter. Otherwise each conversion is its own
+// filter; a script that dies by a signal before it said the output was
+// stored is run again, up to sn_BridgeTries times in all (its Python's UNO
+// runtime now and then crashes in its own threads). Otherwise each
+// conversion is its own
 // "soffice --headless --convert-to" run with the same private profile. The
 // destructor ends the kept soffice.
 //
@@ -34,6 +37,8 @@ class CT_OfficeConverter
 public:
   // The soffice program on PATH, or "" when there is none.
   static std::string so_FindOffice();
+  // How often one conversion's script is run when it dies by a signal.
+  static constexpr unsigned sn_BridgeTries = 3;
   // The filter for an output extension (without the dot), or null.
   static const char* sqccz_FilterFor(std::string_view o_Extension);
 

@@ -2,7 +2,6 @@
 
 #include "StandIns/winword/OfficeConverter.h"
 
-#include "Platform/Basis/IPC/DDEServices.h"
 #include "Platform/Basis/Settings/IniFile.h"
 #include "Platform/Basis/Text/CodePage.h"
 
@@ -45,26 +44,11 @@ bool CT_WinWordService::sb_IsConvertCommand(std::string_view o_Command)
   return o == "[quelixrtfconvert]" || o == "[toolsmacro.name=\"quelixrtfconvert\",.run]";
 }
 
-void CT_WinWordService::v_FollowClients(int i_Starter)
-{
-  m_b_Follow = true;
-  v_Follow(i_Starter);
-}
-
-void CT_WinWordService::v_Follow(int i_Pid)
-{
-  if (!m_b_Follow || i_Pid <= 1 || !m_ai_Alive.insert(i_Pid).second)
-    return;
-  // A process that cannot be watched (it ended already) is not waited for.
-  if (!qlx_link::b_WatchProcess(i_Pid, [this, i_Pid] { m_ai_Alive.erase(i_Pid); }))
-    m_ai_Alive.erase(i_Pid);
-}
-
 bool CT_WinWordService::vb_Initiate(uint32_t n_Conversation, const char* qccz_Topic)
 {
   if (m_pco_Converter == nullptr || strcasecmp(qccz_Topic, sqccz_Topic) != 0)
     return false;
-  v_Follow(i_GetClientProcess(n_Conversation));
+  m_o_Clients.v_Follow(i_GetClientProcess(n_Conversation));
   ++m_n_Open;
   m_o_Last = std::chrono::steady_clock::now();
   return true;

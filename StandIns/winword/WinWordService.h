@@ -20,10 +20,11 @@
 // them have ended, however they ended.
 #pragma once
 
+#include "StandIns/Common/ClientWatch.h"
+
 #include "Platform/Basis/IPC/DDEServer.h"
 
 #include <chrono>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -49,18 +50,14 @@ public:
   // When the last conversation ended or the last command came.
   std::chrono::steady_clock::time_point o_GetLastActivity() const { return m_o_Last; }
   // Follows the starter and, from now on, every client (see above).
-  void v_FollowClients(int i_Starter);
+  void v_FollowClients(int i_Starter) { m_o_Clients.v_Start(i_Starter); }
   // Whether clients are followed and every one has ended.
-  bool b_ClientsGone() const { return m_b_Follow && m_ai_Alive.empty(); }
+  bool b_ClientsGone() const { return m_o_Clients.b_AllGone(); }
 
 private:
-  // Follows one more process (nothing when it is followed already).
-  void v_Follow(int i_Pid);
-
   CT_OfficeConverter* m_pco_Converter;
   unsigned m_n_Open = 0;
   bool m_b_Exit = false;
   std::chrono::steady_clock::time_point m_o_Last = std::chrono::steady_clock::now();
-  bool m_b_Follow = false;
-  std::set<int> m_ai_Alive;  // the processes followed that have not ended
+  CT_ClientWatch m_o_Clients;
 };

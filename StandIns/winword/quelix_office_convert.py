@@ -8,8 +8,13 @@ Connects to soffice listening on the local socket PORT (waiting for it to
 come up), loads INPUT hidden, stores it to OUTPUT with the export FILTER and
 closes it. Exit status 0 when OUTPUT was written; 2 when the input could not
 be loaded; 3 when it could not be stored; 4 when soffice could not be
-reached. The reason goes to standard error.
+reached. The reason goes to standard error. Once soffice has stored OUTPUT
+the line "stored" goes to standard output: the UNO runtime's own threads
+now and then crash this process (SIGSEGV), and the caller can tell such a
+crash after the work from one before it. The process ends without Python's
+clean-up, where those threads crash most.
 """
+import os
 import sys
 import time
 
@@ -53,10 +58,18 @@ def main():
     except Exception as error:
         print('cannot store %s: %s' % (target, error), file=sys.stderr)
         return 3
+    else:
+        print('stored', flush=True)
     finally:
-        document.close(True)
+        try:
+            document.close(True)
+        except Exception as error:  # the output stands; soffice keeps the copy
+            print('cannot close %s: %s' % (source, error), file=sys.stderr)
     return 0
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    status = main()
+    sys.stdout.flush()
+    sys.stderr.flush()
+    os._exit(status)

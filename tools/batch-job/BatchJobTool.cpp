@@ -118,9 +118,13 @@ public:
     m_n_Seen = m_pco_Job->n_GetSkipped();
     n_Skipped += b_Document ? 1 : 0;
     const CT_UString* pcco_Path = m_n_Current != 0 ? m_pco_Job->pco_GetFileList()->pcco_Get(m_n_Current) : nullptr;
-    std::fprintf(stderr, "qlx-batch-job: %s%s: %s\n", b_Document ? "skipped " : "",
-                 pcco_Path != nullptr ? CT_WinFile::so_ToUtf8(pcco_Path->o_GetText()).c_str() : "a document",
-                 CT_WinFile::so_ToUtf8(o_Args.qcuz_GetText16(0)).c_str());
+    const std::string o_Path = pcco_Path != nullptr ? CT_WinFile::so_ToUtf8(pcco_Path->o_GetText()) : "a document";
+    // A message that names the document itself (a file that cannot be
+    // opened) is not prefixed with its name once more.
+    std::string o_Message = CT_WinFile::so_ToUtf8(o_Args.qcuz_GetText16(0));
+    if (o_Message.starts_with(o_Path + ": "))
+      o_Message.erase(0, o_Path.size() + 2);
+    std::fprintf(stderr, "qlx-batch-job: %s%s: %s\n", b_Document ? "skipped " : "", o_Path.c_str(), o_Message.c_str());
   }
   unsigned n_Skipped = 0;
 

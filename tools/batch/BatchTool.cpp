@@ -179,6 +179,12 @@ bool sb_Parse(int i_Count, char** aqccz, st_Arguments* pso)
   return !pso->o_TM.empty() && !pso->o_Mode.empty() && !pso->ao_Files.empty();
 }
 
+// "1 document", "2 documents".
+std::string so_Documents(size_t n)
+{
+  return std::to_string(n) + (n == 1 ? " document" : " documents");
+}
+
 std::string so_Message()
 {
   const CT_ErrorManager* pcco = CT_ErrorManager::spco_ErrorManager;
@@ -198,8 +204,16 @@ public:
     else if (n_Code != CT_LV_FileProcessing::sn_NotifyError)
       return;
     else if (m_n_Current > 0 && m_n_Current <= m_pcao_Files->size())
-      std::fprintf(stderr, "qlx-batch: %s: %s\n", (*m_pcao_Files)[m_n_Current - 1].c_str(),
-                   CT_WinFile::so_ToUtf8(o_Args.qcuz_GetText16(0)).c_str());
+    {
+      // A message that names the document itself (a file that cannot be
+      // opened) is not prefixed with its name once more.
+      const std::string& o_File = (*m_pcao_Files)[m_n_Current - 1];
+      const std::string o_Message = CT_WinFile::so_ToUtf8(o_Args.qcuz_GetText16(0));
+      if (o_Message.starts_with(o_File + ": "))
+        std::fprintf(stderr, "qlx-batch: %s\n", o_Message.c_str());
+      else
+        std::fprintf(stderr, "qlx-batch: %s: %s\n", o_File.c_str(), o_Message.c_str());
+    }
     else
     {
       std::fprintf(stderr, "qlx-batch: %s\n", CT_WinFile::so_ToUtf8(o_Args.qcuz_GetText16(0)).c_str());
@@ -292,9 +306,9 @@ int si_Analyse(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings* p
   const CT_LV_AnalyzeCounter* pcco = o_Job.pco_GetAnalyzeCounter();
   const auto n = [&](unsigned n_Band, st_LV_Counts::et_Count eo) { return pcco->m_aso_JobBands[n_Band].an_Counts[eo]; };
   std::fprintf(stderr,
-               "qlx-batch: %zu documents: %u segments, %u words; words by band: repetitions %u, 100%% %u, "
+               "qlx-batch: %s: %u segments, %u words; words by band: repetitions %u, 100%% %u, "
                "95-99%% %u, 85-94%% %u, 75-84%% %u, 50-74%% %u, no match %u\n",
-               so.ao_Files.size(), pcco->m_o_Job.an_Counts[st_LV_Counts::es_Segments],
+               so_Documents(so.ao_Files.size()).c_str(), pcco->m_o_Job.an_Counts[st_LV_Counts::es_Segments],
                pcco->m_o_Job.an_Counts[st_LV_Counts::es_Words], n(0, st_LV_Counts::es_Words),
                n(1, st_LV_Counts::es_Words), n(2, st_LV_Counts::es_Words), n(3, st_LV_Counts::es_Words),
                n(4, st_LV_Counts::es_Words), n(5, st_LV_Counts::es_Words), n(6, st_LV_Counts::es_Words));
@@ -373,8 +387,8 @@ int si_Translate(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings*
     return tool_help::si_Failed;
   }
   const CT_LV_TranslateCounter* pcco = o_Job.pcco_GetTranslateCounter();
-  std::fprintf(stderr, "qlx-batch: %zu documents: %u segments, %u translated, %u updated, %u terms\n",
-               so.ao_Files.size(), pcco->m_o_Job.an_Counts[st_LV_Counts::es_Segments],
+  std::fprintf(stderr, "qlx-batch: %s: %u segments, %u translated, %u updated, %u terms\n",
+               so_Documents(so.ao_Files.size()).c_str(), pcco->m_o_Job.an_Counts[st_LV_Counts::es_Segments],
                pcco->m_o_JobTranslated.an_Counts[st_LV_Counts::es_Segments],
                pcco->m_o_JobUpdated.an_Counts[st_LV_Counts::es_Segments], pcco->m_n_JobTerms);
   std::fprintf(stderr, "qlx-batch: log %s, CSV %s\n", so.o_Log.c_str(),
@@ -407,7 +421,7 @@ int si_Cleanup(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings* p
     return tool_help::si_Failed;
   }
   const CT_LV_CleanupCounter* pcco = o_Job.pcco_GetCleanupCounter();
-  std::fprintf(stderr, "qlx-batch: %zu documents: %u segments, %u cleaned, %u updated\n", so.ao_Files.size(),
+  std::fprintf(stderr, "qlx-batch: %s: %u segments, %u cleaned, %u updated\n", so_Documents(so.ao_Files.size()).c_str(),
                pcco->m_o_Job.an_Counts[st_LV_Counts::es_Segments],
                pcco->m_o_JobCleaned.an_Counts[st_LV_Counts::es_Segments],
                pcco->m_o_JobUpdated.an_Counts[st_LV_Counts::es_Segments]);
@@ -446,9 +460,10 @@ int si_Trademark(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings*
   }
   using K = CT_LV_TrademarkCheckCounter;
   const K* pcco = o_Job.pcco_GetTrademarkCounter();
-  std::fprintf(stderr, "qlx-batch: %zu documents: %u segments, %u words: %u normal, %u potential, %u trademarks\n",
-               so.ao_Files.size(), pcco->m_o_Job.an_Counts[st_LV_Counts::es_Segments], pcco->m_an_Job[K::es_Total],
-               pcco->m_an_Job[K::es_Normal], pcco->m_an_Job[K::es_Potential], pcco->m_an_Job[K::es_Trademark]);
+  std::fprintf(stderr, "qlx-batch: %s: %u segments, %u words: %u normal, %u potential, %u trademarks\n",
+               so_Documents(so.ao_Files.size()).c_str(), pcco->m_o_Job.an_Counts[st_LV_Counts::es_Segments],
+               pcco->m_an_Job[K::es_Total], pcco->m_an_Job[K::es_Normal], pcco->m_an_Job[K::es_Potential],
+               pcco->m_an_Job[K::es_Trademark]);
   std::fprintf(stderr, "qlx-batch: log %s, CSV %s\n", so.o_Log.c_str(),
                std::filesystem::path(so.o_Log).replace_extension(".csv").string().c_str());
   return si_Ended(o_Job);
@@ -533,7 +548,7 @@ int main(int i_Count, char** aqccz_Arguments)
     return tool_help::si_Failed;
   }
   const st_LV_Counts& rso = o_Job.pco_GetCounter()->m_o_Job;
-  std::fprintf(stderr, "qlx-batch: %zu documents: %u paragraphs, %u segments; log %s\n", so.ao_Files.size(),
+  std::fprintf(stderr, "qlx-batch: %s: %u paragraphs, %u segments; log %s\n", so_Documents(so.ao_Files.size()).c_str(),
                rso.an_Counts[st_LV_Counts::es_Paragraphs], rso.an_Counts[st_LV_Counts::es_Segments], so.o_Log.c_str());
   return si_Ended(o_Job);
 }

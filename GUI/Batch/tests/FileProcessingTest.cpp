@@ -193,8 +193,9 @@ TEST_F(FileProcessing, AnalyseChangesNoDocument)
 
 TEST_F(FileProcessing, CleanUpReplacesTheDocumentAndKeepsOneBackupEach)
 {
-  // a.rtf and a.txt (RTF by its head) share the backup name a.BAK: the
-  // second keeps its extension in its backup's name.
+  // a.rtf and a.txt (RTF by its head) would share the backup name a.BAK:
+  // each keeps its extension in its backup's name, and a.BAK (of an
+  // earlier run) stays as it was.
   const std::string o_First = so_Document({"First document."});
   const std::string o_Second = so_Document({"Second document."});
   sv_WriteFile(o_Path("a.rtf"), o_First);
@@ -205,18 +206,21 @@ TEST_F(FileProcessing, CleanUpReplacesTheDocumentAndKeepsOneBackupEach)
   po->v_Add(o_Path("a.txt"));
   po->v_ProcessFiles("Clean up", false);
   EXPECT_EQ(sn_PendingError(), 0u);
-  EXPECT_EQ(so_ReadFile(o_Path("a.BAK")), o_First);
+  EXPECT_EQ(so_ReadFile(o_Path("a.rtf.BAK")), o_First);
   EXPECT_EQ(so_ReadFile(o_Path("a.txt.BAK")), o_Second);
+  EXPECT_EQ(so_ReadFile(o_Path("a.BAK")), "a backup of an earlier run");
   EXPECT_NE(so_ReadFile(o_Path("a.rtf")).find("First document."), std::string::npos);
   EXPECT_NE(so_ReadFile(o_Path("a.txt")).find("Second document."), std::string::npos);
   EXPECT_TRUE(ao_Temporaries().empty());
 
   // Without "KeepBackup" no backup is made.
   m_po_Settings->i_KeepBackup = 0;
-  std::filesystem::remove(o_Path("a.BAK"));
+  for (const char* qccz : {"a.BAK", "a.rtf.BAK", "a.txt.BAK"})
+    std::filesystem::remove(o_Path(qccz));
   po->v_ProcessFiles("Clean up", false);
   EXPECT_EQ(sn_PendingError(), 0u);
-  EXPECT_FALSE(std::filesystem::exists(o_Path("a.BAK")));
+  for (const char* qccz : {"a.BAK", "a.rtf.BAK", "a.txt.BAK"})
+    EXPECT_FALSE(std::filesystem::exists(o_Path(qccz))) << qccz;
 }
 
 TEST(CSVField, QuotedOnlyWhenItMustBe)

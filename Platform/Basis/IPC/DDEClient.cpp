@@ -3,6 +3,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/IPC/DDEServices.h"
 #include "Platform/Basis/IPC/LinkSocket.h"
+#include "Platform/Basis/Time/Clock.h"
 
 #include <cstring>
 #include <string>
@@ -70,7 +71,7 @@ CT_DDEClient::~CT_DDEClient()
     v_DDETerminate(*m_apco_Open.begin());
 }
 
-CT_DDEConversation* CT_DDEClient::h_DDEInitiate(const char* qccz_Service, const char* qccz_Topic)
+CT_DDEConversation* CT_DDEClient::h_DDEInitiate(const char* qccz_Service, const char* qccz_Topic, unsigned n_TimeoutMs)
 {
   if (qccz_Service == nullptr || !b_TextFits(qccz_Topic))
   {
@@ -78,39 +79,53 @@ CT_DDEConversation* CT_DDEClient::h_DDEInitiate(const char* qccz_Service, const 
     return nullptr;
   }
   const bool b_WasPending = o_Errors().b_IsPending();
-  std::unique_ptr<CT_LinkConnection> pco_Link(CT_LinkConnection::spco_Connect("dde", qccz_Service));
-  if (pco_Link == nullptr && qlx_link::b_StartAndWait(qccz_Service))
+  // A server that is ending (after its last client, or idle) may still
+  // take a connection and then close it unanswered: that server is not
+  // there, and the next try meets its successor, one started anew, or
+  // nobody.
+  for (unsigned n_Try = 1;; ++n_Try)
   {
-    if (!b_WasPending)
-      o_Errors().v_ClearError();
-    pco_Link.reset(CT_LinkConnection::spco_Connect("dde", qccz_Service));
+    std::unique_ptr<CT_LinkConnection> pco_Link(CT_LinkConnection::spco_Connect("dde", qccz_Service));
+    if (pco_Link == nullptr && qlx_link::b_StartAndWait(qccz_Service))
+    {
+      if (!b_WasPending)
+        o_Errors().v_ClearError();
+      pco_Link.reset(CT_LinkConnection::spco_Connect("dde", qccz_Service));
+    }
+    if (pco_Link == nullptr)
+    {
+      // Whatever stopped the connection, the caller learns that the service
+      // cannot be reached.
+      if (!b_WasPending)
+        o_Errors().v_ClearError();
+      o_Errors().v_SetError(sn_ErrorNoServer, u"No DDE server answers for \"%S\".", qccz_Service);
+      return nullptr;
+    }
+    auto pco_Conv = std::make_unique<CT_DDEConversation>();
+    pco_Conv->pco_Link = std::move(pco_Link);
+    pco_Conv->o_Service = qccz_Service;
+    st_Message so_Initiate;
+    so_Initiate.e_Kind = et_Kind::et_Initiate;
+    so_Initiate.o_Name = qccz_Topic;
+    st_Message so_Answer;
+    if (!b_Transact(pco_Conv.get(), so_Initiate, n_TimeoutMs, &so_Answer))
+    {
+      if (!pco_Conv->pco_Link->b_IsDead() || n_Try == sn_InitiateTries)
+        return nullptr;
+      if (!b_WasPending)
+        o_Errors().v_ClearError();
+      CT_Clock::sv_Sleep(sn_RetryMs);
+      continue;
+    }
+    if (so_Answer.e_Kind != et_Kind::et_Ack)
+    {
+      o_Errors().v_SetError(sn_ErrorNoServer, u"The DDE server \"%S\" refused the topic \"%S\".", qccz_Service,
+                            qccz_Topic);
+      return nullptr;
+    }
+    m_apco_Open.insert(pco_Conv.get());
+    return pco_Conv.release();
   }
-  if (pco_Link == nullptr)
-  {
-    // Whatever stopped the connection, the caller learns that the service
-    // cannot be reached.
-    if (!b_WasPending)
-      o_Errors().v_ClearError();
-    o_Errors().v_SetError(sn_ErrorNoServer, u"No DDE server answers for \"%S\".", qccz_Service);
-    return nullptr;
-  }
-  auto pco_Conv = std::make_unique<CT_DDEConversation>();
-  pco_Conv->pco_Link = std::move(pco_Link);
-  pco_Conv->o_Service = qccz_Service;
-  st_Message so_Initiate;
-  so_Initiate.e_Kind = et_Kind::et_Initiate;
-  so_Initiate.o_Name = qccz_Topic;
-  st_Message so_Answer;
-  if (!b_Transact(pco_Conv.get(), so_Initiate, sn_InitiateTimeoutMs, &so_Answer))
-    return nullptr;
-  if (so_Answer.e_Kind != et_Kind::et_Ack)
-  {
-    o_Errors().v_SetError(sn_ErrorNoServer, u"The DDE server \"%S\" refused the topic \"%S\".", qccz_Service,
-                          qccz_Topic);
-    return nullptr;
-  }
-  m_apco_Open.insert(pco_Conv.get());
-  return pco_Conv.release();
 }
 
 bool CT_DDEClient::b_DDERequest(CT_DDEConversation* h_Conversation, const char* qccz_Item, unsigned n_TimeoutMs,

@@ -43,6 +43,10 @@ public:
   static constexpr uint32_t sn_ErrorNoFuzzyIndex = 29003;
   // How long an initiate waits for the server's answer.
   static constexpr unsigned sn_InitiateTimeoutMs = 5000;
+  // How often an initiate tries when the server closes the connection
+  // unanswered (it was ending), and how long it waits between tries.
+  static constexpr unsigned sn_InitiateTries = 5;
+  static constexpr unsigned sn_RetryMs = 100;
   static constexpr uint32_t sn_FormatText = 1;  // CF_TEXT
 
   CT_DDEClient();
@@ -52,8 +56,14 @@ public:
 
   // Opens a conversation; null on failure. When nobody serves the service
   // and the registry names a program for it (DDEServices.h), that program
-  // is started once and its endpoint awaited.
-  CT_DDEConversation* h_DDEInitiate(const char* qccz_Service, const char* qccz_Topic);
+  // is started and its endpoint awaited. A server that closes the
+  // connection before it answers (one that is ending) is tried again, up
+  // to sn_InitiateTries times in all, so that a server started anew meets
+  // the client instead. The server's answer is awaited up to n_TimeoutMs
+  // (longer for a server that may be busy with another client's long
+  // command).
+  CT_DDEConversation* h_DDEInitiate(const char* qccz_Service, const char* qccz_Topic,
+                                    unsigned n_TimeoutMs = sn_InitiateTimeoutMs);
   // Asks for an item as text. The reply holds the server's bytes and ends
   // with a terminator (added when the server sent none).
   bool b_DDERequest(CT_DDEConversation* h_Conversation, const char* qccz_Item, unsigned n_TimeoutMs,

@@ -6,9 +6,9 @@
 #include "Platform/Basis/Settings/Registry.h"
 #include "Platform/Basis/Time/Clock.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,15 +125,18 @@ bool b_StartAndWait(const char* qccz_Service)
     if (c >= 'A' && c <= 'Z')
       c = static_cast<char>(c - 'A' + 'a');
   static std::mutex so_Lock;
-  static std::set<std::string> sao_Started;
+  static std::map<std::string, bool> sao_Started;  // service: whether its program came up
   bool b_Up = false;
   const std::string o_Command = o_CommandOf(qccz_Service);
-  bool b_First = false;
+  bool b_Start = false;
   {
     std::lock_guard o_Guard(so_Lock);
-    b_First = !o_Command.empty() && sao_Started.insert(o_Key).second;
+    const auto it = sao_Started.find(o_Key);
+    b_Start = !o_Command.empty() && (it == sao_Started.end() || it->second);
+    if (b_Start)
+      sao_Started[o_Key] = false;
   }
-  if (b_First && b_SpawnDetached(o_Command))
+  if (b_Start && b_SpawnDetached(o_Command))
     b_Up = CT_Clock::sb_WaitUntil(
       [&] {
         std::unique_ptr<CT_LinkConnection> pco_Probe(CT_LinkConnection::spco_Connect("dde", qccz_Service));
@@ -141,6 +144,11 @@ bool b_StartAndWait(const char* qccz_Service)
         return pco_Probe != nullptr;
       },
       sn_ServerStartMs, 50);
+  if (b_Up)
+  {
+    std::lock_guard o_Guard(so_Lock);
+    sao_Started[o_Key] = true;
+  }
   o_Errors.v_PutError(std::move(pco_Saved));
   return b_Up;
 }

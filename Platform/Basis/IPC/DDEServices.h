@@ -8,9 +8,11 @@
 // No quoting: paths with blanks are not supported.
 //
 // When an initiate finds nobody serving a service, the DDE client asks
-// sb_StartAndWait: the program is started once per process and service,
-// detached (it is never our zombie), and the endpoint is awaited on the
-// process clock. Thread-safe.
+// sb_StartAndWait: the program is started detached (it is never our
+// zombie), and the endpoint is awaited on the process clock. A program
+// that did not come up is not started again by this process; one that came
+// up and has ended since (idle, or with its last client) is started anew.
+// Thread-safe.
 //
 // A detached program must still not outlive the program that started it:
 // b_SpawnDetached names the starter in its environment
@@ -32,7 +34,8 @@ inline constexpr const char* sqccz_ServicesKey = "Software\\MORVEX\\Quelix\\DDE 
 inline constexpr unsigned sn_ServerStartMs = 10000;
 
 // True when the service is registered, its program was started by this
-// call (never before in this process) and it now listens. Leaves no error.
+// call (not after it once failed to come up in this process) and it now
+// listens. Leaves no error.
 QLX_BASIS_API bool b_StartAndWait(const char* qccz_Service);
 // Starts a command line (words separated by blanks, no quoting) detached,
 // its standard streams on /dev/null; false when it could not be started.

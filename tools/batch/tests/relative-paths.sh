@@ -50,9 +50,12 @@ EOF
 # first runs and has conversions left when the first ends. The stand-in
 # serves it to its end (no conversion fails, no second stand-in starts),
 # then ends with its LibreOffice.
+# (The first has three documents, so that it still runs when the second,
+# slow to start in a sanitizer build on a loaded machine, asks for its
+# first conversion.)
 for i in 1 2 3 4 5 6; do cp "$word/letter.docx" "docs/b$i.docx"; done
-cp "$word/letter.docx" docs/letter.docx
-"$batch" tm --log a.log --mode count docs/letter.docx --user ann > a.out 2> a.err &
+for i in 1 2 3; do cp "$word/letter.docx" "docs/a$i.docx"; done
+"$batch" tm --log a.log --mode count docs/a1.docx docs/a2.docx docs/a3.docx --user ann > a.out 2> a.err &
 first=$!
 for _ in $(seq 1 200); do
   [ -S run/quelix/dde/winword ] && break
@@ -78,7 +81,7 @@ status_b=$?
 wait $watcher
 [ $status_a = 0 ] || fail "overlap: first job's status $status_a: $(cat a.err)"
 [ $status_b = 0 ] || fail "overlap: second job's status $status_b: $(cat b.err)"
-tr -d '\r' < a.csv | grep -q "^docs/letter.docx;3;" || fail "overlap: the first job's CSV: $(cat a.csv)"
+[ "$(tr -d '\r' < a.csv | grep -c '^docs/a[1-3].docx;3;')" = 3 ] || fail "overlap: the first job's CSV: $(cat a.csv)"
 [ "$(tr -d '\r' < b.csv | grep -c '^docs/b[1-6].docx;3;')" = 6 ] || fail "overlap: the second job's CSV: $(cat b.csv)"
 [ "$(sort -u standins.txt | wc -l)" = 1 ] || fail "overlap: stand-ins seen: $(sort -u standins.txt | tr '\n' ' ')"
 ended || fail "overlap: the stand-in or its LibreOffice outlived both jobs: $(left)"

@@ -22,12 +22,12 @@ for kind in odt docx; do
   document="$folder/doc.$kind"
   cp "edges.$kind" "$document"
   "$tool" tm --log run.log --mode analyse "$document" 2> err.txt || fail "$kind: analyse: $(cat err.txt)"
-  grep -q '1 documents: 6 segments, [0-9]* words; words by band: repetitions 0, 100% 23,' err.txt ||
+  grep -q '1 document: 6 segments, [0-9]* words; words by band: repetitions 0, 100% 23,' err.txt ||
     fail "$kind: Analyse does not count the text box and the sentences around the deletion: $(cat err.txt)"
   "$tool" tm --log run.log --mode translate "$document" 2> err.txt || fail "$kind: translate: $(cat err.txt)"
-  grep -q '1 documents: 6 segments, 4 translated' err.txt || fail "$kind: translate: $(cat err.txt)"
+  grep -q '1 document: 6 segments, 4 translated' err.txt || fail "$kind: translate: $(cat err.txt)"
   "$tool" tm --log run.log --mode cleanup "$document" 2> err.txt || fail "$kind: clean up: $(cat err.txt)"
-  grep -q '1 documents: 6 segments, 4 cleaned' err.txt || fail "$kind: clean up: $(cat err.txt)"
+  grep -q '1 document: 6 segments, 4 cleaned' err.txt || fail "$kind: clean up: $(cat err.txt)"
   python3 - "edges.$kind" "$document" "$kind" << 'PY' || exit 1
 import re, sys, zipfile
 original, result, kind = sys.argv[1:4]

@@ -22,7 +22,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <poll.h>
 
 using link_test::CT_LinkFolderFixture;
 using link_test::CT_PythonPeer;
@@ -277,9 +280,54 @@ TEST_F(LinkTwoProcess, TheProbeAnswersOrSaysThatNobodyServes)
   EXPECT_EQ(o_Probe.i_ExitCode(), 0);
 }
 
+// A server that is ending takes the connection and closes it without
+// answering the initiate: the client tries again and meets the program the
+// registry names, started anew.
+TEST_F(LinkTwoProcess, AnInitiateMeetingAnEndingServerReachesOneStartedAnew)
+{
+  CT_Registry::sv_SetConfigFolder(m_o_Runtime.c_str());
+  HKEY h_Key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, qlx_link::sqccz_ServicesKey, 0, nullptr, 0, 0, nullptr, &h_Key, nullptr),
+            ERROR_SUCCESS);
+  const std::string o_Command = std::string("python3 ") + QLX_LINK_TEST_DIR "/link_peer.py server-once Ending";
+  ASSERT_EQ(RegSetValueExA(h_Key, "ENDING", 0, REG_SZ, reinterpret_cast<const uint8_t*>(o_Command.c_str()),
+                           static_cast<uint32_t>(o_Command.size() + 1)),
+            ERROR_SUCCESS);
+  RegCloseKey(h_Key);
+  setenv("PYTHONPATH", QLX_LINK_PYTHONPATH, 1);
+
+  // The ending server: listens, takes the client's connection and its
+  // initiate, and goes away unanswered (its name with it).
+  auto po_Ending = std::make_unique<qlx_link::CT_LinkListener>();
+  ASSERT_TRUE(po_Ending->b_Open("dde", "Ending"));
+  std::thread o_Ender([&] {
+    pollfd so_Wait{po_Ending->i_GetFd(), POLLIN, 0};
+    if (poll(&so_Wait, 1, 30000) != 1)
+      return;
+    std::unique_ptr<qlx_link::CT_LinkConnection> pco(po_Ending->pco_Accept());
+    if (pco != nullptr)
+    {
+      so_Wait = pollfd{pco->i_GetFd(), POLLIN, 0};
+      poll(&so_Wait, 1, 30000);
+    }
+    pco.reset();
+    po_Ending.reset();
+  });
+  CT_DDEClient o_Client;
+  CT_DDEConversation* h = o_Client.h_DDEInitiate("Ending", "gl_init");
+  o_Ender.join();
+  ASSERT_NE(h, nullptr) << "the client gave up on the ending server";
+  CT_Buffer o_Reply;
+  EXPECT_TRUE(o_Client.b_DDERequest(h, "gl_target", 5000, &o_Reply)) << "the program started anew answers";
+  o_Client.v_DDETerminate(h);
+  n_TakeError();
+  CT_Registry::sv_SetConfigFolder("");
+}
+
 // A service the registry names a program for is started by the first
-// initiate that finds nobody serving it, and only once.
-TEST_F(LinkTwoProcess, AnInitiateStartsTheRegisteredServerOnce)
+// initiate that finds nobody serving it, and again by one after it ended;
+// a program that never comes up is not tried a second time.
+TEST_F(LinkTwoProcess, AnInitiateStartsTheRegisteredServerAgainOnlyAfterItCameUp)
 {
   CT_Registry::sv_SetConfigFolder(m_o_Runtime.c_str());
   HKEY h_Key = nullptr;
@@ -301,7 +349,28 @@ TEST_F(LinkTwoProcess, AnInitiateStartsTheRegisteredServerOnce)
   std::string o_Path;
   ASSERT_TRUE(qlx_link::b_GetEndpointPath("dde", "StandIn", &o_Path));
   EXPECT_TRUE(CT_Clock::sb_WaitUntil([&] { return !std::filesystem::exists(o_Path); }, 10000, 20));
-  EXPECT_EQ(o_Client.h_DDEInitiate("StandIn", "gl_init"), nullptr) << "not started a second time";
-  EXPECT_EQ(n_TakeError(), CT_DDEClient::sn_ErrorNoServer);
+  h = o_Client.h_DDEInitiate("StandIn", "gl_init");
+  ASSERT_NE(h, nullptr) << "started again once it had ended";
+  o_Client.v_DDETerminate(h);
+  EXPECT_TRUE(CT_Clock::sb_WaitUntil([&] { return !std::filesystem::exists(o_Path); }, 10000, 20));
+
+  // A program that ends at once never listens: after one start and its
+  // wait (on a clock that does not really wait) it is left alone.
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, qlx_link::sqccz_ServicesKey, 0, nullptr, 0, 0, nullptr, &h_Key, nullptr),
+            ERROR_SUCCESS);
+  const std::string o_Broken = "false";
+  ASSERT_EQ(RegSetValueExA(h_Key, "BROKEN", 0, REG_SZ, reinterpret_cast<const uint8_t*>(o_Broken.c_str()),
+                           static_cast<uint32_t>(o_Broken.size() + 1)),
+            ERROR_SUCCESS);
+  RegCloseKey(h_Key);
+  CT_FakeClock o_Clock;
+  CT_Clock* pco_Old = CT_Clock::spco_SetClock(&o_Clock);
+  EXPECT_EQ(o_Client.h_DDEInitiate("Broken", "gl_init"), nullptr);
+  const uint64_t n_Waited = o_Clock.n_GetSleptMilliseconds();
+  EXPECT_GE(n_Waited, qlx_link::sn_ServerStartMs) << "started and waited for";
+  EXPECT_EQ(o_Client.h_DDEInitiate("Broken", "gl_init"), nullptr);
+  EXPECT_EQ(o_Clock.n_GetSleptMilliseconds(), n_Waited) << "not started a second time";
+  CT_Clock::spco_SetClock(pco_Old);
+  n_TakeError();
   CT_Registry::sv_SetConfigFolder("");
 }
