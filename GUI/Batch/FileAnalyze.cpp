@@ -58,14 +58,15 @@ void sv_RemoveQuietly(const CT_String& o_Name)
   so_Errors.v_PutError(std::move(po_Kept));
 }
 
-// A temporary analysis TM is named "$QLX<pid>_<random>" after the process
-// that made it, so that the files a killed analysis left behind can be told
-// from those of a running one.
+// A temporary file of an analysis (its scratch TM, the exchange file of a
+// project TM) is named "$QLX<pid>_<random>" after the process that made it,
+// so that the files a killed analysis left behind can be told from those of
+// a running one.
 constexpr std::string_view so_TemporaryPrefix = "$QLX";
 
-// Removes from the folder of o_Name the files of temporary analysis TMs
-// whose owner process no longer runs.
-void sv_SweepDeadAnalysisTMs(const CT_String& o_Name)
+// Removes from the folder of o_Name the temporary files of analyses whose
+// owner process no longer runs.
+void sv_SweepDeadTemporaries(const CT_String& o_Name)
 {
   namespace fs = std::filesystem;
   const fs::path o_Folder = fs::path(CT_WinFile::so_ToUtf8(CT_WinFile::so_GetText(o_Name))).parent_path();
@@ -107,6 +108,15 @@ void sv_RefuseOtherSource(const CT_UString& o_Name)
   QLX_ADD_LOCATION();
 }
 }  // namespace
+
+void CT_LV_FileAnalyze::sv_MakeProcessTemporaryName(CT_UString* pco_Name, std::u16string_view o_Extension)
+{
+  const std::u16string o_Prefix =
+    CT_WinFile::so_FromUtf8(std::string(so_TemporaryPrefix) + std::to_string(::getpid()) + "_");
+  CT_FileSystem::sv_MakeTemporaryName(pco_Name, o_Prefix, o_Extension, 0);
+  if (!so_Errors.b_IsPending())
+    sv_SweepDeadTemporaries(*pco_Name);
+}
 
 CT_LV_FileAnalyze::CT_LV_FileAnalyze(CT_LV_Error* pco_Error, CT_LV_Settings* pco_Settings, CT_TMSet* pco_TMSet)
   : CT_LV_FileProcessing(pco_Error, pco_Settings, es_ModeAnalyse, pco_TMSet), m_o_User(pco_Settings->o_GetUserID())
@@ -203,11 +213,8 @@ void CT_LV_FileAnalyze::v_PrepareAnalysisTM(CT_Forum* pco_Listener, bool b_UsePr
     if (o_Name.vb_IsEmpty())
     {
       o_Name = CT_UString(pco_Job->pcco_GetFile()->o_GetPath());
-      const std::u16string o_Prefix =
-        CT_WinFile::so_FromUtf8(std::string(so_TemporaryPrefix) + std::to_string(::getpid()) + "_");
-      CT_FileSystem::sv_MakeTemporaryName(&o_Name, o_Prefix, u"TMQ", 0);
+      sv_MakeProcessTemporaryName(&o_Name, u"TMQ");
       QLX_RETURN_IF_ERROR();
-      sv_SweepDeadAnalysisTMs(o_Name);
     }
     const CT_WinFile o_File(o_Name);
     auto po = std::make_unique<CT_TranslationMemory>(&o_File, pco_Job);

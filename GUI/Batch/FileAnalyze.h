@@ -49,6 +49,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 class CT_TUMatch;
 class CT_TURecord;
@@ -139,6 +140,11 @@ private:
   // the error pending), and closed again.
   bool b_ReopenLog();
   void v_CloseLog();
+  // Turns *pco_Name (a path) into a free name "$QLX<pid>_<8 hex digits>" with
+  // the extension in its folder, and removes there the ones of processes
+  // that no longer run (an analysis killed while it had them); the error
+  // pending when no name is free.
+  static void sv_MakeProcessTemporaryName(CT_UString* pco_Name, std::u16string_view o_Extension);
   // Error 1 for an export asked of a job that has no analysis TM.
   static void v_RaiseNoAnalysis();
   // Holds the pending error, writes its message to the text log and speaks it.

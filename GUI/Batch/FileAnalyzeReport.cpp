@@ -226,9 +226,9 @@ void CT_LV_FileAnalyze::v_CreateProjectTM(CT_Forum* pco_Listener, const CT_Strin
   }
   // The TUs of the job's TM that the documents need travel through a
   // TM-WIN file beside the analysis TM, which is removed on every way out:
-  // it holds the TM's translations.
+  // it holds the TM's translations. A killed job's is swept by the next.
   CT_UString o_Exchange(m_po_AnalysisTM->pcco_GetFile()->o_GetPath());
-  CT_FileSystem::sv_MakeTemporaryName(&o_Exchange, u"$QLX", u"TXT", 0);
+  sv_MakeProcessTemporaryName(&o_Exchange, u"TXT");
   const bool b_Named = !so_Errors.b_IsPending();
   if (b_Named)
   {

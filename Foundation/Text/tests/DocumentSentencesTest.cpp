@@ -112,3 +112,35 @@ TEST(DocumentSentences, WhiteSpaceBeforeTheParagraphEndStaysOutsideTheLastSenten
     EXPECT_EQ(ao[0], so.qccz_Sentences) << so.qccz_Paragraph;
   }
 }
+
+TEST(DocumentSentences, ACommentAfterAStopEndsTheSentenceAndStandsApart)
+{
+  // A comment anchored right after a sentence's stop, as LibreOffice and
+  // Word write it (Word marks the commented text with \atrfstart and
+  // \atrfend as well): the sentence ends at its stop, so that it matches
+  // the TM as it reads, and the comment is a unit of its own.
+  const struct
+  {
+    const char* qccz_Paragraph;
+    const char* qccz_Sentences;
+  } aso_Cases[] = {
+    {"Open the cover.{{\\*\\atnid }{\\*\\atnauthor Tina}\\chatn{\\*\\annotation{\\*\\atndate 7}Check this.}}"
+     " Press the green button.",
+     "Open the cover.|{AN}|Press the green button."},
+    {"{\\*\\atrfstart 1}Open the cover.{\\*\\atrfend 1}{\\*\\atnid T}{\\*\\atnauthor Tina}\\chatn"
+     "{\\*\\annotation{\\*\\atnref 1}Check this.} Press the green button.",
+     "Open the cover.|{AN}|Press the green button."},
+    {"Open the cover.{{\\*\\atnid }{\\*\\atnauthor Tina}\\chatn{\\*\\annotation{\\*\\atndate 7}Check this.}}",
+     "Open the cover.|{AN}"},
+  };
+  for (const auto& so : aso_Cases)
+  {
+    unsigned n_Error = 0;
+    const std::vector<std::string> ao = ao_DocumentSentences(
+      std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\plain ") + so.qccz_Paragraph + "\\par}", 0x0409,
+      &n_Error);
+    EXPECT_EQ(n_Error, 0u) << so.qccz_Paragraph;
+    ASSERT_FALSE(ao.empty()) << so.qccz_Paragraph;
+    EXPECT_EQ(ao[0], so.qccz_Sentences) << so.qccz_Paragraph;
+  }
+}

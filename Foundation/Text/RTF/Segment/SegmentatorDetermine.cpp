@@ -114,6 +114,31 @@ bool sb_IsSentenceOfItsOwn(const CT_RTF_Item* pcco_Item)
   return b_Qualifies && static_cast<const CT_RTF_Group*>(pcco_Item)->pcco_GetContent()->n_GetItems() > 0;
 }
 
+// A comment, or the mark that ends the text a comment is anchored to: no
+// part of the sentence around it.
+bool sb_IsCommentPiece(const CT_RTF_FineSegment* pcco)
+{
+  static const unsigned sh_RangeEnd = CT_RTF_Control::sh_GetControl("atrfend");
+  const CT_RTF_Item* pcco_Item = pcco ? spco_FirstItem(pcco) : nullptr;
+  if (!pcco_Item)
+    return false;
+  if (pcco_Item->vpv_IsA(CT_RTF_Annotation::spcco_GetType()))
+    return true;
+  const auto* pcco_Group = pco_IsA<const CT_RTF_Group>(pcco_Item);
+  return pcco_Group && pcco_Group->h_GetControl() == sh_RangeEnd;
+}
+
+// The last of the comment pieces right after the piece; null when none
+// follows.
+CT_RTF_FineSegment* spco_LastCommentAfter(const CT_RTF_FineSegment* pcco)
+{
+  CT_RTF_FineSegment* pco_Last = nullptr;
+  for (CT_RTF_FineSegment* pco = pco_GetNextFineSegment(1, pcco); sb_IsCommentPiece(pco);
+       pco = pco_GetNextFineSegment(1, pco))
+    pco_Last = pco;
+  return pco_Last;
+}
+
 // A hyperlink field that shows a text.
 bool sb_IsHyperlinkWithResult(const CT_RTF_Item* pcco_Item)
 {
@@ -238,9 +263,20 @@ CT_RTF_FineSegment* CT_RTF_Segmentator::pco_DetermineSegment(CT_RTF_FineSegment*
 
       // A piece glued to a following tag is judged with the white space
       // after the tag; what it had is given back afterwards.
+      // A piece glued to comments is judged with the white space after
+      // them: a comment anchored right after a stop ends the sentence there
+      // and stands apart.
       st_Properties& so = *pco_Current->pso_GetStopProperties();
       const uint32_t n_OwnBlanks = so.n_BlanksAfter;
-      if (!sb_HasWhiteAfter(pco_Current) && sb_HasFlag(pco_Next, CT_RTF_FineSegment::ef_Tag))
+      const uint32_t n_OwnTabs = so.n_TabsAfter;
+      const CT_RTF_FineSegment* pcco_Comment =
+        sb_HasWhiteAfter(pco_Current) ? nullptr : spco_LastCommentAfter(pco_Current);
+      if (pcco_Comment)
+      {
+        so.n_BlanksAfter = so_Properties(pcco_Comment).n_BlanksAfter;
+        so.n_TabsAfter = so_Properties(pcco_Comment).n_TabsAfter;
+      }
+      else if (!sb_HasWhiteAfter(pco_Current) && sb_HasFlag(pco_Next, CT_RTF_FineSegment::ef_Tag))
         so.n_BlanksAfter = so_Properties(pco_Next).n_BlanksAfter;
 
       n_Characters += so.n_Characters + (so.u_StopCharacter == u'\t' || so.u_StopCharacter == u'\n' ? 0 : 1);
@@ -248,6 +284,7 @@ CT_RTF_FineSegment* CT_RTF_Segmentator::pco_DetermineSegment(CT_RTF_FineSegment*
       const bool b_End = pcco_FindRule(false, n_Characters, n_Words, pco_Current) != nullptr;
       const bool b_Skip = b_End && pcco_FindRule(true, n_Characters, n_Words, pco_Current) != nullptr;
       so.n_BlanksAfter = n_OwnBlanks;
+      so.n_TabsAfter = n_OwnTabs;
 
       if (b_End && (!b_Skip || sb_HasFlag(pco_Current, CT_RTF_FineSegment::ef_ParagraphLike)))
       {
@@ -256,8 +293,13 @@ CT_RTF_FineSegment* CT_RTF_Segmentator::pco_DetermineSegment(CT_RTF_FineSegment*
         // Ended by the paragraph's end (the empty piece after the last
         // one): the white space before it stays outside the sentence, as it
         // does after a stop, so a translation put in its place keeps it.
+        // Comments at the end stand apart from it.
         if (!pco_Next && pco_Before && so.u_StopCharacter == u'\n' && so.n_Characters == 0)
+        {
+          while (pco_Before != *ppco_First && sb_IsCommentPiece(pco_Before))
+            pco_Before = pco_GetNextFineSegment(-1, pco_Before);
           return spco_StripTags(n_Tags, ppco_First, pco_Before);
+        }
         // A stop glued to sticky groups takes them into the sentence.
         for (CT_RTF_FineSegment* pco; !sb_HasWhiteAfter(pco_Current) &&
                                       (pco = pco_GetNextFineSegment(1, pco_Current)) &&
