@@ -289,7 +289,7 @@ public:
   // the pending delete. A new record without features is refused (32013)
   // with nothing changed, as is any failure up to the commit; a failure
   // after it is reported with the new record stored and the rest left to
-  // the next writer. Not inside a store group (22).
+  // the next writer. Not inside a store group (87).
   virtual void vv_ReplaceRecord(CT_MatrixRecord* pco_Old, CT_MatrixRecord* pco_New);
   // The data-file resource that holds a pending delete: a record gone from
   // the data file whose identity entry and fuzzy-index row may still be
