@@ -401,22 +401,10 @@ bool CT_DialogEditTU::b_Store(CT_TURecord* pco_New, bool b_SourceChanged, bool b
   }
   if (b_SourceChanged)
   {
-    // Added first, the old TU deleted after: never neither of them.
+    // A changed source is a new key: the new TU takes the old one's place
+    // in one step a kill cannot leave half done (never both, never neither).
     pco_New->v_SetReference(0);
-    m_pco_TM->vv_AddRecord(pco_New);
-    if (!spco_Errors()->b_IsPending())
-    {
-      m_pco_TM->vv_DeleteRecord(&o_Stored);
-      if (spco_Errors()->n_GetErrorCode() == CT_MatrixDatabase::sn_RowDeleted)
-        spco_Errors()->v_ClearError();
-      if (spco_Errors()->b_IsPending())
-      {
-        // The delete's error is the one reported, after the new TU goes.
-        std::unique_ptr<st_Error> po_Error = spco_Errors()->po_TakeError();
-        m_pco_TM->vv_DeleteRecord(pco_New);
-        spco_Errors()->v_PutError(std::move(po_Error));
-      }
-    }
+    m_pco_TM->vv_ReplaceRecord(&o_Stored, pco_New);
   }
   else if (b_ContentChanged)
     m_pco_TM->vv_UpdateRecord(pco_New);

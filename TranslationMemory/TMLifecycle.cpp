@@ -445,6 +445,18 @@ void CT_TranslationMemory::vv_DeleteRecord(CT_MatrixRecord* pco_Record)
   QLX_RETURN_IF_ERROR();
 }
 
+void CT_TranslationMemory::vv_ReplaceRecord(CT_MatrixRecord* pco_Old, CT_MatrixRecord* pco_New)
+{
+  QLX_RETURN_IF_ERROR();
+  if (m_i_OpenedLevel <= si_LevelReadOnly || !b_IsChangeAllowed(static_cast<const CT_TURecord*>(pco_Old)))
+  {
+    sv_RaiseAppError(es_AppNoWritePermission);
+    return QLX_ADD_LOCATION();
+  }
+  CT_MatrixDatabase::vv_ReplaceRecord(pco_Old, pco_New);
+  QLX_RETURN_IF_ERROR();
+}
+
 void CT_TranslationMemory::vv_UpdateRecord(CT_MatrixRecord* pco_Record)
 {
   QLX_RETURN_IF_ERROR();

@@ -212,6 +212,9 @@ public:
   void vv_AddRecord(CT_MatrixRecord* pco_Record) override;
   // Delete and rewrite when b_IsChangeAllowed, else 50001.
   void vv_DeleteRecord(CT_MatrixRecord* pco_Record) override;
+  // A TU in the place of another (a changed source): as an add and a
+  // delete of the old TU would need, else 50001.
+  void vv_ReplaceRecord(CT_MatrixRecord* pco_Old, CT_MatrixRecord* pco_New) override;
   using CT_MatrixDatabase::vv_UpdateRecord;
   void vv_UpdateRecord(CT_MatrixRecord* pco_Record) override;
   // False at level 2 and below; true at level 5 or without protected

@@ -1,8 +1,9 @@
 // Edit TU's source saves killed at random points: a second process saves
 // source edits through the dialog in a loop and is killed with SIGKILL;
 // the TM it leaves opens and holds every TU once, under its old or its new
-// source (a source change adds the new TU before it deletes the old one),
-// but for the save in flight, which can stand under both (below).
+// source (a source change stores the new TU and deletes the old one in one
+// commit of the data file, and the next open finishes the indexes), with
+// no key or fuzzy-index row of a TU that is gone.
 //
 // The saving process is this test program started afresh on the one test
 // that saves (a forked copy of a process whose window toolkit has started
@@ -135,27 +136,23 @@ TEST_F(EditTUKillTest, AKilledSourceSaveLeavesEveryTUOnceUnderItsOldOrNewSource)
     m_po_TM = std::make_unique<CT_SpyTM>(&o_Name, &o_User);
     m_po_TM->v_Open(CT_TranslationMemory::si_LevelReadWrite, &o_NoPassword);
     ASSERT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
-    // A known fault, not yet mended: the save in flight, killed between
-    // its add and its delete, leaves its TU under both sources (the two
-    // are separate commits). That one doubling is told apart and allowed;
-    // a TU lost, or any other TU not once, fails.
-    unsigned n_Doubled = 0;
+    EXPECT_EQ(m_po_TM->n_GetTUCount(), static_cast<unsigned>(si_TUs));
+    EXPECT_FALSE(m_po_TM->b_IsIdentityDamaged());
+    EXPECT_EQ(m_po_TM->n_CountStrayRows(), 0u);
+    EXPECT_EQ(m_po_TM->n_GetRowsBehind(), 0u);
+    EXPECT_FALSE(CT_ErrorManager::spco_ErrorManager->b_IsPending());
     for (int k = 0; k < si_TUs; ++k)
     {
       const unsigned n_Done = n_Saves / si_TUs + (static_cast<unsigned>(k) < n_Saves % si_TUs ? 1 : 0);
       const unsigned n_Old = n_Exact(so_Source(k, n_Done).c_str());
       const unsigned n_New = n_Exact(so_Source(k, n_Done + 1).c_str());
       const bool b_InFlight = static_cast<unsigned>(k) == n_Saves % si_TUs;
-      if (b_InFlight && n_Old == 1 && n_New == 1)
-        ++n_Doubled;
-      else
-        EXPECT_EQ(n_Old + n_New, 1u) << "TU " << k;
+      EXPECT_EQ(n_Old + n_New, 1u) << "TU " << k;
       if (!b_InFlight)
       {
         EXPECT_EQ(n_Old, 1u) << "TU " << k << " keeps its reported save";
       }
     }
-    EXPECT_EQ(m_po_TM->n_GetTUCount(), static_cast<unsigned>(si_TUs) + n_Doubled);
     m_po_TM.reset();
   }
 }

@@ -237,9 +237,11 @@ TEST_F(EditTUTest, ASourceChangeStoresTheTUUnderItsNewSourceOnly)
     ro.v_Type(D::sn_Source, u"Hello again.");
     EXPECT_TRUE(ro.b_Press(IDOK));
   });
+  EXPECT_EQ(m_po_TM->m_n_Replaces, 1u);
   EXPECT_EQ(n_Exact("Hello again."), 1u);
   EXPECT_EQ(n_Exact("Hello there."), 0u);
   EXPECT_EQ(m_po_TM->n_GetTUCount(), 1u);
+  EXPECT_EQ(m_po_TM->n_CountStrayRows(), 0u);
   EXPECT_STREQ(po_Read(m_po_TU->n_GetReference())->pc_GetTargetSegment(), "Hallo.");
 }
 
@@ -331,13 +333,13 @@ TEST_F(EditTUTest, AUserNumberTheListLacksShowsAsNoNameAndTheTUSaves)
   EXPECT_EQ(o_User.o_GetText(), u"anna");
 }
 
-TEST_F(EditTUTest, AFailedDeleteAfterTheAddLeavesTheOldTU)
+TEST_F(EditTUTest, AFailedReplaceLeavesTheOldTU)
 {
   v_MakeTM();
   const unsigned n = n_Add("Hello there.", "Hallo.");
   i_Run(n, [this](CT_EditTU& ro) {
     ro.v_Type(D::sn_Source, u"Hello again.");
-    m_po_TM->m_b_FailDelete = true;
+    m_po_TM->m_b_FailReplace = true;
     EXPECT_FALSE(ro.b_Press(IDOK));
   });
   EXPECT_EQ(n_Exact("Hello there."), 1u);

@@ -80,24 +80,29 @@ public:
   void vv_DeleteRecord(CT_MatrixRecord* pco_Record) override
   {
     ++m_n_Deletes;
-    if (m_b_FailDelete)
+    CT_TranslationMemory::vv_DeleteRecord(pco_Record);
+  }
+  void vv_ReplaceRecord(CT_MatrixRecord* pco_Old, CT_MatrixRecord* pco_New) override
+  {
+    ++m_n_Replaces;
+    if (m_b_FailReplace)
     {
-      m_b_FailDelete = false;
+      m_b_FailReplace = false;
       sv_RaiseAppError(es_AppNoWritePermission);
       return;
     }
-    CT_TranslationMemory::vv_DeleteRecord(pco_Record);
+    CT_TranslationMemory::vv_ReplaceRecord(pco_Old, pco_New);
   }
   void vv_UpdateRecord(CT_MatrixRecord* pco_Record) override
   {
     ++m_n_Updates;
     CT_TranslationMemory::vv_UpdateRecord(pco_Record);
   }
-  void v_Reset() { m_n_Locks = m_n_Adds = m_n_Deletes = m_n_Updates = 0; }
-  unsigned n_Writes() const { return m_n_Adds + m_n_Deletes + m_n_Updates; }
+  void v_Reset() { m_n_Locks = m_n_Adds = m_n_Deletes = m_n_Replaces = m_n_Updates = 0; }
+  unsigned n_Writes() const { return m_n_Adds + m_n_Deletes + m_n_Replaces + m_n_Updates; }
 
-  unsigned m_n_Locks = 0, m_n_Adds = 0, m_n_Deletes = 0, m_n_Updates = 0;
-  bool m_b_FailDelete = false;
+  unsigned m_n_Locks = 0, m_n_Adds = 0, m_n_Deletes = 0, m_n_Replaces = 0, m_n_Updates = 0;
+  bool m_b_FailReplace = false;
   bool m_b_FailLock = false;  // the next lock fails, as one another process holds would
 };
 

@@ -3,7 +3,9 @@
 // fuzzy-index rows, reserved names and export part files left behind.
 #include "TMFileTestSupport.h"
 
+#include "Foundation/Database/Database/DatabaseError.h"
 #include "Foundation/Database/Database/UndoJournal.h"
+#include "Foundation/Lingua/Tokens/TokenArray.h"
 #include "TranslationMemory/Exchange/TMFile.h"
 
 #include <map>
@@ -44,6 +46,15 @@ protected:
     ASSERT_EQ(sn_Error(), 0u);
     po->vv_Close();
   }
+  // The TUs an exact search finds under the source.
+  static unsigned sn_Exact(CT_TranslationMemory* po, const char* qccz_Source)
+  {
+    CT_TURecord o(po);
+    o.v_SetSourceSegment(qccz_Source);
+    unsigned n_Hits = 0;
+    po->po_SearchIdentity(o.vpcco_GetIdentityKey(), 8, &n_Hits);
+    return n_Hits;
+  }
   static unsigned sn_Records(CT_TranslationMemory* po)
   {
     unsigned n = 0;
@@ -75,6 +86,133 @@ TEST_F(TMRecovery, OpenKeysTheRecordAKillLeftWithoutItsKey)
       }
       EXPECT_EQ(sn_Error(), 0u) << i_Level << b_RowAdded;
     }
+}
+
+// A source change (the old TU replaced by the new one) or a delete that a
+// kill stopped after each of its steps, made here step by step as the
+// writer makes them: the next open leaves every TU once, under its old
+// source or its new one, with its key and its row and nothing of the other
+// (no key, no row naming a record that is gone), and no pending delete. A
+// reader (level 2) files the keys as the data file has the records and
+// leaves the rows and the pending delete to the next writer.
+TEST_F(TMRecovery, OpenFinishesASourceChangeOrADeleteAKillStopped)
+{
+  struct st_Case
+  {
+    const char* qccz_Name;
+    bool b_Replace;
+    int i_Steps;
+  };
+  // A replace: 1 the data file's commit (new record in, old one out, the
+  // pending delete), 2 the keys, 3 the old row out, 4 the new row in. A
+  // delete: 1 the pending delete, 2 the key out, 3 the row out.
+  const st_Case aso_Cases[] = {
+    {"replace, committed", true, 1},  {"replace, keyed", true, 2},        {"replace, old row out", true, 3},
+    {"replace, new row in", true, 4}, {"delete, written down", false, 1}, {"delete, key out", false, 2},
+    {"delete, row out", false, 3},
+  };
+  const char* const qccz_Old = "The second sentence is there.";
+  const char* const qccz_New = "The second sentence was edited.";
+  const auto v_Row = [](CT_TranslationMemory* po, const CT_TURecord& ro, unsigned n_Reference, bool b_Add) {
+    CT_DatabaseMatrix* pco = po->pcco_GetMatrix();
+    if (const CT_TokenArray* pcco_Tokens = ro.vpcco_GetMatrixTokens())
+      b_Add ? void(pco->vn_Add(pcco_Tokens, n_Reference)) : pco->vv_Delete(pcco_Tokens, ro.vn_GetMatrixRow());
+    else
+      b_Add ? void(pco->vn_Add(ro.vpcco_GetMatrixString(), n_Reference))
+            : pco->vv_Delete(ro.vpcco_GetMatrixString(), ro.vn_GetMatrixRow());
+  };
+  for (const st_Case& so : aso_Cases)
+  {
+    std::filesystem::remove_all(m_o_Folder);
+    std::filesystem::create_directory(m_o_Folder);
+    std::map<std::string, std::string> o_Killed;
+    {
+      auto po = po_Create(u"anna", {"su"});
+      sn_AddTU(po.get(), "The first sentence is here.", "Der erste Satz ist hier.");
+      const unsigned n_Old = sn_AddTU(po.get(), qccz_Old, "Der zweite Satz ist dort.");
+      sn_AddTU(po.get(), "The third sentence is long.", "Der dritte Satz ist lang.");
+      CT_TURecord o_Old(po.get()), o_New(po.get());
+      o_Old.vv_Get(n_Old);
+      o_New.vv_SetRecord(o_Old.pcco_GetRecord());
+      o_New.v_SetSourceSegment(qccz_New);
+      // The pending delete, byte for byte: the old id and the new one
+      // (little-endian), then the old record's bytes.
+      const auto o_Pending = [&](unsigned n_New) {
+        std::string o(8, '\0');
+        for (unsigned n = 0; n < 4; ++n)
+        {
+          o[n] = static_cast<char>(n_Old >> 8 * n);
+          o[4 + n] = static_cast<char>(n_New >> 8 * n);
+        }
+        o.append(static_cast<const char*>(o_Old.pcco_GetRecord()->pcv_GetData()), o_Old.n_GetLength());
+        CT_Buffer o_Bytes;
+        o_Bytes.v_Set(o.data(), static_cast<unsigned>(o.size()), 32);
+        return o_Bytes;
+      };
+      CT_DatabaseDataFile* pco_Data = po->pcco_GetDataFile();
+      CT_IdentityMap* pco_Keys = po->pcco_GetIdentityMap();
+      if (so.b_Replace)
+      {
+        pco_Data->vv_BeginGroup();
+        const unsigned n_New = o_New.vn_Add(po->n_GetRows() + 1);
+        pco_Data->vv_DeleteRecord(n_Old);
+        const CT_Buffer o_Bytes = o_Pending(n_New);
+        pco_Data->vv_AddResource(CT_MatrixDatabase::sn_PendingDeleteResource, &o_Bytes);
+        pco_Data->vv_EndGroup();
+        if (so.i_Steps >= 2)
+        {
+          pco_Keys->v_DeleteReference(o_Old.vpcco_GetIdentityKey(), n_Old);
+          pco_Keys->v_AddReference(o_New.vpcco_GetIdentityKey(), n_New);
+        }
+        if (so.i_Steps >= 3)
+          v_Row(po.get(), o_Old, n_Old, false);
+        if (so.i_Steps >= 4)
+          v_Row(po.get(), o_New, n_New, true);
+      }
+      else
+      {
+        const CT_Buffer o_Bytes = o_Pending(0);
+        pco_Data->vv_AddResource(CT_MatrixDatabase::sn_PendingDeleteResource, &o_Bytes);
+        if (so.i_Steps >= 2)
+          pco_Keys->v_DeleteReference(o_Old.vpcco_GetIdentityKey(), n_Old);
+        if (so.i_Steps >= 3)
+          v_Row(po.get(), o_Old, n_Old, false);
+      }
+      ASSERT_EQ(sn_Error(), 0u) << so.qccz_Name;
+      po->vv_Close();
+      o_Killed = o_Files();
+    }
+    const unsigned n_TUs = so.b_Replace ? 3 : 2;
+    for (const int i_Level : {2, 3, 4})
+    {
+      std::filesystem::remove_all(m_o_Folder);
+      std::filesystem::create_directory(m_o_Folder);
+      for (const auto& [o_Name, o_Bytes] : o_Killed)
+        sv_WriteFile(o_Path(o_Name.c_str()), o_Bytes);
+      auto po = po_Open(u"ben", i_Level, "su");
+      ASSERT_EQ(sn_Error(), 0u) << so.qccz_Name << " " << i_Level;
+      EXPECT_FALSE(po->b_IsIdentityDamaged()) << so.qccz_Name << " " << i_Level;
+      EXPECT_EQ(sn_Exact(po.get(), qccz_New), so.b_Replace ? 1u : 0u) << so.qccz_Name << " " << i_Level;
+      if (i_Level == 2)
+      {
+        // The reader's view: the records as the data file has them, each
+        // under its key (a delete waits for a writer and keeps its TU).
+        EXPECT_EQ(po->n_GetTUCount(), sn_Records(po.get())) << so.qccz_Name;
+        EXPECT_EQ(sn_Exact(po.get(), qccz_Old), so.b_Replace ? 0u : 1u) << so.qccz_Name;
+        EXPECT_EQ(sn_Error(), 0u) << so.qccz_Name;
+        continue;
+      }
+      EXPECT_EQ(sn_Exact(po.get(), qccz_Old), 0u) << so.qccz_Name << " " << i_Level;
+      EXPECT_EQ(po->n_GetTUCount(), n_TUs) << so.qccz_Name << " " << i_Level;
+      EXPECT_EQ(sn_Records(po.get()), n_TUs) << so.qccz_Name << " " << i_Level;
+      EXPECT_EQ(po->n_CountStrayRows(), 0u) << so.qccz_Name << " " << i_Level;
+      EXPECT_EQ(po->n_GetRowsBehind(), 0u) << so.qccz_Name << " " << i_Level;
+      CT_Buffer o_Bytes;
+      po->pcco_GetDataFile()->vv_GetResource(CT_MatrixDatabase::sn_PendingDeleteResource, &o_Bytes);
+      EXPECT_EQ(sn_Error(), CT_DatabaseError::sn_NoRecord) << so.qccz_Name << " " << i_Level;
+      CT_ErrorManager::spco_ErrorManager->v_ClearError();
+    }
+  }
 }
 
 // A large import's add group whose records reached the data file and whose

@@ -256,6 +256,9 @@ public:
   virtual void vv_GetResource(unsigned, CT_Buffer*) {}
   virtual void vv_UpdateResource(unsigned, const CT_Buffer*) {}
   virtual void vv_DeleteResource(unsigned) {}
+  // Whether the resource is there, while the caller holds a lock (no error
+  // either way).
+  virtual bool vb_HasResource(unsigned) { return false; }
   // The record after n_Id (0: the first) into the buffer; its id, 0 after
   // the last. A nonzero robust flag walks past damage.
   virtual unsigned vn_GetNextRecord(unsigned, CT_Buffer*, int) { return 0; }

@@ -104,6 +104,7 @@ public:
   // which b_Durable passes on).
   void v_RewriteResource(unsigned n_Number, const CT_Buffer* pcco_Resource, bool b_Durable = true);
   void vv_DeleteResource(unsigned n_Number) override;
+  bool vb_HasResource(unsigned n_Number) override { return m_pco_Records->b_HasResource(n_Number); }
   unsigned vn_GetNextRecord(unsigned n_Id, CT_Buffer* pco_Out, int i_Robust) override;
   // The file's sizes; a file whose header does not read (one read past its
   // damage for a repair) gives those every TM data file is made with, so

@@ -60,11 +60,21 @@
 // (carrying its row: the row count + 1, since rows are never reused), then
 // the fuzzy-index row, then the identity entry, and undoes in reverse order
 // when a later step fails: the set is as before except that a row number
-// may have been used. Deleting removes the identity entry, the
-// fuzzy-index row and then the record; a failed row delete puts the
-// identity entry back, so a failed delete leaves the record fully indexed.
-// A record whose row is already gone still loses its identity entry and its
-// record (either missing is no error) and the delete reports 31150.
+// may have been used. Deleting first writes the pending delete into the
+// data file (the record's id and bytes, docs/formats/pending-delete.md),
+// then removes the identity entry and the fuzzy-index row, then the record
+// and the pending delete in one commit; a failure before that commit (not
+// a kill) puts back the identity entry and removes the pending delete, so
+// a failed delete leaves the record fully indexed. A record whose row is
+// already gone still loses its identity entry and its record (either
+// missing is no error) and the delete reports 31150. Replacing (a record
+// whose identity key and features change) stores the new record, deletes
+// the old one and writes the pending delete in one commit, then moves the
+// key and the row. A kill inside either leaves the pending delete, which
+// the next writer finishes before it changes anything (and the next open
+// that may write): so the record is there once, under its old or its new
+// content, with its key and row, and no key or row names a record that is
+// gone.
 //
 // A writer killed inside an add leaves its record without an identity entry
 // (and maybe without its row): the record added last. Before it adds, every
@@ -270,6 +280,28 @@ public:
   // ---- Records and find
   virtual void vv_AddRecord(CT_MatrixRecord* pco_Record);
   virtual void vv_DeleteRecord(CT_MatrixRecord* pco_Record);
+  // Puts the new record in the place of the old one (as read: its bytes,
+  // reference and row), where the two differ in what the indexes key them
+  // by (a unit whose source changed), so that a kill at any point leaves
+  // exactly one of them: the new record (carrying the next row) is
+  // appended, the old one deleted and the pending delete (below) stored in
+  // one commit of the data file; then the identity map drops the old key
+  // and files the new one in one group, the fuzzy index drops the old row
+  // (one that is gone already is no error) and adds the new one, and the
+  // pending delete goes. A kill before the commit leaves the old record as
+  // it was; after it, the next writer (or open) finishes the indexes from
+  // the pending delete. A new record without features is refused (32013)
+  // with nothing changed, as is any failure up to the commit; a failure
+  // after it is reported with the new record stored and the rest left to
+  // the next writer. Not inside a store group (87).
+  virtual void vv_ReplaceRecord(CT_MatrixRecord* pco_Old, CT_MatrixRecord* pco_New);
+  // The data-file resource that holds a pending delete: a record gone from
+  // the data file whose identity entry and fuzzy-index row may still be
+  // there, and the record that replaced it (docs/formats/pending-delete.md).
+  // Every writer finishes one before it changes anything (and a reader that
+  // can have the write lock at open files its keys), so there is one at
+  // most.
+  static constexpr unsigned sn_PendingDeleteResource = 0xF0000;
   // Sets the record's reference and row and rewrites its bytes there; the
   // indexes are not touched.
   virtual void vv_UpdateRecord(CT_MatrixRecord* pco_Record, unsigned n_Reference, unsigned n_Row);
@@ -547,6 +579,24 @@ private:
   uint64_t m_n_Renewals = 0;
   std::string m_o_MarkerPath;
   bool m_b_LeaveMarker = false;
+  // Finishes the pending delete, when there is one, under the caller's
+  // data-file write lock: the old record's identity entry is dropped and
+  // the new one's filed, then with b_Rows the old row is dropped (when it
+  // still names the old record) and the new record given its row, and the
+  // resource goes. The records, when the caller has them at hand, else
+  // read from the resource (a record object of vpo_NewRecord; without one
+  // nothing is done). False with the error pending (the resource then
+  // stays, for the next writer).
+  bool b_FinishPendingDelete(bool b_Rows, const CT_MatrixRecord* pcco_Old = nullptr,
+                             CT_MatrixRecord* pco_New = nullptr);
+  // Stores the pending delete of the record (its reference and bytes) with
+  // the record that replaces it (0: none), under the caller's data-file
+  // write lock; false with the error pending.
+  bool b_WritePendingDelete(const CT_MatrixRecord* pcco_Old, unsigned n_New);
+  // The pending delete under the caller's lock: the old and the new
+  // record's ids and (when asked) the old record's bytes; false when there
+  // is none, or with the error pending (31005 for one too short to be one).
+  bool b_ReadPendingDelete(unsigned* pn_Old, unsigned* pn_New, CT_Buffer* pco_Bytes);
   // Takes back the add a kill left unfinished (above), under the caller's
   // data-file write lock, and with b_RowPartials gives the partial adds of
   // a killed large import their rows; false with the error pending.

@@ -105,6 +105,12 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
   // record cost the walk's thread more than the index holds), sorted.
   std::vector<uint64_t> an_Filed;
   bool b_FiledRead = false;
+  // A replace's new record may be stored before its key (a kill before its
+  // pending delete was finished): it is no unfinished add. A pending delete
+  // that does not read stops no rebuild.
+  unsigned n_Replaced = 0, n_Replacing = 0;
+  if (!b_ReadPendingDelete(&n_Replaced, &n_Replacing, nullptr))
+    o_Errors.v_ClearError();
   const auto b_Filed = [&](uint32_t n_KeyHash, unsigned n_Id) {
     if (!b_FiledRead)
     {
@@ -218,7 +224,7 @@ void CT_MatrixDatabase::v_RebuildWalk(CT_MatrixDatabase* pco_Target, CT_MatrixRe
         return so.po_Views->n_KeyHash;
       return CT_IdentityMap::sn_Hash(b_Built ? so.po_Views->pcco_Key : pco_Record->vpcco_GetIdentityKey());
     };
-    if (pco_Record->vn_GetMatrixRow() > n_IndexedRows && !b_Filed(n_KeyHash(), so.n_Id))
+    if (pco_Record->vn_GetMatrixRow() > n_IndexedRows && so.n_Id != n_Replacing && !b_Filed(n_KeyHash(), so.n_Id))
     {
       ++m_n_UnfinishedAdds;
       return true;

@@ -8,8 +8,10 @@
 #include "Foundation/Database/Matrix/MatrixImp.h"
 #include "Foundation/Database/Matrix/SentenceMatrix.h"
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Files/FileSystem.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -25,6 +27,21 @@ bool sb_PendingIs(uint32_t n_Code)
 {
   const st_Error* pso = o_Errors.pso_GetError();
   return pso != nullptr && pso->n_Code == n_Code;
+}
+
+// A record the fuzzy index has no row for yet (row 0, or past its rows).
+bool sb_IsPastRows(unsigned n_Row, unsigned n_Rows)
+{
+  return n_Row == 0 || n_Row > n_Rows;
+}
+
+// A pending delete's head: the old record's id and the new record's (0 for
+// none), little-endian, before the old record's bytes.
+constexpr unsigned sn_PendingDeleteHead = 8;
+
+uint32_t sn_ReadU32(const unsigned char* pcb)
+{
+  return uint32_t{pcb[0]} | uint32_t{pcb[1]} << 8 | uint32_t{pcb[2]} << 16 | uint32_t{pcb[3]} << 24;
 }
 }  // namespace
 
@@ -74,6 +91,10 @@ bool CT_MatrixDatabase::b_HasRowChecks() const
 
 bool CT_MatrixDatabase::b_TakeBackUnfinishedAdd(bool b_RowPartials)
 {
+  // A replace's new record, stored without its key, is no unfinished add:
+  // the pending delete files it first.
+  if (!b_FinishPendingDelete(b_RowPartials))
+    return false;
   // A scratch set was never another writer's, and its own failed adds were
   // undone on the spot.
   if (!m_pco_IdentityMap || !m_pco_Matrix || (m_b_Scratch && !m_b_StoreGroup))
@@ -389,19 +410,34 @@ void CT_MatrixDatabase::vv_DeleteRecord(CT_MatrixRecord* pco_Record)
     QLX_ADD_LOCATION();
     v_UnlockDataFile();
   };
+  if (!b_FinishPendingDelete(true))
+    return v_Stop();
   // A record whose row is gone (a delete that stopped after the row, or a
   // damaged index) still loses the rest, so it is found no more.
   bool b_RowGone = false;
   if (m_pco_Matrix &&
       !b_UnderMatrixLock(CT_DatabaseFile::et_LockRead, [&] { b_RowGone = !m_pco_Matrix->b_RowExists(n_Row); }))
     return v_Stop();
+  // The delete is written down first: a kill from here on leaves it to the
+  // next writer (or open) to finish, never a record without its key.
+  if (!b_WritePendingDelete(pco_Record, 0))
+    return v_Stop();
+  // A failure before the record goes puts back what went: the delete is
+  // then as if not begun.
+  const auto v_Undo = [&] {
+    QLX_ADD_LOCATION();
+    const CT_SavedError o_Saved;
+    m_pco_DataFile->vv_DeleteResource(sn_PendingDeleteResource);
+    o_Saved.v_Restore();
+    v_UnlockDataFile();
+  };
   if (m_pco_IdentityMap)
   {
     m_pco_IdentityMap->v_DeleteReference(pco_Record->vpcco_GetIdentityKey(), n_Reference);
     if (b_RowGone && sb_PendingIs(sn_KeyMissing))
       o_Errors.v_ClearError();
     if (o_Errors.b_IsPending())
-      return v_Stop();
+      return v_Undo();
   }
   if (m_pco_Matrix && !b_RowGone &&
       !b_UnderMatrixLock(CT_DatabaseFile::et_LockWrite, [&] { v_DeleteRow(pco_Record, n_Row); }))
@@ -413,16 +449,227 @@ void CT_MatrixDatabase::vv_DeleteRecord(CT_MatrixRecord* pco_Record)
       m_pco_IdentityMap->v_AddReference(pco_Record->vpcco_GetIdentityKey(), n_Reference);
       o_Saved.v_Restore();
     }
+    return v_Undo();
+  }
+  // The record goes with the pending delete, in one commit (one already
+  // gone is no error).
+  if (!b_FinishPendingDelete(true, pco_Record))
+    return v_Stop();
+  pco_Record->v_SetReference(0);
+  if (b_RowGone)
+  {
+    o_Errors.v_SetErrorText(sn_RowDeleted, u"Matrix row has been already deleted");
+    QLX_ADD_LOCATION();
+  }
+  v_UnlockDataFile();
+}
+
+bool CT_MatrixDatabase::b_WritePendingDelete(const CT_MatrixRecord* pcco_Old, unsigned n_New)
+{
+  CT_Buffer o_Pending;
+  unsigned char ab_Head[sn_PendingDeleteHead];
+  const unsigned n_Old = pcco_Old->n_GetReference();
+  for (unsigned n = 0; n < 4; ++n)
+  {
+    ab_Head[n] = static_cast<unsigned char>(n_Old >> 8 * n);
+    ab_Head[4 + n] = static_cast<unsigned char>(n_New >> 8 * n);
+  }
+  o_Pending.v_Append(ab_Head, sizeof ab_Head);
+  o_Pending.v_Append(pcco_Old->pcco_GetRecord()->pcv_GetData(), pcco_Old->n_GetLength());
+  m_pco_DataFile->vv_AddResource(sn_PendingDeleteResource, &o_Pending);
+  return !o_Errors.b_IsPending();
+}
+
+void CT_MatrixDatabase::vv_ReplaceRecord(CT_MatrixRecord* pco_Old, CT_MatrixRecord* pco_New)
+{
+  if (m_b_StoreGroup)
+  {
+    CT_FileSystem::sv_SetWindowsError(CT_FileSystem::sn_InvalidParameter, std::string());
+    return QLX_ADD_LOCATION();
+  }
+  if (b_RefuseForIdentityDamage() || !b_Lock(CT_DatabaseFile::et_LockWrite))
+    return QLX_ADD_LOCATION();
+  const auto v_Stop = [&] {
+    QLX_ADD_LOCATION();
+    v_UnlockDataFile();
+  };
+  // What an earlier writer left comes first: the new record's row must be
+  // the last one.
+  if (!b_TakeBackUnfinishedAdd(true))
+    return v_Stop();
+  // The new record gets its row only after the commit: one without
+  // features, which could get none, is refused before anything changes.
+  unsigned n_Row = 0;
+  if (m_pco_Matrix && !b_UnderMatrixLock(CT_DatabaseFile::et_LockWrite, [&] {
+        if (b_HasKey(pco_New))
+          n_Row = m_pco_Matrix->n_GetRows() + 1;
+      }))
+    return v_Stop();
+  // One commit: the new record in, the old one out, and what the indexes
+  // still owe for them.
+  const unsigned n_OldReference = pco_Old->n_GetReference();
+  m_pco_DataFile->vv_BeginGroup();
+  const unsigned n_NewReference = pco_New->vn_Add(n_Row);
+  if (!o_Errors.b_IsPending())
+    pco_Old->vv_Delete();
+  if (!o_Errors.b_IsPending())
+  {
+    pco_Old->v_SetReference(n_OldReference);
+    b_WritePendingDelete(pco_Old, n_NewReference);
+  }
+  // A group that ends with an error pending is dropped whole.
+  m_pco_DataFile->vv_EndGroup();
+  if (o_Errors.b_IsPending())
+  {
+    pco_Old->v_SetReference(n_OldReference);
+    pco_New->v_SetReference(0);
     return v_Stop();
   }
-  pco_Record->vv_Delete();
-  if (b_RowGone && sb_PendingIs(CT_DatabaseError::sn_NoRecord))
-    o_Errors.v_ClearError();
-  if (b_RowGone && !o_Errors.b_IsPending())
-    o_Errors.v_SetErrorText(sn_RowDeleted, u"Matrix row has been already deleted");
-  if (o_Errors.b_IsPending())
-    QLX_ADD_LOCATION();
+  pco_Old->v_SetReference(n_OldReference);
+  if (!b_FinishPendingDelete(true, pco_Old, pco_New))
+    return v_Stop();
+  pco_Old->v_SetReference(0);
   v_UnlockDataFile();
+}
+
+bool CT_MatrixDatabase::b_ReadPendingDelete(unsigned* pn_Old, unsigned* pn_New, CT_Buffer* pco_Bytes)
+{
+  *pn_Old = *pn_New = 0;
+  if (!m_pco_DataFile || !m_pco_DataFile->vb_HasResource(sn_PendingDeleteResource))
+    return false;
+  CT_Buffer o_Pending;
+  m_pco_DataFile->vv_GetResource(sn_PendingDeleteResource, &o_Pending);
+  if (o_Errors.b_IsPending())
+    return false;
+  const auto* pcb = static_cast<const unsigned char*>(o_Pending.pcv_GetData());
+  if (o_Pending.n_GetSize() < sn_PendingDeleteHead)
+  {
+    o_Errors.v_SetErrorText(CT_DatabaseError::sn_Damaged,
+                            CT_DatabaseError::so_Format(CT_DatabaseError::sn_Damaged,
+                                                        m_pco_DataFile->vpcco_GetFile()->o_GetPath().o_GetText()));
+    QLX_ADD_LOCATION();
+    return false;
+  }
+  *pn_Old = sn_ReadU32(pcb);
+  *pn_New = sn_ReadU32(pcb + 4);
+  if (pco_Bytes)
+    pco_Bytes->v_Set(pcb + sn_PendingDeleteHead, o_Pending.n_GetSize() - sn_PendingDeleteHead,
+                     pco_Bytes->n_GetGrowth());
+  return true;
+}
+
+bool CT_MatrixDatabase::b_FinishPendingDelete(bool b_Rows, const CT_MatrixRecord* pcco_Old, CT_MatrixRecord* pco_New)
+{
+  unsigned n_Old = 0, n_New = 0;
+  CT_Buffer o_Bytes;
+  if (!b_ReadPendingDelete(&n_Old, &n_New, &o_Bytes))
+    return !o_Errors.b_IsPending();
+  // The old record as stored, while it is there: a plain delete's until it
+  // goes at the end. A replace deletes it in the commit that stores the
+  // note, so one still there is not the record the note names: only the
+  // new record is finished then.
+  CT_Buffer o_Stored;
+  bool b_OldThere = false;
+  if (n_Old != 0)
+  {
+    m_pco_DataFile->vv_GetRecord(n_Old, &o_Stored);
+    b_OldThere = !o_Errors.b_IsPending();
+    if (sb_PendingIs(CT_DatabaseError::sn_NoRecord))
+      o_Errors.v_ClearError();
+    if (o_Errors.b_IsPending())
+      return false;
+  }
+  const bool b_DropOld = n_New == 0 || !b_OldThere;
+  // The records: the caller's, else made from the data file (or the note).
+  std::unique_ptr<CT_MatrixRecord> po_Old, po_New;
+  if (pcco_Old == nullptr)
+  {
+    if (!(po_Old = vpo_NewRecord()))
+      return true;
+    po_Old->vv_SetRecord(b_OldThere ? &o_Stored : &o_Bytes);
+    po_Old->v_SetReference(n_Old);
+    pcco_Old = po_Old.get();
+  }
+  if (pco_New == nullptr && n_New != 0)
+  {
+    if (!(po_New = vpo_NewRecord()))
+      return true;
+    po_New->vv_Get(n_New);
+    pco_New = po_New.get();
+    // Gone since (a damaged file read past): nothing to file for it.
+    if (sb_PendingIs(CT_DatabaseError::sn_NoRecord))
+    {
+      o_Errors.v_ClearError();
+      n_New = 0;
+    }
+  }
+  if (o_Errors.b_IsPending())
+    return false;
+  // The keys, in one group: the old one out, the new one in (each only
+  // when needed: a group one of whose operations fails is taken back).
+  // Without the rows a plain delete cannot be finished: its record, still
+  // there, keeps (or gets back) its key, and the delete waits for a writer.
+  if (m_pco_IdentityMap && !b_IsIdentityDamaged())
+  {
+    const bool b_Keep = !b_Rows && b_OldThere && n_New == 0;
+    const bool b_OldFiled = (b_DropOld || b_Keep) && b_IsFiled(pcco_Old->vpcco_GetIdentityKey(), n_Old);
+    const bool b_NewFiled = n_New == 0 || b_IsFiled(pco_New->vpcco_GetIdentityKey(), n_New);
+    if (o_Errors.b_IsPending())
+      return false;
+    if (b_Keep && !b_OldFiled)
+    {
+      m_pco_IdentityMap->v_AddReference(pcco_Old->vpcco_GetIdentityKey(), n_Old);
+      return !o_Errors.b_IsPending();
+    }
+    if (!b_Keep && ((b_DropOld && b_OldFiled) || !b_NewFiled))
+    {
+      m_pco_IdentityMap->v_Lock(CT_DatabaseFile::et_LockWrite);
+      if (o_Errors.b_IsPending())
+        return false;
+      m_pco_IdentityMap->v_BeginGroup();
+      if (b_DropOld && b_OldFiled)
+        m_pco_IdentityMap->v_DeleteReference(pcco_Old->vpcco_GetIdentityKey(), n_Old);
+      if (!b_NewFiled && !o_Errors.b_IsPending())
+        m_pco_IdentityMap->v_AddReference(pco_New->vpcco_GetIdentityKey(), n_New);
+      m_pco_IdentityMap->v_EndGroup();
+      m_pco_IdentityMap->v_Unlock();
+      if (o_Errors.b_IsPending())
+        return false;
+    }
+  }
+  // The rows: the old one out while it still names the old record (a
+  // rebuild since renumbers rows), then the new record's.
+  if (!b_Rows)
+    return true;
+  if (m_pco_Matrix)
+  {
+    const unsigned n_OldRow = pcco_Old->vn_GetMatrixRow();
+    unsigned n_Rows = 0;
+    const bool b_Done = b_UnderMatrixLock(CT_DatabaseFile::et_LockWrite, [&] {
+      n_Rows = m_pco_Matrix->n_GetRows();
+      if (!b_DropOld || n_OldRow == 0 || n_OldRow > n_Rows || !m_pco_Matrix->b_RowExists(n_OldRow))
+        return;
+      unsigned char ab_Stored[4] = {};
+      unsigned char ab_Made[CT_SentenceMatrix::sn_UserRecordSize];
+      m_pco_Matrix->v_Read(n_OldRow, ab_Stored, sizeof ab_Stored);
+      CT_SentenceMatrix::sv_MakeUserRecord(ab_Made, n_Old, 0);
+      if (!o_Errors.b_IsPending() && std::memcmp(ab_Stored, ab_Made, sizeof ab_Stored) == 0)
+        v_DeleteRow(pcco_Old, n_OldRow);
+    });
+    if (!b_Done)
+      return false;
+    if (n_New != 0 && sb_IsPastRows(pco_New->vn_GetMatrixRow(), n_Rows) && !b_GiveRow(pco_New, n_New, &n_Rows))
+      return false;
+  }
+  // A plain delete's record, when it is still there, goes with the
+  // resource in one commit.
+  m_pco_DataFile->vv_BeginGroup();
+  if (b_OldThere && n_New == 0)
+    m_pco_DataFile->vv_DeleteRecord(n_Old);
+  if (!o_Errors.b_IsPending())
+    m_pco_DataFile->vv_DeleteResource(sn_PendingDeleteResource);
+  m_pco_DataFile->vv_EndGroup();
+  return !o_Errors.b_IsPending();
 }
 
 void CT_MatrixDatabase::vv_UpdateRecord(CT_MatrixRecord* pco_Record)

@@ -30,6 +30,7 @@ bool sb_IsPastRows(unsigned n_Row, unsigned n_Rows)
 {
   return n_Row == 0 || n_Row > n_Rows;
 }
+
 }  // namespace
 
 void CT_MatrixDatabase::v_RollBackDeadWriter()
@@ -137,15 +138,17 @@ void CT_MatrixDatabase::v_SettleAfterKill(bool b_Write)
   unsigned n_Row = 0;
   bool b_Filed = true;
   const bool b_Last = b_ReadLastRecord(po.get(), &n_Row, &b_Filed);
+  const bool b_Pending = m_pco_DataFile->vb_HasResource(sn_PendingDeleteResource);
   v_UnlockDataFile();
   if (o_Errors.b_IsPending())
     return QLX_ADD_LOCATION();
-  // Nothing to do: no record, one with an earlier row (adds after it each
-  // looked), or a filed one that has its row (or a reader, who leaves the
-  // rows to a writer). An unfiled record with the last row lost its key.
+  // Nothing to do: no pending delete, and no record, one with an earlier
+  // row (adds after it each looked), or a filed one that has its row (or a
+  // reader, who leaves the rows to a writer). An unfiled record with the
+  // last row lost its key.
   const unsigned n_Rows = n_GetRows();
   const bool b_Past = sb_IsPastRows(n_Row, n_Rows);
-  if (!b_Last || (!b_Past && n_Row < n_Rows) || (b_Filed && (!b_Past || !b_Write)))
+  if (!b_Pending && (!b_Last || (!b_Past && n_Row < n_Rows) || (b_Filed && (!b_Past || !b_Write))))
     return;
   if (b_Write)
   {
@@ -162,8 +165,11 @@ void CT_MatrixDatabase::v_SettleAfterKill(bool b_Write)
   // writes each in one commit) whose keys are missing are keyed, so that
   // nothing that reached the data file is lost; a writer then gives rows
   // to what lacks them.
+  // A pending delete first: its new record is filed, not taken for an
+  // unfinished add; a reader leaves the rows (but for a set held alone).
   unsigned n_Last = 0;
-  if (b_ReadLastRecord(po.get(), &n_Row, &b_Filed, &n_Last) && !b_Filed)
+  if (b_FinishPendingDelete(b_Write || m_b_Exclusive) && b_ReadLastRecord(po.get(), &n_Row, &b_Filed, &n_Last) &&
+      !b_Filed)
     b_KeyUnfiledTail(po.get(), n_Last);
   if (!o_Errors.b_IsPending() && b_Write && !b_TakeBackUnfinishedAdd(true))
     QLX_ADD_LOCATION();

@@ -441,6 +441,61 @@ TEST_F(MatrixDatabaseTest, ScratchSetKeepsNoUndoJournals)
     }
 }
 
+// A replace puts the new record in the old one's place with its key and its
+// row, shared or held alone, and leaves no pending delete; a new record
+// without features (32013) and a replace inside a store group (87) change
+// nothing.
+TEST_F(MatrixDatabaseTest, ReplaceMovesTheRecordWithItsKeyAndRow)
+{
+  struct st_Case
+  {
+    const char* qccz_Name;
+    et_Lock eo_Level;
+    const char16_t* qcuz_New;
+    bool b_InStoreGroup;
+    uint32_t n_Code;
+  };
+  const st_Case aso_Cases[] = {
+    {"shared", eo_None, u"An edited sentence stands here now", false, 0},
+    {"held alone", eo_Exclusive, u"An edited sentence stands here now", false, 0},
+    {"no features", eo_None, u" ; ", false, 32013},
+    {"in a store group", eo_None, u"An edited sentence stands here now", true, 87},
+  };
+  for (const st_Case& so : aso_Cases)
+  {
+    v_MakeSet();
+    m_po = po_New();
+    sv_Open(m_po.get(), so.eo_Level);
+    const auto an = v_Fill(sao_Near);
+    auto o_Expected = so_Records(m_po.get());
+    CT_SentenceRecord o_Old(m_po->pcco_GetDataFile()), o_New(m_po->pcco_GetDataFile());
+    o_Old.vv_Get(an[1]);
+    o_New.v_SetText(so.qcuz_New);
+    if (so.b_InStoreGroup)
+      m_po->v_BeginStoreGroup();
+    m_po->vv_ReplaceRecord(&o_Old, &o_New);
+    EXPECT_EQ(sn_Code(), so.n_Code) << so.qccz_Name;
+    sv_Clear();
+    if (so.b_InStoreGroup)
+      m_po->v_EndStoreGroup();
+    if (so.n_Code == 0)
+    {
+      o_Expected.erase(an[1]);
+      o_Expected[o_New.n_GetReference()] = so.qcuz_New;
+      EXPECT_EQ(san_Exact(m_po.get(), sao_Near[1]), std::vector<unsigned>{}) << so.qccz_Name;
+      const auto an_Fuzzy = san_Fuzzy(m_po.get(), so.qcuz_New);
+      EXPECT_EQ(std::count(an_Fuzzy.begin(), an_Fuzzy.end(), o_New.n_GetReference()), 1) << so.qccz_Name;
+    }
+    EXPECT_EQ(so_Check(m_po.get(), &o_Expected), "") << so.qccz_Name;
+    m_po->vv_Lock(eo_Read, 0, 0);
+    EXPECT_FALSE(m_po->pcco_GetDataFile()->vb_HasResource(CT_MatrixDatabase::sn_PendingDeleteResource)) << so.qccz_Name;
+    m_po->vv_Unlock(0, 0);
+    m_po->vv_Delete();
+    m_po.reset();
+    sv_Clear();
+  }
+}
+
 // A delete that meets a record whose row is gone still removes its identity
 // entry and the record, and reports 31150; so does a second delete.
 TEST_F(MatrixDatabaseTest, DeleteWithoutRowStillRemovesTheRest)
