@@ -26,8 +26,6 @@ moment. After each kill:
   * a fuzzy lookup finds a base unit with a word changed;
   * every pair the link server said it stored is in the export;
   * check, run last, finds nothing wrong.
-A killed analyse's exchange file left beside the TM (a known fault) is
-printed as KNOWN and counted apart, not as a failure.
 
 inject: the same import, killed by strace at the n-th rename, fsync,
 fdatasync, unlink and ftruncate (--points values of n spread over the count
@@ -116,11 +114,6 @@ def write_document(path, sentences):
         f.write("}\n")
 
 
-# A known fault, counted apart: an analyse killed while it makes its project
-# TM leaves the TM-WIN file that carries the TUs over (named without its
-# process, so nothing can tell it is a dead one's) beside the TM.
-KNOWN_ANALYSE_LEFTOVER = re.compile(r"\$QLX[0-9A-F]{8}\.TXT")
-
 # The Writer macros' link module, from the source tree.
 LINK_MODULE = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))),
                            "Macros", "LibreOffice", "Scripts", "python", "pythonpath")
@@ -152,7 +145,6 @@ class Campaign:
         self.env["XDG_CONFIG_HOME"] = os.path.join(self.work, "config")
         self.failures = 0
         self.units_lost = 0
-        self.known = 0
 
     def run(self, *args, timeout=600):
         # A command that does not end in time counts as a hang (exit -999).
@@ -250,11 +242,6 @@ class Campaign:
             subprocess.run(self.command(self.operations(tm, folder)[operation]), capture_output=True, env=self.env)
         stray = sorted(f for f in os.listdir(folder)
                        if not (f.startswith("a.") and f[2:] in TM_FILES) and f not in ("out.tmx", "out"))
-        known = [f for f in stray if operation == "analyse" and KNOWN_ANALYSE_LEFTOVER.fullmatch(f)]
-        if known:
-            self.known += 1
-            print("KNOWN %s: a killed analyse's exchange file stays: %s" % (where, " ".join(known)), flush=True)
-        stray = [f for f in stray if f not in known]
         if stray:
             self.fail(where, "stray files after one open: %s" % " ".join(stray))
         for level in ("2", "3", "4", "5"):
@@ -320,8 +307,8 @@ class Campaign:
                 self.check_after("round %d (%s killed after %.3f s)" % (n + 1, name, delay), folder, tm, name)
             if (n + 1) % 20 == 0:
                 print("kill: %d of %d rounds, %d failures so far" % (n + 1, rounds, self.failures), flush=True)
-        print("kill: %d rounds, %d failures, %d pairs stored through the link, %d of them lost, "
-              "%d known leftovers of killed analyses" % (rounds, self.failures, stores, self.units_lost, self.known))
+        print("kill: %d rounds, %d failures, %d pairs stored through the link, %d of them lost"
+              % (rounds, self.failures, stores, self.units_lost))
 
     # ---- the link server's store
     def link_round(self, n, rng, folder, tm, beside_import, import_span):
