@@ -244,7 +244,10 @@ void CT_TMFile::v_WriteNote()
   if (!b_Elsewhere)
     return;
   std::string o_Note = o_DataFile;
-  o_Note += "." + std::to_string(::getpid());
+  // Appended piece by piece: GCC 12 at -O3 takes "." + a temporary for an
+  // overlapping copy (its false -Wrestrict).
+  o_Note += '.';
+  o_Note += std::to_string(::getpid());
   o_Note += "@";
   o_Note += so_HostName();
   o_Note += so_NoteExtension;
