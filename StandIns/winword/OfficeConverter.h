@@ -22,7 +22,9 @@
 // the conversion script): LibreOffice writes a heading style's level only
 // while the style is in the outline numbering, which a document it made
 // from RTF has left, so a document taken through RTF twice would lose its
-// headings' levels.
+// headings' levels. The script also takes the tools' character styles off
+// deleted runs that are no markers (LibreOffice gives deleted text the
+// formatting of the character before it: a unit's hidden end marker).
 //
 // Failures answer false with a one-line reason. Not thread-safe: one
 // conversion at a time.

@@ -12,8 +12,15 @@ its headings' levels (navigator, table of contents, bookmarks). DOCUMENT is an
 OpenDocument text (zipped or flat) or an Office Open XML document; each
 paragraph style of its own with an outline level (ODF default-outline-level,
 OOXML w:outlineLvl) gives the RTF style entry of the same name (case-blind)
-that has no \\outlinelevel one. The RTF file is replaced only when something
-was added. Exit status 0, also when DOCUMENT holds no levels or is of
+that has no \\outlinelevel one.
+
+LibreOffice also gives text deleted under change tracking the formatting of
+the character before the deletion: deleted text right after a translation
+unit's hidden end marker comes out in the tools' marker style, hidden, and
+Clean up would hand it back so, the tools' style kept for it. A deleted run
+in one of the tools' character styles (quelix...) that is no marker of its
+own loses that style and the words the style gives. The RTF file is
+replaced only when something was changed. Exit status 0, also when DOCUMENT holds no levels or is of
 another kind; 2 when a file cannot be read or written (the reason on
 standard error).
 """
@@ -136,15 +143,95 @@ def patch(rtf, levels):
     return rtf
 
 
+# A translation unit's markers: {0>, <}NN{>, <0} (braces escaped in RTF).
+MARKER = re.compile(r'^(\\\{0>|<\\\}\d+\\\{>|<0\\\})$')
+# The style words that say nothing of a run's look on their own.
+NEUTRAL = {'*', 'additive', 'sbasedon', 'snext', 'slink', 'hich', 'loch', 'dbch', 'rtlch', 'ltrch'}
+
+
+def group_end(rtf, start):
+    """The index just past the group that opens at START."""
+    depth, i = 0, start
+    while i < len(rtf):
+        c = rtf[i]
+        if c == '\\':
+            i += 2
+            continue
+        if c == '{':
+            depth += 1
+        elif c == '}':
+            depth -= 1
+            if depth == 0:
+                return i + 1
+        i += 1
+    return len(rtf)
+
+
+def tool_styles(rtf, codepage):
+    """The tools' character styles of the style sheet: number -> the words
+    (name and value) their entries give a run."""
+    styles = {}
+    start = rtf.find('{\\stylesheet')
+    if start < 0:
+        return styles
+    end = group_end(rtf, start)
+    for entry in re.finditer(r'\{\\\*\\cs(\d+)(?![a-zA-Z])', rtf[start:end]):
+        text = rtf[start + entry.start():group_end(rtf, start + entry.start())]
+        if entry_name(text, codepage).lower().startswith('quelix'):
+            words = set(re.findall(r'\\([a-zA-Z]+-?\d*)', text))
+            styles[entry.group(1)] = {w for w in words if re.match(r'[a-zA-Z]+', w).group(0) not in NEUTRAL}
+    return styles
+
+
+def unmark_deletions(rtf, codepage):
+    """The RTF with deleted runs out of the tools' styles, or None when no
+    deleted run was in one."""
+    styles = tool_styles(rtf, codepage)
+    if not styles:
+        return None
+    out, last, changed = [], 0, False
+    for deleted in re.finditer(r'\{\\deleted(?![a-zA-Z])', rtf):
+        start = deleted.start()
+        if start < last:
+            continue
+        end = group_end(rtf, start)
+        text = rtf[start:end]
+        # The run's own words come before its text (a \u or \' starts the text).
+        head = re.match(r"\{(?:\\(?!u-?\d|')[a-zA-Z]+-?\d* ?|\s)*", text).group(0)
+        style = re.search(r'\\cs(\d+)(?![0-9])', head)
+        if not style or style.group(1) not in styles or MARKER.match(text[len(head):-1].strip()):
+            continue
+        drop = styles[style.group(1)] | {'cs' + style.group(1)}
+        kept = re.sub(r'\\([a-zA-Z]+-?\d*) ?',
+                      lambda m: '' if m.group(1) in drop else m.group(0), head[1:])
+        out.append(rtf[last:start] + '{' + kept + (' ' if kept[-1:].isalnum() else ''))
+        last = start + len(head)
+        changed = True
+    if not changed:
+        return None
+    out.append(rtf[last:])
+    return ''.join(out)
+
+
+def codepage_of(rtf):
+    page = re.search(r'\\ansicpg(\d+)', rtf[:max(rtf.find('{\\stylesheet'), 0)])
+    codepage = 'cp%s' % (page.group(1) if page else '1252')
+    try:
+        'x'.encode(codepage)
+    except LookupError:
+        codepage = 'cp1252'
+    return codepage
+
+
 def main():
     document, target = sys.argv[1:3]
     try:
         levels = document_levels(document)
-        if not levels:
-            return 0
         with open(target, encoding='latin-1', newline='') as stream:
             rtf = stream.read()
-        patched = patch(rtf, levels)
+        patched = patch(rtf, levels) if levels else None
+        unmarked = unmark_deletions(patched or rtf, codepage_of(rtf))
+        patched = unmarked or patched
         if patched is None:
             return 0
         folder = os.path.dirname(os.path.abspath(target))

@@ -3,9 +3,9 @@
 # Translate and Clean up, compared part by part with the original: the text
 # box counted and translated, the heading's outline level, bold and Asian
 # font kept where nothing is translated, translated runs without a Western
-# font for their Asian text, the tracked deletion still a deletion, the
-# comment kept, and none of the tools' own styles left. Skipped (77)
-# without LibreOffice.
+# font for their Asian text, the tracked deletion (right after a translated
+# sentence) still a deletion and not hidden, the comment kept, and none of
+# the tools' own styles left. Skipped (77) without LibreOffice.
 #   office-document.sh QLX_BATCH QLX_TM QLX_LINK FIXTURE.fodt FOLDER
 set -u
 command -v soffice > /dev/null || exit 77
@@ -57,6 +57,7 @@ if kind == 'odt':
     check('Check this word.' in ''.join(re.findall(r'<office:annotation.*?</office:annotation>', body, re.S)),
           'the comment is gone')
     check(not re.search(r'style:name="quelix', styles), "the tools' styles are left in the document")
+    check('text:display="none"' not in styles, 'text is hidden')
     text_body = re.sub(r'<office:annotation.*?</office:annotation>', '', body, flags=re.S)
     for name in set(re.findall(r'<text:span text:style-name="([^"]+)"', text_body)):
         style = re.search(r'<style:style style:name="%s".*?</style:style>' % re.escape(name), body, re.S)
@@ -73,6 +74,7 @@ else:
     check('The old sentence goes away.' in ''.join(re.findall(r'<w:del .*?</w:del>', body, re.S)), 'the tracked deletion is gone')
     check('Check this word.' in after.get('word/comments.xml', ''), 'the comment is gone')
     check(not re.search(r'w:styleId="quelix', styles), "the tools' styles are left in the document")
+    check('<w:vanish' not in body and '<w:vanish' not in styles, 'text is hidden')
     check('w:eastAsia="Times New Roman"' not in body, 'a run has Times New Roman for Asian text')
 check('Drücken Sie die grüne Taste.' in text(boxes) and 'Press the green' not in text(boxes), 'the text box is not translated')
 for sentence in ['Öffnen Sie die Abdeckung des Druckers.', 'Ein Klick auf eine Datei öffnet sie.', 'Warten Sie, bis das Display']:
