@@ -23,8 +23,9 @@
 // while the style is in the outline numbering, which a document it made
 // from RTF has left, so a document taken through RTF twice would lose its
 // headings' levels. The script also takes the tools' character styles off
-// deleted runs that are no markers (LibreOffice gives deleted text the
-// formatting of the character before it: a unit's hidden end marker).
+// what is no marker (LibreOffice gives deleted text, a shape's anchor and a
+// bookmark the formatting of the character before them: a unit's hidden
+// end marker).
 //
 // Failures answer false with a one-line reason. Not thread-safe: one
 // conversion at a time.

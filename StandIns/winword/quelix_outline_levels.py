@@ -14,15 +14,17 @@ paragraph style of its own with an outline level (ODF default-outline-level,
 OOXML w:outlineLvl) gives the RTF style entry of the same name (case-blind)
 that has no \\outlinelevel one.
 
-LibreOffice also gives text deleted under change tracking the formatting of
-the character before the deletion: deleted text right after a translation
-unit's hidden end marker comes out in the tools' marker style, hidden, and
-Clean up would hand it back so, the tools' style kept for it. A deleted run
-in one of the tools' character styles (quelix...) that is no marker of its
-own loses that style and the words the style gives. The RTF file is
-replaced only when something was changed. Exit status 0, also when DOCUMENT holds no levels or is of
-another kind; 2 when a file cannot be read or written (the reason on
-standard error).
+LibreOffice also gives text deleted under change tracking, and a shape's
+anchor or a bookmark, the formatting of the character before it: after a
+translation unit's hidden end marker they come out in the tools' marker
+style, hidden, and Clean up would hand them back so, the tools' style kept
+for them. A deleted run in one of the tools' character styles (quelix...)
+and the part of a marker-style run that is no marker lose that style and
+the words it gives; the markers keep it.
+
+The RTF file is replaced only when something was changed. Exit status 0,
+also when DOCUMENT holds no levels or is of another kind; 2 when a file
+cannot be read or written (the reason on standard error).
 """
 import os
 import re
@@ -143,10 +145,12 @@ def patch(rtf, levels):
     return rtf
 
 
-# A translation unit's markers: {0>, <}NN{>, <0} (braces escaped in RTF).
-MARKER = re.compile(r'^(\\\{0>|<\\\}\d+\\\{>|<0\\\})$')
+# A translation unit's markers as RTF writes them: {0>, <}NN{>, <0}.
+MARKER = re.compile(r'(\\\{0>|<\\\}\d+\\\{>|<0\\\})')
 # The style words that say nothing of a run's look on their own.
 NEUTRAL = {'*', 'additive', 'sbasedon', 'snext', 'slink', 'hich', 'loch', 'dbch', 'rtlch', 'ltrch'}
+# A run's own words, before its text (a \u or \' starts the text).
+HEAD = re.compile(r"\{(?:\\(?!u-?\d|')[a-zA-Z]+-?\d* ?|\s)*")
 
 
 def group_end(rtf, start):
@@ -168,45 +172,68 @@ def group_end(rtf, start):
 
 
 def tool_styles(rtf, codepage):
-    """The tools' character styles of the style sheet: number -> the words
-    (name and value) their entries give a run."""
+    """The tools' character styles of the style sheet: number -> (name, the
+    words (name and value) their entries give a run)."""
     styles = {}
     start = rtf.find('{\\stylesheet')
     if start < 0:
-        return styles
+        return styles, start
     end = group_end(rtf, start)
     for entry in re.finditer(r'\{\\\*\\cs(\d+)(?![a-zA-Z])', rtf[start:end]):
         text = rtf[start + entry.start():group_end(rtf, start + entry.start())]
-        if entry_name(text, codepage).lower().startswith('quelix'):
+        name = entry_name(text, codepage).lower()
+        if name.startswith('quelix'):
             words = set(re.findall(r'\\([a-zA-Z]+-?\d*)', text))
-            styles[entry.group(1)] = {w for w in words if re.match(r'[a-zA-Z]+', w).group(0) not in NEUTRAL}
-    return styles
+            styles[entry.group(1)] = (name, {w for w in words if re.match(r'[a-zA-Z]+', w).group(0) not in NEUTRAL})
+    return styles, end
 
 
-def unmark_deletions(rtf, codepage):
-    """The RTF with deleted runs out of the tools' styles, or None when no
-    deleted run was in one."""
-    styles = tool_styles(rtf, codepage)
-    if not styles:
-        return None
+def top_level_split(text):
+    """TEXT split at the markers outside its nested groups: the pieces
+    between the markers and the markers, alternately."""
+    nested, flat, i = [], [], 0
+    while i < len(text):
+        if text[i] == '\\':
+            flat.append(text[i:i + 2])
+            i += 2
+        elif text[i] == '{':
+            end = group_end(text, i)
+            flat.append('\0%d\0' % len(nested))
+            nested.append(text[i:end])
+            i = end
+        else:
+            flat.append(text[i])
+            i += 1
+    return [re.sub('\0(\\d+)\0', lambda m: nested[int(m.group(1))], piece) for piece in MARKER.split(''.join(flat))]
+
+
+def unmark(rtf, codepage):
+    """The RTF with what LibreOffice put into the tools' styles by mistake
+    taken out of them (see above), or None when there was nothing."""
+    styles, body = tool_styles(rtf, codepage)
     out, last, changed = [], 0, False
-    for deleted in re.finditer(r'\{\\deleted(?![a-zA-Z])', rtf):
-        start = deleted.start()
-        if start < last:
+    for run in HEAD.finditer(rtf, max(body, 0)) if styles else ():
+        start, head = run.start(), run.group(0)
+        style = re.search(r'\\cs(\d+)(?![0-9])', head)
+        if start < last or not style or style.group(1) not in styles:
+            continue
+        name, words = styles[style.group(1)]
+        if name != 'quelixmark' and not re.search(r'\\deleted(?![a-zA-Z])', head):
             continue
         end = group_end(rtf, start)
-        text = rtf[start:end]
-        # The run's own words come before its text (a \u or \' starts the text).
-        head = re.match(r"\{(?:\\(?!u-?\d|')[a-zA-Z]+-?\d* ?|\s)*", text).group(0)
-        style = re.search(r'\\cs(\d+)(?![0-9])', head)
-        if not style or style.group(1) not in styles or MARKER.match(text[len(head):-1].strip()):
-            continue
-        drop = styles[style.group(1)] | {'cs' + style.group(1)}
-        kept = re.sub(r'\\([a-zA-Z]+-?\d*) ?',
-                      lambda m: '' if m.group(1) in drop else m.group(0), head[1:])
-        out.append(rtf[last:start] + '{' + kept + (' ' if kept[-1:].isalnum() else ''))
-        last = start + len(head)
-        changed = True
+        drop = words | {'cs' + style.group(1)}
+        kept = re.sub(r'\\([a-zA-Z]+-?\d*) ?', lambda m: '' if m.group(1) in drop else m.group(0), head[1:])
+        plain = '{' + kept + (' ' if kept[-1:].isalnum() else '')
+        marked = head + (' ' if head[-1:].isalnum() else '')
+        pieces = top_level_split(rtf[start + len(head):end - 1])
+        if all(not piece.strip() for piece in pieces[::2]):
+            continue  # markers alone
+        # The pieces between the markers, each in a group of its own (blanks
+        # stay with the markers, line ends say nothing).
+        groups = [(marked if n % 2 or not piece.strip() else plain) + piece + '}'
+                  for n, piece in enumerate(pieces) if piece.strip('\r\n')]
+        out.append(rtf[last:start] + ''.join(groups))
+        last, changed = end, True
     if not changed:
         return None
     out.append(rtf[last:])
@@ -230,7 +257,7 @@ def main():
         with open(target, encoding='latin-1', newline='') as stream:
             rtf = stream.read()
         patched = patch(rtf, levels) if levels else None
-        unmarked = unmark_deletions(patched or rtf, codepage_of(rtf))
+        unmarked = unmark(patched or rtf, codepage_of(rtf))
         patched = unmarked or patched
         if patched is None:
             return 0

@@ -4,8 +4,9 @@
 # box counted and translated, the heading's outline level, bold and Asian
 # font kept where nothing is translated, translated runs without a Western
 # font for their Asian text, the tracked deletion (right after a translated
-# sentence) still a deletion and not hidden, the comment kept, and none of
-# the tools' own styles left. Skipped (77) without LibreOffice.
+# sentence) still a deletion, nothing hidden (a deletion, a text box's anchor
+# or a footnote's start right after a unit's end marker), the comment kept,
+# and none of the tools' own styles left. Skipped (77) without LibreOffice.
 #   office-document.sh QLX_BATCH QLX_TM QLX_LINK FIXTURE.fodt FOLDER
 set -u
 command -v soffice > /dev/null || exit 77
@@ -22,12 +23,12 @@ for kind in odt docx; do
   document="$folder/doc.$kind"
   cp "edges.$kind" "$document"
   "$tool" tm --log run.log --mode analyse "$document" 2> err.txt || fail "$kind: analyse: $(cat err.txt)"
-  grep -q '1 document: 6 segments, [0-9]* words; words by band: repetitions 0, 100% 23,' err.txt ||
+  grep -q '1 document: 9 segments, [0-9]* words; words by band: repetitions 0, 100% 33,' err.txt ||
     fail "$kind: Analyse does not count the text box and the sentences around the deletion: $(cat err.txt)"
   "$tool" tm --log run.log --mode translate "$document" 2> err.txt || fail "$kind: translate: $(cat err.txt)"
-  grep -q '1 document: 6 segments, 4 translated' err.txt || fail "$kind: translate: $(cat err.txt)"
+  grep -q '1 document: 9 segments, 6 translated' err.txt || fail "$kind: translate: $(cat err.txt)"
   "$tool" tm --log run.log --mode cleanup "$document" 2> err.txt || fail "$kind: clean up: $(cat err.txt)"
-  grep -q '1 document: 6 segments, 4 cleaned' err.txt || fail "$kind: clean up: $(cat err.txt)"
+  grep -q '1 document: 9 segments, 6 cleaned' err.txt || fail "$kind: clean up: $(cat err.txt)"
   python3 - "edges.$kind" "$document" "$kind" << 'PY' || exit 1
 import re, sys, zipfile
 original, result, kind = sys.argv[1:4]
