@@ -184,14 +184,6 @@ void CT_TranslationMemory::v_Open(int i_Level, const CT_String* pcco_Password)
     if (const CT_DatabaseDataFile* pcco_Data = pcco_GetDataFile())
       m_o_HolderNote.b_Write(CT_WinFile::so_GetSystemPath(pcco_Data->vpcco_GetFile()->o_GetPath()),
                              CT_WinFile::so_ToUtf8(m_o_User.o_GetText()), m_i_OpenedLevel);
-  // A reader's checks below write nothing: under one read lock of the data
-  // file they wait their turn in the lock's queue once, not once each.
-  bool b_ReadHold = !so_Errors.b_IsPending() && !b_IsExclusive() && i_Level == si_LevelReadOnly;
-  if (b_ReadHold)
-  {
-    vv_Lock(CT_DatabaseFile::et_LockRead, 0, 0);
-    b_ReadHold = !so_Errors.b_IsPending();
-  }
   // A damaged identity index is found before anything reads it: exact
   // lookups and the count then come from the data file.
   if (!so_Errors.b_IsPending())
@@ -205,14 +197,6 @@ void CT_TranslationMemory::v_Open(int i_Level, const CT_String* pcco_Password)
   // for by the data file.
   if (!so_Errors.b_IsPending())
     v_CheckIdentity(true);
-  if (b_ReadHold && so_Errors.b_IsPending())
-  {
-    const CT_SavedError o_Saved;
-    vv_Unlock(0, 0);
-    o_Saved.v_Restore();
-  }
-  else if (b_ReadHold)
-    vv_Unlock(0, 0);
   if (!so_Errors.b_IsPending())
   {
     // Exports that a kill stopped leave part files: in the TM's folder, and

@@ -15,7 +15,6 @@
 #include <fstream>
 #include <iostream>
 #include <numeric>
-#include <optional>
 
 namespace tm_tool
 {
@@ -283,32 +282,6 @@ int sn_Lookup(const std::vector<std::string>& ao_Arguments)
   if (const int i = sn_ReportError(so.ao_Positional[0]))
     return i;
   const double r_OpenSeconds = sr_Seconds(o_Open);
-  // A single lookup, its checks and the reads of its hits under one read
-  // lock: each of their steps would otherwise take the TM's lock afresh
-  // and, beside writers (other programs' logons), wait its turn in the
-  // lock's queue. Other readers share it; writers wait for this one lookup.
-  struct st_ReadHold
-  {
-    // The data file and a sound fuzzy index (a damaged one refuses fuzzy
-    // lookups alone); the identity index locks itself, as a lookup may find
-    // it damaged.
-    explicit st_ReadHold(CT_TranslationMemory* pco) : pco_TM(pco), i_Matrix(pco->b_IsIndexDamaged() ? 0 : 1)
-    {
-      pco_TM->vv_Lock(CT_DatabaseFile::et_LockRead, i_Matrix, 0);
-    }
-    ~st_ReadHold() { pco_TM->vv_Unlock(i_Matrix, 0); }
-    st_ReadHold(const st_ReadHold&) = delete;
-    st_ReadHold& operator=(const st_ReadHold&) = delete;
-    CT_TranslationMemory* pco_TM;
-    int i_Matrix;
-  };
-  std::optional<st_ReadHold> o_Hold;
-  if (!b_Batch)
-  {
-    o_Hold.emplace(po.get());
-    if (const int i = sn_ReportError(so.ao_Positional[0]))
-      return i;
-  }
   unsigned n_Behind = 0;
   if (const int i = sn_WarnIfBehind(po.get(), so.ao_Positional[0], &n_Behind))
     return i;
@@ -356,7 +329,6 @@ int sn_Lookup(const std::vector<std::string>& ao_Arguments)
                 so_Plain(po_Match->pco_GetFound()->pco_GetSourceText()).c_str(),
                 so_Plain(po_Match->pco_GetDocument()->pco_GetTargetText()).c_str());
   }
-  o_Hold.reset();
   po->vv_Close();
   if (const int i = sn_ReportError(so.ao_Positional[0]))
     return i;
