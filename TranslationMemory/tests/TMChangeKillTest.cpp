@@ -41,27 +41,7 @@ struct st_Step
   uint32_t b_Done;
 };
 
-class TMChangeKill : public TMFileTest
-{
-protected:
-  static unsigned sn_Exact(CT_TranslationMemory* po, const std::string& o_Source)
-  {
-    CT_TURecord o(po);
-    o.v_SetSourceSegment(o_Source.c_str());
-    unsigned n_Hits = 0;
-    po->po_SearchIdentity(o.vpcco_GetIdentityKey(), 8, &n_Hits);
-    return n_Hits;
-  }
-  static unsigned sn_Records(CT_TranslationMemory* po)
-  {
-    unsigned n = 0;
-    CT_Buffer o_Bytes;
-    for (unsigned n_Id = po->pcco_GetDataFile()->vn_GetNextRecord(0, &o_Bytes, 0); n_Id != 0;
-         n_Id = po->pcco_GetDataFile()->vn_GetNextRecord(n_Id, &o_Bytes, 0))
-      ++n;
-    return n;
-  }
-};
+using TMChangeKill = TMFileTest;
 
 TEST_F(TMChangeKill, AKilledWriterLeavesEveryTUOnce)
 {
@@ -155,8 +135,8 @@ TEST_F(TMChangeKill, AKilledWriterLeavesEveryTUOnce)
     unsigned n_Found = 0;
     for (unsigned k = 0; k < sn_TUs; ++k)
     {
-      const unsigned n_Old = sn_Exact(po.get(), so_Source(k, an_Versions[k]));
-      const unsigned n_New = sn_Exact(po.get(), so_Source(k, an_Versions[k] + 1));
+      const unsigned n_Old = sn_Exact(po.get(), so_Source(k, an_Versions[k]).c_str());
+      const unsigned n_New = sn_Exact(po.get(), so_Source(k, an_Versions[k] + 1).c_str());
       n_Found += n_Old + n_New;
       const bool b_InFlight = !so_InFlight.b_Done && so_InFlight.n_TU == k;
       if (!b_InFlight)

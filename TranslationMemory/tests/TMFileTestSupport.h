@@ -1,6 +1,7 @@
 // Helpers of the tests that work on TM file sets: a private folder, a fake
 // clock, TMs created English (US) -> German (Germany) with passwords, TUs
-// added through the TM, and the bytes of every file of the set.
+// added through the TM, TUs found and records counted, and the bytes of
+// every file of the set.
 #pragma once
 
 #include "Platform/Basis/Time/Clock.h"
@@ -105,6 +106,26 @@ protected:
       o.v_SetAttributeValue(n_Attribute, n_Value, true);
     pco_TM->vv_AddRecord(&o);
     return o.n_GetReference();
+  }
+
+  // The TUs an exact search finds under the source.
+  static unsigned sn_Exact(CT_TranslationMemory* po, const char* qccz_Source)
+  {
+    CT_TURecord o(po);
+    o.v_SetSourceSegment(qccz_Source);
+    unsigned n_Hits = 0;
+    po->po_SearchIdentity(o.vpcco_GetIdentityKey(), 8, &n_Hits);
+    return n_Hits;
+  }
+  // The records the data file holds.
+  static unsigned sn_Records(CT_TranslationMemory* po)
+  {
+    unsigned n = 0;
+    CT_Buffer o_Bytes;
+    for (unsigned n_Id = po->pcco_GetDataFile()->vn_GetNextRecord(0, &o_Bytes, 0); n_Id != 0;
+         n_Id = po->pcco_GetDataFile()->vn_GetNextRecord(n_Id, &o_Bytes, 0))
+      ++n;
+    return n;
   }
 
   // Every file of the folder with its bytes.

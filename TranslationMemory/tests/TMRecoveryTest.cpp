@@ -46,24 +46,6 @@ protected:
     ASSERT_EQ(sn_Error(), 0u);
     po->vv_Close();
   }
-  // The TUs an exact search finds under the source.
-  static unsigned sn_Exact(CT_TranslationMemory* po, const char* qccz_Source)
-  {
-    CT_TURecord o(po);
-    o.v_SetSourceSegment(qccz_Source);
-    unsigned n_Hits = 0;
-    po->po_SearchIdentity(o.vpcco_GetIdentityKey(), 8, &n_Hits);
-    return n_Hits;
-  }
-  static unsigned sn_Records(CT_TranslationMemory* po)
-  {
-    unsigned n = 0;
-    CT_Buffer o_Bytes;
-    for (unsigned n_Id = po->pcco_GetDataFile()->vn_GetNextRecord(0, &o_Bytes, 0); n_Id != 0;
-         n_Id = po->pcco_GetDataFile()->vn_GetNextRecord(n_Id, &o_Bytes, 0))
-      ++n;
-    return n;
-  }
 };
 
 // The count and an export agree after the open, whatever its level: the

@@ -68,6 +68,33 @@ std::vector<unsigned> san_Rounds(unsigned n_From, unsigned n_To)
   return an;
 }
 
+// A lock wait's listener (or none) with its answers, the rounds it hears
+// and the time the wait sleeps before it gives up.
+struct st_WaitCase
+{
+  const char* qccz_Name;
+  bool b_Listener;
+  std::function<unsigned(unsigned)> pf_Answer;
+  std::vector<unsigned> an_Heard;
+  uint64_t n_SleptMs;
+};
+
+// A listener that goes on in every round (the wait gives up after its 59
+// rounds), that gives up in round 4, and that starts the count again once,
+// in round 3.
+std::vector<st_WaitCase> sao_ListenerCases()
+{
+  std::vector<unsigned> an_Restarted = san_Rounds(1, 3);
+  for (unsigned n : san_Rounds(1, 59))
+    an_Restarted.push_back(n);
+  return {
+    {"always 1", true, [](unsigned) { return 1u; }, san_Rounds(1, 59), 60 * 5 * 100},
+    {"3 in round 4", true, [](unsigned n) { return n == 4 ? 3u : 1u; }, san_Rounds(1, 4), 4 * 5 * 100},
+    {"2 once in round 3", true, [n_Calls = 0](unsigned n) mutable { return n == 3 && n_Calls++ == 0 ? 2u : 1u; },
+     an_Restarted, 63 * 5 * 100},
+  };
+}
+
 class MatrixDatabaseTest : public MatrixDatabaseTestBase
 {
 protected:
@@ -96,6 +123,60 @@ protected:
     EXPECT_FALSE(sb_Pending()) << sn_Code();
     return an;
   }
+
+  // What a lock wait that gives up says of the set's data file.
+  std::u16string o_LockText() const
+  {
+    return u"the file " + CT_WinFile::so_FromUtf8(CT_WinFile::so_Resolve(o_Path("tm.tmq"))) +
+           u" is in use by another user. Please try again later.";
+  }
+
+  // A read lock of m_po while another holds the set, with the case's
+  // listener (or none): refused with 31001 after the rounds the listener
+  // hears and the sleeps of those rounds, with no lock left. The error's
+  // text (empty when no error is pending) for the caller to judge; the error
+  // is cleared after.
+  std::u16string o_LockRefused(const st_WaitCase& so)
+  {
+    CT_FakeClock o_Clock;
+    CT_ScopedClock o_Scope(&o_Clock);
+    CT_WaitListener o_Listener(so.pf_Answer);
+    if (so.b_Listener)
+      m_po->vv_AddListener(&o_Listener);
+    m_po->vv_Lock(eo_Read, 1, 1);
+    EXPECT_EQ(sn_Code(), 31001u) << so.qccz_Name;
+    EXPECT_TRUE(sb_Pending()) << so.qccz_Name;
+    const std::u16string o_Text = sb_Pending() ? std::u16string(o_Errors.pso_GetError()->o_Text) : u"";
+    EXPECT_EQ(o_Listener.m_an_Rounds, so.an_Heard) << so.qccz_Name;
+    EXPECT_EQ(o_Clock.n_GetSleptMilliseconds(), so.n_SleptMs) << so.qccz_Name;
+    EXPECT_EQ(m_po->pcco_GetDataFile()->eo_GetLock(), eo_None) << so.qccz_Name;
+    m_po->vv_RemoveListener(&o_Listener);
+    sv_Clear();
+    return o_Text;
+  }
+
+  // A write lock of m_po while another holds the set, which pf_LetGo ends
+  // in the wait's second round: the lock is had with no error, and nothing
+  // of the wait is left behind.
+  void v_LockHadWhenLetGo(const std::function<void()>& pf_LetGo)
+  {
+    CT_FakeClock o_Clock;
+    CT_ScopedClock o_Scope(&o_Clock);
+    CT_WaitListener o_Listener([&](unsigned n) {
+      if (n == 2)
+        pf_LetGo();
+      return 1u;
+    });
+    m_po->vv_AddListener(&o_Listener);
+    m_po->vv_Lock(eo_Write, 1, 1);
+    EXPECT_FALSE(sb_Pending());
+    EXPECT_EQ(o_Errors.n_GetErrorCode(), 0u);
+    EXPECT_EQ(o_Listener.m_an_Rounds, san_Rounds(1, 2));
+    EXPECT_EQ(m_po->pcco_GetDataFile()->eo_GetLock(), eo_Write);
+    m_po->vv_Unlock(1, 1);
+    EXPECT_EQ(m_po->pcco_GetDataFile()->eo_GetLock(), eo_None);
+    m_po->vv_RemoveListener(&o_Listener);
+  }
 };
 
 const std::vector<std::u16string> sao_Near = {
@@ -110,25 +191,8 @@ const std::vector<std::u16string> sao_Near = {
 TEST_F(MatrixDatabaseTest, LockWaitRoundsAndAnswers)
 {
   v_MakeSet();
-  const std::u16string o_LockText = u"the file " + CT_WinFile::so_FromUtf8(CT_WinFile::so_Resolve(o_Path("tm.tmq"))) +
-                                    u" is in use by another user. Please try again later.";
-  std::vector<unsigned> an_Restarted = san_Rounds(1, 3);
-  for (unsigned n : san_Rounds(1, 59))
-    an_Restarted.push_back(n);
-  struct
-  {
-    const char* qccz_Name;
-    bool b_Listener;
-    std::function<unsigned(unsigned)> pf_Answer;
-    std::vector<unsigned> an_Heard;
-    uint64_t n_SleptMs;
-  } const aso[] = {
-    {"always 1", true, [](unsigned) { return 1u; }, san_Rounds(1, 59), 60 * 5 * 100},
-    {"3 in round 4", true, [](unsigned n) { return n == 4 ? 3u : 1u; }, san_Rounds(1, 4), 4 * 5 * 100},
-    {"2 once in round 3", true, [n_Calls = 0](unsigned n) mutable { return n == 3 && n_Calls++ == 0 ? 2u : 1u; },
-     an_Restarted, 63 * 5 * 100},
-    {"nobody answers", false, nullptr, {}, 60 * 5 * 100},
-  };
+  std::vector<st_WaitCase> aso = sao_ListenerCases();
+  aso.push_back({"nobody answers", false, nullptr, {}, 60 * 5 * 100});
   // Another process holds the data file (open for writing) until told to
   // let go ('G'); it answers 'C' when it has.
   int ah_ToChild[2], ah_ToParent[2];
@@ -156,46 +220,17 @@ TEST_F(MatrixDatabaseTest, LockWaitRoundsAndAnswers)
   ASSERT_FALSE(sb_Pending());
   for (const auto& so : aso)
   {
-    CT_FakeClock o_Clock;
-    CT_ScopedClock o_Scope(&o_Clock);
-    CT_WaitListener o_Listener(so.pf_Answer);
-    if (so.b_Listener)
-      m_po->vv_AddListener(&o_Listener);
-    m_po->vv_Lock(eo_Read, 1, 1);
-    EXPECT_EQ(sn_Code(), 31001u) << so.qccz_Name;
-    EXPECT_TRUE(sb_Pending()) << so.qccz_Name;
+    const std::u16string o_Text = o_LockRefused(so);
     if (so.pf_Answer && so.an_Heard.size() == 4)
     {
-      EXPECT_EQ(std::u16string(o_Errors.pso_GetError()->o_Text), o_LockText);
+      EXPECT_EQ(o_Text, o_LockText());
     }
-    EXPECT_EQ(o_Listener.m_an_Rounds, so.an_Heard) << so.qccz_Name;
-    EXPECT_EQ(o_Clock.n_GetSleptMilliseconds(), so.n_SleptMs) << so.qccz_Name;
-    EXPECT_EQ(m_po->pcco_GetDataFile()->eo_GetLock(), eo_None) << so.qccz_Name;
-    m_po->vv_RemoveListener(&o_Listener);
-    sv_Clear();
   }
-  // The holder lets go during the wait: the lock is had, and nothing of the
-  // wait is left behind.
-  {
-    CT_FakeClock o_Clock;
-    CT_ScopedClock o_Scope(&o_Clock);
-    CT_WaitListener o_Listener([&](unsigned n) {
-      if (n == 2)
-      {
-        EXPECT_EQ(::write(ah_ToChild[1], "G", 1), 1);
-        EXPECT_EQ(c_Read(), 'C');
-      }
-      return 1u;
-    });
-    m_po->vv_AddListener(&o_Listener);
-    m_po->vv_Lock(eo_Write, 1, 1);
-    EXPECT_FALSE(sb_Pending());
-    EXPECT_EQ(o_Errors.n_GetErrorCode(), 0u);
-    EXPECT_EQ(o_Listener.m_an_Rounds, san_Rounds(1, 2));
-    EXPECT_EQ(m_po->pcco_GetDataFile()->eo_GetLock(), eo_Write);
-    m_po->vv_Unlock(1, 1);
-    EXPECT_EQ(m_po->pcco_GetDataFile()->eo_GetLock(), eo_None);
-  }
+  // The holder lets go during the wait.
+  v_LockHadWhenLetGo([&] {
+    EXPECT_EQ(::write(ah_ToChild[1], "G", 1), 1);
+    EXPECT_EQ(c_Read(), 'C');
+  });
   int i_Status = 0;
   ASSERT_EQ(::waitpid(i_Holder, &i_Status, 0), i_Holder);
   EXPECT_TRUE(WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0);
@@ -220,62 +255,18 @@ TEST_F(MatrixDatabaseTest, AMarkerOfARebuildUnderWayIsWaitedForAsALockIs)
     .write(reinterpret_cast<const char*>(ab_Marker.data()), static_cast<std::streamsize>(ab_Marker.size()));
   auto po_Guard = std::make_unique<CT_ReorganizeMarker::CT_Guard>(o_TM, CT_ReorganizeMarker::es_Rebuild);
   ASSERT_TRUE(po_Guard->b_IsHeld());
-  const std::u16string o_LockText = u"the file " + CT_WinFile::so_FromUtf8(CT_WinFile::so_Resolve(o_Path("tm.tmq"))) +
-                                    u" is in use by another user. Please try again later.";
-  std::vector<unsigned> an_Restarted = san_Rounds(1, 3);
-  for (unsigned n : san_Rounds(1, 59))
-    an_Restarted.push_back(n);
-  struct
+  for (const auto& so : sao_ListenerCases())
   {
-    const char* qccz_Name;
-    std::function<unsigned(unsigned)> pf_Answer;
-    std::vector<unsigned> an_Heard;
-    uint64_t n_SleptMs;
-  } const aso[] = {
-    {"always 1", [](unsigned) { return 1u; }, san_Rounds(1, 59), 60 * 5 * 100},
-    {"3 in round 4", [](unsigned n) { return n == 4 ? 3u : 1u; }, san_Rounds(1, 4), 4 * 5 * 100},
-    {"2 once in round 3", [n_Calls = 0](unsigned n) mutable { return n == 3 && n_Calls++ == 0 ? 2u : 1u; },
-     an_Restarted, 63 * 5 * 100},
-  };
-  for (const auto& so : aso)
-  {
-    CT_FakeClock o_Clock;
-    CT_ScopedClock o_Scope(&o_Clock);
-    CT_WaitListener o_Listener(so.pf_Answer);
-    m_po->vv_AddListener(&o_Listener);
-    m_po->vv_Lock(eo_Read, 1, 1);
-    EXPECT_EQ(sn_Code(), 31001u) << so.qccz_Name;
-    ASSERT_TRUE(sb_Pending()) << so.qccz_Name;
-    EXPECT_NE(std::u16string(o_Errors.pso_GetError()->o_Text).find(o_LockText), std::u16string::npos) << so.qccz_Name;
-    EXPECT_EQ(o_Listener.m_an_Rounds, so.an_Heard) << so.qccz_Name;
-    EXPECT_EQ(o_Clock.n_GetSleptMilliseconds(), so.n_SleptMs) << so.qccz_Name;
-    EXPECT_EQ(m_po->pcco_GetDataFile()->eo_GetLock(), eo_None) << so.qccz_Name;
+    const std::u16string o_Text = o_LockRefused(so);
+    ASSERT_FALSE(o_Text.empty()) << so.qccz_Name;
+    EXPECT_NE(o_Text.find(o_LockText()), std::u16string::npos) << so.qccz_Name;
     EXPECT_TRUE(std::filesystem::exists(o_Path("tm.reorg"))) << so.qccz_Name;
-    m_po->vv_RemoveListener(&o_Listener);
-    sv_Clear();
   }
-  // The rebuild gives up in round 2 (its marker and guard go): the lock is
-  // had and no error is left.
-  {
-    CT_FakeClock o_Clock;
-    CT_ScopedClock o_Scope(&o_Clock);
-    CT_WaitListener o_Listener([&](unsigned n) {
-      if (n == 2)
-      {
-        std::filesystem::remove(o_Path("tm.reorg"));
-        po_Guard.reset();
-      }
-      return 1u;
-    });
-    m_po->vv_AddListener(&o_Listener);
-    m_po->vv_Lock(eo_Write, 1, 1);
-    EXPECT_FALSE(sb_Pending());
-    EXPECT_EQ(o_Errors.n_GetErrorCode(), 0u);
-    EXPECT_EQ(o_Listener.m_an_Rounds, san_Rounds(1, 2));
-    EXPECT_EQ(m_po->pcco_GetDataFile()->eo_GetLock(), eo_Write);
-    m_po->vv_Unlock(1, 1);
-    m_po->vv_RemoveListener(&o_Listener);
-  }
+  // The rebuild gives up in round 2 (its marker and guard go).
+  v_LockHadWhenLetGo([&] {
+    std::filesystem::remove(o_Path("tm.reorg"));
+    po_Guard.reset();
+  });
 }
 
 // ---- Opening, creating, the exclusive set

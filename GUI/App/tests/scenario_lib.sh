@@ -266,6 +266,29 @@ open_tm() {
     { fail "File, Open of $1 left the title \"$(main_title)\""; return 1; }
 }
 
+# Starts the program and File, Import of $work/pairs.txt (make_long_import)
+# into the TM $work/$1.tmq, opened exclusively; the Import dialog's
+# controls $2... are clicked first (and the dialog then shown in a step
+# "dialog"). Returns once the file dialog has closed, the import under way;
+# false, with a failure and the program ended, when a window does not come.
+start_long_import() {
+  start_quelix
+  open_tm "$work/$1.tmq" exclusive || { stop_quelix; return 1; }
+  shift
+  menu f i
+  use_dialog "^Import$" TMImport || { stop_quelix; return 1; }
+  if [ $# -gt 0 ]; then
+    local id
+    for id in "$@"; do click "$id"; done
+    step dialog
+  fi
+  click 1
+  choose_file "Open Import File" "$work/pairs.txt" 6 || { stop_quelix; return 1; }
+  xdotool key Return
+  dialog_closed "the file was chosen" || { stop_quelix; return 1; }
+  dialog=""
+}
+
 # True when the main window's status line shows an error (white on red)
 # in the screenshot of the last step.
 status_is_error() {

@@ -56,6 +56,17 @@ write_registry() {
 # The registry as the program left it.
 registry_holds() { grep -q -- "$1" "$work/config/MORVEX/Quelix/registry.txt" 2> /dev/null; }
 
+# For a scenario's long import: $work/pairs.txt, 150,000 tab-separated
+# pairs (the bench's pairs, each numbered 375 times), and the empty TM
+# $work/$1 (English (US) -> German) that qlx-tm makes; a FAIL line in
+# $failures when either cannot be made.
+make_long_import() {
+  awk -F'\t' 'NF == 2 { for (n = 1; n <= 375; ++n) print $1 " (" n ")\t" $2 " (" n ")" }' \
+    "$QUELIX_TEST_DATA/bench/data/coreutils-de-pairs.tsv" > "$work/pairs.txt"
+  [ "$(wc -l < "$work/pairs.txt")" = 150000 ] || failures+=$'\n'"FAIL: the import file does not hold 150,000 pairs"
+  "$qlx_tm" create "$work/$1" en-US de-DE --user ANNA > /dev/null 2>&1 || failures+=$'\n'"FAIL: qlx-tm could not make the TM"
+}
+
 # Writes the script that runs on the X server, $work/inside.sh, from
 # standard input: bash, strict, with this file sourced.
 write_inside() {

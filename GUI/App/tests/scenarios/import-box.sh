@@ -6,12 +6,7 @@
 # count moves on.
 # The import is not waited for: the program is ended by force once the
 # text has been seen back.
-prepare() {
-  awk -F'\t' 'NF == 2 { for (n = 1; n <= 375; ++n) print $1 " (" n ")\t" $2 " (" n ")" }' \
-    "$QUELIX_TEST_DATA/bench/data/coreutils-de-pairs.tsv" > "$work/pairs.txt"
-  [ "$(wc -l < "$work/pairs.txt")" = 150000 ] || failures+=$'\n'"FAIL: the import file does not hold 150,000 pairs"
-  "$qlx_tm" create "$work/Boxed" en-US de-DE --user ANNA > /dev/null 2>&1 || failures+=$'\n'"FAIL: qlx-tm could not make the TM"
-}
+prepare() { make_long_import Boxed; }
 
 # The status line's two fields of the main window into $work/$1-text.png
 # (the messages, on the left) and $work/$1-count.png (the counts, on the
@@ -30,15 +25,7 @@ status_fields() {
 shows_text() { [ "$(convert "$1" -format '%k' info:)" -gt 1 ]; }
 
 drive() {
-  start_quelix
-  open_tm "$work/Boxed.tmq" exclusive || { stop_quelix; return; }
-  menu f i
-  use_dialog "^Import$" TMImport || { stop_quelix; return; }
-  click 1
-  choose_file "Open Import File" "$work/pairs.txt" 6 || { stop_quelix; return; }
-  xdotool key Return
-  dialog_closed "the file was chosen" || { stop_quelix; return; }
-  dialog=""
+  start_long_import Boxed || return
   local _ box
   # The import's text: what the field holds steadily while the count moves.
   local steady=""

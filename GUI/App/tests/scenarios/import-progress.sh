@@ -7,12 +7,7 @@
 # is proved by the count moving on after the menu has closed. The import is
 # not waited for (under the sanitizers it takes many minutes): the program
 # is ended by force once the key has been seen answered mid-import.
-prepare() {
-  awk -F'\t' 'NF == 2 { for (n = 1; n <= 375; ++n) print $1 " (" n ")\t" $2 " (" n ")" }' \
-    "$QUELIX_TEST_DATA/bench/data/coreutils-de-pairs.tsv" > "$work/pairs.txt"
-  [ "$(wc -l < "$work/pairs.txt")" = 150000 ] || failures+=$'\n'"FAIL: the import file does not hold 150,000 pairs"
-  "$qlx_tm" create "$work/Long" en-US de-DE --user ANNA > /dev/null 2>&1 || failures+=$'\n'"FAIL: qlx-tm could not make the TM"
-}
+prepare() { make_long_import Long; }
 
 # The status line of the main window, into $work/$1.png.
 status_strip() {
@@ -22,17 +17,7 @@ status_strip() {
 }
 
 drive() {
-  start_quelix
-  open_tm "$work/Long.tmq" exclusive || { stop_quelix; return; }
-  menu f i
-  use_dialog "^Import$" TMImport || { stop_quelix; return; }
-  click 1073
-  step dialog
-  click 1
-  choose_file "Open Import File" "$work/pairs.txt" 6 || { stop_quelix; return; }
-  xdotool key Return
-  dialog_closed "the file was chosen" || { stop_quelix; return; }
-  dialog=""
+  start_long_import Long 1073 || return
   # Three looks at the status line a second apart while the import runs.
   local n moved=0
   status_strip look-0

@@ -2,8 +2,7 @@
 # A comment anchored right after a sentence, in a document LibreOffice makes
 # (.odt, through the word-processor stand-in): the sentences on both sides
 # match the TM exactly and are translated (Translate, then Clean up), and the
-# comment is kept. Skipped
-# (77) without LibreOffice.
+# comment is kept. Skipped (77) without LibreOffice.
 #   comments.sh QLX_BATCH QLX_TM QLX_LINK FOLDER
 set -u
 command -v soffice > /dev/null || exit 77
@@ -16,19 +15,14 @@ cat > comment.fodt << 'FODT'
 <text:p>Open the cover.<office:annotation><dc:creator>Tina</dc:creator><text:p>Check this.</text:p></office:annotation> Press the green button.</text:p>
 </office:text></office:body></office:document>
 FODT
-timeout 300 soffice --headless "-env:UserInstallation=file://$folder/office" --convert-to odt comment.fodt > /dev/null 2>&1
+office --convert-to odt comment.fodt
 [ -f comment.odt ] || fail "LibreOffice made no document"
 pairs 'Open the cover.=Öffnen Sie die Abdeckung.;Press the green button.=Drücken Sie die grüne Taste.' > pairs.tmx
 "$tm" import tm pairs.tmx > /dev/null || fail "no TM"
 trap '"$link" execute WinWord System "[FileExit]" > /dev/null 2>&1' EXIT
 
-"$tool" tm --log run.log --mode analyse "$folder/comment.odt" 2> err.txt || fail "analyse: $(cat err.txt)"
-grep -q ': 2 segments, 7 words; words by band: repetitions 0, 100% 7,' err.txt ||
-  fail "the sentences do not match exactly: $(cat err.txt)"
-"$tool" tm --log run.log --mode translate "$folder/comment.odt" 2> err.txt || fail "translate: $(cat err.txt)"
-grep -q ': 2 segments, 2 translated' err.txt || fail "translate: $(cat err.txt)"
-"$tool" tm --log run.log --mode cleanup "$folder/comment.odt" 2> err.txt || fail "clean up: $(cat err.txt)"
-grep -q ': 2 segments, 2 cleaned' err.txt || fail "clean up: $(cat err.txt)"
+three_tools "$folder/comment.odt" "" ': 2 segments, 7 words; words by band: repetitions 0, 100% 7,' \
+  "the sentences do not match exactly" ': 2 segments, 2'
 python3 - "$folder/comment.odt" << 'PY' || exit 1
 import re, sys, zipfile
 body = zipfile.ZipFile(sys.argv[1]).read('content.xml').decode('utf-8')

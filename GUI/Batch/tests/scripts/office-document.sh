@@ -12,7 +12,6 @@ set -u
 command -v soffice > /dev/null || exit 77
 tool=$1 tm=$2 link=$3 fixture=$4 folder=$5
 . "$(dirname "$0")/fresh-folder.sh"
-office() { timeout 300 soffice --headless "-env:UserInstallation=file://$folder/office" "$@" > /dev/null 2>&1; }
 cp "$fixture" edges.fodt && office --convert-to odt edges.fodt && office --convert-to docx edges.fodt &&
   [ -f edges.odt ] && [ -f edges.docx ] || fail "LibreOffice made no documents of the fixture"
 pairs 'Press the green button.=Drücken Sie die grüne Taste.;Open the cover of the printer.=Öffnen Sie die Abdeckung des Druckers.;Clicking a file opens it.=Ein Klick auf eine Datei öffnet sie.;Wait until the display shows the main menu.=Warten Sie, bis das Display das Hauptmenü zeigt.' > pairs.tmx
@@ -22,13 +21,8 @@ trap '"$link" execute WinWord System "[FileExit]" > /dev/null 2>&1' EXIT
 for kind in odt docx; do
   document="$folder/doc.$kind"
   cp "edges.$kind" "$document"
-  "$tool" tm --log run.log --mode analyse "$document" 2> err.txt || fail "$kind: analyse: $(cat err.txt)"
-  grep -q '1 document: 9 segments, [0-9]* words; words by band: repetitions 0, 100% 33,' err.txt ||
-    fail "$kind: Analyse does not count the text box and the sentences around the deletion: $(cat err.txt)"
-  "$tool" tm --log run.log --mode translate "$document" 2> err.txt || fail "$kind: translate: $(cat err.txt)"
-  grep -q '1 document: 9 segments, 6 translated' err.txt || fail "$kind: translate: $(cat err.txt)"
-  "$tool" tm --log run.log --mode cleanup "$document" 2> err.txt || fail "$kind: clean up: $(cat err.txt)"
-  grep -q '1 document: 9 segments, 6 cleaned' err.txt || fail "$kind: clean up: $(cat err.txt)"
+  three_tools "$document" "$kind: " '1 document: 9 segments, [0-9]* words; words by band: repetitions 0, 100% 33,' \
+    "Analyse does not count the text box and the sentences around the deletion" '1 document: 9 segments, 6'
   python3 - "edges.$kind" "$document" "$kind" << 'PY' || exit 1
 import re, sys, zipfile
 original, result, kind = sys.argv[1:4]
