@@ -24,6 +24,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Strings/CountText.h"
 #include "TranslationMemory/TextTokenStream.h"
 #include "TranslationMemory/TranslationMemory.h"
 #include "TranslationMemory/XlateTM.h"
@@ -383,8 +384,7 @@ void CT_LV_FileProcessing::v_ProcessFiles(const char* qccz_Title, bool b_StopOnS
   // The closing line tells whether every document went through.
   v_WriteLog(o_Title + (m_b_Abort          ? std::string(" aborted! ")
                         : m_n_Skipped == 0 ? std::string(" finished successfully! ")
-                                           : " finished with " + std::to_string(m_n_Skipped) +
-                                               (m_n_Skipped == 1 ? " document" : " documents") + " skipped "));
+                                           : " finished with " + so_Counted(m_n_Skipped, "document") + " skipped "));
   v_WriteTime();
   v_WriteLog("\r\n" + std::string(80, '=') + "\r\n\r\n");
   v_CloseLogs();

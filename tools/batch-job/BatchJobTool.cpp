@@ -29,6 +29,7 @@
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Services/MessageBox.h"
+#include "Platform/Basis/Strings/CountText.h"
 #include "Platform/Basis/Text/CodePage.h"
 #include "Platform/Win32/Desktop/Application.h"
 #include "StandIns/Glossary/GlossaryTerminology.h"
@@ -168,21 +169,33 @@ struct st_Terminology
   CT_GlossariaInterface* pco_Link = nullptr;  // owned by o_Served
 };
 
+// The analysis as the dialog shows it, a row a band and the total, the
+// nouns agreeing with the counts.
 void sv_PrintAnalyzeCounts(const CT_LV_AnalyzeCounter* pcco)
 {
   static const char* const saqccz_Rows[] = {"Repetitions", "100%",      "95% - 99%", "85% - 94%",
                                             "75% - 84%",   "50% - 74%", "No Match",  "Total"};
   const auto aso = CT_DialogAnalyze::sao_CountRows(pcco);
   for (unsigned n = 0; n < aso.size(); ++n)
-    std::printf("%-12s %10s segments %10s words %5s\n", saqccz_Rows[n],
-                CT_WinFile::so_ToUtf8(aso[n].o_Segments).c_str(), CT_WinFile::so_ToUtf8(aso[n].o_Words).c_str(),
+  {
+    const st_LV_Counts* pcso = pcco == nullptr                          ? nullptr
+                               : n < CT_LV_AnalyzeCounter::es_BandCount ? &pcco->m_aso_JobBands[n]
+                                                                        : &pcco->m_o_Job;
+    const auto n_Count = [&](st_LV_Counts::et_Count eo) { return pcso != nullptr ? pcso->an_Counts[eo] : 0u; };
+    std::printf("%-12s %10s %-8s %10s %-5s %5s\n", saqccz_Rows[n], CT_WinFile::so_ToUtf8(aso[n].o_Segments).c_str(),
+                so_CountNoun(n_Count(st_LV_Counts::es_Segments), "segment").c_str(),
+                CT_WinFile::so_ToUtf8(aso[n].o_Words).c_str(),
+                so_CountNoun(n_Count(st_LV_Counts::es_Words), "word").c_str(),
                 CT_WinFile::so_ToUtf8(aso[n].o_Percent).c_str());
+  }
 }
 
 void sv_PrintRow(const char* qccz_Row, const st_LV_Counts& rso)
 {
-  std::printf("%-20s %10u segments %10u words\n", qccz_Row, rso.an_Counts[st_LV_Counts::es_Segments],
-              rso.an_Counts[st_LV_Counts::es_Words]);
+  const unsigned n_Segments = rso.an_Counts[st_LV_Counts::es_Segments];
+  const unsigned n_Words = rso.an_Counts[st_LV_Counts::es_Words];
+  std::printf("%-20s %10u %-8s %10u %s\n", qccz_Row, n_Segments, so_CountNoun(n_Segments, "segment").c_str(), n_Words,
+              so_CountNoun(n_Words, "word").c_str());
 }
 
 // Runs the dialog; its result, and the pending error, printed. A run that
@@ -205,7 +218,7 @@ int si_RunDialog(CT_DialogTools* pco_Dialog)
   // error leaves its document done.
   const unsigned n_Skipped = o_Skipped.n_Skipped;
   if (n_Skipped != 0)
-    std::printf("finished with %u document%s skipped\n", n_Skipped, n_Skipped == 1 ? "" : "s");
+    std::printf("finished with %s skipped\n", so_Counted(n_Skipped, "document").c_str());
   return n_Skipped == 0 ? static_cast<int>(i_Result) : 0;
 }
 
@@ -241,7 +254,8 @@ int si_RunTool(const std::string& o_Tool, CT_LV_Error* pco_Error, CT_TMSet* pco_
     static const char* const saqccz_Rows[] = {"Normal Words", "Potential Trademarks", "Trademarks!", "Total"};
     const K* pcco = o_Dialog.pco_GetTrademarkJob()->pcco_GetTrademarkCounter();
     for (unsigned n = 0; n < K::es_Kinds; ++n)
-      std::printf("%-20s %10u words\n", saqccz_Rows[n], pcco->m_an_Job[n]);
+      std::printf("%-20s %10u %s\n", saqccz_Rows[n], pcco->m_an_Job[n],
+                  so_CountNoun(pcco->m_an_Job[n], "word").c_str());
     return i;
   }
   CT_DialogAnalyze o_Dialog(nullptr, nullptr, pco_Error, pco_Set, pcco_JobFile);

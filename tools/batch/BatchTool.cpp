@@ -22,6 +22,7 @@
 #include "GUI/Shell/TMSet.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"
+#include "Platform/Basis/Strings/CountText.h"
 #include "Platform/Basis/Text/CodePage.h"
 #include "TranslationMemory/Exchange/TMFile.h"
 #include "TranslationMemory/TranslationMemory.h"
@@ -182,7 +183,13 @@ bool sb_Parse(int i_Count, char** aqccz, st_Arguments* pso)
 // "1 document", "2 documents".
 std::string so_Documents(size_t n)
 {
-  return std::to_string(n) + (n == 1 ? " document" : " documents");
+  return so_Counted(n, "document");
+}
+
+// "1 segment", "2 segments".
+std::string so_Segments(const st_LV_Counts& rso)
+{
+  return so_Counted(rso.an_Counts[st_LV_Counts::es_Segments], "segment");
 }
 
 std::string so_Message()
@@ -255,7 +262,7 @@ int si_Ended(const CT_LV_FileProcessing& rco_Job)
   const unsigned n = rco_Job.n_GetSkipped();
   if (n == 0)
     return tool_help::si_Done;
-  std::fprintf(stderr, "qlx-batch: finished with %u document%s skipped\n", n, n == 1 ? "" : "s");
+  std::fprintf(stderr, "qlx-batch: finished with %s skipped\n", so_Documents(n).c_str());
   return tool_help::si_Failed;
 }
 
@@ -306,12 +313,13 @@ int si_Analyse(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings* p
   const CT_LV_AnalyzeCounter* pcco = o_Job.pco_GetAnalyzeCounter();
   const auto n = [&](unsigned n_Band, st_LV_Counts::et_Count eo) { return pcco->m_aso_JobBands[n_Band].an_Counts[eo]; };
   std::fprintf(stderr,
-               "qlx-batch: %s: %u segments, %u words; words by band: repetitions %u, 100%% %u, "
+               "qlx-batch: %s: %s, %s; words by band: repetitions %u, 100%% %u, "
                "95-99%% %u, 85-94%% %u, 75-84%% %u, 50-74%% %u, no match %u\n",
-               so_Documents(so.ao_Files.size()).c_str(), pcco->m_o_Job.an_Counts[st_LV_Counts::es_Segments],
-               pcco->m_o_Job.an_Counts[st_LV_Counts::es_Words], n(0, st_LV_Counts::es_Words),
-               n(1, st_LV_Counts::es_Words), n(2, st_LV_Counts::es_Words), n(3, st_LV_Counts::es_Words),
-               n(4, st_LV_Counts::es_Words), n(5, st_LV_Counts::es_Words), n(6, st_LV_Counts::es_Words));
+               so_Documents(so.ao_Files.size()).c_str(), so_Segments(pcco->m_o_Job).c_str(),
+               so_Counted(pcco->m_o_Job.an_Counts[st_LV_Counts::es_Words], "word").c_str(),
+               n(0, st_LV_Counts::es_Words), n(1, st_LV_Counts::es_Words), n(2, st_LV_Counts::es_Words),
+               n(3, st_LV_Counts::es_Words), n(4, st_LV_Counts::es_Words), n(5, st_LV_Counts::es_Words),
+               n(6, st_LV_Counts::es_Words));
   std::fprintf(stderr, "qlx-batch: log %s, CSV %s\n", so.o_Log.c_str(),
                std::filesystem::path(so.o_Log).replace_extension(".csv").string().c_str());
   // The errors are told; none is left for the program's end.
@@ -387,10 +395,10 @@ int si_Translate(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings*
     return tool_help::si_Failed;
   }
   const CT_LV_TranslateCounter* pcco = o_Job.pcco_GetTranslateCounter();
-  std::fprintf(stderr, "qlx-batch: %s: %u segments, %u translated, %u updated, %u terms\n",
-               so_Documents(so.ao_Files.size()).c_str(), pcco->m_o_Job.an_Counts[st_LV_Counts::es_Segments],
-               pcco->m_o_JobTranslated.an_Counts[st_LV_Counts::es_Segments],
-               pcco->m_o_JobUpdated.an_Counts[st_LV_Counts::es_Segments], pcco->m_n_JobTerms);
+  std::fprintf(stderr, "qlx-batch: %s: %s, %u translated, %u updated, %s\n", so_Documents(so.ao_Files.size()).c_str(),
+               so_Segments(pcco->m_o_Job).c_str(), pcco->m_o_JobTranslated.an_Counts[st_LV_Counts::es_Segments],
+               pcco->m_o_JobUpdated.an_Counts[st_LV_Counts::es_Segments],
+               so_Counted(pcco->m_n_JobTerms, "term").c_str());
   std::fprintf(stderr, "qlx-batch: log %s, CSV %s\n", so.o_Log.c_str(),
                std::filesystem::path(so.o_Log).replace_extension(".csv").string().c_str());
   return si_Ended(o_Job);
@@ -421,9 +429,8 @@ int si_Cleanup(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings* p
     return tool_help::si_Failed;
   }
   const CT_LV_CleanupCounter* pcco = o_Job.pcco_GetCleanupCounter();
-  std::fprintf(stderr, "qlx-batch: %s: %u segments, %u cleaned, %u updated\n", so_Documents(so.ao_Files.size()).c_str(),
-               pcco->m_o_Job.an_Counts[st_LV_Counts::es_Segments],
-               pcco->m_o_JobCleaned.an_Counts[st_LV_Counts::es_Segments],
+  std::fprintf(stderr, "qlx-batch: %s: %s, %u cleaned, %u updated\n", so_Documents(so.ao_Files.size()).c_str(),
+               so_Segments(pcco->m_o_Job).c_str(), pcco->m_o_JobCleaned.an_Counts[st_LV_Counts::es_Segments],
                pcco->m_o_JobUpdated.an_Counts[st_LV_Counts::es_Segments]);
   std::fprintf(stderr, "qlx-batch: log %s, CSV %s\n", so.o_Log.c_str(),
                std::filesystem::path(so.o_Log).replace_extension(".csv").string().c_str());
@@ -460,10 +467,10 @@ int si_Trademark(const st_Arguments& so, CT_LV_Error* pco_Error, CT_LV_Settings*
   }
   using K = CT_LV_TrademarkCheckCounter;
   const K* pcco = o_Job.pcco_GetTrademarkCounter();
-  std::fprintf(stderr, "qlx-batch: %s: %u segments, %u words: %u normal, %u potential, %u trademarks\n",
-               so_Documents(so.ao_Files.size()).c_str(), pcco->m_o_Job.an_Counts[st_LV_Counts::es_Segments],
-               pcco->m_an_Job[K::es_Total], pcco->m_an_Job[K::es_Normal], pcco->m_an_Job[K::es_Potential],
-               pcco->m_an_Job[K::es_Trademark]);
+  std::fprintf(stderr, "qlx-batch: %s: %s, %s: %u normal, %u potential, %s\n", so_Documents(so.ao_Files.size()).c_str(),
+               so_Segments(pcco->m_o_Job).c_str(), so_Counted(pcco->m_an_Job[K::es_Total], "word").c_str(),
+               pcco->m_an_Job[K::es_Normal], pcco->m_an_Job[K::es_Potential],
+               so_Counted(pcco->m_an_Job[K::es_Trademark], "trademark").c_str());
   std::fprintf(stderr, "qlx-batch: log %s, CSV %s\n", so.o_Log.c_str(),
                std::filesystem::path(so.o_Log).replace_extension(".csv").string().c_str());
   return si_Ended(o_Job);
@@ -548,7 +555,8 @@ int main(int i_Count, char** aqccz_Arguments)
     return tool_help::si_Failed;
   }
   const st_LV_Counts& rso = o_Job.pco_GetCounter()->m_o_Job;
-  std::fprintf(stderr, "qlx-batch: %s: %u paragraphs, %u segments; log %s\n", so_Documents(so.ao_Files.size()).c_str(),
-               rso.an_Counts[st_LV_Counts::es_Paragraphs], rso.an_Counts[st_LV_Counts::es_Segments], so.o_Log.c_str());
+  std::fprintf(stderr, "qlx-batch: %s: %s, %s; log %s\n", so_Documents(so.ao_Files.size()).c_str(),
+               so_Counted(rso.an_Counts[st_LV_Counts::es_Paragraphs], "paragraph").c_str(), so_Segments(rso).c_str(),
+               so.o_Log.c_str());
   return si_Ended(o_Job);
 }

@@ -10,7 +10,7 @@
 // the glossary in this process and recognises terms after each reply.
 // What the program would show goes to standard output, one line each:
 // "ready" once the link is served, "status N: TEXT" for status field N,
-// "beep", "terms: A, B" after a recognition, "concordance: N hits".
+// "beep", "terms: A, B" after a recognition, "concordance: N hits" ("1 hit").
 // The settings are the user's, read and never written; the TM takes their
 // match penalties, as in the program.
 //
@@ -35,6 +35,7 @@
 #include "Platform/Basis/IPC/AtomMessage.h"
 #include "Platform/Basis/IPC/LinkClipboard.h"
 #include "Platform/Basis/IPC/LinkReactor.h"
+#include "Platform/Basis/Strings/CountText.h"
 #include "Platform/Basis/Services/Clipboard.h"
 #include "Platform/Basis/Text/CodePage.h"
 #include "TranslationMemory/TranslationMemory.h"
@@ -112,7 +113,7 @@ public:
   }
   bool vb_ShowConcordance(const CT_ConcordanceSearch* pcco_Search) override
   {
-    v_Say("concordance: " + std::to_string(pcco_Search->n_GetHits()) + " hits");
+    v_Say("concordance: " + so_Counted(pcco_Search->n_GetHits(), "hit"));
     return true;
   }
   const CT_GlossariaInterface* pco_Link = nullptr;

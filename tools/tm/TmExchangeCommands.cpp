@@ -6,6 +6,7 @@
 #include "Foundation/Database/Database/DatabaseError.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 #include "Platform/Basis/Files/WinFile.h"
+#include "Platform/Basis/Strings/CountText.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "TranslationMemory/Exchange/TMFile.h"
 #include "TranslationMemory/TranslationMemory.h"
@@ -364,12 +365,13 @@ int sn_Import(const std::vector<std::string>& ao_Arguments)
       o_Watch.v_EndLine();
       if (n_Left != 0)
       {
-        std::fprintf(stderr, "qlx-tm: %s: the fuzzy index is still %u units behind the data file\n",
-                     so.ao_Positional[0].c_str(), n_Left);
+        std::fprintf(stderr, "qlx-tm: %s: the fuzzy index is still %s behind the data file\n",
+                     so.ao_Positional[0].c_str(), so_Counted(n_Left, "unit").c_str());
         return si_Failed;
       }
-      std::printf("%s: the fuzzy index caught up with the %u units a stopped import left without their rows\n",
-                  so.ao_Positional[0].c_str(), n_Behind);
+      std::printf("%s: the fuzzy index caught up with the %s a stopped import left without %s\n",
+                  so.ao_Positional[0].c_str(), so_Counted(n_Behind, "unit").c_str(),
+                  n_Behind == 1 ? "its row" : "their rows");
     }
     if (b_MayImport && !o_Look.b_WouldWrite)
     {

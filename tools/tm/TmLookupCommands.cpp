@@ -1,6 +1,7 @@
 // qlx-tm lookup (TmTool.cpp).
 #include "Foundation/Text/RTF/Write/Text2Plain.h"
 #include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Strings/CountText.h"
 #include "Platform/Basis/Time/Time.h"
 #include "TranslationMemory/TUMatch.h"
 #include "TranslationMemory/TURecord.h"
@@ -133,10 +134,10 @@ int sn_WarnIfBehind(CT_TranslationMemory* pco_TM, const std::string& o_Path, uns
   if (n_Behind != 0)
     std::fprintf(
       stderr,
-      "qlx-tm: warning: %s: the fuzzy index is %u units behind the data file (an import is "
+      "qlx-tm: warning: %s: the fuzzy index is %s behind the data file (an import is "
       "running or was stopped): fuzzy lookups do not find those units until an open at --level 3 or above, or "
       "`qlx-tm check`, gives them their rows\n",
-      o_Path.c_str(), n_Behind);
+      o_Path.c_str(), so_Counted(n_Behind, "unit").c_str());
   return si_Done;
 }
 
@@ -147,9 +148,9 @@ int sn_Incomplete(const std::string& o_Path, unsigned n_Behind, unsigned n_Fuzzy
   if (n_Behind == 0 || n_Fuzzy == 0)
     return si_Done;
   std::fprintf(stderr,
-               "qlx-tm: %s: incomplete: %u fuzzy lookup%s asked an index %u units behind the data file, so hits "
+               "qlx-tm: %s: incomplete: %s asked an index %s behind the data file, so hits "
                "among those units may be missing\n",
-               o_Path.c_str(), n_Fuzzy, n_Fuzzy == 1 ? "" : "s", n_Behind);
+               o_Path.c_str(), so_Counted(n_Fuzzy, "fuzzy lookup").c_str(), so_Counted(n_Behind, "unit").c_str());
   return si_Failed;
 }
 
@@ -305,9 +306,9 @@ int sn_Lookup(const std::vector<std::string>& ao_Arguments)
   sv_WarnIfWordListWorn(po.get());
   // An answer from an index that lacks units says so in its first line.
   const bool b_Incomplete = b_Fuzzy && n_Behind != 0;
-  std::printf("%u hit%s in %.2f ms (minimum %u, maximum %u)%s\n", n, n == 1 ? "" : "s", r_Ms, so_Lookup.n_Minimum,
+  std::printf("%s in %.2f ms (minimum %u, maximum %u)%s\n", so_Counted(n, "hit").c_str(), r_Ms, so_Lookup.n_Minimum,
               so_Lookup.n_Maximum,
-              b_Incomplete ? ("; incomplete: the fuzzy index is " + std::to_string(n_Behind) + " units behind").c_str()
+              b_Incomplete ? ("; incomplete: the fuzzy index is " + so_Counted(n_Behind, "unit") + " behind").c_str()
                            : "");
   for (unsigned i = 1; i <= n && so_Lookup.b_IndexOnly; ++i)
   {

@@ -7,6 +7,7 @@
 #include "Platform/Basis/Core/Forum.h"
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Files/WinFile.h"
+#include "Platform/Basis/Strings/CountText.h"
 #include "TranslationMemory/Exchange/TMFile.h"
 #include "TranslationMemory/TranslationMemory.h"
 #include "tools/tm/TmTool.h"
@@ -169,14 +170,15 @@ int sn_Check(const std::vector<std::string>& ao_Arguments)
       if (so_Errors.b_IsPending())
         std::printf("fuzzy index damaged: %s\n", so_TakeError().c_str());
       else
-        std::printf("fuzzy index damaged: %u rows disagree with the data file\n", n_Stray);
+        std::printf("fuzzy index damaged: %s with the data file\n",
+                    (so_Counted(n_Stray, "row") + (n_Stray == 1 ? " disagrees" : " disagree")).c_str());
       b_Damaged = b_Rebuild = true;
     }
     const unsigned n_Behind = po->n_GetRowsBehind();
     so_Errors.v_ClearError();
     if (n_Behind != 0)
     {
-      std::printf("fuzzy index: %u units behind the data file\n", n_Behind);
+      std::printf("fuzzy index: %s behind the data file\n", so_Counted(n_Behind, "unit").c_str());
       b_Rebuild = true;
     }
   }
@@ -216,9 +218,8 @@ int sn_Salvage(const std::vector<std::string>& ao_Arguments)
   po->vv_RemoveListener(&o_Counts);
   if (const int i = sn_ReportError(so.ao_Positional[1]))
     return i;
-  std::printf("salvaged %llu units of %llu readable records into %s (tmx)\n",
-              static_cast<unsigned long long>(o_Counts.m_n_Written), static_cast<unsigned long long>(o_Counts.m_n_Read),
-              so.ao_Positional[1].c_str());
+  std::printf("salvaged %s of %s into %s (tmx)\n", so_Counted(o_Counts.m_n_Written, "unit").c_str(),
+              so_Counted(o_Counts.m_n_Read, "readable record").c_str(), so.ao_Positional[1].c_str());
   po->vv_Close();
   return sn_ReportError(so.ao_Positional[0]);
 }

@@ -2,6 +2,7 @@
 #include "Foundation/Database/Database/Database.h"
 #include "Foundation/Database/MatrixDatabase/ReorganizeMarker.h"
 #include "Platform/Basis/Locale/Language.h"
+#include "Platform/Basis/Strings/CountText.h"
 #include "Platform/Basis/Time/Time.h"
 #include "TranslationMemory/TMSetupBlock.h"
 #include "TranslationMemory/TranslationMemory.h"
@@ -231,8 +232,9 @@ int sn_Info(const std::vector<std::string>& ao_Arguments)
   if (so_Setup.n_ReorganisationTime == 0)
     std::printf("Last reorganisation: never\n");
   else
-    std::printf("Last reorganisation: %s (the fuzzy index then had %u rows)\n",
-                so_TimeText(so_Setup.n_ReorganisationTime, "").c_str(), so_Setup.n_ReorganisationRows);
+    std::printf("Last reorganisation: %s (the fuzzy index then had %s)\n",
+                so_TimeText(so_Setup.n_ReorganisationTime, "").c_str(),
+                so_Counted(so_Setup.n_ReorganisationRows, "row").c_str());
   std::printf("Useable until: %s\n", so_TimeText(so_Setup.n_UseableUntil, "no limit").c_str());
   std::printf("Passwords: superuser %s, exclusive %s, read-only %s, read-write %s; project passwords %u\n",
               o_Slot(so_Setup.ac_SuperuserPassword), o_Slot(so_Setup.ac_ExclusivePassword),
@@ -267,9 +269,9 @@ int sn_Info(const std::vector<std::string>& ao_Arguments)
   if (const int i = sn_ReportError(o_Path))
     return i;
   if (n_Behind != 0)
-    std::printf("Fuzzy index: %u units behind the data file (fuzzy lookups miss them until the next write-level "
+    std::printf("Fuzzy index: %s behind the data file (fuzzy lookups miss them until the next write-level "
                 "open brings the index up to date)\n",
-                n_Behind);
+                so_Counted(n_Behind, "unit").c_str());
   std::printf("Text fields: %s\n", so_List(po->pco_GetTextFieldNames()).c_str());
   std::printf("Attributes: %u\n", po->pco_GetAttributeNames()->n_GetCount());
   for (unsigned a = 1; a <= po->pco_GetAttributeNames()->n_GetCount(); ++a)

@@ -15,6 +15,7 @@
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Locale/Language.h"
 #include "Platform/Basis/Strings/String.h"
+#include "Platform/Basis/Strings/CountText.h"
 #include "TranslationMemory/TranslationMemory.h"
 
 #include <malloc.h>
@@ -365,7 +366,7 @@ void CT_Watch::vv_Listen(CT_Forum*, unsigned n_Code, CT_ArgList o_Args)
   {
   case CT_MatrixDatabase::sn_NotifyImportProgress:
     if (n_At(1) != 0)
-      v_Show("importing: " + std::to_string(n_At(1)) + " units read, " + std::to_string(n_At(0)) + " added or updated",
+      v_Show("importing: " + so_Counted(n_At(1), "unit") + " read, " + std::to_string(n_At(0)) + " added or updated",
              false);
     break;
   case CT_MatrixDatabase::sn_NotifyAnalyseProgress:

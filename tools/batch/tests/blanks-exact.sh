@@ -28,7 +28,7 @@ while IFS='|' read -r name pairs sentence options count target; do
   printf '{\\rtf1\\ansi \\pard %s\\par}' "$sentence" > doc.rtf
   # shellcheck disable=SC2086
   "$tool" tm --log run.log --mode translate $options doc.rtf 2> err.txt || fail "$name: $(cat err.txt)"
-  grep -q "1 document: 1 segments, $count translated" err.txt || fail "$name: not $count translated: $(cat err.txt)"
+  grep -q "1 document: 1 segment, $count translated" err.txt || fail "$name: not $count translated: $(cat err.txt)"
   if [ -n "$target" ]; then
     grep -q "$target" doc.rtf || fail "$name: $target not put in"
   fi

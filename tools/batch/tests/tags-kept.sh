@@ -23,7 +23,7 @@ while IFS='|' read -r name paragraph options count banned; do
   printf '<html><head><title>T</title></head><body><p>%s</p></body></html>' "$paragraph" > page.htm
   # shellcheck disable=SC2086
   "$tool" tm --log run.log --mode translate $options page.htm 2> err.txt || fail "$name: $(cat err.txt)"
-  grep -q "segments, $count translated" err.txt || fail "$name: not $count translated: $(cat err.txt)"
+  grep -q "segments\?, $count translated" err.txt || fail "$name: not $count translated: $(cat err.txt)"
   if [ -n "$banned" ] && grep -q -- "$banned" page.htm.bif; then fail "$name: $banned in $(cat page.htm.bif)"; fi
 done << 'CASES'
 a link the fuzzy target lacks|See the <a href="g.html">guide</a> for more details.|--min-match 50|0|Anleitung

@@ -2,9 +2,9 @@
 # from then on) with configuration and runtime folders of its own, an empty
 # TM "tm" from en-US to de-DE, and pairs() that writes a TMX file of the
 # pairs "source=target;source=target", run_job() that runs qlx-batch-job
-# ($job) as an automation client would, office() that runs LibreOffice, and
-# three_tools() that runs Analyse, Translate and Clean up by qlx-batch
-# ($tool).
+# ($job) as an automation client would, counted() that says a count as the
+# tools do, office() that runs LibreOffice, and three_tools() that runs
+# Analyse, Translate and Clean up by qlx-batch ($tool).
 #   tm=QLX_TM folder=FOLDER [job=QLX_BATCH_JOB] [tool=QLX_BATCH] . fresh-folder.sh
 fail() { echo "FAIL: $*"; exit 1; }
 rm -rf "$folder" && mkdir -p "$folder/run" && chmod 700 "$folder/run" && cd "$folder" || exit 1
@@ -27,6 +27,8 @@ run_job() {
   esac > job.ini
   "$job" tm job.ini "$1" > job.txt 2>&1
 }
+# counted N NOUN: the count as the tools write it, "1 segment", "2 segments".
+counted() { if [ "$1" = 1 ]; then echo "1 $2"; else echo "$1 ${2}s"; fi; }
 # office ARGUMENTS: LibreOffice headless, with a profile of its own in the
 # folder (none of the user's), quiet; up to 300 s.
 office() { timeout 300 soffice --headless "-env:UserInstallation=file://$folder/office" "$@" > /dev/null 2>&1; }

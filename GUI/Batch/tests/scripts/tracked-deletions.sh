@@ -19,24 +19,24 @@ while IFS='|' read -r name body segments words kept; do
   rm -f doc.* run.*
   printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}{\\*\\revtbl{Unknown;}{Editor;}}\\pard %s}' "$body" > doc.rtf
   "$tool" tm --log run.log --mode analyse doc.rtf 2> err.txt || fail "$name: analyse: $(cat err.txt)"
-  grep -q "1 document: $segments segments, $words words; words by band: repetitions 0, 100% $words," err.txt ||
+  grep -q "1 document: $(counted "$segments" segment), $(counted "$words" word); words by band: repetitions 0, 100% $words," err.txt ||
     fail "$name: deleted text counted or offered: $(cat err.txt)"
   "$tool" tm --log run.log --mode translate doc.rtf 2> err.txt || fail "$name: translate: $(cat err.txt)"
-  grep -q "1 document: $segments segments, $segments translated" err.txt || fail "$name: not translated: $(cat err.txt)"
+  grep -q "1 document: $(counted "$segments" segment), $segments translated" err.txt || fail "$name: not translated: $(cat err.txt)"
   grep -q '{\\deleted\\revauthdel1 The old sentence goes away\.' doc.rtf || fail "$name: Translate lost the deletion"
   "$tool" tm --log run.log --mode cleanup doc.rtf 2> err.txt || fail "$name: clean up: $(cat err.txt)"
-  grep -q "1 document: $segments segments, $segments cleaned" err.txt || fail "$name: not cleaned: $(cat err.txt)"
+  grep -q "1 document: $(counted "$segments" segment), $segments cleaned" err.txt || fail "$name: not cleaned: $(cat err.txt)"
   if [ "$kept" = yes ]; then
     grep -q '{\\deleted\\revauthdel1 The old sentence goes away\.' doc.rtf || fail "$name: Clean up lost the deletion"
   fi
   ! grep -q 'Open the\|Press the' doc.rtf || fail "$name: a source left"
   printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}{\\*\\revtbl{Unknown;}{Editor;}}\\pard %s}' "$body" > doc.rtf
-  run_job Analyze doc.rtf && grep -q "^Total  *$segments segments  *$words words" job.txt ||
+  run_job Analyze doc.rtf && grep -q "^Total  *$(counted "$segments" segment)  *$(counted "$words" word)" job.txt ||
     fail "$name, qlx-batch-job: deleted text counted or offered: $(cat job.txt)"
-  run_job Translate doc.rtf && grep -q "^Translated  *$segments segments" job.txt &&
+  run_job Translate doc.rtf && grep -q "^Translated  *$(counted "$segments" segment)" job.txt &&
     grep -q '{\\deleted\\revauthdel1 The old sentence goes away\.' doc.rtf ||
     fail "$name, qlx-batch-job: not translated or the deletion lost: $(cat job.txt)"
-  run_job Cleanup doc.rtf && grep -q "^Cleaned  *$segments segments" job.txt ||
+  run_job Cleanup doc.rtf && grep -q "^Cleaned  *$(counted "$segments" segment)" job.txt ||
     fail "$name, qlx-batch-job: not cleaned: $(cat job.txt)"
   ! grep -q 'Open the\|Press the' doc.rtf || fail "$name, qlx-batch-job: a source left"
 done << CASES
