@@ -16,8 +16,8 @@
 #    template: v_ShowHelp(sn_Template) in X.cpp takes X.h's sn_Template, and
 #    every TM setup page (CT_SheetTMSetupPage(sn_Template)) its own;
 #  - the context menus' commands where F1 on a highlighted item shows help
-#    on that item (the pane's menu): the items of the menu as the resource
-#    script holds it;
+#    on that item (the panes' menu and the TU list's): the items of each
+#    menu as the resource script holds it;
 #  - the file dialogs' topics: the key of every CT_LV_UI::sb_GetFilename
 #    call (its help topic; a constant resolved in the caller's own header or
 #    source, a variable by the "...Title" constants the caller names) and

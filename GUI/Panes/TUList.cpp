@@ -676,6 +676,23 @@ unsigned CT_TUList::n_ApplyChanges()
   return n_Count;
 }
 
+namespace
+{
+// F1 on an item of the open menu: the help page of the item's command, as
+// on the panes' menu; the menu then closes. With no item highlighted there
+// is no page to ask for.
+class CT_MenuHelp final : public CT_Forum
+{
+public:
+  void vv_Listen(CT_Forum*, unsigned n_Code, CT_ArgList o_Args) override
+  {
+    const unsigned n_Command = o_Args.n_GetCount() != 0 ? static_cast<unsigned>(o_Args.i_GetInteger(0)) : 0;
+    if (n_Code == CT_PopupMenu::sn_NotifyHelp && n_Command != 0)
+      CT_LV_Globals::spco_GetGlobals()->v_ShowHelp(n_Command);
+  }
+};
+}  // namespace
+
 unsigned CT_TUList::n_RunMenu(int x, int y)
 {
   // The dialog language's menu, or the program's own when that module has none.
@@ -686,12 +703,14 @@ unsigned CT_TUList::n_RunMenu(int x, int y)
     h_Menus = h_Program;
   CT_PopupMenu o_Menu(h_Program, h_Menus);
   const CT_UString o_Name(sqcz_MenuName);
-  o_Menu.v_Initialize(&o_Name, 0);
+  o_Menu.v_Initialize(&o_Name, 1);
   if (!o_Menu.h_GetWindow())
   {
     QLX_ADD_LOCATION();
     return 0;
   }
+  CT_MenuHelp o_Help;
+  o_Menu.vv_AddListener(&o_Help);
   const st_MenuState so =
     so_MenuState(m_pco_TM ? m_pco_TM->i_GetOpenedLevel() : 0, b_ChangesAllowed != 0, pco_ChangeRecord != nullptr);
   if (!so.b_ChangeShown)

@@ -59,7 +59,7 @@ FILE_DIALOGS = {4003, 4004, 4032, 4037, 4042, 4095, 4111, 4112, 4172, 4200, 7001
 FILE_DIALOG_LABELS = (6210, 6211, 6212)
 # The context menu commands whose F1 shows help on the item: their pages
 # explain a command, not a dialog's controls.
-MENU_COMMANDS = {3008, 3009, 3010, 3011}
+MENU_COMMANDS = {3008, 3009, 3010, 3011, 3013, 40032}
 WIN32_STRINGS = {"en": "Platform/Win32/Win32Strings.str", "de": "GUI/Shell/lng/deu/Win32Strings.str"}
 FIELDS = {"EDIT", "LISTBOX", "COMBOBOX", "MSCTLS_TRACKBAR32"}
 CLOSING_IDS = {2, 9, 1005}

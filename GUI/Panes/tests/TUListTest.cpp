@@ -3,6 +3,7 @@
 #include "GUI/Panes/TUList.h"
 #include "GUI/Panes/tests/GoldenImage.h"
 #include "GUI/Panes/tests/TUListTestSupport.h"
+#include "GUI/Shell/LVGlobals.h"
 
 #include "Foundation/Lingua/Compare/TokenDiff.h"
 #include "Foundation/Lingua/Tokens/Token.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -322,6 +324,68 @@ TEST_F(TUListTest, ARightClickOnALabelRunsTheMenuAndBelowTheLastTUPassesOn)
     EXPECT_NE(std::find(an.begin(), an.end(), CT_TUList::sn_NotifyDeleteTU), an.end());
   }
   CT_MessageBox::sv_ClearAnswers();
+}
+
+// F1 on an item of the menu asks for the help page of the item's command,
+// as F1 on the panes' menu does, and closes the menu without carrying the
+// command out; with no item highlighted no page is asked for.
+TEST_F(TUListTest, FOneInTheMenuShowsTheItemsHelpAndClosesIt)
+{
+  static std::vector<unsigned> san_Topics;
+  CT_LV_Globals::spco_GetGlobals()->v_SetHelp("help", [](unsigned n_Topic) { san_Topics.push_back(n_Topic); });
+  auto po_A = po_AddTU("one");
+  m_po_List->v_AddTU(po_A.get(), 0);
+  // Change shows (grey: no change is prepared).
+  m_po_List->b_ChangesAllowed = 1;
+  const HWND h_Control = m_po_List->pco_GetControl()->h_GetWindow();
+  m_po_List->v_Refresh();
+  CT_Win32TestApp::sv_PumpUntilIdle();
+  struct st_Case
+  {
+    const char* qccz_Item;  // null: none highlighted
+    std::vector<unsigned> an_Topics;
+  };
+  const st_Case aso_Cases[] = {
+    {"Edit Translation Unit...", {3012}},
+    {"Change Translation Unit", {40032}},
+    {"Delete Translation Unit", {3013}},
+    {nullptr, {}},
+  };
+  for (const st_Case& ro : aso_Cases)
+  {
+    SCOPED_TRACE(ro.qccz_Item ? ro.qccz_Item : "none");
+    san_Topics.clear();
+    m_o_Ear.ao_Heard.clear();
+    bool b_Opened = false, b_LeftOpen = false;
+    std::function<void()> pf_Drive = [&] {
+      if (!CT_MenuDriver::sb_PopupOpen())
+        return;
+      b_Opened = true;
+      if (ro.qccz_Item)
+      {
+        EXPECT_TRUE(CT_MenuDriver::sb_Hover(ro.qccz_Item));
+      }
+      CT_TestInput::sv_KeyDown(Qt::Key_F1);
+      // The menu closes itself at the next idle moment; Esc if it did not.
+      QTimer::singleShot(200, [&] {
+        b_LeftOpen = CT_MenuDriver::sb_PopupOpen();
+        if (b_LeftOpen)
+          CT_TestInput::sv_Key(Qt::Key_Escape);
+      });
+    };
+    QTimer::singleShot(0, pf_Drive);
+    SendMessageW(h_Control, WM_RBUTTONDOWN, 0, MAKELPARAM(3, 5));
+    CT_TestInput::sv_KeyUp(Qt::Key_F1);
+    CT_Win32TestApp::sv_PumpUntilIdle();
+    EXPECT_TRUE(b_Opened);
+    EXPECT_FALSE(b_LeftOpen);
+    EXPECT_EQ(san_Topics, ro.an_Topics);
+    // Nothing was carried out: the TU is there, nobody was asked.
+    EXPECT_TRUE(b_InTM(po_A->n_GetReference()));
+    EXPECT_EQ(m_po_List->n_GetEntries(), 1u);
+    EXPECT_TRUE(m_o_Ear.ao_Heard.empty());
+  }
+  CT_LV_Globals::spco_GetGlobals()->v_SetHelp("", nullptr);
 }
 
 // After a TU is deleted through the menu, the TU that moved up into its
