@@ -184,7 +184,8 @@ void CT_LV_Forum::vv_Listen(CT_Forum* pco_Speaker, unsigned n_Code, CT_ArgList o
     }
     else if (n_Code == CT_PopupMenu::sn_NotifyLeave)
       v_Clear(sn_Messages);
-    else if (n_Code == CT_PopupMenu::sn_NotifyHelp)
+    // F1 with no item highlighted has no page to ask for.
+    else if (n_Code == CT_PopupMenu::sn_NotifyHelp && o_Args.i_GetInteger(0) != 0)
       CT_LV_Globals::spco_GetGlobals()->v_ShowHelp(static_cast<unsigned>(o_Args.i_GetInteger(0)));
   }
 

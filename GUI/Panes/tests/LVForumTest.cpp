@@ -422,32 +422,38 @@ TEST_F(LVForumTest, TheContextMenuOffersWhatTheSelectionAllows)
   EXPECT_EQ(ao_Searched, std::vector<std::u16string>{u"Drucker "});
 }
 
-// F1 on an item of the context menu asks for the help topic of its id.
+// F1 on an item of the context menu asks for the help topic of its id;
+// with no item highlighted it asks for none (there is no page 0).
 TEST_F(LVForumTest, FOneInTheContextMenuShowsTheItemsHelp)
 {
   static std::vector<unsigned> san_Topics;
-  san_Topics.clear();
   CT_LV_Globals::spco_GetGlobals()->v_SetHelp("help", [](unsigned n_Topic) { san_Topics.push_back(n_Topic); });
   CT_MultiFontControl* pco_Control = m_po_UI->pco_GetSourcePane()->pco_GetControl();
-  std::function<void()> pf_Drive = [&] {
-    if (!CT_MenuDriver::sb_PopupOpen())
-    {
-      QTimer::singleShot(10, pf_Drive);
-      return;
-    }
-    CT_MenuDriver::sb_Hover("Copy to Clipboard");
-    CT_TestInput::sv_KeyDown(Qt::Key_F1);
-    // The menu closes itself at the next idle moment; Esc if it did not.
-    QTimer::singleShot(200, [] {
-      if (CT_MenuDriver::sb_PopupOpen())
-        CT_TestInput::sv_Key(Qt::Key_Escape);
-    });
-  };
-  QTimer::singleShot(0, pf_Drive);
-  pco_Control->vv_Speak(nullptr, 1009u, 0u, 10, 10);
-  CT_TestInput::sv_KeyUp(Qt::Key_F1);
-  CT_Win32TestApp::sv_PumpUntilIdle();
+  for (const char* qccz_Item : {"Copy to Clipboard", static_cast<const char*>(nullptr)})
+  {
+    SCOPED_TRACE(qccz_Item ? qccz_Item : "none");
+    san_Topics.clear();
+    std::function<void()> pf_Drive = [&] {
+      if (!CT_MenuDriver::sb_PopupOpen())
+      {
+        QTimer::singleShot(10, pf_Drive);
+        return;
+      }
+      if (qccz_Item)
+        CT_MenuDriver::sb_Hover(qccz_Item);
+      CT_TestInput::sv_KeyDown(Qt::Key_F1);
+      // The menu closes itself at the next idle moment; Esc if it did not.
+      QTimer::singleShot(200, [] {
+        if (CT_MenuDriver::sb_PopupOpen())
+          CT_TestInput::sv_Key(Qt::Key_Escape);
+      });
+    };
+    QTimer::singleShot(0, pf_Drive);
+    pco_Control->vv_Speak(nullptr, 1009u, 0u, 10, 10);
+    CT_TestInput::sv_KeyUp(Qt::Key_F1);
+    CT_Win32TestApp::sv_PumpUntilIdle();
+    EXPECT_EQ(san_Topics, qccz_Item ? std::vector<unsigned>{3008} : std::vector<unsigned>{});
+  }
   CT_LV_Globals::spco_GetGlobals()->v_SetHelp("", nullptr);
-  EXPECT_EQ(san_Topics, std::vector<unsigned>{3008});
 }
 }  // namespace
