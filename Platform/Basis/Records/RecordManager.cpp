@@ -315,8 +315,13 @@ bool CT_RecordManager::b_ReadHeader()
   const unsigned n_Have = n_Size < sn_HeaderSize ? static_cast<unsigned>(n_Size) : sn_HeaderSize;
   if (!b_ReadAt(0, ab, n_Have))
     return false;
+  // A newer version is told by a sound header only: a version field bent
+  // by damage (its checksum no longer matches) leaves a damaged file of
+  // this version, whose records a salvage can still walk.
+  const bool b_CrcSound =
+    n_Have == sn_HeaderSize && n_ReadU32(ab + sn_OffHeaderCrc) == sn_Crc32(0, ab, sn_OffHeaderCrc);
   if (n_Have < sizeof sab_Magic || std::memcmp(ab, sab_Magic, sizeof sab_Magic) != 0 ||
-      (n_Have >= sn_OffVersion + 2 && n_ReadU16(ab + sn_OffVersion) > sn_Version))
+      (b_CrcSound && n_ReadU16(ab + sn_OffVersion) > sn_Version))
   {
     v_SetError(sn_ErrorNotRecordFile);
     QLX_ADD_LOCATION();
@@ -333,8 +338,7 @@ bool CT_RecordManager::b_ReadHeader()
   so.n_Snapshot = n_ReadU64(ab + sn_OffSnapshot);
   const bool b_Sound =
     n_Have == sn_HeaderSize && n_ReadU16(ab + sn_OffVersion) == sn_Version && n_ReadU16(ab + sn_OffReserved1) == 0 &&
-    n_ReadU32(ab + sn_OffReserved2) == 0 && n_ReadU32(ab + sn_OffReserved3) == 0 &&
-    n_ReadU32(ab + sn_OffHeaderCrc) == sn_Crc32(0, ab, sn_OffHeaderCrc) && so.n_BlockSize != 0 &&
+    n_ReadU32(ab + sn_OffReserved2) == 0 && n_ReadU32(ab + sn_OffReserved3) == 0 && b_CrcSound && so.n_BlockSize != 0 &&
     so.n_BlockSize <= sn_MaxBlockSize && so.n_NextId != 0 && so.n_FileId != 0 && so.n_LogEnd >= sn_HeaderSize &&
     so.n_LogEnd <= n_Size && so.n_LogEnd % sn_Alignment == 0 &&
     // every id given has its put entry in the log

@@ -50,7 +50,9 @@
 // Checks: every stored byte that is read is checked: header and entries
 // carry CRC-32s, entries their kind, key and length, snapshots their order.
 // A file that does not start with the magic of a record file (or whose
-// version this code does not read) is refused with 31050 and closed.
+// sound header names a version this code does not read) is refused with
+// 31050 and closed; a version field that fails the header's checksum is
+// damage.
 // Damage found on opening leaves the file open but damaged: every normal
 // operation then fails with 31005 and writes nothing, while
 // n_GetNextRecordRobust still returns every complete record it can find.

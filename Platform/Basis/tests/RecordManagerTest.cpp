@@ -258,8 +258,9 @@ TEST_F(RecordManager, WritesAndReadsTheDocumentedBytes)
 }
 
 // Every byte of the golden file matters: changing any one of them is either
-// refused (31050 for the magic and a newer version) or found as damage, and
-// never gives other contents.
+// refused (31050 for the magic) or found as damage, and never gives other
+// contents. A bent header (its version among them) leaves every record to
+// the robust walk a salvage makes.
 TEST_F(RecordManager, EveryChangedByteIsRefused)
 {
   for (unsigned n = 0; n < sizeof sab_Golden; ++n)
@@ -273,9 +274,17 @@ TEST_F(RecordManager, EveryChangedByteIsRefused)
     {
       EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorNotRecordFile) << "byte " << n;
       EXPECT_FALSE(o_File.b_IsOpen());
-      EXPECT_LT(n, 10u);
+      EXPECT_LT(n, 8u);
       sv_Clear();
       continue;
+    }
+    if (n < RecordFormat::sn_HeaderSize)
+    {
+      CT_Buffer o;
+      EXPECT_EQ(o_File.n_GetNextRecordRobust(0, &o), 1u) << "byte " << n;
+      EXPECT_EQ(o_Str(o), "ABCDEFGHIJ") << "byte " << n;
+      EXPECT_EQ(o_File.n_GetNextRecordRobust(1, &o), 2u) << "byte " << n;
+      sv_Clear();
     }
     CT_Buffer o1, o2, oR;
     o_File.v_GetRecord(1, &o1);
@@ -309,6 +318,22 @@ TEST_F(RecordManager, RefusesWhatItCannotServe)
             std::u16string::npos);
   EXPECT_FALSE(o_Text.b_IsOpen());
   sv_Clear();
+
+  // A newer version, told by a sound header.
+  {
+    using namespace RecordFormat;
+    std::string o_Bytes(reinterpret_cast<const char*>(sab_Golden), sizeof sab_Golden);
+    auto* pb = reinterpret_cast<unsigned char*>(o_Bytes.data());
+    pb[sn_OffVersion] = sn_Version + 1;
+    const uint32_t n_Crc = sn_Crc32(0, pb, sn_OffHeaderCrc);
+    std::memcpy(pb + sn_OffHeaderCrc, &n_Crc, 4);
+    sv_WriteFile(o_Path("newer.tmq"), o_Bytes);
+    CT_RecordManager o_Newer(o_Path("newer.tmq").c_str());
+    o_Newer.v_Open(CT_RecordManager::et_ModeRead, 1);
+    EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorNotRecordFile);
+    EXPECT_FALSE(o_Newer.b_IsOpen());
+    sv_Clear();
+  }
 
   CT_RecordManager o_File(o_Path("tm.tmq").c_str());
   o_File.v_Create(4, 64, 2);
