@@ -107,7 +107,7 @@ for document in $documents; do
   case $document in *.html) translated=$document.bif ;; esac
   "$tool" every --log full.log --mode translate "full/$document" 2> translate.err > /dev/null &&
     "$tool" every --log full.log --mode cleanup "full/$translated" > /dev/null || fail "$document: the tools failed with every sentence"
-  grep -q 'documents\{0,1\}: \([0-9]*\) segments, \1 translated' translate.err ||
+  grep -q 'documents\{0,1\}: \([0-9]*\) segments\{0,1\}, \1 translated' translate.err ||
     fail "$document: not every sentence translated: $(head -1 translate.err)"
 done
 for side in before after full; do

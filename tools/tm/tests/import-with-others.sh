@@ -69,7 +69,7 @@ done
 # caught up with the units the import has added so far.
 others() {
   grep -v '(31001)' "$D/reader.err" | grep -v '^waiting for the TM: ' |
-    grep -v '^qlx-tm: warning: .*: the fuzzy index is [0-9]* units behind the data file (an import is running'
+    grep -v '^qlx-tm: warning: .*: the fuzzy index is [0-9]* units\? behind the data file (an import is running'
 }
 if [ -s "$D/reader.err" ] && others | grep -q .; then
   fail "a reader met another error: $(others | head -n 3)"
