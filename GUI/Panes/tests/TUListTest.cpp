@@ -357,6 +357,8 @@ TEST_F(TUListTest, FOneInTheMenuShowsTheItemsHelpAndClosesIt)
     san_Topics.clear();
     m_o_Ear.ao_Heard.clear();
     bool b_Opened = false, b_LeftOpen = false;
+    // The late check dies with this case: it never runs into the next one.
+    QObject o_CaseScope;
     std::function<void()> pf_Drive = [&] {
       if (!CT_MenuDriver::sb_PopupOpen())
         return;
@@ -367,7 +369,7 @@ TEST_F(TUListTest, FOneInTheMenuShowsTheItemsHelpAndClosesIt)
       }
       CT_TestInput::sv_KeyDown(Qt::Key_F1);
       // The menu closes itself at the next idle moment; Esc if it did not.
-      QTimer::singleShot(200, [&] {
+      QTimer::singleShot(200, &o_CaseScope, [&] {
         b_LeftOpen = CT_MenuDriver::sb_PopupOpen();
         if (b_LeftOpen)
           CT_TestInput::sv_Key(Qt::Key_Escape);
@@ -379,6 +381,7 @@ TEST_F(TUListTest, FOneInTheMenuShowsTheItemsHelpAndClosesIt)
     CT_Win32TestApp::sv_PumpUntilIdle();
     EXPECT_TRUE(b_Opened);
     EXPECT_FALSE(b_LeftOpen);
+    EXPECT_FALSE(CT_MenuDriver::sb_PopupOpen());
     EXPECT_EQ(san_Topics, ro.an_Topics);
     // Nothing was carried out: the TU is there, nobody was asked.
     EXPECT_TRUE(b_InTM(po_A->n_GetReference()));
