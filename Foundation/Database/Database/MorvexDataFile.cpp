@@ -249,9 +249,9 @@ void CT_MorvexDataFile::vv_UpdateResource(unsigned n_Number, const CT_Buffer* pc
   o_Locked(et_LockWrite, [&] { m_pco_Records->v_UpdateResource(n_Number, pcco_Resource); });
 }
 
-void CT_MorvexDataFile::v_RewriteResource(unsigned n_Number, const CT_Buffer* pcco_Resource)
+void CT_MorvexDataFile::v_RewriteResource(unsigned n_Number, const CT_Buffer* pcco_Resource, bool b_Durable)
 {
-  o_Locked(et_LockWrite, [&] { m_pco_Records->v_RewriteResource(n_Number, pcco_Resource); });
+  o_Locked(et_LockWrite, [&] { m_pco_Records->v_RewriteResource(n_Number, pcco_Resource, b_Durable); });
 }
 
 void CT_MorvexDataFile::vv_DeleteResource(unsigned n_Number)

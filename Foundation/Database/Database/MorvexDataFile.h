@@ -100,8 +100,9 @@ public:
   void vv_GetResource(unsigned n_Number, CT_Buffer* pco_Out) override;
   void vv_UpdateResource(unsigned n_Number, const CT_Buffer* pcco_Resource) override;
   // As vv_UpdateResource for a resource rewritten often with bytes of one
-  // length: in place where it can (CT_RecordManager::v_RewriteResource).
-  void v_RewriteResource(unsigned n_Number, const CT_Buffer* pcco_Resource);
+  // length: in place where it can (CT_RecordManager::v_RewriteResource,
+  // which b_Durable passes on).
+  void v_RewriteResource(unsigned n_Number, const CT_Buffer* pcco_Resource, bool b_Durable = true);
   void vv_DeleteResource(unsigned n_Number) override;
   bool vb_HasResource(unsigned n_Number) override { return m_pco_Records->b_HasResource(n_Number); }
   unsigned vn_GetNextRecord(unsigned n_Id, CT_Buffer* pco_Out, int i_Robust) override;

@@ -829,8 +829,20 @@ void CT_WordListDB::v_Create(char c_Low, char c_High, const CT_CompList* pcco_Se
 void CT_WordListDB::v_Open(et_Lock eo_Lock)
 {
   v_Close();
-  const bool b_Write = eo_Lock >= eo_Write;
-  if (!b_OpenFile(b_Write))
+  // A list opened for writing but not held writes at its open only to take
+  // over a dead writer's mark: without one it reads under the lock other
+  // readers share, so that opens beside each other neither wait for one
+  // another nor force the file to the disk.
+  bool b_Write = eo_Lock >= eo_Write;
+  if (eo_Lock == eo_Write)
+  {
+    if (!b_OpenFile(false))
+      return;
+    b_Write = m_po_Records->b_HasResource(sn_PendingMark);
+    if (b_Write)
+      v_CloseFile();
+  }
+  if ((eo_Lock != eo_Write || b_Write) && !b_OpenFile(b_Write))
     return;
   m_eo_Level = b_Write ? eo_Write : eo_Read;
   std::vector<std::pair<t_Word, uint32_t>> ao_Taken;
