@@ -246,6 +246,8 @@ void CT_TranslationMemory::v_OpenSteps(int i_Level, const CT_String* pcco_Passwo
   QLX_RETURN_IF_ERROR();
   if (!b_Judge())
     return;
+  const CT_ToolsHold o_Tools(this);
+  QLX_RETURN_IF_ERROR();
   // A shared open reads under a read lock, which the other readers share:
   // only the logon stamp needs the write lock, and the logon takes it for
   // itself, briefly. An exclusive open holds the file from here on.

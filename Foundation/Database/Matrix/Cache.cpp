@@ -62,7 +62,8 @@ void CT_Cache::v_OpenFile()
 
 void CT_Cache::v_OpenFileRetry(unsigned n_Tries)
 {
-  for (unsigned n_Try = 1;; ++n_Try)
+  CT_RetryPace o_Pace(uint64_t{n_Tries > 0 ? n_Tries - 1 : 0} * sn_RetryMilliseconds, sn_RetryMilliseconds);
+  for (;;)
   {
     try
     {
@@ -71,10 +72,9 @@ void CT_Cache::v_OpenFileRetry(unsigned n_Tries)
     }
     catch (const CT_ExcCache& o_Error)
     {
-      if (o_Error.n_GetCode() != CT_FileSystem::sn_SharingViolation || n_Try >= n_Tries)
+      if (o_Error.n_GetCode() != CT_FileSystem::sn_SharingViolation || o_Pace.n_Sleep() == 0)
         throw;
     }
-    CT_Clock::sv_Sleep(sn_RetryMilliseconds);
   }
 }
 

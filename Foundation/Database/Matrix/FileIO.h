@@ -10,7 +10,8 @@
 //
 // The file is open only while the engine holds a lock: v_LockRead reopens
 // it for shared reading, v_LockWrite with the cache's own mode (retrying a
-// sharing violation every 500 ms), v_Unlock writes back and closes. Pages
+// sharing violation in pauses of up to 500 ms, CT_Cache::v_OpenFileRetry),
+// v_Unlock writes back and closes. Pages
 // outlive an unlock; the engine drops them with v_Invalidate when another
 // process has changed the file meanwhile.
 //

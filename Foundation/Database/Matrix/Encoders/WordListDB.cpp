@@ -620,7 +620,8 @@ void CT_WordListDB::v_DropChanges()
 
 bool CT_WordListDB::b_OpenFile(bool b_Write)
 {
-  for (unsigned n_Try = 0; n_Try < sn_LockTries; ++n_Try)
+  CT_RetryPace o_Pace(uint64_t{sn_LockTries} * sn_LockWaitMs, sn_LockWaitMs);
+  do
   {
     // A damaged file opens too: b_ReadHeader reads it as far as it goes.
     m_po_Records->v_Open(b_Write ? CT_RecordManager::et_ModeWrite : CT_RecordManager::et_ModeRead, 1);
@@ -633,8 +634,7 @@ bool CT_WordListDB::b_OpenFile(bool b_Write)
       return false;
     }
     o_Errors.v_ClearError();
-    CT_Clock::sv_Sleep(sn_LockWaitMs);
-  }
+  } while (o_Pace.n_Sleep() != 0);
   o_Errors.v_SetErrorText(
     CT_DatabaseError::sn_LockFailed,
     CT_DatabaseError::so_Format(CT_DatabaseError::sn_LockFailed, m_po_Records->o_GetPath().o_GetText()));
