@@ -80,7 +80,7 @@ bool CT_MorvexDataFile::vb_Lock(et_Lock eo_Level, unsigned n_Tries, unsigned n_M
   // first (waiters queue behind them, not they behind).
   const bool b_Queues =
     eo_GetLock() == et_LockNone && !CT_SetGate::sb_IsShutHere(o_Path) && !CT_LockQueue::sb_IsHeldHere(o_Path);
-  CT_LockQueue o_Queue(o_Path);
+  CT_LockQueue o_Queue(o_Path, eo_Level == et_LockRead);
   // Made at the first wait: a lock that is had at once pays nothing for it.
   std::optional<CT_LockWake> oo_Wake;
   const auto b_Wait = [&](unsigned n_Ms) {

@@ -175,6 +175,63 @@ TEST_F(LockQueue, TicketsAreServedInArrivalOrder)
   EXPECT_EQ(n_TryRead(1, 1), 0u);
 }
 
+// A reader's ticket keeps only writers back, a writer's ticket every lock:
+// the readers queued behind a writer may all try once it has gone, not one
+// after another, and a writer waits for the tickets before its own,
+// readers' too, so that readers never keep it out. A reader's slot is
+// read-locked; a write-locked one (every ticket of an earlier build) counts
+// as a writer's.
+TEST_F(LockQueue, ReadersTicketsKeepOnlyWritersBack)
+{
+  const std::string o_File = o_Path("memory.queue");
+  const auto i_SlotLock = [&](unsigned n_Slot) {
+    const int h = ::open(o_File.c_str(), O_RDONLY);
+    struct flock so
+    {
+    };
+    so.l_type = F_WRLCK;
+    so.l_whence = SEEK_SET;
+    so.l_start = 8 + 8 * off_t{n_Slot};
+    so.l_len = 8;
+    const int i = h >= 0 && ::fcntl(h, F_OFD_GETLK, &so) == 0 ? so.l_type : -1;
+    if (h >= 0)
+      ::close(h);
+    return i;
+  };
+  auto po_Writer = std::make_unique<CT_LockQueue>(m_o_Data);
+  auto po_Reader1 = std::make_unique<CT_LockQueue>(m_o_Data, true);
+  auto po_Reader2 = std::make_unique<CT_LockQueue>(m_o_Data, true);
+  CT_LockQueue o_Writer2(m_o_Data), o_FreshReader(m_o_Data, true), o_FreshWriter(m_o_Data);
+  ASSERT_TRUE(po_Writer->b_Take());
+  ASSERT_TRUE(po_Reader1->b_Take());
+  ASSERT_TRUE(po_Reader2->b_Take());
+  EXPECT_EQ(i_SlotLock(0), F_WRLCK);
+  EXPECT_EQ(i_SlotLock(1), F_RDLCK);
+  EXPECT_EQ(i_SlotLock(2), F_RDLCK);
+  EXPECT_EQ(i_SlotLock(3), F_UNLCK);
+  // Behind the writer: every reader, with a ticket or fresh.
+  EXPECT_TRUE(po_Writer->b_MayTry());
+  EXPECT_FALSE(po_Reader1->b_MayTry());
+  EXPECT_FALSE(po_Reader2->b_MayTry());
+  EXPECT_FALSE(o_FreshReader.b_MayTry());
+  // The writer gone: the readers all may, a fresh writer may not.
+  po_Writer.reset();
+  EXPECT_TRUE(po_Reader1->b_MayTry());
+  EXPECT_TRUE(po_Reader2->b_MayTry());
+  EXPECT_TRUE(o_FreshReader.b_MayTry());
+  EXPECT_FALSE(o_FreshWriter.b_MayTry());
+  // A writer's ticket after the readers' waits for both; a fresh reader
+  // now waits for it.
+  ASSERT_TRUE(o_Writer2.b_Take());
+  EXPECT_FALSE(o_Writer2.b_MayTry());
+  EXPECT_TRUE(po_Reader2->b_MayTry());
+  EXPECT_FALSE(o_FreshReader.b_MayTry());
+  po_Reader1.reset();
+  EXPECT_FALSE(o_Writer2.b_MayTry());
+  po_Reader2.reset();
+  EXPECT_TRUE(o_Writer2.b_MayTry());
+}
+
 // A waiter killed while it holds a ticket blocks nobody: a fresh lock goes
 // through at its first try; the next ticket to leave removes the file the
 // dead one left.
