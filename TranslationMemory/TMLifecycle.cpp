@@ -347,14 +347,7 @@ void CT_TranslationMemory::v_Abandon(bool b_LoggedOn, bool b_RemoveFiles)
 void CT_TranslationMemory::vv_Close()
 {
   if (m_i_OpenedLevel > si_LevelReadOnlyFile && !so_Errors.b_IsPending() && !b_WritesNothing())
-  {
-    vv_Lock(CT_DatabaseFile::et_LockWrite, 0, 0);
-    if (!so_Errors.b_IsPending())
-    {
-      v_SaveUserRecord(0);
-      vv_Unlock(0, 0);
-    }
-  }
+    v_SaveUserRecord(0);
   CT_MatrixDatabase::vv_Close();
   m_i_OpenedLevel = m_i_GrantedLevel = 0;
   m_an_ProtectedValues.v_Set(8);

@@ -114,12 +114,17 @@ void CT_TranslationMemory::v_SaveUserRecord(int i_New)
     return;
   vv_Lock(CT_DatabaseFile::et_LockWrite, 0, 0);
   QLX_RETURN_IF_ERROR();
-  v_SaveUserRecordLocked(n_User, i_New != 0);
+  // The record reaches the device after the lock is let go, so that the
+  // other processes' locks do not wait for the disk; it has reached it when
+  // this returns.
+  v_SaveUserRecordLocked(n_User, i_New != 0, false);
   vv_Unlock(0, 0);
   QLX_RETURN_IF_ERROR();
+  if (auto* pco_Morvex = dynamic_cast<CT_MorvexDataFile*>(pcco_GetDataFile()))
+    pco_Morvex->v_ForceRewrites();
 }
 
-void CT_TranslationMemory::v_SaveUserRecordLocked(unsigned n_User, bool b_New)
+void CT_TranslationMemory::v_SaveUserRecordLocked(unsigned n_User, bool b_New, bool b_Durable)
 {
   CT_TURecord* pco = m_pco_WorkRecord;
   pco->v_Clear();
@@ -149,7 +154,7 @@ void CT_TranslationMemory::v_SaveUserRecordLocked(unsigned n_User, bool b_New)
   CT_DatabaseDataFile* pco_File = pcco_GetDataFile();
   if (!b_New)
   {
-    sv_RewriteUserRecord(pco_File, n_User, &o_Bytes);
+    sv_RewriteUserRecord(pco_File, n_User, &o_Bytes, b_Durable);
     if (!so_Errors.b_IsPending())
       return;
     so_Errors.v_ClearError();

@@ -718,7 +718,9 @@ private:
   void v_DropInUse();
   // Users (TMUsers.cpp), under a lock the caller holds.
   bool b_LogOnLocked(bool b_ReadOnly);
-  void v_SaveUserRecordLocked(unsigned n_User, bool b_New);
+  // Not b_Durable: an in-place rewrite is left to the data file's
+  // v_ForceRewrites (an added record is forced as always).
+  void v_SaveUserRecordLocked(unsigned n_User, bool b_New, bool b_Durable = true);
   unsigned n_CurrentUser() const;
   // The user's record, checked; false (error pending) when it is missing
   // or damaged.
