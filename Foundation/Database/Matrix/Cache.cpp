@@ -60,6 +60,12 @@ void CT_Cache::v_OpenFile()
     m_n_Mode = et_ReadWrite;
 }
 
+void CT_Cache::v_CheckMayWrite() const
+{
+  if (::access(m_o_File.o_GetSystemPath().c_str(), W_OK) != 0)
+    v_ThrowErrno(errno);
+}
+
 void CT_Cache::v_OpenFileRetry(unsigned n_Tries)
 {
   CT_RetryPace o_Pace(uint64_t{n_Tries > 0 ? n_Tries - 1 : 0} * sn_RetryMilliseconds, sn_RetryMilliseconds);

@@ -182,6 +182,9 @@ protected:
     if (m_n_Mode == et_Read)
       v_Throw(5);
   }
+  // Throws what an open for writing would throw for a file this process
+  // may not write (access(2): no write permission, a read-only file system).
+  void v_CheckMayWrite() const;
 
   void v_CountLoad() { ++m_n_Loads; }
 

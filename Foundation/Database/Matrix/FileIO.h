@@ -55,6 +55,12 @@ public:
   void v_WriteThrough(uint32_t n_Offset, const void* pv_Bytes, uint32_t n_Length) override;
   void v_Close() override;
   bool vb_SetView(std::vector<st_Patch> aso_Patches) override;
+  // A cache made for reading (mode 0) takes its write locks (v_LockWrite)
+  // with mode 1 from now on: a writer's open that reads the first page
+  // under the shared open, so that opens beside each other neither exclude
+  // nor wait for one another. A file this process may not write is refused
+  // now, as the open for writing refused it.
+  void v_WriteAtLocks();
 
   // Test hook: after n more pages written back, every page write fails with
   // ENOSPC (a full disk, code 112) until the hook is set to -1 again (the
