@@ -248,6 +248,10 @@ void CT_TranslationMemory::v_OpenSteps(int i_Level, const CT_String* pcco_Passwo
     return;
   const CT_ToolsHold o_Tools(this);
   QLX_RETURN_IF_ERROR();
+  // The opening thread is as a rule the one that looks up: its batch reads
+  // are readied now rather than in its first weak lookup (and, as the
+  // tools, before the data file is locked).
+  CT_RecordManager::sv_PrepareBatches();
   // A shared open reads under a read lock, which the other readers share:
   // only the logon stamp needs the write lock, and the logon takes it for
   // itself, briefly. An exclusive open holds the file from here on.
@@ -280,9 +284,6 @@ void CT_TranslationMemory::v_OpenSteps(int i_Level, const CT_String* pcco_Passwo
   QLX_RETURN_IF_ERROR();
   v_LoadTargetTools();
   QLX_RETURN_IF_ERROR();
-  // The opening thread is as a rule the one that looks up: its batch reads
-  // are readied now rather than in its first weak lookup.
-  CT_RecordManager::sv_PrepareBatches();
 
   // The indexes before the logon, so that a TM whose fuzzy index cannot be
   // opened is logged on as a reader: exclusively the identity index and the

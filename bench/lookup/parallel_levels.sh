@@ -43,10 +43,13 @@ fi
 # 4,000 units: every pair ten times, each copy's source and target told
 # apart by a number, so that the fuzzy index holds near neighbours.
 awk -F'\t' '{ for (i = 1; i <= 10; ++i) printf "%s (%d)\t%s (%d)\n", $1, i, $2, i }' "$PAIRS" > "$RUNS/tm.tsv"
+# Each TM in a folder of its own: the logs of the lookups stay out of it
+# (an open looks through the TM's folder for leftovers, and a folder that
+# grew with every level would cost the later levels more).
 for side in $SIDES; do
-  mkdir -p "$RUNS/$side"
-  "${PROGRAM[$side]}" create "$RUNS/$side/tm.tmq" en-US de-DE > "$RUNS/$side/create.log" 2>&1 &&
-    "${PROGRAM[$side]}" import "$RUNS/$side/tm.tmq" "$RUNS/tm.tsv" > "$RUNS/$side/import.log" 2>&1 || {
+  mkdir -p "$RUNS/$side/tm"
+  "${PROGRAM[$side]}" create "$RUNS/$side/tm/tm.tmq" en-US de-DE > "$RUNS/$side/create.log" 2>&1 &&
+    "${PROGRAM[$side]}" import "$RUNS/$side/tm/tm.tmq" "$RUNS/tm.tsv" > "$RUNS/$side/import.log" 2>&1 || {
     echo "making the TM failed: $RUNS/$side/create.log, $RUNS/$side/import.log" >&2
     exit 1
   }
@@ -62,7 +65,7 @@ worker() {  # side level process
   for ((i = 0; i < LOOKUPS; ++i)); do
     query=$(sed -n "$(((p * LOOKUPS + i) % n + 1))p" "$RUNS/queries.txt")
     start=$(date +%s.%N)
-    "${PROGRAM[$side]}" lookup "$RUNS/$side/tm.tmq" --level "$level" -- "$query" > "$RUNS/$side/out-$level-$p-$i.log" 2>&1
+    "${PROGRAM[$side]}" lookup "$RUNS/$side/tm/tm.tmq" --level "$level" -- "$query" > "$RUNS/$side/out-$level-$p-$i.log" 2>&1
     rc=$?
     end=$(date +%s.%N)
     echo "$start $end $rc" | awk '{ printf "%.3f %d\n", $2 - $1, $3 }'
@@ -74,13 +77,13 @@ for ((round = 1; round <= ROUNDS; ++round)); do
   for side in $SIDES; do
     for level in $LEVELS; do
       # A first lookup makes the user's record; its growth is not counted.
-      "${PROGRAM[$side]}" lookup "$RUNS/$side/tm.tmq" --level "$level" -- "warm up" > /dev/null 2>&1
-      before=$(stat -c %s "$RUNS/$side/tm.tmq")
+      "${PROGRAM[$side]}" lookup "$RUNS/$side/tm/tm.tmq" --level "$level" -- "warm up" > /dev/null 2>&1
+      before=$(stat -c %s "$RUNS/$side/tm/tm.tmq")
       for ((p = 0; p < PROCS; ++p)); do
         worker "$side" "$level" "$p" > "$RUNS/$side/times-$level-$round-$p.txt" &
       done
       wait
-      after=$(stat -c %s "$RUNS/$side/tm.tmq")
+      after=$(stat -c %s "$RUNS/$side/tm/tm.tmq")
       echo $((after - before)) >> "$RUNS/$side/growth-$level.txt"
     done
   done
