@@ -246,6 +246,12 @@ void CT_TranslationMemory::v_OpenSteps(int i_Level, const CT_String* pcco_Passwo
   QLX_RETURN_IF_ERROR();
   if (!b_Judge())
     return;
+  const CT_ToolsHold o_Tools(this);
+  QLX_RETURN_IF_ERROR();
+  // The opening thread is as a rule the one that looks up: its batch reads
+  // are readied now rather than in its first weak lookup (and, as the
+  // tools, before the data file is locked).
+  CT_RecordManager::sv_PrepareBatches();
   // A shared open reads under a read lock, which the other readers share:
   // only the logon stamp needs the write lock, and the logon takes it for
   // itself, briefly. An exclusive open holds the file from here on.
@@ -278,9 +284,6 @@ void CT_TranslationMemory::v_OpenSteps(int i_Level, const CT_String* pcco_Passwo
   QLX_RETURN_IF_ERROR();
   v_LoadTargetTools();
   QLX_RETURN_IF_ERROR();
-  // The opening thread is as a rule the one that looks up: its batch reads
-  // are readied now rather than in its first weak lookup.
-  CT_RecordManager::sv_PrepareBatches();
 
   // The indexes before the logon, so that a TM whose fuzzy index cannot be
   // opened is logged on as a reader: exclusively the identity index and the
@@ -345,14 +348,7 @@ void CT_TranslationMemory::v_Abandon(bool b_LoggedOn, bool b_RemoveFiles)
 void CT_TranslationMemory::vv_Close()
 {
   if (m_i_OpenedLevel > si_LevelReadOnlyFile && !so_Errors.b_IsPending() && !b_WritesNothing())
-  {
-    vv_Lock(CT_DatabaseFile::et_LockWrite, 0, 0);
-    if (!so_Errors.b_IsPending())
-    {
-      v_SaveUserRecord(0);
-      vv_Unlock(0, 0);
-    }
-  }
+    v_SaveUserRecord(0);
   CT_MatrixDatabase::vv_Close();
   m_i_OpenedLevel = m_i_GrantedLevel = 0;
   m_an_ProtectedValues.v_Set(8);

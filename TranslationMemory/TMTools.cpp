@@ -32,6 +32,32 @@ void CT_TranslationMemory::v_LoadTools(bool b_Source)
       pco_Matrix->v_SetTokenizer(m_pco_SourceTokenizer);
 }
 
+CT_TranslationMemory::CT_ToolsHold::CT_ToolsHold(const CT_TranslationMemory* pcco_TM)
+{
+  if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+    return;
+  CT_LinguisticToolsManager* pco_Manager = CT_LinguisticToolsManager::spco_GetLinguisticToolsManager();
+  const st_TMLanguage& rso_Target = pcco_TM->m_so_Setup.aso_Targets[0];
+  const unsigned an_Languages[2][2] = {{pcco_TM->n_GetSourcePrimary(), pcco_TM->n_GetSourceSub()},
+                                       {rso_Target.n_Primary, rso_Target.n_Sub}};
+  for (unsigned i = 0; i < 2; ++i)
+  {
+    m_apco_Tools[i] = pco_Manager->pco_Hire(static_cast<CT_Language::et_Primary>(an_Languages[i][0]),
+                                            static_cast<CT_Language::et_Sub>(an_Languages[i][1]));
+    if (CT_ErrorManager::spco_ErrorManager->b_IsPending())
+    {
+      QLX_ADD_LOCATION();
+      return;
+    }
+  }
+}
+
+CT_TranslationMemory::CT_ToolsHold::~CT_ToolsHold()
+{
+  for (const CT_LinguisticTools* pcco : m_apco_Tools)
+    CT_LinguisticToolsManager::spco_GetLinguisticToolsManager()->v_Fire(pcco);
+}
+
 void CT_TranslationMemory::v_LoadSourceTools()
 {
   v_LoadTools(true);

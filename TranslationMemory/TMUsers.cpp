@@ -35,11 +35,15 @@ const uint8_t* spcb(const CT_Buffer* pcco)
 
 // A user record is rewritten at every logon and logoff with bytes of the
 // same length (the stamps change): where the data file can, in place, so
-// that the file does not grow with every session.
-void sv_RewriteUserRecord(CT_DatabaseDataFile* pco_File, unsigned n_User, const CT_Buffer* pcco_Bytes)
+// that the file does not grow with every session. A logon changes the
+// logon stamp alone, which a power cut may take back unharmed (the process
+// it marks is gone with it): that rewrite is not b_Durable, so that a logon
+// holds the TM's write lock for one write, not for a wait on the disk.
+void sv_RewriteUserRecord(CT_DatabaseDataFile* pco_File, unsigned n_User, const CT_Buffer* pcco_Bytes,
+                          bool b_Durable = true)
 {
   if (auto* pco_Morvex = dynamic_cast<CT_MorvexDataFile*>(pco_File))
-    pco_Morvex->v_RewriteResource(sn_Resource(n_User), pcco_Bytes);
+    pco_Morvex->v_RewriteResource(sn_Resource(n_User), pcco_Bytes, b_Durable);
   else
     pco_File->vv_UpdateResource(sn_Resource(n_User), pcco_Bytes);
 }
@@ -110,12 +114,17 @@ void CT_TranslationMemory::v_SaveUserRecord(int i_New)
     return;
   vv_Lock(CT_DatabaseFile::et_LockWrite, 0, 0);
   QLX_RETURN_IF_ERROR();
-  v_SaveUserRecordLocked(n_User, i_New != 0);
+  // The record reaches the device after the lock is let go, so that the
+  // other processes' locks do not wait for the disk; it has reached it when
+  // this returns.
+  v_SaveUserRecordLocked(n_User, i_New != 0, false);
   vv_Unlock(0, 0);
   QLX_RETURN_IF_ERROR();
+  if (auto* pco_Morvex = dynamic_cast<CT_MorvexDataFile*>(pcco_GetDataFile()))
+    pco_Morvex->v_ForceRewrites();
 }
 
-void CT_TranslationMemory::v_SaveUserRecordLocked(unsigned n_User, bool b_New)
+void CT_TranslationMemory::v_SaveUserRecordLocked(unsigned n_User, bool b_New, bool b_Durable)
 {
   CT_TURecord* pco = m_pco_WorkRecord;
   pco->v_Clear();
@@ -145,7 +154,7 @@ void CT_TranslationMemory::v_SaveUserRecordLocked(unsigned n_User, bool b_New)
   CT_DatabaseDataFile* pco_File = pcco_GetDataFile();
   if (!b_New)
   {
-    sv_RewriteUserRecord(pco_File, n_User, &o_Bytes);
+    sv_RewriteUserRecord(pco_File, n_User, &o_Bytes, b_Durable);
     if (!so_Errors.b_IsPending())
       return;
     so_Errors.v_ClearError();
@@ -206,7 +215,7 @@ bool CT_TranslationMemory::b_LogOnLocked(bool b_ReadOnly)
   if (!b_ReadOnly)
   {
     v_WriteU32(static_cast<uint8_t*>(o_Bytes.pv_GetData()) + sn_LogonStampOffset, CT_Time::sn_GetTime());
-    sv_RewriteUserRecord(pcco_GetDataFile(), n_User, &o_Bytes);
+    sv_RewriteUserRecord(pcco_GetDataFile(), n_User, &o_Bytes, false);
     QLX_RETURN_IF_ERROR(false);
   }
   v_LoadUserRecord(&o_Bytes, n_First);

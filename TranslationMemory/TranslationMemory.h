@@ -718,7 +718,9 @@ private:
   void v_DropInUse();
   // Users (TMUsers.cpp), under a lock the caller holds.
   bool b_LogOnLocked(bool b_ReadOnly);
-  void v_SaveUserRecordLocked(unsigned n_User, bool b_New);
+  // Not b_Durable: an in-place rewrite is left to the data file's
+  // v_ForceRewrites (an added record is forced as always).
+  void v_SaveUserRecordLocked(unsigned n_User, bool b_New, bool b_Durable = true);
   unsigned n_CurrentUser() const;
   // The user's record, checked; false (error pending) when it is missing
   // or damaged.
@@ -731,6 +733,23 @@ private:
     return b_Source ? &m_pco_SourceTokenizer : &m_pco_TargetTokenizer;
   }
   void v_LoadTools(bool b_Source);
+  // Hires the tools of the languages the setup read last names (the source
+  // and the first target) and fires them when it ends: an open makes them
+  // before it locks the data file, so that the loads under its lock find
+  // them made (their making takes the most time of an open, and a lock
+  // held meanwhile keeps every writer waiting). A hire that fails leaves
+  // its error pending, as the load would.
+  class CT_ToolsHold
+  {
+  public:
+    explicit CT_ToolsHold(const CT_TranslationMemory* pcco_TM);
+    ~CT_ToolsHold();
+    CT_ToolsHold(const CT_ToolsHold&) = delete;
+    CT_ToolsHold& operator=(const CT_ToolsHold&) = delete;
+
+  private:
+    CT_LinguisticTools* m_apco_Tools[2] = {};
+  };
   // The variable lists as user classes and classifiers of the parameters;
   // the source tokenizer then goes to the fuzzy index (TMLinguistic.cpp).
   void v_AddVariableLists(CT_TokenizerParameters* pco_Parameters, bool b_Source);

@@ -43,6 +43,7 @@
 #include "Platform/Basis/Core/Type.h"
 #include "Platform/Basis/Files/WinFile.h"
 #include "Platform/Basis/Core/ErrorManager.h"
+#include "Platform/Basis/Time/Clock.h"
 
 #include <cstdint>
 #include <functional>
@@ -117,13 +118,17 @@ protected:
   // a level (leaving error 32 on a sharing violation), v_CloseFile closes it.
   // b_Wait(ms) waits at most ms after a sharing violation: true when woken
   // early for another try, false when the time ran out; the first form
-  // sleeps.
+  // sleeps, in short pauses first.
   template <class F_Open>
   bool b_TakeLock(et_Lock eo_Level, unsigned n_Tries, unsigned n_Milliseconds, F_Open b_Open)
   {
-    return b_TakeLock(eo_Level, n_Tries, n_Milliseconds, b_Open, [](unsigned n_Ms) {
-      sv_Sleep(n_Ms);
-      return false;
+    // Short pauses first (CT_RetryPace), as a wake: a holder that lets go
+    // soon is not slept out for the whole interval, and each attempt still
+    // ends after its interval.
+    CT_RetryPace o_Pace(uint64_t{n_Tries} * n_Milliseconds, n_Milliseconds);
+    return b_TakeLock(eo_Level, n_Tries, n_Milliseconds, b_Open, [&](unsigned n_Ms) {
+      const unsigned n_Slept = o_Pace.n_Sleep(n_Ms);
+      return n_Slept != 0 && n_Slept < n_Ms;
     });
   }
   template <class F_Open, class F_Wait>

@@ -47,19 +47,30 @@ bool sb_Lock(int h, short i_Type, off_t n_Start, off_t n_Length, bool b_Wait)
   return i == 0;
 }
 
-// The first slot from n_Start on that another lock holds, or -1.
-off_t sn_LiveSlot(int h, off_t n_Start)
+// The first slot from n_Start on that another lock holds, or -1; the type
+// of that lock in *pi_Type (F_RDLCK: a reader's ticket). A lock test
+// reports any one lock of the range, not the first: the range before the
+// one reported is tested again until nothing is left before it.
+off_t sn_LiveSlot(int h, off_t n_Start, short* pi_Type = nullptr)
 {
-  struct flock so
+  off_t n_Found = -1;
+  for (off_t n_End = sn_SlotsEnd; n_Start < n_End;)
   {
-  };
-  so.l_type = F_WRLCK;
-  so.l_whence = SEEK_SET;
-  so.l_start = n_Start;
-  so.l_len = sn_SlotsEnd - n_Start;
-  if (n_Start >= sn_SlotsEnd || ::fcntl(h, F_OFD_GETLK, &so) != 0 || so.l_type == F_UNLCK)
-    return -1;
-  return so.l_start < n_Start ? n_Start : so.l_start;
+    struct flock so
+    {
+    };
+    so.l_type = F_WRLCK;
+    so.l_whence = SEEK_SET;
+    so.l_start = n_Start;
+    so.l_len = n_End - n_Start;
+    if (::fcntl(h, F_OFD_GETLK, &so) != 0 || so.l_type == F_UNLCK)
+      break;
+    n_Found = so.l_start < n_Start ? n_Start : so.l_start;
+    if (pi_Type)
+      *pi_Type = so.l_type;
+    n_End = n_Found;
+  }
+  return n_Found;
 }
 
 uint64_t sn_Read(int h, off_t n_Offset)
@@ -111,7 +122,10 @@ std::string CT_LockQueue::so_QueuePath(const std::string& o_SetFile)
   return o_Path + ".queue";
 }
 
-CT_LockQueue::CT_LockQueue(const std::string& o_DataFile) : m_o_Path(so_QueuePath(o_DataFile)) {}
+CT_LockQueue::CT_LockQueue(const std::string& o_DataFile, bool b_Reader)
+  : m_o_Path(so_QueuePath(o_DataFile)), m_b_Reader(b_Reader)
+{
+}
 
 CT_LockQueue::~CT_LockQueue()
 {
@@ -125,7 +139,7 @@ bool CT_LockQueue::b_MayTry()
     const int h = sh_Open(m_o_Path, O_RDONLY);
     if (h < 0)
       return true;
-    const bool b_Free = sn_LiveSlot(h, sn_CounterSize) < 0;
+    const bool b_Free = !b_IsKeptBack(h, false);
     ::close(h);
     return b_Free;
   }
@@ -133,12 +147,18 @@ bool CT_LockQueue::b_MayTry()
   // its read lock. A slot nobody holds is a ticket that left (or died).
   if (!sb_Lock(m_h_Queue, F_RDLCK, 0, sn_CounterSize, true))
     return true;
-  bool b_Older = false;
-  for (off_t n = sn_LiveSlot(m_h_Queue, sn_CounterSize); n >= 0 && !b_Older;
-       n = sn_LiveSlot(m_h_Queue, n + sn_SlotSize))
-    b_Older = sn_Read(m_h_Queue, n) < m_n_Number;
+  const bool b_Older = b_IsKeptBack(m_h_Queue, true);
   sb_Lock(m_h_Queue, F_UNLCK, 0, sn_CounterSize, false);
   return !b_Older;
+}
+
+bool CT_LockQueue::b_IsKeptBack(int h, bool b_Older) const
+{
+  short i_Type = F_WRLCK;
+  for (off_t n = sn_LiveSlot(h, sn_CounterSize, &i_Type); n >= 0; n = sn_LiveSlot(h, n + sn_SlotSize, &i_Type))
+    if ((!m_b_Reader || i_Type != F_RDLCK) && (!b_Older || sn_Read(h, n) < m_n_Number))
+      return true;
+  return false;
 }
 
 bool CT_LockQueue::b_Take()
@@ -165,6 +185,10 @@ bool CT_LockQueue::b_Take()
       const uint64_t n_Number = sn_Read(h, 0) + 1;
       if (!sb_Write(h, 0, n_Number) || !sb_Write(h, n_Offset, n_Number))
         break;
+      // A reader's ticket is read-locked (turned on the spot, so no other
+      // taker meets the slot free): it keeps only writers back.
+      if (m_b_Reader)
+        sb_Lock(h, F_RDLCK, n_Offset, sn_SlotSize, false);
       sb_Lock(h, F_UNLCK, 0, sn_CounterSize, false);
       m_h_Queue = h;
       m_n_Slot = n_Slot;

@@ -6,15 +6,20 @@
 // step) finds it free before the sleeper wakes: back-to-back writers can
 // keep a reader out until its tries run out. With the queue, a lock that
 // failed its first try takes a ticket, and every fresh lock of the data
-// file may try only when no live ticket older than its own exists (a lock
-// without a ticket: when no live ticket exists at all). A writer's next
-// step then queues behind the reader that waits, and the reader gets the
-// lock once the step under way is done.
+// file may try only when no live ticket older than its own keeps it back
+// (a lock without a ticket: when no live ticket at all keeps it back). A
+// writer is kept back by every ticket, a reader by writers' tickets only:
+// readers share the lock, so those queued behind a writer all go in once
+// it is done, and a writer waits for the tickets before its own and no
+// more. A writer's next step then queues behind the reader that waits,
+// and the reader gets the lock once the step under way is done.
 //
 // The queue is the file "<folder>/<base>.queue" (base in ASCII lower case,
 // as the gate's), of a counter and 64 ticket slots of 8 bytes each, locked
 // with OFD byte-range locks (docs/formats/lock-queue.md). A ticket is a
-// write lock on its slot and the number written there, so a killed
+// lock on its slot (a read lock for a reader's ticket, else a write lock;
+// an earlier build's tickets are all write locks, so they count as
+// writers') and the number written there, so a killed
 // waiter's ticket vanishes with its process and never blocks anyone; the
 // last ticket to leave removes the file, and the set's next open removes a
 // file that its only ticket holder left when killed. Where the file cannot be made (a
@@ -49,15 +54,16 @@ public:
   // The queue's path for a file of the set (any extension, UTF-8).
   static std::string so_QueuePath(const std::string& o_SetFile);
 
-  // One lock's place in the queue of the set of `o_DataFile`; holds nothing
-  // until b_Take, and gives its ticket back when destroyed.
-  explicit CT_LockQueue(const std::string& o_DataFile);
+  // One lock's place in the queue of the set of `o_DataFile`, for a read
+  // lock when b_Reader (else a write lock); holds nothing until b_Take, and
+  // gives its ticket back when destroyed.
+  explicit CT_LockQueue(const std::string& o_DataFile, bool b_Reader = false);
   ~CT_LockQueue();
   CT_LockQueue(const CT_LockQueue&) = delete;
   CT_LockQueue& operator=(const CT_LockQueue&) = delete;
 
-  // Whether this lock may try now: no live ticket older than its own (or,
-  // without a ticket, none at all).
+  // Whether this lock may try now: no live ticket that keeps it back
+  // older than its own (or, without a ticket, none at all).
   bool b_MayTry();
   // Takes a ticket unless one is held; false when none could be had.
   bool b_Take();
@@ -95,8 +101,13 @@ public:
 
 private:
   void v_Leave();
+  // Whether a live ticket in the queue file h keeps this lock back (any
+  // for a writer, a writer's for a reader); with b_Older only one of a
+  // smaller number than this lock's own.
+  bool b_IsKeptBack(int h, bool b_Older) const;
 
   std::string m_o_Path;
+  bool m_b_Reader;
   int m_h_Queue = -1;
   unsigned m_n_Slot = 0;
   uint64_t m_n_Number = 0;

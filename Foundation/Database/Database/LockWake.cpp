@@ -5,6 +5,7 @@
 #include "Platform/Basis/Files/ShareLock.h"
 #include "Platform/Basis/Time/Clock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -62,10 +63,22 @@ bool CT_LockWake::b_Wait(unsigned n_Milliseconds, CT_LockQueue* pco_Queue)
   if (!m_b_WatchesQueue && pco_Queue && pco_Queue->b_HasTicket())
     m_b_WatchesQueue = ::inotify_add_watch(m_h_Notify, m_o_QueuePath.c_str(), sn_QueueEvents) >= 0;
   v_Drain();
-  if (m_b_MayLook && b_IsWorthTrying(pco_Queue))
+  if (b_IsWorthTrying(pco_Queue))
   {
-    m_b_MayLook = false;
-    return true;
+    // At once the first time in a row; after a try that failed all the
+    // same, after a pause that doubles each time (or an event sooner).
+    if (m_n_Pause == 0)
+    {
+      m_n_Pause = 1;
+      return true;
+    }
+    const unsigned n_Pause = std::min(m_n_Pause, n_Milliseconds);
+    m_n_Pause = std::min(2 * m_n_Pause, std::max(n_Milliseconds, 1u));
+    pollfd so{m_h_Notify, POLLIN, 0};
+    if (::poll(&so, 1, static_cast<int>(n_Pause)) < 0 && errno != EINTR)
+      CT_Clock::sv_Sleep(n_Pause);
+    v_Drain();
+    return n_Pause < n_Milliseconds;
   }
   const uint64_t n_End = CT_Clock::sn_GetTicks() + n_Milliseconds;
   for (uint64_t n_Now = CT_Clock::sn_GetTicks(); n_Now < n_End; n_Now = CT_Clock::sn_GetTicks())
@@ -82,11 +95,11 @@ bool CT_LockWake::b_Wait(unsigned n_Milliseconds, CT_LockQueue* pco_Queue)
     v_Drain();
     if (b_IsWorthTrying(pco_Queue))
     {
-      m_b_MayLook = true;
+      m_n_Pause = 0;
       return true;
     }
   }
-  m_b_MayLook = true;
+  m_n_Pause = 0;
   return false;
 }
 

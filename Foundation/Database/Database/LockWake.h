@@ -22,10 +22,14 @@
 // on that clock.
 //
 // A lock's own failed try closes the data file too: the wait drops the
-// events that came before it and looks at the state once instead, so a
-// release between the try and the wait is not lost; that look answers
-// "try" at most once in a row, so a look that is wrong (the gate shut with
-// no holder) cannot make the lock spin.
+// events that came before it and looks at the state instead, so a release
+// between the try and the wait is not lost. A look that answers "try" sends
+// the lock to try at once the first time in a row, and after a try that
+// failed all the same only after a pause of 1, 2, 4, ... ms (an event ends
+// it sooner), so a look that is wrong (the gate shut with no holder)
+// cannot make the lock spin, and a release whose event was dropped costs
+// the lock a pause, not its whole interval (every waiter queued behind it
+// waited that interval too).
 //
 // Errors: none (a failing system call leaves the lock to its interval).
 // Thread-safety: an object belongs to one lock of one thread.
@@ -63,5 +67,5 @@ private:
   int m_h_Notify = -1;
   int m_h_Data = -1;
   bool m_b_WatchesQueue = false;
-  bool m_b_MayLook = true;
+  unsigned m_n_Pause = 0;  // before a try a look sends it to; 0: none
 };

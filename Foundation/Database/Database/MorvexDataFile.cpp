@@ -6,8 +6,12 @@
 #include "Platform/Basis/Files/FileSystem.h"
 #include "Platform/Basis/Core/ErrorManager.h"
 
+#include <cerrno>
 #include <optional>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 QLX_DEFINE_TYPE(CT_MorvexDataFile, CT_DatabaseDataFile)
 
@@ -80,7 +84,7 @@ bool CT_MorvexDataFile::vb_Lock(et_Lock eo_Level, unsigned n_Tries, unsigned n_M
   // first (waiters queue behind them, not they behind).
   const bool b_Queues =
     eo_GetLock() == et_LockNone && !CT_SetGate::sb_IsShutHere(o_Path) && !CT_LockQueue::sb_IsHeldHere(o_Path);
-  CT_LockQueue o_Queue(o_Path);
+  CT_LockQueue o_Queue(o_Path, eo_Level == et_LockRead);
   // Made at the first wait: a lock that is had at once pays nothing for it.
   std::optional<CT_LockWake> oo_Wake;
   const auto b_Wait = [&](unsigned n_Ms) {
@@ -249,9 +253,29 @@ void CT_MorvexDataFile::vv_UpdateResource(unsigned n_Number, const CT_Buffer* pc
   o_Locked(et_LockWrite, [&] { m_pco_Records->v_UpdateResource(n_Number, pcco_Resource); });
 }
 
-void CT_MorvexDataFile::v_RewriteResource(unsigned n_Number, const CT_Buffer* pcco_Resource)
+void CT_MorvexDataFile::v_RewriteResource(unsigned n_Number, const CT_Buffer* pcco_Resource, bool b_Durable)
 {
-  o_Locked(et_LockWrite, [&] { m_pco_Records->v_RewriteResource(n_Number, pcco_Resource); });
+  o_Locked(et_LockWrite, [&] { m_pco_Records->v_RewriteResource(n_Number, pcco_Resource, b_Durable); });
+  m_b_Unforced = m_b_Unforced || !b_Durable;
+}
+
+void CT_MorvexDataFile::v_ForceRewrites()
+{
+  if (!m_b_Unforced)
+    return;
+  m_b_Unforced = false;
+  const std::string o_Path = CT_WinFile::so_GetSystemPath(m_pco_Records->o_GetPath());
+  int h;
+  do
+    h = ::open(o_Path.c_str(), O_RDONLY | O_CLOEXEC);
+  while (h < 0 && errno == EINTR);
+  if (h < 0 || ::fdatasync(h) != 0)
+  {
+    CT_FileSystem::sv_SetFileError(errno, o_Path);
+    QLX_ADD_LOCATION();
+  }
+  if (h >= 0)
+    ::close(h);
 }
 
 void CT_MorvexDataFile::vv_DeleteResource(unsigned n_Number)

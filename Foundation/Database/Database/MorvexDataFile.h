@@ -100,8 +100,17 @@ public:
   void vv_GetResource(unsigned n_Number, CT_Buffer* pco_Out) override;
   void vv_UpdateResource(unsigned n_Number, const CT_Buffer* pcco_Resource) override;
   // As vv_UpdateResource for a resource rewritten often with bytes of one
-  // length: in place where it can (CT_RecordManager::v_RewriteResource).
-  void v_RewriteResource(unsigned n_Number, const CT_Buffer* pcco_Resource);
+  // length: in place where it can (CT_RecordManager::v_RewriteResource,
+  // which b_Durable passes on). A rewrite that is not b_Durable reaches the
+  // device at the next v_ForceRewrites (or whenever the system writes it).
+  void v_RewriteResource(unsigned n_Number, const CT_Buffer* pcco_Resource, bool b_Durable = true);
+  // Forces the rewrites made without b_Durable since the last call to the
+  // device; nothing when there were none. It takes no lock: the file is
+  // opened for it alone, with no share marks (as a lock's wait opens it to
+  // look), so it waits for no one and keeps no one out, and a writer may
+  // let go of the lock before its bytes reach the disk and still return
+  // only once they have. A failure stays pending.
+  void v_ForceRewrites();
   void vv_DeleteResource(unsigned n_Number) override;
   bool vb_HasResource(unsigned n_Number) override { return m_pco_Records->b_HasResource(n_Number); }
   unsigned vn_GetNextRecord(unsigned n_Id, CT_Buffer* pco_Out, int i_Robust) override;
@@ -136,4 +145,5 @@ private:
   static unsigned sn_Or(unsigned n, unsigned n_Else) { return n != 0 ? n : n_Else; }
   std::unique_ptr<CT_RecordManager> m_pco_Records;
   std::unique_ptr<CT_LockQueue::CT_Held> m_po_Held;
+  bool m_b_Unforced = false;  // a rewrite without b_Durable since v_ForceRewrites
 };

@@ -60,9 +60,16 @@ void CT_Cache::v_OpenFile()
     m_n_Mode = et_ReadWrite;
 }
 
+void CT_Cache::v_CheckMayWrite() const
+{
+  if (::access(m_o_File.o_GetSystemPath().c_str(), W_OK) != 0)
+    v_ThrowErrno(errno);
+}
+
 void CT_Cache::v_OpenFileRetry(unsigned n_Tries)
 {
-  for (unsigned n_Try = 1;; ++n_Try)
+  CT_RetryPace o_Pace(uint64_t{n_Tries > 0 ? n_Tries - 1 : 0} * sn_RetryMilliseconds, sn_RetryMilliseconds);
+  for (;;)
   {
     try
     {
@@ -71,10 +78,9 @@ void CT_Cache::v_OpenFileRetry(unsigned n_Tries)
     }
     catch (const CT_ExcCache& o_Error)
     {
-      if (o_Error.n_GetCode() != CT_FileSystem::sn_SharingViolation || n_Try >= n_Tries)
+      if (o_Error.n_GetCode() != CT_FileSystem::sn_SharingViolation || o_Pace.n_Sleep() == 0)
         throw;
     }
-    CT_Clock::sv_Sleep(sn_RetryMilliseconds);
   }
 }
 

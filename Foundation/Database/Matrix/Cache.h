@@ -49,7 +49,9 @@ public:
   };
   static constexpr uint32_t sn_PageSize = 2048;
   static constexpr uint32_t sn_OffsetLimit = 0x80000000u;
-  // Waiting time between two opens refused by a sharing violation.
+  // The longest wait between two opens refused by a sharing violation: n
+  // tries sleep (n - 1) times this in all, in shorter pauses first
+  // (CT_RetryPace).
   static constexpr unsigned sn_RetryMilliseconds = 500;
 
   virtual ~CT_Cache();
@@ -144,9 +146,9 @@ protected:
 
   // Opens the file with the mode (one try); mode 2 becomes 1.
   void v_OpenFile();
-  // Up to n_Tries opens (at least one) while refused by a sharing
-  // violation, sn_RetryMilliseconds apart on the process clock; the last
-  // refusal throws 32.
+  // Opens again while refused by a sharing violation, for as long on the
+  // process clock as n_Tries opens sn_RetryMilliseconds apart take (at
+  // least one open), in shorter pauses first; the last refusal throws 32.
   void v_OpenFileRetry(unsigned n_Tries);
   // Closes the file; throws when the close reports a failure.
   void v_CloseFile();
@@ -180,6 +182,9 @@ protected:
     if (m_n_Mode == et_Read)
       v_Throw(5);
   }
+  // Throws what an open for writing would throw for a file this process
+  // may not write (access(2): no write permission, a read-only file system).
+  void v_CheckMayWrite() const;
 
   void v_CountLoad() { ++m_n_Loads; }
 

@@ -237,6 +237,12 @@ void CT_FileIO::v_WriteChangedPages()
           v_WritePage(apso_Table[n]);
 }
 
+void CT_FileIO::v_WriteAtLocks()
+{
+  v_CheckMayWrite();
+  m_n_SavedMode = et_ReadWrite;
+}
+
 void CT_FileIO::v_FlushAndReopen()
 {
   if (!m_b_Changed)

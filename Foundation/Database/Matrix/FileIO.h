@@ -10,7 +10,8 @@
 //
 // The file is open only while the engine holds a lock: v_LockRead reopens
 // it for shared reading, v_LockWrite with the cache's own mode (retrying a
-// sharing violation every 500 ms), v_Unlock writes back and closes. Pages
+// sharing violation in pauses of up to 500 ms, CT_Cache::v_OpenFileRetry),
+// v_Unlock writes back and closes. Pages
 // outlive an unlock; the engine drops them with v_Invalidate when another
 // process has changed the file meanwhile.
 //
@@ -54,6 +55,12 @@ public:
   void v_WriteThrough(uint32_t n_Offset, const void* pv_Bytes, uint32_t n_Length) override;
   void v_Close() override;
   bool vb_SetView(std::vector<st_Patch> aso_Patches) override;
+  // A cache made for reading (mode 0) takes its write locks (v_LockWrite)
+  // with mode 1 from now on: a writer's open that reads the first page
+  // under the shared open, so that opens beside each other neither exclude
+  // nor wait for one another. A file this process may not write is refused
+  // now, as the open for writing refused it.
+  void v_WriteAtLocks();
 
   // Test hook: after n more pages written back, every page write fails with
   // ENOSPC (a full disk, code 112) until the hook is set to -1 again (the

@@ -76,9 +76,17 @@ bool CT_KVTMatrix::sb_IsMarked(const std::u16string& o_Data)
 CT_KVTMatrix CT_KVTMatrix::sco_FileOpen(const std::u16string& o_Data, const std::u16string& o_Table, bool b_ReadOnly,
                                         uint32_t n_DataCacheBytes, uint32_t n_TableCacheBytes)
 {
-  const unsigned n_Mode = b_ReadOnly ? CT_Cache::et_Read : CT_Cache::et_ReadWrite;
-  auto pco_Data = std::make_unique<CT_FileIO>(o_Data, n_Mode, n_DataCacheBytes, true);
-  auto pco_Table = std::make_unique<CT_FileIO>(o_Table, n_Mode, n_TableCacheBytes, false);
+  // A writer's open reads the pair under the shared open too: it writes
+  // only under a write lock (taking back a dead writer's change locks for
+  // writing), and opens for writing, each unshared, would exclude each
+  // other when processes open the TM at once.
+  auto pco_Data = std::make_unique<CT_FileIO>(o_Data, CT_Cache::et_Read, n_DataCacheBytes, true);
+  auto pco_Table = std::make_unique<CT_FileIO>(o_Table, CT_Cache::et_Read, n_TableCacheBytes, false);
+  if (!b_ReadOnly)
+  {
+    pco_Data->v_WriteAtLocks();
+    pco_Table->v_WriteAtLocks();
+  }
   return sco_Build(std::move(pco_Data), std::move(pco_Table), b_ReadOnly, nullptr, nullptr, false);
 }
 

@@ -4,6 +4,7 @@
 #include "Foundation/Database/Matrix/KVTMatrix.h"
 #include "Foundation/Database/tests/MatrixTestSupport.h"
 #include "Platform/Basis/Containers/Buffer.h"
+#include "Platform/Basis/Time/Clock.h"
 
 #include <array>
 #include <functional>
@@ -35,6 +36,38 @@ std::vector<uint32_t> sao_Rows(const CT_KVTMatrix& o_Matrix, uint32_t n_Column)
   return sao_ReadList(*o_Matrix.pcco_GetMatrixImp(), n_Column);
 }
 }  // namespace
+
+// A writer's open of a file pair reads it under the shared open: beside a
+// reader that holds the pair it opens at once (it used to wait its ten
+// tries for an unshared open, and fail); its write locks still wait for
+// the reader and then write.
+TEST_F(KVTMatrixTest, AWritersOpenBesideAReaderDoesNotWait)
+{
+  for (const et_Source eo_Source : {et_Source::FileOnePage, et_Source::FilePages})
+  {
+    SCOPED_TRACE(sqccz_SourceName(eo_Source));
+    CT_KVTMatrix o_New = New(eo_Source);
+    Close(o_New);
+    CT_KVTMatrix o_Reader = Reopen(eo_Source, true);
+    o_Reader.v_Lock(CT_KVTMatrix::et_LockRead, 1);
+    CT_FakeClock o_Clock;
+    CT_ScopedClock o_Scope(&o_Clock);
+    CT_KVTMatrix o_Writer;
+    EXPECT_EQ(sn_CodeOf([&] { o_Writer = Reopen(eo_Source, false); }), 0u);
+    EXPECT_EQ(o_Clock.n_GetSleptMilliseconds(), 0u);
+    EXPECT_EQ(sn_CodeOf([&] { o_Writer.v_Lock(CT_KVTMatrix::et_LockWrite, 2); }), 32u);
+    o_Reader.v_Lock(CT_KVTMatrix::et_LockNone, 1);
+    uint32_t an_Features[] = {1, 2};
+    uint32_t n_User = 7;
+    EXPECT_EQ(sn_CodeOf([&] {
+                o_Writer.v_Lock(CT_KVTMatrix::et_LockWrite, 2);
+                o_Writer.n4_Add(an_Features, 2, &n_User);
+              }),
+              0u);
+    Close(o_Writer);
+    o_Reader.v_Close();
+  }
+}
 
 // Every call against the state, the read-only flag and the lock level.
 TEST_F(KVTMatrixTest, RequirementsOfEveryCall)

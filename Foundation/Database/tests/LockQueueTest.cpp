@@ -13,6 +13,7 @@
 #include <atomic>
 #include <csignal>
 #include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -175,6 +176,63 @@ TEST_F(LockQueue, TicketsAreServedInArrivalOrder)
   EXPECT_EQ(n_TryRead(1, 1), 0u);
 }
 
+// A reader's ticket keeps only writers back, a writer's ticket every lock:
+// the readers queued behind a writer may all try once it has gone, not one
+// after another, and a writer waits for the tickets before its own,
+// readers' too, so that readers never keep it out. A reader's slot is
+// read-locked; a write-locked one (every ticket of an earlier build) counts
+// as a writer's.
+TEST_F(LockQueue, ReadersTicketsKeepOnlyWritersBack)
+{
+  const std::string o_File = o_Path("memory.queue");
+  const auto i_SlotLock = [&](unsigned n_Slot) {
+    const int h = ::open(o_File.c_str(), O_RDONLY);
+    struct flock so
+    {
+    };
+    so.l_type = F_WRLCK;
+    so.l_whence = SEEK_SET;
+    so.l_start = 8 + 8 * off_t{n_Slot};
+    so.l_len = 8;
+    const int i = h >= 0 && ::fcntl(h, F_OFD_GETLK, &so) == 0 ? so.l_type : -1;
+    if (h >= 0)
+      ::close(h);
+    return i;
+  };
+  auto po_Writer = std::make_unique<CT_LockQueue>(m_o_Data);
+  auto po_Reader1 = std::make_unique<CT_LockQueue>(m_o_Data, true);
+  auto po_Reader2 = std::make_unique<CT_LockQueue>(m_o_Data, true);
+  CT_LockQueue o_Writer2(m_o_Data), o_FreshReader(m_o_Data, true), o_FreshWriter(m_o_Data);
+  ASSERT_TRUE(po_Writer->b_Take());
+  ASSERT_TRUE(po_Reader1->b_Take());
+  ASSERT_TRUE(po_Reader2->b_Take());
+  EXPECT_EQ(i_SlotLock(0), F_WRLCK);
+  EXPECT_EQ(i_SlotLock(1), F_RDLCK);
+  EXPECT_EQ(i_SlotLock(2), F_RDLCK);
+  EXPECT_EQ(i_SlotLock(3), F_UNLCK);
+  // Behind the writer: every reader, with a ticket or fresh.
+  EXPECT_TRUE(po_Writer->b_MayTry());
+  EXPECT_FALSE(po_Reader1->b_MayTry());
+  EXPECT_FALSE(po_Reader2->b_MayTry());
+  EXPECT_FALSE(o_FreshReader.b_MayTry());
+  // The writer gone: the readers all may, a fresh writer may not.
+  po_Writer.reset();
+  EXPECT_TRUE(po_Reader1->b_MayTry());
+  EXPECT_TRUE(po_Reader2->b_MayTry());
+  EXPECT_TRUE(o_FreshReader.b_MayTry());
+  EXPECT_FALSE(o_FreshWriter.b_MayTry());
+  // A writer's ticket after the readers' waits for both; a fresh reader
+  // now waits for it.
+  ASSERT_TRUE(o_Writer2.b_Take());
+  EXPECT_FALSE(o_Writer2.b_MayTry());
+  EXPECT_TRUE(po_Reader2->b_MayTry());
+  EXPECT_FALSE(o_FreshReader.b_MayTry());
+  po_Reader1.reset();
+  EXPECT_FALSE(o_Writer2.b_MayTry());
+  po_Reader2.reset();
+  EXPECT_TRUE(o_Writer2.b_MayTry());
+}
+
 // A waiter killed while it holds a ticket blocks nobody: a fresh lock goes
 // through at its first try; the next ticket to leave removes the file the
 // dead one left.
@@ -236,61 +294,79 @@ TEST_F(LockQueue, IdleQueueFileIsRemovedWithoutItsTickets)
   EXPECT_FALSE(std::filesystem::exists(o_File));
 }
 
-// Two writers lock the data file back to back (each asks again as soon as
-// it released); a reader that asks meanwhile gets the lock within a few
-// writer steps, counted in the writers' steps, not in time.
-TEST_F(LockQueue, ReaderIsNotStarvedByBackToBackWriters)
+// Other processes lock the data file back to back (each asks again as
+// soon as it released): two writers, or three readers whose holds overlap
+// (so the file is never free of readers). A lock of the other kind that
+// asks meanwhile gets it within a few of their steps, counted in steps,
+// not in time: a reader is not starved by writers, nor a writer by
+// readers that pass each other's tickets.
+TEST_F(LockQueue, NoLockIsStarvedByOthersBackToBack)
 {
-  void* pv = ::mmap(nullptr, sizeof(st_Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(pv, MAP_FAILED);
-  st_Shared* pso = new (pv) st_Shared();
-  pid_t ai_Writers[2] = {-1, -1};
-  for (pid_t& i_Pid : ai_Writers)
+  struct st_Case
   {
-    i_Pid = ::fork();
-    ASSERT_GE(i_Pid, 0);
-    if (i_Pid != 0)
-      continue;
-    auto po = po_Open();
-    while (!pso->b_Stop)
+    const char* qccz_Name;
+    CT_DatabaseFile::et_Lock eo_Others;
+    int i_Others;
+    CT_DatabaseFile::et_Lock eo_Asker;
+  };
+  const st_Case aso_Cases[] = {
+    {"a reader beside two writers", CT_DatabaseFile::et_LockWrite, 2, CT_DatabaseFile::et_LockRead},
+    {"a writer beside three readers", CT_DatabaseFile::et_LockRead, 3, CT_DatabaseFile::et_LockWrite},
+  };
+  for (const st_Case& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Name);
+    void* pv = ::mmap(nullptr, sizeof(st_Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pv, MAP_FAILED);
+    st_Shared* pso = new (pv) st_Shared();
+    std::vector<pid_t> ai_Others(static_cast<size_t>(so.i_Others), -1);
+    for (pid_t& i_Pid : ai_Others)
     {
-      if ((*po)->vb_Lock(CT_DatabaseFile::et_LockWrite, 100000, 1))
+      i_Pid = ::fork();
+      ASSERT_GE(i_Pid, 0);
+      if (i_Pid != 0)
+        continue;
+      auto po = po_Open();
+      while (!pso->b_Stop)
       {
-        CT_Clock::sv_Sleep(3);
-        ++pso->i_Steps;
-        (*po)->vv_Unlock();
+        if ((*po)->vb_Lock(so.eo_Others, 100000, 1))
+        {
+          CT_Clock::sv_Sleep(3);
+          ++pso->i_Steps;
+          (*po)->vv_Unlock();
+        }
+        so_Errors.v_ClearError();
       }
-      so_Errors.v_ClearError();
+      ::_exit(0);
     }
-    ::_exit(0);
+    // Queued, the asker waits for the holders and the tickets taken before
+    // its own; the rest is slack for an asker descheduled between counting
+    // and asking on a loaded machine (11 steps were seen under a full
+    // parallel test run). Starved, it would wait hundreds of steps.
+    constexpr int si_MaxSteps = 25;
+    for (int i_Round = 0; i_Round < 5; ++i_Round)
+    {
+      const int i_Start = pso->i_Steps + 5;
+      while (pso->i_Steps < i_Start)
+        CT_Clock::sv_Sleep(1);
+      auto po = po_Open();
+      const int i_Before = pso->i_Steps;
+      const bool b_Locked = (*po)->vb_Lock(so.eo_Asker, 1000, 2);
+      const int i_After = pso->i_Steps;
+      EXPECT_TRUE(b_Locked) << sn_TakeError();
+      EXPECT_LE(i_After - i_Before, si_MaxSteps) << "round " << i_Round;
+      if (b_Locked)
+        (*po)->vv_Unlock();
+    }
+    pso->b_Stop = true;
+    for (const pid_t i_Pid : ai_Others)
+    {
+      int i_Status = -1;
+      ASSERT_EQ(::waitpid(i_Pid, &i_Status, 0), i_Pid);
+      EXPECT_EQ(i_Status, 0);
+    }
+    ::munmap(pv, sizeof(st_Shared));
   }
-  // Queued, the reader waits for the holder and the writer that queued before
-  // it; the rest is slack for a reader descheduled between counting and
-  // asking on a loaded machine (11 steps were seen under a full parallel test
-  // run). Starved, it would wait hundreds of steps.
-  constexpr int si_MaxSteps = 25;
-  for (int i_Round = 0; i_Round < 5; ++i_Round)
-  {
-    const int i_Start = pso->i_Steps + 5;
-    while (pso->i_Steps < i_Start)
-      CT_Clock::sv_Sleep(1);
-    auto po = po_Open();
-    const int i_Before = pso->i_Steps;
-    const bool b_Locked = (*po)->vb_Lock(CT_DatabaseFile::et_LockRead, 1000, 2);
-    const int i_After = pso->i_Steps;
-    EXPECT_TRUE(b_Locked) << sn_TakeError();
-    EXPECT_LE(i_After - i_Before, si_MaxSteps) << "round " << i_Round;
-    if (b_Locked)
-      (*po)->vv_Unlock();
-  }
-  pso->b_Stop = true;
-  for (const pid_t i_Pid : ai_Writers)
-  {
-    int i_Status = -1;
-    ASSERT_EQ(::waitpid(i_Pid, &i_Status, 0), i_Pid);
-    EXPECT_EQ(i_Status, 0);
-  }
-  ::munmap(pv, sizeof(st_Shared));
 }
 
 // A process that holds the data file through one object does not queue for

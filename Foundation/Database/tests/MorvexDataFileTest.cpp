@@ -180,6 +180,42 @@ struct st_Holder
   bool b_Holding = false;
 };
 
+// A rewrite that is not durable is forced by v_ForceRewrites, which takes
+// no lock: it neither waits for nor fails beside another process's write
+// lock. Without such a rewrite it does nothing, not even open the file.
+TEST_F(MorvexDataFile, ForcedRewritesTakeNoLock)
+{
+  m_po_File->vv_AddResource(1, st_Bytes("stamp 1111111111", 16).pco());
+  m_po_File->v_RewriteResource(1, st_Bytes("stamp 2222222222", 16).pco(), false);
+  ASSERT_FALSE(sb_Pending());
+  {
+    st_Holder o_Holder(this, Lock::et_LockWrite);
+    ASSERT_TRUE(o_Holder.b_Holding);
+    CT_FakeClock o_Clock;
+    CT_ScopedClock o_Scope(&o_Clock);
+    m_po_File->v_ForceRewrites();
+    EXPECT_FALSE(sb_Pending());
+    EXPECT_EQ(o_Clock.n_GetSleptMilliseconds(), 0u);
+  }
+  CT_Buffer o;
+  m_po_File->vv_GetResource(1, &o);
+  EXPECT_EQ(std::string(static_cast<const char*>(o.pcv_GetData()), o.n_GetSize()), "stamp 2222222222");
+
+  // Forced once: the next call has nothing to force (the file gone does
+  // not matter); a new rewrite is forced again (and meets the file gone).
+  std::filesystem::rename(o_Path("memory.tmq"), o_Path("away.tmq"));
+  m_po_File->v_ForceRewrites();
+  EXPECT_FALSE(sb_Pending());
+  std::filesystem::rename(o_Path("away.tmq"), o_Path("memory.tmq"));
+  m_po_File->v_RewriteResource(1, st_Bytes("stamp 3333333333", 16).pco(), false);
+  ASSERT_FALSE(sb_Pending());
+  std::filesystem::rename(o_Path("memory.tmq"), o_Path("away.tmq"));
+  m_po_File->v_ForceRewrites();
+  EXPECT_TRUE(sb_Pending());
+  sv_Clear();
+  std::filesystem::rename(o_Path("away.tmq"), o_Path("memory.tmq"));
+}
+
 // Another process holds the file for writing: the lock is tried exactly
 // `tries` times with a sleep after each, then fails with 31001 naming the
 // file; a record operation tries 10 times at 100 ms and does nothing.

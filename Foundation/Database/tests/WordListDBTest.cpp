@@ -261,6 +261,28 @@ TEST_F(WordListTest, ReadingHoldKeepsTheFileAcrossLookups)
   EXPECT_FALSE(sb_Pending());
 }
 
+// An open for writing that is not resident writes at its open only to take
+// over a dead writer's mark: without one it reads beside a reader that
+// holds the file (it used to wait for the reader to let go, and fail).
+TEST_F(WordListTest, AWriterOpenBesideAReaderTakesNoWriteOpen)
+{
+  auto po = Create();
+  po->v_SetOffset(9);
+  ASSERT_EQ(po->n_LookupInsert("fox"), 10u);
+  po->v_Close();
+  auto po_Reader = New();
+  po_Reader->v_Open(CT_DatabaseFile::et_LockRead);
+  ASSERT_TRUE(po_Reader->b_StartReading());
+  auto po_Writer = New();
+  po_Writer->v_Open(CT_DatabaseFile::et_LockWrite);
+  ASSERT_FALSE(sb_Pending());
+  po_Writer->v_SetOffset(9);
+  EXPECT_EQ(po_Writer->n_Lookup("fox"), 10u);
+  EXPECT_TRUE(po_Reader->b_EndReading());
+  EXPECT_EQ(po_Writer->n_LookupInsert("dog"), 11u);
+  EXPECT_FALSE(sb_Pending());
+}
+
 TEST_F(WordListTest, LetterRangeOfMoreThan64IsRefused)
 {
   struct st_Case

@@ -130,6 +130,7 @@ void CT_RecordManager::v_Open(unsigned n_Mode, int i_Flag)
   QLX_RETURN_IF_ERROR();
   m_n_Mode = n_Mode;
   m_i_Flag = i_Flag;
+  m_b_Written = false;
 
   const st_Header so_Cached = m_so_Header;
   m_b_Damaged = !b_ReadHeader();
@@ -209,7 +210,7 @@ void CT_RecordManager::v_Close(int i_Forget)
     v_CommitScratch();
     sv_Pump();
     // A failed flush leaves its error pending; the file closes all the same.
-    if (b_IsWritable() && !m_b_Damaged && m_i_Flag != 0 && !m_b_Scratch && !o_Errors.b_IsPending())
+    if (b_IsWritable() && m_b_Written && !m_b_Damaged && m_i_Flag != 0 && !m_b_Scratch && !o_Errors.b_IsPending())
       vv_Flush();
     vv_Close();
   }
@@ -604,6 +605,7 @@ bool CT_RecordManager::b_WriteAt(uint64_t n_Offset, const void* pv, size_t n_Len
 {
   vn_Seek(static_cast<int64_t>(n_Offset));
   QLX_RETURN_IF_ERROR(false);
+  m_b_Written = true;
   vn_Write(pv, static_cast<unsigned>(n_Length));
   QLX_RETURN_IF_ERROR(false);
   return true;
@@ -1021,7 +1023,7 @@ void CT_RecordManager::v_UpdateResource(unsigned n_Number, const CT_Buffer* pcco
   v_AddResource(n_Number, pcco_Resource);
 }
 
-void CT_RecordManager::v_RewriteResource(unsigned n_Number, const CT_Buffer* pcco_Resource)
+void CT_RecordManager::v_RewriteResource(unsigned n_Number, const CT_Buffer* pcco_Resource, bool b_Durable)
 {
   if (!b_CheckWritable())
     return;
@@ -1049,7 +1051,7 @@ void CT_RecordManager::v_RewriteResource(unsigned n_Number, const CT_Buffer* pcc
     sao_EncodeEntry(et_ResourcePut, n_Number, pcco_Resource->pcv_GetData(), n_Length);
   if (!b_WriteAt(n_At, ab.data(), ab.size()))
     return QLX_ADD_LOCATION();
-  if (m_i_Flag == 0 && !m_b_Scratch)
+  if (b_Durable && m_i_Flag == 0 && !m_b_Scratch)
     vv_Flush();
   QLX_RETURN_IF_ERROR();
 }

@@ -25,7 +25,8 @@
 // sharing conflict leaves error 32, as every open of the file layer does).
 // The flag matters for writing only: 0 forces every committed write to the
 // device before it returns (it survives a power cut, not only a crash of the
-// process), nonzero leaves that to v_Flush and v_Close (a bulk session).
+// process), nonzero leaves that to v_Flush and v_Close (a bulk session; a
+// close after no write since the open forces nothing).
 // v_Create makes the file anew and leaves it open for writing with flag 1.
 //
 // Costs: the object keeps a table of ids and resource numbers in memory
@@ -216,8 +217,12 @@ public:
   // rewrite may then find the new entry inside a sector). Bytes equal to
   // the stored ones write nothing. An entry rewritten in place keeps its
   // offset and the header stays: an object that holds the table reads the
-  // new bytes on its next read.
-  void v_RewriteResource(unsigned n_Number, const CT_Buffer* pcco_Resource);
+  // new bytes on its next read. Not b_Durable: a rewrite in place is not
+  // forced to the device even with flag 0 (a power cut may leave the
+  // stored bytes as they were; an append is forced as always), for bytes
+  // whose loss in a power cut costs nothing, as a logon stamp of a process
+  // that the power cut ended.
+  void v_RewriteResource(unsigned n_Number, const CT_Buffer* pcco_Resource, bool b_Durable = true);
   void v_DeleteResource(unsigned n_Number);
 
   // ---- Parameters and counts of the open file (0 when it never was open)
@@ -317,6 +322,7 @@ private:
   bool m_b_ReadPastDamage = false;
   unsigned m_n_Mode = 0;
   int m_i_Flag = 0;
+  bool m_b_Written = false;  // written since the open: a close of flag 1 makes it durable
   t_Table m_ao_Robust;
   t_Table m_ao_RobustResources;
   bool m_b_RobustBuilt = false;

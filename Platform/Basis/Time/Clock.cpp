@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace
@@ -53,6 +54,22 @@ bool CT_Clock::sb_WaitUntil(const std::function<bool()>& pf_Ready, unsigned n_Ti
     const uint64_t n_Left = n_TimeoutMs - n_Elapsed;
     pco_Clock->vv_Sleep(static_cast<unsigned>(n_Left < n_IntervalMs ? n_Left : n_IntervalMs));
   }
+}
+
+CT_RetryPace::CT_RetryPace(uint64_t n_TotalMs, unsigned n_MaxPauseMs)
+  : m_n_Left(n_TotalMs), m_n_MaxPause(n_MaxPauseMs == 0 ? 1 : n_MaxPauseMs)
+{
+}
+
+unsigned CT_RetryPace::n_Sleep(unsigned n_AtMostMs)
+{
+  const auto n_Pause = static_cast<unsigned>(std::min<uint64_t>({m_n_Next, m_n_MaxPause, m_n_Left, n_AtMostMs}));
+  if (n_Pause == 0)
+    return 0;
+  CT_Clock::sv_Sleep(n_Pause);
+  m_n_Left -= n_Pause;
+  m_n_Next = std::min(2 * m_n_Next, m_n_MaxPause);
+  return n_Pause;
 }
 
 // ---- System clock

@@ -120,6 +120,28 @@ private:
   int64_t m_i_StartUniversal;
 };
 
+// The pauses between the tries of an open that another holder refuses:
+// short at first (most holders let go within a millisecond or two, as an
+// open that only reads a header does), each twice the one before up to
+// n_MaxPauseMs, and together exactly n_TotalMs of sleep on the process
+// clock. A wait so paced gives up after as much sleep as one that sleeps
+// n_MaxPauseMs between its tries; it only tries more often meanwhile, so a
+// waiter behind a short hold does not sleep out a whole interval.
+// Cost: one sleep per b_Sleep. Threads: an object belongs to one wait.
+class QLX_BASIS_API CT_RetryPace
+{
+public:
+  CT_RetryPace(uint64_t n_TotalMs, unsigned n_MaxPauseMs);
+  // Sleeps the next pause, but at most n_AtMostMs, and returns it; 0,
+  // without sleeping, once the total is slept (or n_AtMostMs is 0).
+  unsigned n_Sleep(unsigned n_AtMostMs = ~0u);
+
+private:
+  uint64_t m_n_Left;
+  unsigned m_n_MaxPause;
+  unsigned m_n_Next = 1;
+};
+
 // Installs a clock for the lifetime of a scope and restores the previous one.
 class QLX_BASIS_API CT_ScopedClock
 {

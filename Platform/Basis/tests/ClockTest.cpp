@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -91,6 +92,41 @@ TEST(ClockTest, WaitUntilPollsOnTheProcessClock)
     const bool b = CT_Clock::sb_WaitUntil([&] { return ++n_Polls == o.n_ReadyAfterPolls; }, o.n_Timeout, o.n_Interval);
     EXPECT_EQ(b, o.b_Result) << o.n_ReadyAfterPolls << " " << o.n_Timeout;
     EXPECT_EQ(o_Fake.vn_GetTicks() - n_Start, o.n_Elapsed) << o.n_ReadyAfterPolls << " " << o.n_Timeout;
+  }
+}
+
+// A retry pace sleeps short pauses first, doubling up to its longest, and
+// exactly its total in all; a cap shortens a pause without losing the rest.
+TEST(ClockTest, RetryPaceSleepsShortFirstAndItsTotalInAll)
+{
+  struct st_Case
+  {
+    const char* qccz_Name;
+    uint64_t n_Total;
+    unsigned n_MaxPause;
+    unsigned n_AtMost;
+    std::vector<unsigned> an_Pauses;
+  };
+  const st_Case aso_Cases[] = {
+    {"doubling up to the longest", 40, 10, ~0u, {1, 2, 4, 8, 10, 10, 5}},
+    {"a total below the first pauses", 5, 500, ~0u, {1, 2, 2}},
+    {"capped pauses", 6, 100, 3, {1, 2, 3}},
+    {"nothing to sleep", 0, 100, ~0u, {}},
+    {"a longest pause of 0 counts as 1", 2, 0, ~0u, {1, 1}},
+  };
+  for (const st_Case& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Name);
+    CT_FakeClock o_Fake;
+    CT_ScopedClock o_Scope(&o_Fake);
+    CT_RetryPace o_Pace(so.n_Total, so.n_MaxPause);
+    std::vector<unsigned> an_Pauses;
+    for (unsigned n; (n = o_Pace.n_Sleep(so.n_AtMost)) != 0;)
+      an_Pauses.push_back(n);
+    EXPECT_EQ(an_Pauses, so.an_Pauses);
+    EXPECT_EQ(o_Fake.n_GetSleptMilliseconds(), so.n_Total);
+    EXPECT_EQ(o_Pace.n_Sleep(), 0u);
+    EXPECT_EQ(o_Pace.n_Sleep(0), 0u);
   }
 }
 

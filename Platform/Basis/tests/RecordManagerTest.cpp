@@ -1320,6 +1320,64 @@ TEST_F(RecordManager, RewriteInPlaceKeepsTheFileSize)
   o_File.v_Close();
 }
 
+// What forces the file to the device: a write of flag 0 at once (a rewrite
+// in place only when durable), a writer of flag 1 at its close, and only
+// when it wrote since its open.
+TEST_F(RecordManager, ForcesToTheDeviceOnlyWhatItWrote)
+{
+  struct CT_Counting : CT_RecordManager
+  {
+    using CT_RecordManager::CT_RecordManager;
+    void vv_Flush() override
+    {
+      ++n_Flushes;
+      CT_RecordManager::vv_Flush();
+    }
+    unsigned n_Flushes = 0;
+  };
+  struct st_Case
+  {
+    const char* qccz_Name;
+    int i_Flag;
+    std::function<void(CT_RecordManager&)> f_Write;
+    bool b_Flushes;
+  };
+  const st_Case aso_Cases[] = {
+    {"flag 1, nothing written", 1, [](CT_RecordManager&) {}, false},
+    {"flag 1, a resource read", 1,
+     [](CT_RecordManager& o) {
+       CT_Buffer b;
+       o.v_GetResource(1, &b);
+     },
+     false},
+    {"flag 1, a resource added", 1, [](CT_RecordManager& o) { o.v_AddResource(2, o_Buf("new")); }, true},
+    {"flag 0, nothing written", 0, [](CT_RecordManager&) {}, false},
+    {"flag 0, a durable rewrite in place", 0,
+     [](CT_RecordManager& o) { o.v_RewriteResource(1, o_Buf("stamp 2222222222")); }, true},
+    {"flag 0, a rewrite in place, not durable", 0,
+     [](CT_RecordManager& o) { o.v_RewriteResource(1, o_Buf("stamp 2222222222"), false); }, false},
+    {"flag 0, a longer rewrite, not durable (appends)", 0,
+     [](CT_RecordManager& o) { o.v_RewriteResource(1, o_Buf("stamp 33333333333"), false); }, true},
+  };
+  for (const st_Case& so : aso_Cases)
+  {
+    SCOPED_TRACE(so.qccz_Name);
+    const std::string o_Name = o_Path("flushes.tmq");
+    {
+      CT_RecordManager o_File(o_Name.c_str());
+      o_File.v_Create(4, 64, 8);
+      o_File.v_AddResource(1, o_Buf("stamp 1111111111"));
+      o_File.v_Close();
+    }
+    CT_Counting o_File(o_Name.c_str());
+    o_File.v_Open(CT_RecordManager::et_ModeWrite, so.i_Flag);
+    so.f_Write(o_File);
+    o_File.v_Close();
+    ASSERT_FALSE(sb_Pending());
+    EXPECT_EQ(o_File.n_Flushes != 0, so.b_Flushes);
+  }
+}
+
 // The file id after each commit: the documented mix of the id before it
 // with the entry (the example's entries from the example's id), and the
 // id a writer leaves in the header.

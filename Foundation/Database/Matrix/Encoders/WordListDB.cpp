@@ -620,7 +620,8 @@ void CT_WordListDB::v_DropChanges()
 
 bool CT_WordListDB::b_OpenFile(bool b_Write)
 {
-  for (unsigned n_Try = 0; n_Try < sn_LockTries; ++n_Try)
+  CT_RetryPace o_Pace(uint64_t{sn_LockTries} * sn_LockWaitMs, sn_LockWaitMs);
+  do
   {
     // A damaged file opens too: b_ReadHeader reads it as far as it goes.
     m_po_Records->v_Open(b_Write ? CT_RecordManager::et_ModeWrite : CT_RecordManager::et_ModeRead, 1);
@@ -633,8 +634,7 @@ bool CT_WordListDB::b_OpenFile(bool b_Write)
       return false;
     }
     o_Errors.v_ClearError();
-    CT_Clock::sv_Sleep(sn_LockWaitMs);
-  }
+  } while (o_Pace.n_Sleep() != 0);
   o_Errors.v_SetErrorText(
     CT_DatabaseError::sn_LockFailed,
     CT_DatabaseError::so_Format(CT_DatabaseError::sn_LockFailed, m_po_Records->o_GetPath().o_GetText()));
@@ -829,8 +829,20 @@ void CT_WordListDB::v_Create(char c_Low, char c_High, const CT_CompList* pcco_Se
 void CT_WordListDB::v_Open(et_Lock eo_Lock)
 {
   v_Close();
-  const bool b_Write = eo_Lock >= eo_Write;
-  if (!b_OpenFile(b_Write))
+  // A list opened for writing but not held writes at its open only to take
+  // over a dead writer's mark: without one it reads under the lock other
+  // readers share, so that opens beside each other neither wait for one
+  // another nor force the file to the disk.
+  bool b_Write = eo_Lock >= eo_Write;
+  if (eo_Lock == eo_Write)
+  {
+    if (!b_OpenFile(false))
+      return;
+    b_Write = m_po_Records->b_HasResource(sn_PendingMark);
+    if (b_Write)
+      v_CloseFile();
+  }
+  if ((eo_Lock != eo_Write || b_Write) && !b_OpenFile(b_Write))
     return;
   m_eo_Level = b_Write ? eo_Write : eo_Read;
   std::vector<std::pair<t_Word, uint32_t>> ao_Taken;

@@ -14,8 +14,8 @@
 // Sharing. Several processes may use one list. A non-resident list holds
 // the file only inside an operation or a bulk run (reading shared, writing
 // shared with no one; a lock held by another process is waited for,
-// sn_LockTries x sn_LockWaitMs, then 31001); it reads the header at every
-// lock and reloads a lexicon only when the header's change counter of that
+// sn_LockTries x sn_LockWaitMs in all, in short pauses first, then 31001);
+// it reads the header at every lock and reloads a lexicon only when the header's change counter of that
 // lexicon is ahead of the one it has, and writes back only what it
 // changed, header last. A resident list (lock 3) reads the header, the
 // user segment and every lexicon that reads sound at open (a damaged one at
