@@ -137,6 +137,11 @@ std::string so_LeafOf(const std::string& o_Path)
 // a name). *po_Stem gets the stem.
 pid_t si_DeadWriter(const std::string& o_Leaf, std::string_view o_Extension, std::string* po_Stem)
 {
+  // Most of a folder's leaves are no part files at all: they are passed
+  // over before the host name is asked for.
+  if (o_Leaf.size() <= o_Extension.size() ||
+      o_Leaf.compare(o_Leaf.size() - o_Extension.size(), o_Extension.size(), o_Extension) != 0)
+    return 0;
   // Built by appending: "@" + std::string trips GCC 12's -Wrestrict at -O3.
   std::string o_Here = "@";
   o_Here += so_HostName();
