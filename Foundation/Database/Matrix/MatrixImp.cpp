@@ -14,9 +14,8 @@ using namespace MatrixFormat;
 
 namespace
 {
-// The check of row n_Row's record: the CRC-32 of the row number and the
-// record's bytes before the check.
-uint32_t sn_RowCheck(uint32_t n_Row, const uint8_t* pcb_Record, uint32_t n_RecordSize)
+// The check of a row record of more than 16 bytes (sn_RowCheck).
+uint32_t sn_LongRowCheck(uint32_t n_Row, const uint8_t* pcb_Record, uint32_t n_RecordSize)
 {
   // A small record goes with its row number as one piece: the checksum's
   // eight-byte steps then cover it whole (16 bytes are two steps, where a
@@ -30,6 +29,19 @@ uint32_t sn_RowCheck(uint32_t n_Row, const uint8_t* pcb_Record, uint32_t n_Recor
     return sn_Crc32(0, ab, n_RecordSize);
   }
   return sn_Crc32(sn_Crc32(0, &n_Row, 4), pcb_Record, n_RecordSize - sn_RowCheckSize);
+}
+
+// The check of row n_Row's record: the CRC-32 of the row number and the
+// record's bytes before the check. The usual record, of 16 bytes, is one
+// 16-byte piece with its row number, which the checksum takes in one step.
+inline uint32_t sn_RowCheck(uint32_t n_Row, const uint8_t* pcb_Record, uint32_t n_RecordSize)
+{
+  if (n_RecordSize != 16)
+    return sn_LongRowCheck(n_Row, pcb_Record, n_RecordSize);
+  uint8_t ab[16];
+  std::memcpy(ab, &n_Row, 4);
+  std::memcpy(ab + 4, pcb_Record, 16 - sn_RowCheckSize);
+  return sn_Crc32Of16(ab);
 }
 }  // namespace
 
@@ -418,38 +430,32 @@ void CT_MatrixImp::v_ForgetTested()
   }
 }
 
-uint32_t CT_MatrixImp::n_ReadWeightSum(uint32_t n_Row)
+uint32_t CT_MatrixImp::n_ReadWeightSumWhole(uint32_t n_Row)
 {
+  v_ReadRecord(n_Row);
   uint32_t n_WeightSum;
-  // A record of more than a page (a user record of over 2040 bytes) is
-  // copied together and tested at every read.
-  if (!b_HasRowChecks() || m_n_RowRecordSize > CT_Cache::sn_PageSize)
-  {
-    v_ReadRecord(n_Row);
-    std::memcpy(&n_WeightSum, m_ab_Record.data(), 4);
-    return n_WeightSum;
-  }
-  if (n_Row > m_n_Rows)
-    sv_ThrowMatrix(CT_ExcBase::sn_ListEnds);
-  // R is a power of two of at most a page: the record lies in one page.
-  const uint8_t* pcb_Record = m_pco_Table->pv_Read(n_Row * m_n_RowRecordSize);
+  std::memcpy(&n_WeightSum, m_ab_Record.data(), 4);
+  return n_WeightSum;
+}
+
+void CT_MatrixImp::v_ReadyTested()
+{
   if (m_pco_Table->n_GetLoads() != m_n_TestedLoads)
   {
     m_n_TestedLoads = m_pco_Table->n_GetLoads();
     v_ForgetTested();
   }
-  if (n_Row >= m_ab_Tested.size())
+  if (m_ab_Tested.size() <= m_n_Rows)
     m_ab_Tested.resize(m_n_Rows + 1, 0);
-  if (m_ab_Tested[n_Row] != m_n_TestRound)
-  {
-    uint32_t n_Check;
-    std::memcpy(&n_Check, pcb_Record + m_n_RowRecordSize - sn_RowCheckSize, 4);
-    if (n_Check != sn_RowCheck(n_Row, pcb_Record, m_n_RowRecordSize))
-      sv_ThrowMatrix(CT_ExcBase::sn_Corrupt);
-    m_ab_Tested[n_Row] = m_n_TestRound;
-  }
-  std::memcpy(&n_WeightSum, pcb_Record, 4);
-  return n_WeightSum;
+}
+
+void CT_MatrixImp::v_TestRow(uint32_t n_Row, const uint8_t* pcb_Record)
+{
+  uint32_t n_Check;
+  std::memcpy(&n_Check, pcb_Record + m_n_RowRecordSize - sn_RowCheckSize, 4);
+  if (n_Check != sn_RowCheck(n_Row, pcb_Record, m_n_RowRecordSize))
+    sv_ThrowMatrix(CT_ExcBase::sn_Corrupt);
+  m_ab_Tested[n_Row] = m_n_TestRound;
 }
 
 void CT_MatrixImp::v_ReadUserRecord(uint32_t n_Row, void* pv_UserRecord, uint32_t n_Length)

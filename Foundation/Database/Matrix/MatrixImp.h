@@ -52,6 +52,7 @@
 #include "Foundation/Database/Database/UndoJournal.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -245,15 +246,28 @@ public:
   // The weight sum, for a find: a row tested once is not tested again
   // until the table cache may show other bytes (a page read from the file,
   // a lock of a mapping, a view, a reset), a header read or a put-back.
-  uint32_t n_ReadWeightSum(uint32_t n_Row);
-  // A hint that n_ReadWeightSum(n_Row) comes soon (CT_Cache::v_Prefetch):
-  // its record and its test mark are brought near. Changes nothing.
-  void v_PrefetchRow(uint32_t n_Row)
+  uint32_t n_ReadWeightSum(uint32_t n_Row)
   {
-    m_pco_Table->v_Prefetch(n_Row * m_n_RowRecordSize);
-    if (n_Row < m_ab_Tested.size())
-      __builtin_prefetch(m_ab_Tested.data() + n_Row);
+    // A record of more than a page (a user record of over 2040 bytes) and a
+    // row past the last go the whole way.
+    if (m_n_RowRecordSize > CT_Cache::sn_PageSize || n_Row > m_n_Rows)
+      return n_ReadWeightSumWhole(n_Row);
+    // R is a power of two of at most a page: the record lies in one page.
+    const uint8_t* pcb_Record = m_pco_Table->pv_Read(n_Row * m_n_RowRecordSize);
+    if (b_HasRowChecks())
+    {
+      if (m_pco_Table->n_GetLoads() != m_n_TestedLoads || n_Row >= m_ab_Tested.size())
+        v_ReadyTested();
+      if (m_ab_Tested[n_Row] != m_n_TestRound)
+        v_TestRow(n_Row, pcb_Record);
+    }
+    uint32_t n_WeightSum;
+    std::memcpy(&n_WeightSum, pcb_Record, 4);
+    return n_WeightSum;
   }
+  // A hint that n_ReadWeightSum(n_Row) comes soon (CT_Cache::v_Prefetch):
+  // its record is brought near. Changes nothing.
+  void v_PrefetchRow(uint32_t n_Row) { m_pco_Table->v_Prefetch(n_Row * m_n_RowRecordSize); }
   // The first n_Length (at most U) bytes of the user record.
   void v_ReadUserRecord(uint32_t n_Row, void* pv_UserRecord, uint32_t n_Length);
   // Replaces the user record of a row (checked first), keeping the record
@@ -366,6 +380,13 @@ private:
   void v_ReadRecord(uint32_t n_Row);
   // Forgets which rows were tested (m_ab_Tested).
   void v_ForgetTested();
+  // n_ReadWeightSum's rarer steps, kept out of its way: a new round when
+  // the table cache's loads moved on and room for every row's mark; the
+  // test of a row's record (throws 32002 when it fails) and its mark.
+  void v_ReadyTested();
+  void v_TestRow(uint32_t n_Row, const uint8_t* pcb_Record);
+  // n_ReadWeightSum through v_ReadRecord: copied and tested at every read.
+  uint32_t n_ReadWeightSumWhole(uint32_t n_Row);
   // MatrixFormat::sn_DataEnd of this pair's data file.
   uint64_t n_GetDataEnd() const;
 

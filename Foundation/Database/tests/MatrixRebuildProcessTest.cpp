@@ -82,9 +82,14 @@ TEST_F(MatrixRebuildProcessTest, KilledRebuildLeavesOneWholeMatrix)
         ::usleep(1000);
       }
     });
-    o_Child.v_KillAfter(std::chrono::microseconds(n_DelayMicroseconds));
+    // Every other pause counts from the first rebuild's end: on a loaded
+    // machine a first rebuild can outlast every pause, and then no kill
+    // would leave a pair to check.
     uint32_t n_Unlocked = 0;
     char c;
+    if (i_Try % 2 == 1 && o_Child.b_Receive(&c))
+      ++n_Unlocked;
+    o_Child.v_KillAfter(std::chrono::microseconds(n_DelayMicroseconds));
     while (o_Child.b_Receive(&c))
       ++n_Unlocked;
     ASSERT_TRUE(o_Child.so_Wait().b_Killed) << "the child stopped by itself";

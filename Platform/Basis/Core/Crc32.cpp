@@ -47,9 +47,10 @@ uint32_t sn_Slices(uint32_t c, const unsigned char* pcb, size_t n_Length)
 }
 
 #if defined(__x86_64__)
-// The register carried over a multiple of 16 bytes, at least 64, by
-// carry-less multiplication: four 128-bit lanes are folded 64 bytes ahead
-// at a time, then into one lane, then to 64 and 32 bits (Barrett). The
+// Carry-less multiplication: sn_Folds carries the register over a multiple
+// of 16 bytes, at least 64: four 128-bit lanes are folded 64 bytes ahead
+// at a time, then into one lane, which sn_Reduce takes to 64 and 32 bits
+// (Barrett); sn_Lane takes one 16-byte piece as that last lane. The
 // constants are powers of x modulo the reflected polynomial: x^(4*128+-32)
 // and x^(128+-32) for the folds, x^64 for the last fold, the polynomial
 // and floor(x^64 / P) for the reduction.
@@ -59,13 +60,27 @@ __attribute__((target("pclmul,sse4.1"))) inline __m128i so_Fold(__m128i a, __m12
   return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x00), _mm_clmulepi64_si128(a, k, 0x11)), b);
 }
 
-__attribute__((target("pclmul,sse4.1"))) uint32_t sn_Folds(uint32_t c, const unsigned char* pcb, size_t n_Length)
+// The register from the last lane x1: to 64 bits by x^64, then to 32 by
+// Barrett reduction.
+__attribute__((target("pclmul,sse4.1"))) inline uint32_t sn_Reduce(__m128i x1)
 {
-  const __m128i o_K1K2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
   const __m128i o_K3K4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
   const __m128i o_K5 = _mm_set_epi64x(0, 0x0163cd6124);
   const __m128i o_Poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);
   const __m128i o_Low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+  __m128i x2 = _mm_clmulepi64_si128(x1, o_K3K4, 0x10);
+  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2);
+  x2 = _mm_srli_si128(x1, 4);
+  x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, o_Low32), o_K5, 0x00), x2);
+  x2 = _mm_clmulepi64_si128(_mm_and_si128(x1, o_Low32), o_Poly, 0x10);
+  x2 = _mm_clmulepi64_si128(_mm_and_si128(x2, o_Low32), o_Poly, 0x00);
+  return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(x1, x2), 1));
+}
+
+__attribute__((target("pclmul,sse4.1"))) uint32_t sn_Folds(uint32_t c, const unsigned char* pcb, size_t n_Length)
+{
+  const __m128i o_K1K2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+  const __m128i o_K3K4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
   const auto o_Load = [&](size_t n) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pcb + n)); };
   __m128i x1 = _mm_xor_si128(o_Load(0), _mm_cvtsi32_si128(static_cast<int>(c)));
   __m128i x2 = o_Load(16), x3 = o_Load(32), x4 = o_Load(48);
@@ -83,15 +98,15 @@ __attribute__((target("pclmul,sse4.1"))) uint32_t sn_Folds(uint32_t c, const uns
   x1 = so_Fold(x1, o_K3K4, x4);
   for (; n_Length >= 16; n_Length -= 16, pcb += 16)
     x1 = so_Fold(x1, o_K3K4, o_Load(0));
-  // 128 bits to 64.
-  x2 = _mm_clmulepi64_si128(x1, o_K3K4, 0x10);
-  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2);
-  x2 = _mm_srli_si128(x1, 4);
-  x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, o_Low32), o_K5, 0x00), x2);
-  // Barrett reduction to 32 bits.
-  x2 = _mm_clmulepi64_si128(_mm_and_si128(x1, o_Low32), o_Poly, 0x10);
-  x2 = _mm_clmulepi64_si128(_mm_and_si128(x2, o_Low32), o_Poly, 0x00);
-  return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(x1, x2), 1));
+  return sn_Reduce(x1);
+}
+
+// The register carried over 16 bytes: the bytes with the register on
+// their first four are the last lane.
+__attribute__((target("pclmul,sse4.1"))) uint32_t sn_Lane(uint32_t c, const unsigned char* pcb)
+{
+  return sn_Reduce(
+    _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pcb)), _mm_cvtsi32_si128(static_cast<int>(c))));
 }
 
 const bool sb_HasFolds = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
@@ -113,4 +128,14 @@ uint32_t sn_Crc32(uint32_t n_Crc, const void* pv_Bytes, size_t n_Length)
   }
 #endif
   return ~sn_Slices(c, pcb, n_Length);
+}
+
+uint32_t sn_Crc32Of16(const void* pv_Bytes)
+{
+  const unsigned char* pcb = static_cast<const unsigned char*>(pv_Bytes);
+#if defined(__x86_64__)
+  if (sb_HasFolds)
+    return ~sn_Lane(~0u, pcb);
+#endif
+  return ~sn_Slices(~0u, pcb, 16);
 }

@@ -17,3 +17,7 @@
 #include <cstdint>
 
 QLX_BASIS_API uint32_t sn_Crc32(uint32_t n_Crc, const void* pv_Bytes, size_t n_Length);
+// sn_Crc32(0, pv_Bytes, 16) in one carry-less reduction where the CPU has
+// it (two table steps elsewhere), for a caller that checks many 16-byte
+// pieces one at a time (the fuzzy index's rows).
+QLX_BASIS_API uint32_t sn_Crc32Of16(const void* pv_Bytes);

@@ -54,6 +54,10 @@ TEST(Crc32, AgreesWithTheReferenceAtEveryAlignmentAndSplit)
       const unsigned char* pcb = ab.data() + n_Start;
       const uint32_t n_Expected = sn_ReferenceCrc32(0, pcb, n_Length);
       EXPECT_EQ(sn_Crc32(0, pcb, n_Length), n_Expected) << n_Start << "+" << n_Length;
+      if (n_Length == 16)
+      {
+        EXPECT_EQ(sn_Crc32Of16(pcb), n_Expected) << n_Start << "+16";
+      }
       const size_t n_Split = n_Length / 3;
       EXPECT_EQ(sn_Crc32(sn_Crc32(0, pcb, n_Split), pcb + n_Split, n_Length - n_Split), n_Expected)
         << n_Start << "+" << n_Length << " split at " << n_Split;
@@ -80,4 +84,26 @@ TEST(Crc32, AgreesWithTheReferenceAtRandomLengthsAndStarts)
     EXPECT_EQ(sn_Crc32(sn_Crc32(0, pcb, n_Split), pcb + n_Split, n_Length - n_Split), n_Expected)
       << n_Start << "+" << n_Length << " split at " << n_Split;
   }
+}
+
+// The 16-byte form on many random pieces, and on the pieces whose bits are
+// all 0 or all 1 but one, where a reduction that drops a bit shows.
+TEST(Crc32, SixteenBytesAgreeWithTheReference)
+{
+  std::mt19937 o_Random(13);
+  for (int i = 0; i < 2000; ++i)
+  {
+    unsigned char ab[16];
+    for (unsigned char& b : ab)
+      b = static_cast<unsigned char>(o_Random());
+    EXPECT_EQ(sn_Crc32Of16(ab), sn_ReferenceCrc32(0, ab, 16)) << i;
+  }
+  for (unsigned char b_Fill : {0x00, 0xFF})
+    for (int n_Bit = 0; n_Bit < 128; ++n_Bit)
+    {
+      unsigned char ab[16];
+      std::memset(ab, b_Fill, sizeof ab);
+      ab[n_Bit / 8] ^= static_cast<unsigned char>(1u << (n_Bit % 8));
+      EXPECT_EQ(sn_Crc32Of16(ab), sn_ReferenceCrc32(0, ab, 16)) << int(b_Fill) << " bit " << n_Bit;
+    }
 }
