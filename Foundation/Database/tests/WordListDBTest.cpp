@@ -539,12 +539,15 @@ TEST_F(WordListTest, DamageOfTheHeaderIsRefusedOtherDamageCostsItsWords)
   }();
   // Refused: the open fails. Worn: the open reads what there is and the
   // list adds nothing. Lost: the lexicon of 'a' reads as empty at its
-  // first use, and the list is worn from then on.
+  // first use, and the list is worn from then on. Taken over: the writer's
+  // open takes the mark of a writer that died in a flush, and the list
+  // goes on.
   enum et_Outcome
   {
     et_Refused,
     et_Worn,
-    et_Lost
+    et_Lost,
+    et_TakenOver
   };
   struct st_Case
   {
@@ -576,7 +579,20 @@ TEST_F(WordListTest, DamageOfTheHeaderIsRefusedOtherDamageCostsItsWords)
      },
      et_Refused},
     {"missing lexicon", [&](CT_RecordManager* p) { p->v_DeleteResource(17); }, et_Worn},
-    {"left-over mark", [&](CT_RecordManager* p) { so_Put(p, 0, "12345678"); }, et_Worn},
+    {"left-over mark", [&](CT_RecordManager* p) { so_Put(p, 0, "12345678"); }, et_TakenOver},
+    // A writer that did not hold the file died after its mark and one
+    // lexicon: the word keeps the number the count never reached.
+    {"left-over mark and a lexicon ahead of the count",
+     [&](CT_RecordManager* p) {
+       so_Put(p, 0, "12345678");
+       CT_CompList o(1, 4, 1, 1, 1024, 1252);
+       o.b_Add("pple", 1);
+       o.b_Add("rt", 2);
+       CT_Buffer o_Image;
+       o.v_GetImage(&o_Image);
+       p->v_AddResource(5, &o_Image);
+     },
+     et_TakenOver},
     // As many resources as a sound list has, but one of them the mark.
     {"a mark in place of a lexicon",
      [&](CT_RecordManager* p) {
@@ -625,6 +641,18 @@ TEST_F(WordListTest, DamageOfTheHeaderIsRefusedOtherDamageCostsItsWords)
         continue;
       }
       ASSERT_FALSE(sb_Pending());
+      if (o.eo_Outcome == et_TakenOver)
+      {
+        EXPECT_FALSE(po->b_IsWorn());
+        EXPECT_EQ(po->n_Lookup("apple"), 1u);
+        const unsigned n_Art = po->n_Lookup("art");
+        EXPECT_EQ(po->n_Insert("ant"), n_Art == 0 ? 2u : 3u);
+        EXPECT_FALSE(sb_Pending());
+        po.reset();
+        EXPECT_EQ(Resource(0), "");  // the mark is gone
+        sv_Clear();
+        continue;
+      }
       EXPECT_EQ(po->b_IsWorn(), o.eo_Outcome == et_Worn);
       EXPECT_EQ(po->n_Lookup("zebra"), 0u);  // another lexicon still serves
       EXPECT_EQ(po->n_Lookup("apple"), o.eo_Outcome == et_Worn ? 1u : 0u);

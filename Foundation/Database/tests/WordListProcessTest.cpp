@@ -255,22 +255,36 @@ TEST_F(WordListTest, KilledWriterNeverLeavesANumberTwice)
       ASSERT_FALSE(sb_Pending());
       if (po->b_IsWorn())
       {
-        // A dead writer's mark: read as it stands, but nothing is added.
+        // A dead writer's mark: a reader reads as it stands, but adds nothing.
         EXPECT_EQ(po->n_Lookup("first"), 1u);
         EXPECT_EQ(po->n_Insert("after"), 0u);
         EXPECT_EQ(sn_Code(), CT_RecordManager::sn_ErrorDamaged);
         sv_Clear();
         ++n_Refused;
-        continue;
       }
-      ++n_Sound;
-      const std::map<std::string, unsigned> ao_Entries = Entries(po.get());
-      EXPECT_EQ(ao_Entries.size(), po->n_GetNrEntries());
-      v_ExpectReported(ao_Entries, ao_Words, ao_Reported);
-      // The list goes on from where it stands.
+      else
+      {
+        ++n_Sound;
+        const std::map<std::string, unsigned> ao_Entries = Entries(po.get());
+        EXPECT_EQ(ao_Entries.size(), po->n_GetNrEntries());
+        v_ExpectReported(ao_Entries, ao_Words, ao_Reported);
+      }
+      po.reset();
+      // The next writer's open takes a dead writer's mark over (with the
+      // words it names, or, from a writer that did not hold the file, none):
+      // every reported word keeps its number, no number is there twice, and
+      // the list goes on past the highest.
       auto po_Next = New();
       po_Next->v_Open(CT_DatabaseFile::et_LockWrite);
-      EXPECT_EQ(po_Next->n_Insert("after"), ao_Entries.size() + 1);
+      ASSERT_FALSE(sb_Pending());
+      EXPECT_FALSE(po_Next->b_IsWorn());
+      const std::map<std::string, unsigned> ao_Entries = Entries(po_Next.get());
+      v_ExpectReported(ao_Entries, ao_Words, ao_Reported);
+      std::set<unsigned> an_Numbers;
+      for (const auto& [o_Word, n_Number] : ao_Entries)
+        EXPECT_TRUE(an_Numbers.insert(n_Number).second) << o_Word << " has a number given twice: " << n_Number;
+      EXPECT_EQ(po_Next->n_Insert("after"), *an_Numbers.rbegin() + 1);
+      EXPECT_FALSE(sb_Pending());
     }
     std::cout << "[          ] " << (b_Resident ? "resident" : "not resident") << ": " << n_Sound << " sound, "
               << n_Refused << " refused\n";

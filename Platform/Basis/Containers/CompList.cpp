@@ -121,6 +121,15 @@ bool CT_CompList::b_NumbersWithin(unsigned n_Low, unsigned n_High) const
   });
 }
 
+unsigned CT_CompList::n_GetHighestNumber() const
+{
+  unsigned n_Highest = 0;
+  for (const st_Node& o_Node : m_ao_Nodes)
+    if (o_Node.b_Terminal)
+      n_Highest = std::max<unsigned>(n_Highest, o_Node.n_Number);
+  return n_Highest;
+}
+
 void CT_CompList::v_ReserveTail(uint32_t n_Node, size_t n_Tail)
 {
   // Each element of the tail is a new node with a run of one edge; the

@@ -100,6 +100,8 @@ public:
   // Whether every word's number lies in n_Low..n_High. O(nodes), without
   // walking the words.
   bool b_NumbersWithin(unsigned n_Low, unsigned n_High) const;
+  // The highest number of any word, 0 for an empty list. O(nodes).
+  unsigned n_GetHighestNumber() const;
   bool b_GetFlag() const { return m_b_Flag; }
   unsigned n_GetBlockSize() const { return m_n_BlockSize; }
   unsigned n_GetCodePage() const { return m_n_CodePage; }

@@ -306,8 +306,16 @@ bool CT_WordListDB::b_TakeOverMark(std::vector<std::pair<t_Word, uint32_t>>* pao
     n_At += 4;
     return true;
   };
-  // An 8-byte mark is a writer's that did not hold the file to itself.
+  // An 8-byte mark is a writer's that did not hold the file to itself: it
+  // died in a flush of the words one insert handed out, and no row holds
+  // their numbers yet (a row is stored after its words' flush returned).
+  // Taken over with no words: the replay counts from the lexicons.
   uint32_t n_Count;
+  if (n_Size == sn_MarkSize)
+  {
+    m_b_Marked = true;
+    return true;
+  }
   if (n_Size < sn_MarkSize || !b_Get32(&n_Count))
     return true;
   std::vector<std::pair<t_Word, uint32_t>> ao;
@@ -331,9 +339,23 @@ bool CT_WordListDB::b_TakeOverMark(std::vector<std::pair<t_Word, uint32_t>>* pao
 bool CT_WordListDB::b_Replay(const std::vector<std::pair<t_Word, uint32_t>>& ao_Words)
 {
   // Numbers a stopped flush wrote into a lexicon lie above the header's
-  // count: the count covers every number the mark names first.
+  // count: the count covers every number the mark names and every number
+  // a lexicon holds first (a writer that did not hold the file names none).
   for (const auto& so : ao_Words)
     m_so_Header.n_WordCount = std::max(m_so_Header.n_WordCount, so.second);
+  for (unsigned r = sn_DefaultLexicon; r <= n_Resources(); ++r)
+  {
+    // A lexicon that cannot be read is met by its first use as it would be
+    // without the mark.
+    CT_Buffer o_Bytes;
+    if (b_Get(r, &o_Bytes))
+    {
+      const CT_CompList o_List(&o_Bytes);
+      if (!o_Errors.b_IsPending())
+        m_so_Header.n_WordCount = std::max(m_so_Header.n_WordCount, o_List.n_GetHighestNumber());
+    }
+    o_Errors.v_ClearError();
+  }
   m_n_FileWordCount = m_so_Header.n_WordCount;
   if (!b_TouchResource(sn_HeaderResource))
     return false;
