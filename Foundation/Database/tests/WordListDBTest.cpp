@@ -532,6 +532,16 @@ TEST_F(WordListTest, DamageOfTheHeaderIsRefusedOtherDamageCostsItsWords)
     const CT_Buffer o_Bytes(o.data(), static_cast<unsigned>(o.size()));
     pco->v_AddResource(r, &o_Bytes);
   };
+  // The lexicon of 'a' with "apple" (1) and "a" + qccz_Tail (2), a number
+  // the header never gave.
+  auto so_PutSecondA = [](CT_RecordManager* pco, const char* qccz_Tail) {
+    CT_CompList o(1, 4, 1, 1, 1024, 1252);
+    o.b_Add("pple", 1);
+    o.b_Add(qccz_Tail, 2);
+    CT_Buffer o_Image;
+    o.v_GetImage(&o_Image);
+    pco->v_AddResource(5, &o_Image);
+  };
   const std::string o_Header = [&] {
     auto po = Create();
     po.reset();
@@ -585,12 +595,7 @@ TEST_F(WordListTest, DamageOfTheHeaderIsRefusedOtherDamageCostsItsWords)
     {"left-over mark and a lexicon ahead of the count",
      [&](CT_RecordManager* p) {
        so_Put(p, 0, "12345678");
-       CT_CompList o(1, 4, 1, 1, 1024, 1252);
-       o.b_Add("pple", 1);
-       o.b_Add("rt", 2);
-       CT_Buffer o_Image;
-       o.v_GetImage(&o_Image);
-       p->v_AddResource(5, &o_Image);
+       so_PutSecondA(p, "rt");
      },
      et_TakenOver},
     // As many resources as a sound list has, but one of them the mark.
@@ -600,17 +605,7 @@ TEST_F(WordListTest, DamageOfTheHeaderIsRefusedOtherDamageCostsItsWords)
        so_Put(p, 0, "");
      },
      et_Worn},
-    // The lexicon of 'a' holds a number the header never gave.
-    {"number past the count",
-     [&](CT_RecordManager* p) {
-       CT_CompList o(1, 4, 1, 1, 1024, 1252);
-       o.b_Add("pple", 1);
-       o.b_Add("nt", 2);
-       CT_Buffer o_Image;
-       o.v_GetImage(&o_Image);
-       p->v_AddResource(5, &o_Image);
-     },
-     et_Lost},
+    {"number past the count", [&](CT_RecordManager* p) { so_PutSecondA(p, "nt"); }, et_Lost},
     {"lexicon image", [&](CT_RecordManager* p) { so_Put(p, 5, "QXCL"); }, et_Lost},
     {"wide lexicon",
      [&](CT_RecordManager* p) {
