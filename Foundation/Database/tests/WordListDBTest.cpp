@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -836,6 +837,49 @@ TEST_F(WordListTest, InjectedFailures)
     po->v_Close();
     po->v_Open(CT_DatabaseFile::et_LockRead);
     EXPECT_EQ(Entries(po.get()), (std::map<std::string, unsigned>{{"apple", 1}, {"axe", 2}, {"bee", 3}}));
+    po.reset();
+    std::filesystem::remove(o_Path("list.mwf"));
+  }
+}
+
+// A writer whose flush failed keeps its mark and lets go of the file; a
+// writer's open elsewhere takes that mark over as a dead writer's. Whether
+// the failed flush wrote the lexicon (the header write failed) or nothing
+// (the lexicon write failed), no number is then given twice: the failed
+// writer finds its mark gone at its next operation and drops what it had
+// not written.
+TEST_F(WordListTest, AMarkTakenOverFromAWriterThatLetGoGivesNoNumberTwice)
+{
+  for (const unsigned n_Failing : {5u, 1u})
+  {
+    SCOPED_TRACE(n_Failing);
+    auto po_Writer = Create();
+    po_Writer->n_Insert("apple");
+    st_Injector so_Injector{true, n_Failing, 0};
+    po_Writer->v_SetResourceSpyForTesting(&st_Injector::sb_Spy, &so_Injector);
+    EXPECT_EQ(po_Writer->n_Insert("axe"), 0u);
+    EXPECT_EQ(so_Injector.n_Failed, 1u);
+    sv_Clear();
+    po_Writer->v_SetResourceSpyForTesting(nullptr, nullptr);
+
+    auto po_Other = New();
+    po_Other->v_Open(CT_DatabaseFile::et_LockWrite);
+    ASSERT_FALSE(sb_Pending());
+    EXPECT_FALSE(po_Other->b_IsWorn());
+    EXPECT_NE(po_Other->n_Insert("bee"), 0u);
+    EXPECT_NE(po_Writer->n_Insert("cow"), 0u);
+    EXPECT_FALSE(sb_Pending());
+    po_Writer.reset();
+    po_Other.reset();
+
+    auto po = New();
+    po->v_Open(CT_DatabaseFile::et_LockRead);
+    const std::map<std::string, unsigned> ao_Entries = Entries(po.get());
+    EXPECT_EQ(ao_Entries.at("apple"), 1u);
+    EXPECT_TRUE(ao_Entries.count("bee") == 1 && ao_Entries.count("cow") == 1);
+    std::set<unsigned> an_Numbers;
+    for (const auto& [o_Word, n_Number] : ao_Entries)
+      EXPECT_TRUE(an_Numbers.insert(n_Number).second) << o_Word << " has a number given twice: " << n_Number;
     po.reset();
     std::filesystem::remove(o_Path("list.mwf"));
   }

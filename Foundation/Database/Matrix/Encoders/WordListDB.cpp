@@ -441,10 +441,29 @@ bool CT_WordListDB::b_TouchResource(unsigned r)
   return true;
 }
 
+bool CT_WordListDB::b_OwnMarkStands()
+{
+  CT_Buffer o_Mark;
+  const bool b_Stands = m_po_Records->b_HasResource(sn_PendingMark) && b_Get(sn_PendingMark, &o_Mark) &&
+                        o_Mark.n_GetSize() >= sn_MarkSize &&
+                        n_ReadU64(static_cast<const unsigned char*>(o_Mark.pcv_GetData())) == m_n_Owner;
+  o_Errors.v_ClearError();
+  return b_Stands;
+}
+
 bool CT_WordListDB::b_ReadHeader()
 {
   // While this object's changes wait in its mark, nobody else writes; a
   // resident worn list keeps what it read at open.
+  if (m_b_Marked && b_AnyNeedsSaving() && !b_HoldsFile() && !b_OwnMarkStands())
+  {
+    // A flush of this list failed and it let go of the file; a writer's
+    // open has taken its mark over since (as a dead writer's) and may have
+    // given its numbers again. They were never stored in a row (the
+    // operation that handed them out failed): they are dropped.
+    v_DropChanges();
+    m_b_Marked = false;
+  }
   if ((m_b_Marked && b_AnyNeedsSaving()) || (m_b_Worn && m_b_Resident))
     return true;
   // Another opener's worn list looks again at every lock: the writer whose

@@ -339,6 +339,8 @@ private:
   bool b_TakeOverMark(std::vector<std::pair<t_Word, uint32_t>>* pao_Words);
   // Enters the taken-over words with their numbers and writes the list.
   bool b_Replay(const std::vector<std::pair<t_Word, uint32_t>>& ao_Words);
+  // Whether the file still holds this object's own mark.
+  bool b_OwnMarkStands();
   // Reads and checks the header (and the mark) after a lock; kept as it is
   // while this object has unwritten changes, and once the list is worn.
   bool b_ReadHeader();
