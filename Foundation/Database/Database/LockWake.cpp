@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -23,6 +24,41 @@ bool sb_HasSystemClock()
 {
   return CT_Clock::spco_GetClock() == CT_SystemClock::spco_GetInstance();
 }
+
+// The thread's inotify instance, made at its first wait and kept: closing
+// one waits for the kernel's grace period (2 ms, at times 20), which a
+// wake ending just after its lock was taken spent holding the data file.
+// Watches come and go with each wake (removing one waits for nothing). A
+// child forked from the thread makes an instance of its own: the one it
+// inherited is its parent's too.
+class CT_ThreadNotify
+{
+public:
+  ~CT_ThreadNotify()
+  {
+    if (m_h >= 0)
+      ::close(m_h);
+  }
+  int h_Get()
+  {
+    if (m_h >= 0 && m_i_Process != ::getpid())
+    {
+      ::close(m_h);
+      m_h = -1;
+    }
+    if (m_h < 0)
+    {
+      m_h = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+      m_i_Process = ::getpid();
+    }
+    return m_h;
+  }
+
+private:
+  int m_h = -1;
+  pid_t m_i_Process = 0;
+};
+thread_local CT_ThreadNotify so_Notify;
 }  // namespace
 
 CT_LockWake::CT_LockWake(const std::string& o_DataFile, unsigned n_Access, unsigned n_Share)
@@ -30,26 +66,32 @@ CT_LockWake::CT_LockWake(const std::string& o_DataFile, unsigned n_Access, unsig
 {
   if (!sb_HasSystemClock())
     return;
-  m_h_Notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  m_h_Notify = so_Notify.h_Get();
   if (m_h_Notify < 0)
     return;
   // The watch first: a release after it is an event, one before it shows
-  // in the look of the first wait.
-  if (::inotify_add_watch(m_h_Notify, o_DataFile.c_str(), sn_DataEvents) >= 0)
+  // in the look of the first wait (which drops what an earlier wake of the
+  // instance left in it).
+  m_i_DataWatch = ::inotify_add_watch(m_h_Notify, o_DataFile.c_str(), sn_DataEvents);
+  if (m_i_DataWatch >= 0)
     m_h_Data = ::open(o_DataFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (m_h_Data < 0)
-  {
-    ::close(m_h_Notify);
-    m_h_Notify = -1;
-  }
+    v_Unwatch();
 }
 
 CT_LockWake::~CT_LockWake()
 {
   if (m_h_Data >= 0)
     ::close(m_h_Data);
-  if (m_h_Notify >= 0)
-    ::close(m_h_Notify);
+  v_Unwatch();
+}
+
+void CT_LockWake::v_Unwatch()
+{
+  for (int* pi_Watch : {&m_i_DataWatch, &m_i_QueueWatch})
+    if (*pi_Watch >= 0)
+      ::inotify_rm_watch(m_h_Notify, std::exchange(*pi_Watch, -1));
+  m_h_Notify = -1;
 }
 
 bool CT_LockWake::b_Wait(unsigned n_Milliseconds, CT_LockQueue* pco_Queue)
@@ -60,8 +102,8 @@ bool CT_LockWake::b_Wait(unsigned n_Milliseconds, CT_LockQueue* pco_Queue)
     return false;
   }
   // The queue file exists for as long as the lock holds a ticket in it.
-  if (!m_b_WatchesQueue && pco_Queue && pco_Queue->b_HasTicket())
-    m_b_WatchesQueue = ::inotify_add_watch(m_h_Notify, m_o_QueuePath.c_str(), sn_QueueEvents) >= 0;
+  if (m_i_QueueWatch < 0 && pco_Queue && pco_Queue->b_HasTicket())
+    m_i_QueueWatch = ::inotify_add_watch(m_h_Notify, m_o_QueuePath.c_str(), sn_QueueEvents);
   v_Drain();
   if (b_IsWorthTrying(pco_Queue))
   {

@@ -32,6 +32,9 @@
 // waited that interval too).
 //
 // Errors: none (a failing system call leaves the lock to its interval).
+// Cost: one inotify instance per thread that ever waited, kept until the
+// thread ends (closing one takes milliseconds, which a lock just taken
+// would spend holding the file); each wake adds and removes its watches.
 // Thread-safety: an object belongs to one lock of one thread.
 #pragma once
 
@@ -60,12 +63,15 @@ public:
 private:
   bool b_IsWorthTrying(CT_LockQueue* pco_Queue);
   void v_Drain();
+  // Removes this wake's watches from the thread's instance.
+  void v_Unwatch();
 
   std::string m_o_QueuePath;
   unsigned m_n_Access;
   unsigned m_n_Share;
-  int m_h_Notify = -1;
+  int m_h_Notify = -1;  // the thread's inotify instance while it watches
   int m_h_Data = -1;
-  bool m_b_WatchesQueue = false;
+  int m_i_DataWatch = -1;
+  int m_i_QueueWatch = -1;
   unsigned m_n_Pause = 0;  // before a try a look sends it to; 0: none
 };

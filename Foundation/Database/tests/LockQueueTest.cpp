@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -30,6 +32,28 @@ uint32_t sn_TakeError()
   const uint32_t n = so_Errors.b_IsPending() ? so_Errors.n_GetErrorCode() : 0;
   so_Errors.v_ClearError();
   return n;
+}
+
+// The inotify instances this process holds and the watches in them.
+struct st_Watching
+{
+  unsigned n_Instances = 0;
+  unsigned n_Watches = 0;
+};
+st_Watching so_Watching()
+{
+  st_Watching so;
+  for (const auto& ro : std::filesystem::directory_iterator("/proc/self/fd"))
+  {
+    std::error_code o_Error;
+    if (std::filesystem::read_symlink(ro.path(), o_Error) != "anon_inode:inotify")
+      continue;
+    ++so.n_Instances;
+    std::ifstream o_Info("/proc/self/fdinfo/" + ro.path().filename().string());
+    for (std::string o_Line; std::getline(o_Info, o_Line);)
+      so.n_Watches += o_Line.rfind("inotify wd:", 0) == 0;
+  }
+  return so;
 }
 
 // What the processes of a test share: the writers' completed steps and the
@@ -447,6 +471,12 @@ TEST_F(LockQueue, WaiterIsWokenWhenTheHolderLetsGo)
     EXPECT_EQ(so.b_Killed ? WTERMSIG(i_Status) : WEXITSTATUS(i_Status), so.b_Killed ? SIGKILL : 0);
   }
   EXPECT_FALSE(std::filesystem::exists(o_Path("memory.queue")));
+  // The waits of a thread share one watching instance, which outlives them
+  // (closing it would hold the lock just taken for milliseconds), and
+  // leave no watch in it.
+  const st_Watching so = so_Watching();
+  EXPECT_EQ(so.n_Instances, 1u);
+  EXPECT_EQ(so.n_Watches, 0u);
 }
 
 // Waiters in the queue are woken in turn: a writer that queued first gets
