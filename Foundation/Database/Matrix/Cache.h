@@ -88,6 +88,9 @@ public:
   // v_Flush, then closes and reopens the file with 10 tries (file cache).
   virtual void v_FlushAndReopen() = 0;
   virtual const uint8_t* pv_Read(uint32_t n_Offset) = 0;
+  // Whether the cache holds the whole file in memory, so that a read
+  // neither reads the file nor counts as a load (a mapping, an image).
+  virtual bool vb_HoldsWholeFile() const { return false; }
   // A hint that the bytes at the offset will be read soon: a cache that
   // holds the whole file asks the processor to bring them near, so that a
   // run of scattered small reads waits on memory once rather than per read.

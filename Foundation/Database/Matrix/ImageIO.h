@@ -35,6 +35,7 @@ public:
     const uint32_t n_InPage = n_Offset % sn_PageSize;
     return n_Offset - n_InPage < m_n_ImageSize ? m_pb_Image + n_Offset : sab_ZeroPage + n_InPage;
   }
+  bool vb_HoldsWholeFile() const override { return true; }
   void v_Prefetch(uint32_t n_Offset) override
   {
     if (n_Offset < m_n_ImageSize)

@@ -43,6 +43,14 @@ inline uint32_t sn_RowCheck(uint32_t n_Row, const uint8_t* pcb_Record, uint32_t 
   std::memcpy(ab + 4, pcb_Record, 16 - sn_RowCheckSize);
   return sn_Crc32Of16(ab);
 }
+
+// Whether row n_Row's record holds the check of its bytes.
+bool sb_RowIsSound(uint32_t n_Row, const uint8_t* pcb_Record, uint32_t n_RecordSize)
+{
+  uint32_t n_Check;
+  std::memcpy(&n_Check, pcb_Record + n_RecordSize - sn_RowCheckSize, 4);
+  return n_Check == sn_RowCheck(n_Row, pcb_Record, n_RecordSize);
+}
 }  // namespace
 
 CT_MatrixImp::CT_MatrixImp(std::unique_ptr<CT_Cache> pco_Data, std::unique_ptr<CT_Cache> pco_Table)
@@ -397,6 +405,7 @@ void CT_MatrixImp::v_WriteRowRecord(uint32_t n_Row, uint32_t n_WeightSum, const 
   m_pco_Table->v_WriteBytes(n_Offset, m_ab_Record.data(), m_n_RowRecordSize);
   if (n_Row < m_ab_Tested.size())
     m_ab_Tested[n_Row] = 0;
+  m_b_AllTested = false;
 }
 
 void CT_MatrixImp::v_ReadRecord(uint32_t n_Row)
@@ -407,9 +416,7 @@ void CT_MatrixImp::v_ReadRecord(uint32_t n_Row)
   m_pco_Table->v_ReadBytes(n_Row * m_n_RowRecordSize, m_ab_Record.data(), m_n_RowRecordSize);
   if (!b_HasRowChecks())
     return;
-  uint32_t n_Check;
-  std::memcpy(&n_Check, m_ab_Record.data() + m_n_RowRecordSize - sn_RowCheckSize, 4);
-  if (n_Check != sn_RowCheck(n_Row, m_ab_Record.data(), m_n_RowRecordSize))
+  if (!sb_RowIsSound(n_Row, m_ab_Record.data(), m_n_RowRecordSize))
     sv_ThrowMatrix(CT_ExcBase::sn_Corrupt);
 }
 
@@ -423,6 +430,8 @@ void CT_MatrixImp::v_ReadRowRecord(uint32_t n_Row, uint32_t* pn_WeightSum, void*
 
 void CT_MatrixImp::v_ForgetTested()
 {
+  m_n_RoundTests = 0;
+  m_b_AllTested = false;
   if (++m_n_TestRound == 0)
   {
     std::fill(m_ab_Tested.begin(), m_ab_Tested.end(), uint8_t{0});
@@ -446,16 +455,42 @@ void CT_MatrixImp::v_ReadyTested()
     v_ForgetTested();
   }
   if (m_ab_Tested.size() <= m_n_Rows)
+  {
     m_ab_Tested.resize(m_n_Rows + 1, 0);
+    m_b_AllTested = false;
+  }
 }
 
 void CT_MatrixImp::v_TestRow(uint32_t n_Row, const uint8_t* pcb_Record)
 {
-  uint32_t n_Check;
-  std::memcpy(&n_Check, pcb_Record + m_n_RowRecordSize - sn_RowCheckSize, 4);
-  if (n_Check != sn_RowCheck(n_Row, pcb_Record, m_n_RowRecordSize))
+  if (!sb_RowIsSound(n_Row, pcb_Record, m_n_RowRecordSize))
     sv_ThrowMatrix(CT_ExcBase::sn_Corrupt);
   m_ab_Tested[n_Row] = m_n_TestRound;
+  if (++m_n_RoundTests == m_n_Rows / 8 + 1 && m_pco_Table->vb_HoldsWholeFile())
+    v_TestEveryRow();
+}
+
+void CT_MatrixImp::v_TestEveryRow()
+{
+  // A page at a time: R is a power of two of at most a page, so a page
+  // holds whole records.
+  const uint32_t n_PerPage = CT_Cache::sn_PageSize / m_n_RowRecordSize;
+  bool b_All = true;
+  for (uint32_t n_Row = 1; n_Row <= m_n_Rows;)
+  {
+    const uint8_t* pcb_Record = m_pco_Table->pv_Read(n_Row * m_n_RowRecordSize);
+    const uint32_t n_End = std::min(m_n_Rows + 1, (n_Row / n_PerPage + 1) * n_PerPage);
+    for (; n_Row < n_End; ++n_Row, pcb_Record += m_n_RowRecordSize)
+    {
+      if (m_ab_Tested[n_Row] == m_n_TestRound)
+        continue;
+      if (sb_RowIsSound(n_Row, pcb_Record, m_n_RowRecordSize))
+        m_ab_Tested[n_Row] = m_n_TestRound;
+      else
+        b_All = false;
+    }
+  }
+  m_b_AllTested = b_All;
 }
 
 void CT_MatrixImp::v_ReadUserRecord(uint32_t n_Row, void* pv_UserRecord, uint32_t n_Length)

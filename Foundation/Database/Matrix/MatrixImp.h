@@ -258,7 +258,7 @@ public:
     {
       if (m_pco_Table->n_GetLoads() != m_n_TestedLoads || n_Row >= m_ab_Tested.size())
         v_ReadyTested();
-      if (m_ab_Tested[n_Row] != m_n_TestRound)
+      if (!m_b_AllTested && m_ab_Tested[n_Row] != m_n_TestRound)
         v_TestRow(n_Row, pcb_Record);
     }
     uint32_t n_WeightSum;
@@ -385,6 +385,12 @@ private:
   // test of a row's record (throws 32002 when it fails) and its mark.
   void v_ReadyTested();
   void v_TestRow(uint32_t n_Row, const uint8_t* pcb_Record);
+  // Tests, in one pass over the table, every row not yet tested in this
+  // round and marks those that pass; one that fails stays unmarked, so its
+  // first read throws as it would have. m_b_AllTested when none failed.
+  // Only for a table held whole in memory, whose reads move nothing: the
+  // record of the read under way stays where it was.
+  void v_TestEveryRow();
   // n_ReadWeightSum through v_ReadRecord: copied and tested at every read.
   uint32_t n_ReadWeightSumWhole(uint32_t n_Row);
   // MatrixFormat::sn_DataEnd of this pair's data file.
@@ -422,4 +428,11 @@ private:
   std::vector<uint8_t> m_ab_Tested;
   uint8_t m_n_TestRound = 1;
   uint64_t m_n_TestedLoads = 0;
+  // Rows tested one by one in this round. Once they pass an eighth of the
+  // rows of a table held whole in memory (a long run of finds under one
+  // load, a batch), the rest are tested in one pass (v_TestEveryRow), far
+  // cheaper per row than at scattered reads, and while m_b_AllTested (every
+  // row passed, none written or added since) a read tests nothing.
+  uint32_t m_n_RoundTests = 0;
+  bool m_b_AllTested = false;
 };

@@ -237,6 +237,48 @@ TEST_F(MatrixDamageTest, DamagedRowRecordsFailTheirCheck)
   }
 }
 
+// A long run of weight reads under one load (a batch of finds) tests, once
+// an eighth of the rows passed one by one, the rest of a table held whole
+// in one pass: a row that fails it is still refused at its own read, and
+// every sound row reads as stored, before and after a write of the pair.
+TEST_F(MatrixDamageTest, ABadRowIsRefusedAfterTheOthersWereTestedAtOnce)
+{
+  const uint32_t n_R = 16;
+  for (const uint32_t n_Bad : {40u, 199u})
+  {
+    std::string o_Table = m_o_SoundTable;
+    o_Table[n_Bad * n_R + 2] = static_cast<char>(o_Table[n_Bad * n_R + 2] ^ 4);
+    for (et_Source eo_Source : sae_Sources)
+    {
+      SCOPED_TRACE(sqccz_SourceName(eo_Source) + std::string(" row ") + std::to_string(n_Bad));
+      sv_WriteFile(o_Path("pair.mtf"), o_Table);
+      auto pco_Imp = Open(eo_Source);
+      std::vector<uint32_t> an_Weights(201);
+      for (uint32_t n_Row = 1; n_Row <= 30; ++n_Row)
+        an_Weights[n_Row] = pco_Imp->n_ReadWeightSum(n_Row);
+      for (int i_Round = 0; i_Round < 2; ++i_Round)
+      {
+        EXPECT_EQ(sn_CodeOf([&] { pco_Imp->n_ReadWeightSum(n_Bad); }), 32002u);
+        for (uint32_t n_Row = 1; n_Row <= 200; ++n_Row)
+        {
+          if (n_Row == n_Bad)
+            continue;
+          uint32_t n_Weight = 0;
+          ASSERT_EQ(sn_CodeOf([&] { n_Weight = pco_Imp->n_ReadWeightSum(n_Row); }), 0u) << n_Row;
+          if (an_Weights[n_Row] == 0)
+            an_Weights[n_Row] = n_Weight;
+          EXPECT_EQ(n_Weight, an_Weights[n_Row]) << n_Row;
+        }
+        // A row written anew is read as written; the bad one stays bad.
+        const uint32_t n_User = 9;
+        an_Weights[7] += 1;
+        pco_Imp->v_WriteRowRecord(7, an_Weights[7], &n_User);
+      }
+      pco_Imp->v_Close();
+    }
+  }
+}
+
 // A find's weight read tests a row once, then trusts it while the table
 // cache shows the bytes it tested. A row changed on the disk after it was
 // tested is refused as soon as the cache may show it: a file cache's page
