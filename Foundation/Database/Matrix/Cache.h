@@ -91,11 +91,6 @@ public:
   // Whether the cache holds the whole file in memory, so that a read
   // neither reads the file nor counts as a load (a mapping, an image).
   virtual bool vb_HoldsWholeFile() const { return false; }
-  // A hint that the bytes at the offset will be read soon: a cache that
-  // holds the whole file asks the processor to bring them near, so that a
-  // run of scattered small reads waits on memory once rather than per read.
-  // Changes nothing that any call sees; the others do nothing.
-  virtual void v_Prefetch(uint32_t n_Offset) { (void)n_Offset; }
   // As pv_Read; the page counts as changed.
   virtual uint8_t* pv_Write(uint32_t n_Offset) = 0;
   // Lock operations of the file cache: reopen for shared reading, or with
@@ -122,6 +117,23 @@ public:
   // and then throws the first error.
   virtual void v_Close() = 0;
 
+  // pv_Read without a call where the cache holds the file as one image
+  // (ImageIO.h) and n_Offset lies in it: the same pointer with the same
+  // validity, for the scattered small reads of a find (a row at a time).
+  const uint8_t* pv_ReadInline(uint32_t n_Offset)
+  {
+    return n_Offset < m_n_ImageSize ? m_pb_Image + n_Offset : pv_Read(n_Offset);
+  }
+  // A hint that the bytes at the offset will be read soon: a cache that
+  // holds the file as one image asks the processor to bring them near, so
+  // that a run of scattered small reads waits on memory once rather than
+  // per read. Changes nothing that any call sees; the file cache does
+  // nothing.
+  void v_Prefetch(uint32_t n_Offset) const
+  {
+    if (n_Offset < m_n_ImageSize)
+      __builtin_prefetch(m_pb_Image + n_Offset);
+  }
   // Copies n_Length bytes at n_Offset, across pages.
   void v_ReadBytes(uint32_t n_Offset, void* pv_Out, uint32_t n_Length);
   void v_WriteBytes(uint32_t n_Offset, const void* pv_Bytes, uint32_t n_Length);
@@ -190,6 +202,11 @@ protected:
   void v_CheckMayWrite() const;
 
   void v_CountLoad() { ++m_n_Loads; }
+
+  // A cache that holds its file as one block of memory (ImageIO.h): the
+  // image, m_n_ImageSize bytes at m_pb_Image; none (0) in the file cache.
+  uint8_t* m_pb_Image = nullptr;
+  uint64_t m_n_ImageSize = 0;
 
   // 2048 zero bytes: what reads past the end of a mapping or image see.
   static const uint8_t sab_ZeroPage[sn_PageSize];

@@ -36,11 +36,6 @@ public:
     return n_Offset - n_InPage < m_n_ImageSize ? m_pb_Image + n_Offset : sab_ZeroPage + n_InPage;
   }
   bool vb_HoldsWholeFile() const override { return true; }
-  void v_Prefetch(uint32_t n_Offset) override
-  {
-    if (n_Offset < m_n_ImageSize)
-      __builtin_prefetch(m_pb_Image + n_Offset);
-  }
   uint8_t* pv_Write(uint32_t n_Offset) override;
   // The image stays; a mapping shows what others wrote while no lock was held.
   void v_LockRead(unsigned) override { v_CountLoad(); }
@@ -72,8 +67,6 @@ protected:
   // least n_End. A heap buffer is sure already.
   virtual void v_Back(uint64_t) { m_n_Backed = UINT64_MAX; }
 
-  uint8_t* m_pb_Image = nullptr;
-  uint64_t m_n_ImageSize = 0;
   uint64_t m_n_DataLength = 0;
   uint64_t m_n_Backed = 0;  // bytes from the start that writes may reach (v_Back)
 

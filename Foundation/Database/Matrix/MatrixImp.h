@@ -253,7 +253,7 @@ public:
     if (m_n_RowRecordSize > CT_Cache::sn_PageSize || n_Row > m_n_Rows)
       return n_ReadWeightSumWhole(n_Row);
     // R is a power of two of at most a page: the record lies in one page.
-    const uint8_t* pcb_Record = m_pco_Table->pv_Read(n_Row * m_n_RowRecordSize);
+    const uint8_t* pcb_Record = m_pco_Table->pv_ReadInline(n_Row * m_n_RowRecordSize);
     if (b_HasRowChecks())
     {
       if (m_pco_Table->n_GetLoads() != m_n_TestedLoads || n_Row >= m_ab_Tested.size())

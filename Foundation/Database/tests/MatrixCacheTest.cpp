@@ -59,6 +59,11 @@ TEST_F(MatrixCacheTest, EverySourceReadsAndWritesAlike)
         EXPECT_EQ(pco_Cache->pv_Read(0x100005)[0], 0);
         EXPECT_EQ(pco_Cache->pv_Read(0x7FFFFFFF)[0], 0);
         EXPECT_EQ(sn_CodeOf([&] { pco_Cache->pv_Read(0x80000000u); }), 87u);
+        // The inline read is pv_Read by a shorter road: the same pointer
+        // inside the file and past it, the same refusal.
+        for (uint32_t n_Offset : {0u, 2047u, 2048u, 4096u, 0x100005u, 0x7FFFFFFFu})
+          EXPECT_EQ(pco_Cache->pv_ReadInline(n_Offset), pco_Cache->pv_Read(n_Offset)) << n_Offset;
+        EXPECT_EQ(sn_CodeOf([&] { pco_Cache->pv_ReadInline(0x80000000u); }), 87u);
         EXPECT_EQ(pco_Cache->vn_GetSize(), 2048u);
         if (n_Mode == 0)
         {
